@@ -403,6 +403,36 @@ TEST_F(PageHost, OperationCheckShowsAWorkingCappingSensorAsNormal) {
 }
 
 
+// The nozzle check unit as the printer's check finds the nozzles: all
+// firing reads "Normal", missing dots on a head "Disorder"; the sensor's
+// result is left as it was.
+TEST_F(PageHost, OperationCheckShowsTheNozzleCheckUnitsAnswer) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0432"));
+  auto* page = PageOf<CInkSupplyDlg>("0432");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  const struct {
+    std::vector<std::uint32_t> results;
+    const char16_t* key;
+    std::uint32_t background;
+  } cases[] = {{std::vector<std::uint32_t>(12, 0), u"Normal", 0x8080FFu},
+               {{0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0}, u"Disorder", 0xFF8080u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(zel::ToUtf8(c.key));
+    SetEmulator([&](qm_emu::ControlSettings& s) { s.aid_results = c.results; });
+    Tick(page, carepanel::kIdSupplyCappingRadio, false);
+    Tick(page, carepanel::kIdSupplyAidRadio, true);
+    Press(page, carepanel::kIdSupplyExecute);
+    ASSERT_FALSE(Enabled(page, carepanel::kIdSupplyExecute)) << BoxTexts();
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdSupplyExecute); }, 180s)) << BoxTexts();
+    EXPECT_EQ(page->m_Reply[400], 1);
+    EXPECT_EQ(TextOf(page, carepanel::kIdSupplyAidResult), Key(c.key));
+    EXPECT_EQ(BackgroundOf(page, carepanel::kIdSupplyAidResult), c.background);
+    EXPECT_EQ(TextOf(page, carepanel::kIdSupplyCappingResult), "-");
+  }
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+}
+
 // A printer without the front roll unit: its motor cannot be chosen,
 // whatever the page enables after a check.
 TEST_F(PageHost, SensorAndMotorCheckKeepsTheFrontRollMotorOffWithoutTheUnit) {
