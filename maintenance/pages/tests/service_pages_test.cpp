@@ -137,6 +137,30 @@ TEST_F(PageHost, TheCappingUnitCheckRefusedForTheLockMovesNothing) {
   EXPECT_EQ(bridge_->m_pfnZEL_ClientLock(printer_, 3), 0);
 }
 
+// A move to the maintenance position that fails at the printer (a jam that
+// allows no automatic retry, error 17, while the carriage moves): the page
+// takes the carriage to be home again and frees the window.
+TEST_F(PageHost, TheCappingUnitCheckWhoseMoveFailsFreesTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0331"));
+  auto* page = PageOf<CInkChkDlg>("0331");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  Press(page, carepanel::kIdInkChkMoveMaintenance);
+  ASSERT_FALSE(Enabled(page, carepanel::kIdInkChkMoveMaintenance)) << BoxTexts();
+  EXPECT_EQ(page->m_bCarriageAtHome, 0);
+  SetEmulator([](qm_emu::ControlSettings& s) { s.errors = qm_emu::Bytes{17}; });
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 60s)) << Lines("mainteID 1022");
+  Pump(300ms);
+  EXPECT_TRUE(SawBox(u"Msg0029")) << BoxTexts();
+  EXPECT_EQ(BoxCount(), 1) << BoxTexts();
+  EXPECT_EQ(page->m_bCarriageAtHome, 1);
+  EXPECT_TRUE(Enabled(page, carepanel::kIdInkChkMoveMaintenance));
+  EXPECT_FALSE(Enabled(page, carepanel::kIdInkChkMoveHome));
+  LetWindowTimersRun();
+  EXPECT_TRUE(PumpUntil([&] { return TreeEnabled() && BackEnabled(); }, 5s));
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").ClearFaults());
+}
+
 // Six head IDs whose check symbols are right, as a head maker delivers
 // them (maker 3, drive voltages, colour ranks, frequency and Tc rank,
 // machine 2 and the check symbol).
