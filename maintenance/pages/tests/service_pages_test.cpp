@@ -673,6 +673,33 @@ TEST_F(PageHost, HeadWashingRunsItsSixStepsInOrderThenShutsThePrinterDownAndClos
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
 }
 
+// A drain that fails at the printer (error 17, a jam that allows no
+// automatic retry) sends the page back to both starts; only Back is freed,
+// the tree stays locked once a sequence has begun.
+TEST_F(PageHost, HeadWashingWhoseDrainFailsReturnsToTheStartsWithTheTreeLocked) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0325"));
+  SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = 3000; });
+  auto* page = PageOf<CInkEmissionDlg>("0325");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  Press(page, carepanel::kEmissionButtons[0]);
+  ASSERT_TRUE(PumpUntil([&] { return !EnabledSteps(page).empty(); }, 60s)) << BoxTexts();
+  ASSERT_EQ(EnabledSteps(page), std::vector<int>{1});
+  Press(page, carepanel::kEmissionButtons[1]);
+  ASSERT_EQ(EnabledSteps(page), std::vector<int>{});
+  SetEmulator([](qm_emu::ControlSettings& s) { s.errors = qm_emu::Bytes{17}; });
+  ASSERT_TRUE(PumpUntil([&] { return !EnabledSteps(page).empty(); }, 60s)) << BoxTexts() << Lines("HeadClean");
+  EXPECT_EQ(TextOf(page, carepanel::kIdEmissionStatus), Key(u"Msg0029"));
+  EXPECT_EQ(EnabledSteps(page), (std::vector<int>{0, 6}));
+  EXPECT_EQ(page->m_nNextStep, 1);
+  EXPECT_EQ(Progress(page, carepanel::kIdEmissionProgress), 0);
+  LetWindowTimersRun();
+  EXPECT_TRUE(BackEnabled());
+  EXPECT_FALSE(TreeEnabled());
+  EXPECT_NE(info_->m_pMaintenance, nullptr);  // nothing shut down
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").ClearFaults());
+}
+
 // A start asks for room in the maintenance tank above its limit: the tank
 // value at the limit refuses it with "Msg0067", one above starts. The tank
 // value comes from the printer's ink status.
