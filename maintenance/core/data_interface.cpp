@@ -300,9 +300,12 @@ int CDataInterface::CallbackMaintenanceData(std::uint32_t printer, const void* r
       }
     }
     bool delivered = false;
-    if (ctx->hReplyWindow) {
-      delivered = zel::ui::IsWindow(ctx->hReplyWindow) != 0;
-      zel::ui::SendMessageW(ctx->hReplyWindow, UM_ORDER_COMPLETE, static_cast<zel::ui::WPARAM>(ctx->nMessageParam), 0);
+    if (zel::ui::HWND reply_window = ctx->hReplyWindow) {
+      delivered = zel::ui::IsWindow(reply_window) != 0;
+      // The page owns the context and may be gone once it has read the
+      // reply (it clears the pointer itself): nothing is written after.
+      zel::ui::SendMessageW(reply_window, UM_ORDER_COMPLETE, static_cast<zel::ui::WPARAM>(ctx->nMessageParam), 0);
+      return delivered ? ZELERROR_NO_ERROR : ZELERROR_UNKNOWN;
     } else if (owner) {
       for (zel::ui::HWND window : WindowsOf(owner, printer)) {
         ctx->nMessageParam = static_cast<std::int32_t>(tag);

@@ -26,7 +26,9 @@ std::u16string Printf(const char* format, double value) {
   return zel::ToUtf16(buf);
 }
 
-std::u16string ItemText(ui::HWND combo, int index) {
+}  // namespace
+
+std::u16string ComboItemText(ui::HWND combo, std::int64_t index) {
   if (index < 0) return {};
   const auto n = ui::SendMessageW(combo, ui::CB_GETLBTEXTLEN, static_cast<ui::WPARAM>(index), 0);
   if (n < 0) return {};
@@ -36,7 +38,11 @@ std::u16string ItemText(ui::HWND combo, int index) {
   return text;
 }
 
-}  // namespace
+std::u16string FormatPaperWidth(const std::u16string& label, std::int32_t width, std::int32_t unit,
+                                const std::u16string& unit_text) {
+  if (unit == 0) return label + Printf("%.0f", width * 0.1) + u" " + unit_text;
+  return label + Printf("%.1f", MillimetresToInchHundredths(width) * 0.001) + u" " + unit_text;
+}
 
 std::u16string FormatRangeText(const std::u16string& format, const std::u16string& low, const std::u16string& high) {
   std::vector<std::size_t> at;
@@ -108,7 +114,7 @@ bool CAdjustPage::RefreshRollChoices() {
   bool rebuilt = false;
   for (AdjustRollChoice& roll : m_Rolls) {
     const ui::HWND combo = ui::GetDlgItem(m_hWnd, roll.combo);
-    noted.push_back(ItemText(combo, static_cast<int>(ui::SendMessageW(combo, ui::CB_GETCURSEL, 0, 0))));
+    noted.push_back(ComboItemText(combo, ui::SendMessageW(combo, ui::CB_GETCURSEL, 0, 0)));
   }
   for (AdjustRollChoice& roll : m_Rolls)
     if (ui::CWnd* combo = GetDlgItem(roll.combo)) rebuilt = m_pWindow->UpdatePaperSourceCombo(combo, roll.cache, false) || rebuilt;

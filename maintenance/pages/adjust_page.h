@@ -41,6 +41,13 @@ std::u16string FormatRangeText(const std::u16string& format, const std::u16strin
 // trunc(v × 10); inches (unit not 0) trunc(v × 100) thousandths of an inch
 // ×10, rounded to 0.1 mm.
 std::int32_t MeasurementToTenthMillimetres(double value, std::int32_t unit);
+// The text of a combo box's item; empty for no item.
+std::u16string ComboItemText(zel::ui::HWND combo, std::int64_t index);
+// A paper width in 0.1 mm as the pages show it: the label, the number
+// ("%.0f" millimetres, or "%.1f" inches from thousandths of an inch), a
+// blank and the unit text; the label is never used as a format.
+std::u16string FormatPaperWidth(const std::u16string& label, std::int32_t width, std::int32_t unit,
+                                const std::u16string& unit_text);
 // The roll record (52 bytes) in the cache whose position byte is the
 // position; null when none.
 const std::uint8_t* FindRollRecord(const std::uint8_t* cache, std::int64_t position);

@@ -13,6 +13,9 @@
 #include "maintenance/pages/pf_chk_dlg.h"
 #include "maintenance/pages/picture_mode_dlg.h"
 #include "maintenance/pages/cutter_adj_dlg.h"
+#include "maintenance/pages/dc_correct_dlg.h"
+#include "maintenance/pages/pf_adj_dlg.h"
+#include "maintenance/pages/quality_correction_dlg.h"
 #include "maintenance/pages/print_timing_correction_dlg.h"
 #include "maintenance/pages/side_adj_dlg.h"
 #include "maintenance/pages/tilt_set_dlg.h"
@@ -39,6 +42,9 @@ const bool g_registered = [] {
               {"0323", MakePrintTimingCorrectionDlg},
               {"046", MakeCutterAdjDlg},
               {"0472", MakeSideAdjDlg},
+              {"0324", MakeQualityCorrectionDlg},
+              {"0482", MakePfAdjDlg},
+              {"0483", MakeDCCorrectDlg},
               {"0342", MakeCorrectionValueWriteDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);

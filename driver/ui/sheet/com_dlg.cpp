@@ -7,10 +7,12 @@
 #include "driver/support/nv_res.h"
 #include "driver/support/session_block.h"
 #include "driver/support/theme_lib.h"
+#include "driver/ui/dialogs/current_setting.h"
 #include "driver/ui/dialogs/nv_help.h"
 #include "driver/ui/sheet/com_tip.h"
 #include "driver/ui/sheet/dlg_control.h"
 #include "driver/ui/sheet/sheet_session.h"
+#include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/window/messages.h"
 
 namespace ui = zel::ui;
@@ -137,10 +139,15 @@ void CComPropSheet::OnInitPage(ui::HWND window, const ui::PROPSHEETPAGEW* page) 
     if (index >= 0) pageHandle = s->resources->pages[index];
   }
   if (s->currentSettingsCtl) return;
-  // The current-settings window comes with its own dialog; until then its
-  // controller holds no window and every message to it is skipped.
+  // Without the language module the controller holds no window and every
+  // message to it is skipped.
+  ui::HWND current = nullptr;
+  if (s->resources && s->resources->LanguageResource() && s->resources->LanguageResource()->Module())
+    current = ui::CreateDialogParamW(s->resources->LanguageResource()->Module(),
+                                     ui::MAKEINTRESOURCEW(kCurrentSettingTemplate), window, &CurrentSettingDlgProc,
+                                     reinterpret_cast<ui::LPARAM>(s));
   ownsCurrentSettingsWindow = 1;
-  s->currentSettingsCtl = new (std::nothrow) CDlgControl(nullptr);
+  s->currentSettingsCtl = new (std::nothrow) CDlgControl(current);
   if (!s->currentSettingsCtl || !s->settings) return;
   const int visible = (s->settings->GetDmMessageFlags() & kShowCurrentSettingsAtStart) != 0;
   s->currentSettingsCtl->Show(visible);
@@ -148,6 +155,8 @@ void CComPropSheet::OnInitPage(ui::HWND window, const ui::PROPSHEETPAGEW* page) 
     s->currentSettingsCtl->Post(ui::WM_USER, 0, 0);
     s->currentSettingsCtl->Post(ui::WM_USER, 1, 0);
   }
+  InstallSheetMouseHook(window);
+  if (current) InstallCurrentSettingKeyHook(current);
   s->currentSettingsCtl->Send(ui::WM_USER, 2, reinterpret_cast<ui::LPARAM>(window));
 }
 
@@ -195,7 +204,7 @@ void CComPropSheet::Apply() {
 void CComPropSheet::OnDestroy() {
   if (!ownsCurrentSettingsWindow || !session || !session->currentSettingsCtl) return;
   session->currentSettingsCtl->Destroy();
-  // The page and window hooks come with the current-settings window.
+  RemoveCurrentSettingHooks();
 }
 
 void CComPropSheet::OnUser(ui::WPARAM w, ui::LPARAM) {

@@ -110,7 +110,7 @@ ui::HFONT CreateDialogFont(const CComGroup* group, ui::HDC dc) {
   return CreateResourceFont(group ? group->resources : nullptr, dc, 14997, 14998);
 }
 
-ui::HFONT CreateResourceFont(const CNVRes* resources, ui::HDC dc, int size_string, int face_string) {
+ui::HFONT CreateResourceFont(const CNVRes* resources, ui::HDC dc, int size_string, int face_string, int weight) {
   char16_t size_text[32] = {}, face[ui::LF_FACESIZE] = {};
   if (resources) {
     resources->LoadLanguageString(static_cast<std::uint32_t>(size_string), size_text, 32);
@@ -120,7 +120,7 @@ ui::HFONT CreateResourceFont(const CNVRes* resources, ui::HDC dc, int size_strin
   for (const char16_t* p = size_text; *p >= u'0' && *p <= u'9'; ++p) points = points * 10 + (*p - u'0');
   ui::LOGFONTW font;
   font.lfHeight = -ui::MulDiv(points, dc ? ui::GetDeviceCaps(dc, ui::LOGPIXELSY) : 96, 72);
-  font.lfWeight = 400;
+  font.lfWeight = weight;
   ui::LOGFONTW current;
   if (dc && ui::GetObjectW(ui::GetCurrentObject(dc, ui::OBJ_FONT), sizeof current, &current))
     font.lfCharSet = current.lfCharSet;

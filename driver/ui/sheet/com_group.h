@@ -49,7 +49,8 @@ void SetComboDroppedWidth(const CComGroup* group, const CNVComboBox* combo);
 zel::ui::HFONT CreateDialogFont(const CComGroup* group, zel::ui::HDC dc);
 // The same from any two strings of the language module: the point size and
 // the face.
-zel::ui::HFONT CreateResourceFont(const CNVRes* resources, zel::ui::HDC dc, int size_string, int face_string);
+zel::ui::HFONT CreateResourceFont(const CNVRes* resources, zel::ui::HDC dc, int size_string, int face_string,
+                                  int weight = 400);
 // Sets the window's width keeping its place and height (its screen place
 // with use_screen, else its place in the parent); a negative width keeps it.
 void SetWindowWidth(zel::ui::HWND window, int use_screen, int width);

@@ -22,6 +22,7 @@
 #include "platform/ui/presenter/x11_presenter.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
+#include "platform/ui/window/painting.h"
 
 // Last: Xlib's macros would break the headers above.
 #include <X11/XKBlib.h>
@@ -270,6 +271,36 @@ TEST_F(SheetsUnderXvfb, AnOverSizeStampBitmapIsRefusedOnScreen) {
             1);
   EXPECT_EQ(report, "dump 0 1\n");
   EXPECT_GT(fs::file_size(Png("xvfb-stamp-too-large")), 500u);
+}
+
+// The current-settings window shown at start beside the sheet, with the
+// sheet illustration and the paper-feed picture in its list.
+TEST_F(SheetsUnderXvfb, TheCurrentSettingsWindowShowsBesideTheSheet) {
+  {
+    std::vector<std::uint8_t> scratch(1208, 0);
+    std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+    ASSERT_NE(data, nullptr);
+    const std::uint32_t show = 0x20;
+    ASSERT_EQ(data->Reg().WriteStoredValue(120, &show, 4, 0), 0u);
+  }
+  int dumped = -1;
+  bool presented = false;
+  hook_ = [&](int) {
+    ui::HWND w = ui::FindWindowW(nullptr, u"Current Settings");
+    if (!w) return;
+    presented = ui::PresentedWindow(w) != 0 && ui::IsWindowVisible(w);
+    ui::UpdateWindow(w);
+    dumped = ui::DumpWindowPng(w, Png("xvfb-current-settings"));
+  };
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "call 0\ndump 900 " + Png("xvfb-900-beside") + "\ncancel\n", &output, &input,
+                  zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report),
+            2);
+  EXPECT_TRUE(presented);
+  EXPECT_EQ(dumped, 0);
+  EXPECT_GT(fs::file_size(Png("xvfb-current-settings")), 1000u);
 }
 
 // The harness program itself on the display: its presenter shows the

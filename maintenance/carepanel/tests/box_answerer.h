@@ -76,6 +76,9 @@ class BoxAnswerer {
           std::u16string all;
           for (ui::HWND c = ui::GetWindow(box, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT))
             all += ui::GetWindowTextString(c) + u"|";
+          // A box that closed itself while it was read (the busy message
+          // ending) was answered by nobody.
+          if (!ui::IsWindow(box) || !ui::IsWindowVisible(box)) continue;
           if (!skip_.empty() && all.find(skip_) != std::u16string::npos) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -36,11 +37,14 @@ TEST(MediaInfo, HighQualityAndTheKindTables) {
 
 TEST(MediaInfo, GroupedMediaInTheFilesOrder) {
   zel::test::StagedRoot root;
-  // Paper 16 lists the media its quality correction values hold for.
+  // Paper 16 lists the media its quality correction values hold for, in
+  // place of the lists of the shipped file, and no paper lists those of the
+  // deterioration correction.
   const fs::path file = root.InstallFolder() / "Operator" / "MediaProperty.xml";
   std::stringstream text;
   text << std::ifstream(file).rdbuf();
-  std::string xml = text.str();
+  std::string xml =
+      std::regex_replace(text.str(), std::regex(R"re(<adjustment id="(1012|1101)">[\s\S]*?</adjustment>)re"), "");
   const auto at = xml.find("<adjustment id=\"1028\">");
   ASSERT_NE(at, std::string::npos);
   xml.insert(at, "<adjustment id=\"1012\"><media_id><value sys_id=\"48\"/><value sys_id=\"16\"/></media_id>"

@@ -302,10 +302,37 @@ TEST_F(Callbacks, CompletionResultsAndTheReplyWindow) {
     EXPECT_EQ(got[0].w, 22u);
     EXPECT_EQ(got[0].result, c.result);
     EXPECT_EQ(got[0].reply, c.null_reply ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>(c.data.begin(), c.data.begin() + c.size));
-    EXPECT_EQ(context.pReplyData, nullptr) << "the copy lives only while the window handles it";
     if (v) bridge_->m_pfnZEL_ClientVariantDelete(v);
   }
   EXPECT_EQ(CDataInterface::CallbackMaintenanceData(1, nullptr, nullptr), -1999);
+  DestroyWindow(reply);
+}
+
+// A page that ends with its order's reply frees the context it gave while
+// it handles the completion: the callback writes nothing into it after
+// (the sanitizer's build reports a write into freed memory).
+TEST_F(Callbacks, AContextTheReplyWindowFreesIsNotWrittenAfterTheCompletion) {
+  HWND reply = ProbeWindow();
+  ASSERT_NE(reply, nullptr);
+  for (const bool with_data : {true, false}) {
+    SCOPED_TRACE(with_data);
+    Forget();
+    auto* context = new SOrderContext{reply, 22, 12345, bridge_.get(), 0, nullptr};
+    TheProbe().watched = context;
+    TheProbe().on_message = [&](HWND, UINT m) {
+      if (m != UM_ORDER_COMPLETE) return;
+      TheProbe().watched = nullptr;
+      delete context;
+    };
+    CZELVariant* v = with_data ? Variant(7000, Int32Bytes(-8004), 4) : nullptr;
+    EXPECT_EQ(OnLibraryThread([&] { return CDataInterface::CallbackMaintenanceData(1, v, context); }), 0);
+    const auto got = Got();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].message, UM_ORDER_COMPLETE);
+    EXPECT_EQ(got[0].result, with_data ? -8004 : 0);
+    TheProbe().on_message = nullptr;
+    if (v) bridge_->m_pfnZEL_ClientVariantDelete(v);
+  }
   DestroyWindow(reply);
 }
 

@@ -9,7 +9,11 @@
 
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
 #include "maintenance/pages/xvfb/page_pictures.h"
+#include "maintenance/carepanel/info/info_popup.h"
 #include "maintenance/pages/cutter_adj_dlg.h"
+#include "maintenance/pages/dc_correct_dlg.h"
+#include "maintenance/pages/pf_adj_dlg.h"
+#include "maintenance/pages/quality_correction_dlg.h"
 #include "maintenance/pages/print_timing_correction_dlg.h"
 #include "maintenance/pages/side_adj_dlg.h"
 #include "maintenance/pages/tilt_set_dlg.h"
@@ -28,6 +32,25 @@ using namespace carepaneltest;
 using pagetest::ClickPoint;
 using pagetest::Dump;
 using pagetest::XUser;
+
+// The tree item of a code.
+ui::HTREEITEM ItemOf(carepanel::CMaintenanceDlg* window, const char* code) {
+  ui::HTREEITEM item = nullptr;
+  carepanel::FindTreeItemByText(window->m_Tree.m_hWnd, ToUtf16(code) + u"." + window->GetItemName(code), nullptr, &item);
+  return item;
+}
+
+// The item's place in the window, for the X server's pointer.
+ui::POINT TreePoint(carepanel::CMaintenanceDlg* window, ui::HTREEITEM item) {
+  ui::RECT r{};
+  *reinterpret_cast<ui::HTREEITEM*>(&r) = item;
+  EXPECT_TRUE(ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_GETITEMRECT, ui::TRUE, reinterpret_cast<ui::LPARAM>(&r)));
+  ui::POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ui::ClientToScreen(window->m_Tree.m_hWnd, &p);
+  ui::POINT origin{0, 0};
+  ui::ClientToScreen(window->m_hWnd, &origin);
+  return ui::POINT{p.x - origin.x, p.y - origin.y};
+}
 
 int CutPosition(const fs::path& state) {
   std::ifstream in(state / "state.ini");
@@ -56,24 +79,9 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheAdjustmentPagesShowTheirControlsAndTakeT
   const ui::HWND hwnd = window->m_hWnd;
   ASSERT_TRUE(ui::StartPresenter(nullptr));
 
-  const auto item_of = [&](const char* code) {
-    ui::HTREEITEM item = nullptr;
-    carepanel::FindTreeItemByText(window->m_Tree.m_hWnd, ToUtf16(code) + u"." + window->GetItemName(code), nullptr,
-                                  &item);
-    return item;
-  };
+  const auto item_of = [&](const char* code) { return ItemOf(window, code); };
   const auto page_of = [&](const char* code) { return window->Page(carepanel::FindPageRow(code)->slot); };
-  // The item's place in the window, for the X server's pointer.
-  const auto tree_point = [&](ui::HTREEITEM item) {
-    ui::RECT r{};
-    *reinterpret_cast<ui::HTREEITEM*>(&r) = item;
-    EXPECT_TRUE(ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_GETITEMRECT, ui::TRUE, reinterpret_cast<ui::LPARAM>(&r)));
-    ui::POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ui::ClientToScreen(window->m_Tree.m_hWnd, &p);
-    ui::POINT origin{0, 0};
-    ui::ClientToScreen(hwnd, &origin);
-    return ui::POINT{p.x - origin.x, p.y - origin.y};
-  };
+  const auto tree_point = [&](ui::HTREEITEM item) { return TreePoint(window, item); };
   const std::string width = ToUtf8(String(u"LabelPaperWidth")) + "203 " + ToUtf8(String(u"UnitMilli"));
   const struct {
     const char* code;
@@ -163,6 +171,99 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheAdjustmentPagesShowTheirControlsAndTakeT
   EXPECT_EQ(user.Failed(), 0);
   ui::SendMessageW(hwnd, ui::WM_COMMAND, carepanel::kBackButtonId, 0);
   EXPECT_TRUE(PumpUntil([&] { return info_->m_pMaintenance == nullptr; }, 10s));
+  ui::StopPresenter();
+}
+
+// The correction pages 0324, 0482 and 0483 clicked in the tree through the
+// X server: their controls shown, the lower roll's texts, the supported
+// media popup of 0324 opened with a click and closed with its page.
+TEST_F(InfoWindowControlPc, UnderXvfbTheCorrectionPagesShowTheirStepsAndThePopup) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
+  ui::UseTestFont(false);
+  ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
+  ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+  ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
+  ui::SetResourceInstance(ui::ResourcesOfModule(ToUtf8(Path(16))));
+  const auto boxes = AnswerAll(Caption());
+  ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
+  WriteXmlValue(bridge_->m_szSettingsFile, u"TreeItemName_SS", u"0311");
+  Click(info_->m_hWnd, carepanel::kIdMaintenance);
+  carepanel::CMaintenanceDlg* window = info_->m_pMaintenance;
+  ASSERT_NE(window, nullptr) << boxes->SoFar();
+  const ui::HWND hwnd = window->m_hWnd;
+  ASSERT_TRUE(ui::StartPresenter(nullptr));
+  const auto tree_point = [&](const char* code) {
+    const ui::HTREEITEM item = ItemOf(window, code);
+    EXPECT_NE(item, nullptr) << code;
+    ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_ENSUREVISIBLE, 0, reinterpret_cast<ui::LPARAM>(item));
+    ui::PumpUntilIdle();
+    return TreePoint(window, item);
+  };
+  const std::string width = ToUtf8(String(u"LabelPaperWidth")) + "203 " + ToUtf8(String(u"UnitMilli"));
+  const std::string media = ToUtf8(String(u"LabelPaperKind")) + ToUtf8(bridge_->GetCommonStringById(16));
+  const struct {
+    const char* code;
+    std::vector<int> controls;
+    std::vector<std::pair<int, std::string>> texts;
+  } shown[] = {
+      {"0324",
+       {carepanel::kIdQualityStart, carepanel::kIdQualityPaperSource, carepanel::kIdQualityPrint,
+        carepanel::kIdQualityScanner, carepanel::kIdQualityScan, carepanel::kIdQualityWrite,
+        carepanel::kIdQualitySupportMedia, carepanel::kIdQualityAdjustTime, carepanel::kIdQualityStatus,
+        carepanel::kIdQualityHelp},
+       {{carepanel::kIdQualityPaperWidth, width}, {carepanel::kIdQualityPaperKind, media}}},
+      {"0482",
+       {carepanel::kIdPfAdjStart, carepanel::kIdPfAdjUseGlossy, carepanel::kIdPfAdjPaperSource, carepanel::kIdPfAdjPrint,
+        carepanel::kIdPfAdjScanner, carepanel::kIdPfAdjScan, carepanel::kIdPfAdjWrite, carepanel::kIdPfAdjStatus,
+        carepanel::kIdPfAdjHelp},
+       {{carepanel::kIdPfAdjPaperWidth, width}, {carepanel::kIdPfAdjPaperKind, media}}},
+      {"0483",
+       {carepanel::kIdDCPaperSource, carepanel::kIdDCPrint, carepanel::kIdDCValue, carepanel::kIdDCApply,
+        carepanel::kIdDCSupportMedia, carepanel::kIdDCAdjustTime, carepanel::kIdDCHelp},
+       {{carepanel::kIdDCPaperWidth, width}, {carepanel::kIdDCPaperKind, media}}},
+  };
+  XUser user(hwnd);
+  for (const auto& s : shown) {
+    SCOPED_TRACE(s.code);
+    const ui::POINT at = tree_point(s.code);
+    user.Do([at](Display* d, Window x) { ui::SendClick(d, x, at.x, at.y); });
+    ASSERT_TRUE(PumpUntil([&] { return ToUtf8(window->CurrentItemText()).rfind(s.code, 0) == 0; }, 30s))
+        << ToUtf8(window->CurrentItemText()) << " failed " << user.Failed();
+    carepanel::CMaintenancePage* page = window->Page(carepanel::FindPageRow(s.code)->slot);
+    ASSERT_NE(page, nullptr);
+    for (int id : s.controls) {
+      const ui::HWND c = ui::GetDlgItem(page->m_hWnd, id);
+      EXPECT_TRUE(c && ui::IsWindowVisible(c)) << id;
+      EXPECT_FALSE(Text(page->m_hWnd, id).empty() && id != carepanel::kIdQualityStatus &&
+                   id != carepanel::kIdPfAdjStatus && id != carepanel::kIdQualityPaperSource &&
+                   id != carepanel::kIdPfAdjPaperSource && id != carepanel::kIdDCPaperSource &&
+                   id != carepanel::kIdQualityScanner && id != carepanel::kIdPfAdjScanner && id != carepanel::kIdDCValue)
+          << "the caption of " << id;
+    }
+    for (const auto& [id, text] : s.texts) EXPECT_EQ(Text(page->m_hWnd, id), text) << id;
+    if (std::string(s.code) == "0483")
+      EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kIdDCValue), ui::CB_GETCURSEL, 0, 0), 6)
+          << "the pattern number 0";
+    EXPECT_EQ(carepanel::FindInfoPopup(P()), nullptr) << "the popup closed with the page before";
+    Pump(300ms);
+    Dump(hwnd, std::string("page-") + s.code + ".png");
+    const int support = std::string(s.code) == "0324"   ? carepanel::kIdQualitySupportMedia
+                        : std::string(s.code) == "0483" ? carepanel::kIdDCSupportMedia
+                                                        : 0;
+    if (support == 0) continue;
+    // The supported media, clicked: the popup of the printer's papers.
+    const ui::POINT button = ClickPoint(hwnd, ui::GetDlgItem(page->m_hWnd, support));
+    user.Do([button](Display* d, Window x) { ui::FakeClick(d, x, button.x, button.y); });
+    ASSERT_TRUE(PumpUntil([&] { return carepanel::FindInfoPopup(P()) != nullptr; }, 30s)) << boxes->SoFar();
+    carepanel::CInfoDlg* popup = carepanel::FindInfoPopup(P());
+    EXPECT_EQ(popup->m_nViewKind, support == carepanel::kIdQualitySupportMedia ? 5 : 7);
+    Pump(500ms);
+    Dump(popup->m_hWnd, std::string("page-") + s.code + "-popup.png");
+  }
+  EXPECT_EQ(user.Failed(), 0);
+  ui::SendMessageW(hwnd, ui::WM_COMMAND, carepanel::kBackButtonId, 0);
+  EXPECT_TRUE(PumpUntil([&] { return info_->m_pMaintenance == nullptr; }, 10s));
+  EXPECT_EQ(carepanel::FindInfoPopup(P()), nullptr) << "the popup closed with its page";
   ui::StopPresenter();
 }
 

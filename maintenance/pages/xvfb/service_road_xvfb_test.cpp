@@ -20,6 +20,7 @@
 #include "maintenance/pages/cleaning_dlg.h"
 #include "maintenance/pages/ink_emission_dlg.h"
 #include "maintenance/pages/page_base.h"
+#include "maintenance/pages/quality_correction_dlg.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/gdi/surface.h"
@@ -267,9 +268,10 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
         s.operation_ms = 6000;
       },
       u"0311"));
-  const char* codes[] = {"0312", "0313", "021", "0331", "0321", "0325", "036", "0431", "0432", "0471", "0311"};
+  const char* codes[] = {"0312", "0313", "021",  "0331", "0321", "0324", "0325",
+                         "036",  "0431", "0432", "0471", "0482", "0483", "0311"};
   std::vector<std::vector<ui::POINT>> clicks;
-  ui::POINT button{}, result{}, close{};
+  ui::POINT button{}, result{}, close{}, media{};
   ui::POINT heads[carepanel::kHeadCount] = {};
   std::vector<std::uint32_t> msg0009;  // the result text's pixels, row by row
   ui::RECT result_rect{};
@@ -307,6 +309,12 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
     ui::ClientToScreen(top, &origin);
     for (int y = a.y; y < b.y; ++y)
       for (int x = a.x; x < b.x; ++x) msg0009.push_back(picture.At(x + origin.x - w.left, y + origin.y - w.top));
+    // The quality correction page's supported media button.
+    ui::SendMessageW(replica.Window().m_Tree.m_hWnd, ui::TVM_SELECTITEM, ui::TVGN_CARET,
+                     reinterpret_cast<ui::LPARAM>(replica.Item("0324")));
+    auto* quality = replica.Window().Page(carepanel::FindPageRow("0324")->slot);
+    ASSERT_NE(quality, nullptr);
+    media = CentreInClient(top, ui::GetDlgItem(quality->m_hWnd, carepanel::kIdQualitySupportMedia));
   }
   ui::SetResourceInstance(nullptr);
   WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", u"0311");
@@ -325,6 +333,24 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
     ASSERT_TRUE(WaitFor([&] { return Titled(shown) == window; }, 60s)) << DumpAll("service-road-failed");
     EXPECT_TRUE(ui::WaitForSettled(display_, window));
     DumpX(window, std::string("service-road-") + codes[i] + ".png");
+    if (i > 0 && std::string(codes[i - 1]) == "0324")
+      EXPECT_TRUE(WaitFor([&] { return Titled("[P0016]") == 0; }, 30s)) << "the popup closes with its page";
+    if (std::string(codes[i]) != "0324") continue;
+    // The supported media, clicked: the popup of the printer's papers,
+    // centred on the screen; moved aside from the tree, as an engineer
+    // drags it, and left open.
+    ui::FakeClick(display_, window, media.x, media.y);
+    Window popup = 0;
+    ASSERT_TRUE(WaitFor([&] { return (popup = Titled("[P0016]")) != 0; }, 60s)) << DumpAll("service-road-popup");
+    EXPECT_TRUE(ui::WaitForSettled(display_, popup));
+    DumpX(popup, "service-road-0324-popup.png");
+    XWindowAttributes screen{};
+    XGetWindowAttributes(display_, DefaultRootWindow(display_), &screen);
+    XWindowAttributes shown_popup{};
+    XGetWindowAttributes(display_, popup, &shown_popup);
+    XMoveWindow(display_, popup, screen.width - shown_popup.width, screen.height - shown_popup.height);
+    XSync(display_, False);
+    EXPECT_TRUE(ui::WaitForSettled(display_, popup));
   }
 
   // The cleaning: white heads, then each head by the printer's check and

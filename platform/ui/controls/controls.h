@@ -55,6 +55,8 @@ constexpr DWORD SS_LEFTNOWORDWRAP = 0xC;
 constexpr DWORD SS_OWNERDRAW = 0xD;
 constexpr DWORD SS_BITMAP = 0xE;
 constexpr DWORD SS_ETCHEDHORZ = 0x10;
+// A frame in the window-frame colour; the inside is left to the parent.
+constexpr DWORD SS_BLACKFRAME = 0x7;
 constexpr DWORD SS_TYPEMASK = 0x1F;
 constexpr DWORD SS_NOPREFIX = 0x80;
 constexpr DWORD SS_NOTIFY = 0x100;

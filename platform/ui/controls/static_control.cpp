@@ -42,6 +42,15 @@ void Paint(HWND h, StaticState* s) {
     EndPaint(h, &ps);
     return;
   }
+  if (type == SS_BLACKFRAME) {
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    FillSolid(dc, RECT{r.left, r.top, r.right, r.top + 1}, frame);
+    FillSolid(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, frame);
+    FillSolid(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, frame);
+    FillSolid(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, frame);
+    EndPaint(h, &ps);
+    return;
+  }
   HBRUSH back = ParentBrush(h, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE);
   FillRect(dc, &r, back);
   if (type == SS_ETCHEDHORZ) {

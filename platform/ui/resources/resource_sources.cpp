@@ -266,6 +266,7 @@ const std::map<std::string, DWORD>& StyleNames() {
       {"SS_LEFT", SS_LEFT}, {"SS_CENTER", SS_CENTER}, {"SS_RIGHT", SS_RIGHT}, {"SS_ICON", 0x3},
       {"SS_BITMAP", 0xE}, {"SS_OWNERDRAW", 0xD}, {"SS_NOTIFY", SS_NOTIFY}, {"SS_NOPREFIX", 0x80},
       {"SS_CENTERIMAGE", 0x200}, {"SS_SUNKEN", 0x1000}, {"SS_LEFTNOWORDWRAP", 0xC}, {"SS_ETCHEDHORZ", 0x10},
+      {"SS_BLACKFRAME", 0x7},
       {"ES_LEFT", 0x0}, {"ES_CENTER", 0x1}, {"ES_RIGHT", 0x2}, {"ES_MULTILINE", 0x4}, {"ES_PASSWORD", 0x20},
       {"ES_AUTOHSCROLL", 0x80}, {"ES_AUTOVSCROLL", 0x40}, {"ES_READONLY", 0x800}, {"ES_NUMBER", 0x2000},
       {"ES_WANTRETURN", 0x1000},

@@ -33,6 +33,8 @@ constexpr int SM_CYSMICON = 50;
 constexpr int SM_CXMAXTRACK = 59;
 constexpr int SM_CYMAXTRACK = 60;
 constexpr int SM_CMONITORS = 80;
+// Padded window border; 0 here, as on systems without the extra padding.
+constexpr int SM_CXPADDEDBORDER = 92;
 constexpr int kSystemMetricCount = 100;
 
 int GetSystemMetrics(int index);

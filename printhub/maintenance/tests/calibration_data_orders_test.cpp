@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -74,10 +75,11 @@ class CalibrationDataOrders : public printhub_test::MaintenanceSession {
   }
 
   // Paper kind 0's quality and paper-feed extra adjustments influence papers
-  // 0 and 16 (the shipped table names none).
+  // 0 and 16 (in place of the papers the shipped table names).
   static void StageMediaTable() {
     const fs::path table = ModulePath(kMediaPropertyModule);
     std::string text = Read(table);
+    text = std::regex_replace(text, std::regex(R"re(<adjustment id="(1012|1101)">[\s\S]*?</adjustment>)re"), "");
     const std::string influence =
         "<media_id><value sys_id=\"0\"/><value sys_id=\"16\"/></media_id>";
     const std::string added = "<maintenance>\n      <adjustment id=\"1012\">" + influence +
