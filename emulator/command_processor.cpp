@@ -561,8 +561,18 @@ std::uint8_t CommandProcessor::SensorValue(bool second_group, std::uint8_t numbe
 }
 
 std::optional<Bytes> CommandProcessor::OnSensor(const Command& c) {
-  if (model_->Refusal().empty())
-    model_->NvramWrite(kNvramSensorResult, {SensorValue(false, static_cast<std::uint8_t>(c.params.Number("m1")))});
+  if (!model_->Refusal().empty()) return Result(reply_id::kSensor);
+  const auto number = static_cast<std::uint8_t>(c.params.Number("m1"));
+  std::uint8_t value = SensorValue(false, number);
+  // A sensor the control file answers: its next answer.
+  const auto& answers = model_->Control().sensor_answers;
+  if (auto it = answers.find(number); it != answers.end() && !it->second.empty()) {
+    std::uint32_t& reads = model_->State().sensor_reads[number];
+    value = static_cast<std::uint8_t>(it->second[reads % it->second.size()]);
+    ++reads;
+    model_->Touch();
+  }
+  model_->NvramWrite(kNvramSensorResult, {value});
   return Result(reply_id::kSensor);
 }
 

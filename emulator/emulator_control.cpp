@@ -1,5 +1,6 @@
 #include "emulator/emulator_control.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/root.h"
@@ -156,6 +157,7 @@ ControlSettings ParseControl(std::string_view text, std::string* problems) {
   ReadText(ini, "Printer", "Serial", &s.serial);
   ReadText(ini, "Printer", "FirmwareVersion", &s.firmware_version);
   ReadText(ini, "Printer", "IchVersion", &s.ich_version);
+  ReadOptInt(ini, "Printer", "FrontRoll", &s.front_roll, 0, 1, problems);
 
   ReadOptInt(ini, "Paper", "UpperWidth", &s.upper_width, 0, 0x7FFF, problems);
   ReadOptInt(ini, "Paper", "LowerWidth", &s.lower_width, 0, 0x7FFF, problems);
@@ -190,6 +192,17 @@ ControlSettings ParseControl(std::string_view text, std::string* problems) {
     if (!s.sensor_words) Note(problems, "Words", *v);
   }
   ReadOptInt(ini, "Sensors", "Heater", &s.heater_temperature, -128, 127, problems);
+  for (const std::string& key : ini.Keys("Sensors")) {
+    if (key.size() <= 6 || !zel::EqualsNoCase(key.substr(0, 6), "Answer")) continue;
+    const std::string number = key.substr(6);
+    const auto v = ini.Get("Sensors", key);
+    const bool digits = number.size() <= 3 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    auto answers = v && digits && std::stoi(number) <= 255 ? ParseNumberList(*v, 16, 1, true) : std::nullopt;
+    if (answers)
+      s.sensor_answers[std::stoi(number)] = *answers;
+    else
+      Note(problems, key, v.value_or(""));
+  }
   if (auto v = ini.Get("Sensors", "Heads"); v && !v->empty()) {
     s.head_temperatures = ParseWordList(*v, 6);
     if (!s.head_temperatures) Note(problems, "Heads", *v);
@@ -219,6 +232,7 @@ std::string FormatControl(const ControlSettings& s) {
   if (s.serial) ini.Set("Printer", "Serial", *s.serial);
   if (s.firmware_version) ini.Set("Printer", "FirmwareVersion", *s.firmware_version);
   if (s.ich_version) ini.Set("Printer", "IchVersion", *s.ich_version);
+  if (s.front_roll) ini.Set("Printer", "FrontRoll", std::to_string(*s.front_roll));
   auto opt = [&](const char* key, const std::optional<int>& v) {
     if (v) ini.Set("Paper", key, std::to_string(*v));
   };
@@ -237,6 +251,8 @@ std::string FormatControl(const ControlSettings& s) {
   if (s.sensor_words) ini.Set("Sensors", "Words", FormatWordList(*s.sensor_words));
   if (s.heater_temperature) ini.Set("Sensors", "Heater", std::to_string(*s.heater_temperature));
   if (s.head_temperatures) ini.Set("Sensors", "Heads", FormatWordList(*s.head_temperatures));
+  for (const auto& [sensor, answers] : s.sensor_answers)
+    ini.Set("Sensors", "Answer" + std::to_string(sensor), FormatWordList(answers));
   return ini.Format();
 }
 

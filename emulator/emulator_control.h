@@ -61,6 +61,10 @@ struct ControlSettings {
   std::optional<std::string> serial;            // 10 characters
   std::optional<std::string> firmware_version;  // 16 characters
   std::optional<std::string> ich_version;
+  // ("FrontRoll"): whether the front roll unit is fitted (1) or not (0),
+  // kept in the printer's NVRAM where its fixed-information query reads
+  // it; not given keeps what the NVRAM holds (fitted when never written).
+  std::optional<int> front_roll;
 
   // [Paper]: roll widths in 1/360 inch (0: no roll), printer media codes
   std::optional<int> upper_width, lower_width, upper_media, lower_media;
@@ -91,6 +95,11 @@ struct ControlSettings {
   std::optional<std::vector<std::uint32_t>> sensor_words;
   std::optional<int> heater_temperature;
   std::optional<std::vector<std::uint32_t>> head_temperatures;
+  // What the sensor command answers for sensor N of its first group
+  // ("AnswerN", N 0 to 255, the sensor number the command names): the
+  // answers to successive reads, 0 or 1, from the first again after the
+  // last; a sensor without a list answers as the printer does on its own.
+  std::map<int, std::vector<std::uint32_t>> sensor_answers;
 
   bool operator==(const ControlSettings&) const = default;
 };

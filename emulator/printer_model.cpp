@@ -10,6 +10,10 @@ constexpr std::uint8_t kUpperRoll = 0x01;
 constexpr std::uint8_t kLowerRoll = 0x02;
 constexpr std::uint8_t kUpperBin = 3;
 constexpr std::uint8_t kLowerBin = 4;
+// The upper door's cover code, and the command by which the host has the
+// printer ignore it while it is open.
+constexpr std::uint8_t kCoverUpperDoor = 0x25;
+constexpr const char* kIgnoreUpperDoorCommand = "FA 7D F6";
 
 std::uint8_t RollOfBin(std::uint8_t bin) { return bin == kLowerBin ? kLowerRoll : kUpperRoll; }
 
@@ -53,6 +57,14 @@ void PrinterModel::SetControl(const ControlSettings& control) {
   if (control.serial) take(s.serial, control.serial->substr(0, kSerialSize));
   if (control.firmware_version) take(s.firmware, *control.firmware_version);
   if (control.ich_version) take(s.ich_firmware, *control.ich_version);
+  if (control.front_roll) {
+    // The fixed-information flag: 0 with the front roll unit, 1 without.
+    const std::uint8_t flag = *control.front_roll ? 0 : 1;
+    if (s.nvram.size() > kNvramFrontRollFlag && s.nvram[kNvramFrontRollFlag] != flag) {
+      s.nvram[kNvramFrontRollFlag] = flag;
+      nvram_dirty_ = true;
+    }
+  }
   if (control.upper_width) take(s.upper_width, *control.upper_width);
   if (control.lower_width) take(s.lower_width, *control.lower_width);
   if (control.upper_media) take(s.upper_media, static_cast<std::uint8_t>(*control.upper_media));
@@ -80,7 +92,7 @@ bool PrinterModel::FaultStatus(int* status) const {
     *status = kStatusPaperError;
     return true;
   }
-  if (!control_.cover_open.empty()) {
+  if (!CoverErrors().empty()) {
     *status = kStatusError;
     return true;
   }
@@ -127,7 +139,8 @@ Bytes PrinterModel::ErrorCodes() const {
   // tells which roll is out while the other prints.
   if (EmptyRolls() & kUpperRoll) codes.push_back(kErrorUpperPaperEnd);
   if (EmptyRolls() & kLowerRoll) codes.push_back(kErrorLowerPaperEnd);
-  codes.insert(codes.end(), control_.cover_open.begin(), control_.cover_open.end());
+  const Bytes covers = CoverErrors();
+  codes.insert(codes.end(), covers.begin(), covers.end());
   codes.insert(codes.end(), control_.errors.begin(), control_.errors.end());
   return codes;
 }
@@ -135,6 +148,16 @@ Bytes PrinterModel::ErrorCodes() const {
 Bytes PrinterModel::WarningCodes() const { return control_.warnings; }
 
 Bytes PrinterModel::CoverCodes() const { return control_.cover_open; }
+
+Bytes PrinterModel::CoverErrors() const {
+  // "FA 7D F6" d1 = 1: the upper door open is no error.
+  const auto ignore = state_->settings.find(std::string(kIgnoreUpperDoorCommand));
+  if (ignore == state_->settings.end() || ignore->second != "01") return control_.cover_open;
+  Bytes codes;
+  for (std::uint8_t code : control_.cover_open)
+    if (code != kCoverUpperDoor) codes.push_back(code);
+  return codes;
+}
 
 std::string_view PrinterModel::Refusal() const {
   if (control_.busy) return "BUSY";

@@ -97,6 +97,9 @@ class PrinterModel {
  private:
   bool PrintingHeld() const;
   bool FaultStatus(int* status) const;
+  // The open covers that are errors: all but the upper door while the
+  // host has told the printer to ignore it (head maintenance by hand).
+  Bytes CoverErrors() const;
   // Rolls out of paper (bit 0 upper, bit 1 lower), and those whose paper
   // end stops the printer (not answered by an error reset).
   std::uint8_t EmptyRolls() const;

@@ -171,6 +171,7 @@ std::string FormatState(const PrinterState& s) {
   ini.Set("Heads", "Temperatures", JoinNumbers(s.head_temperatures));
   ini.Set("Heads", "HeaterTemperature", std::to_string(s.heater_temperature));
   ini.Set("Heads", "SensorInfo", HexText(s.sensor_info));
+  for (const auto& [sensor, reads] : s.sensor_reads) ini.Set("SensorReads", std::to_string(sensor), std::to_string(reads));
   ini.Set("Panel", "Media", JoinNumbers(s.panel_media));
 
   for (const auto& [k, v] : s.settings) ini.Set("Settings", k, v);
@@ -281,6 +282,8 @@ void ParseState(std::string_view text, PrinterState* s) {
   }
   GetNum(ini, "Heads", "HeaterTemperature", &s->heater_temperature);
   GetHex(ini, "Heads", "SensorInfo", &s->sensor_info);
+  for (const std::string& k : ini.Keys("SensorReads"))
+    s->sensor_reads[static_cast<int>(Num(k))] = static_cast<std::uint32_t>(Num(ini.Get("SensorReads", k).value_or("0")));
   if (auto v = ini.Get("Panel", "Media")) {
     auto f = Split(*v, ',');
     for (std::size_t i = 0; i < f.size() && i < kPanelLeds; ++i) s->panel_media[i] = static_cast<int>(Num(f[i]));

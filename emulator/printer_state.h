@@ -31,6 +31,7 @@ inline constexpr std::uint16_t kNvramSensorResult2 = 0x2400;
 inline constexpr std::uint16_t kNvramEncoderResult2 = 0x2404;
 inline constexpr std::uint16_t kNvramBuzzer = 0x00A0;
 inline constexpr std::uint16_t kNvramAidMode = 0x1EC1;
+inline constexpr std::uint16_t kNvramFrontRollFlag = 0x1490;  // 0 with the front roll unit, 1 without
 
 struct Cartridge {
   std::uint8_t m1 = 0;  // colour code
@@ -112,6 +113,8 @@ struct PrinterState {
   std::array<std::uint16_t, 6> head_temperatures{};
   std::int8_t heater_temperature = 0;
   Bytes sensor_info;                         // 8 bytes
+  // How often each sensor of the control file's answers was asked.
+  std::map<int, std::uint32_t> sensor_reads;
   std::array<int, kPanelLeds> panel_media{};  // media code per LED, -1 none
 
   // Values set by commands that the printer only keeps (key: command name).

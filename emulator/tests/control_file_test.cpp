@@ -23,6 +23,7 @@ TEST(ControlFile, SettingsRoundTrip) {
   s.page_ms = 7;
   s.reply_delay_ms = 9;
   s.serial = "QM12345678";
+  s.front_roll = 0;
   s.lower_width = 0;
   s.upper_media = 17;
   s.ink_levels = qm_emu::Bytes{1, 2, 3, 4, 5, 6};
@@ -55,6 +56,22 @@ TEST(ControlFile, HandWrittenFilesAreRead) {
 }
 
 // A page of a day models a printer that never finishes it; more is refused.
+TEST(ControlFile, TheFrontRollUnitIsFittedOrNot) {
+  std::string problems;
+  EXPECT_EQ(qm_emu::ParseControl("[Printer]\nFrontRoll=1\n", &problems).front_roll, 1);
+  EXPECT_FALSE(qm_emu::ParseControl("[Printer]\nFrontRoll=2\n", &problems).front_roll);
+  EXPECT_EQ(problems, "FrontRoll=2");
+}
+
+TEST(ControlFile, SensorAnswersAreOneToSixteenValuesOf0Or1) {
+  std::string problems;
+  ControlSettings s = qm_emu::ParseControl(
+      "[Sensors]\nAnswer9=1,0\nanswer40=0\nAnswer7=2\nAnswer256=1\nAnswerX=1\n", &problems);
+  EXPECT_EQ(s.sensor_answers, (std::map<int, std::vector<std::uint32_t>>{{9, {1, 0}}, {40, {0}}}));
+  for (const char* bad : {"Answer7=2", "Answer256=1", "AnswerX=1"}) EXPECT_NE(problems.find(bad), std::string::npos) << bad;
+  EXPECT_EQ(qm_emu::ParseControl(qm_emu::FormatControl(s)), s);
+}
+
 TEST(ControlFile, TimingsReachADay) {
   std::string problems;
   ControlSettings s = qm_emu::ParseControl("[Timing]\nPageMs=86400000\nCheckupMs=86400001\n", &problems);

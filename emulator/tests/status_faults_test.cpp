@@ -47,6 +47,24 @@ class StatusFaults : public PrinterFixture {
   std::string ShortAnswer(std::int32_t command) { return Text(Parsed(Ask(Build(command))).get(), u"Result"); }
 };
 
+// The front roll unit as the printer's fixed information gives it: its
+// NVRAM flag, 0 fitted, 1 not; a control without the key keeps the flag.
+TEST_F(StatusFaults, TheFrontRollUnitIsTheFixedInformationFlagOfTheNvram) {
+  const auto flag = [&] {
+    Read();  // a step: the control file is read again
+    Bytes nvram;
+    printer_->Inspect([&](qm_emu::PrinterModel& m) { EXPECT_TRUE(m.NvramRead(0x1490, 1, &nvram)); });
+    return nvram.empty() ? -1 : nvram[0];
+  };
+  EXPECT_EQ(flag(), 0);
+  for (const auto& [fitted, expected] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 1}}) {
+    ASSERT_TRUE(Control().Update([&](ControlSettings& s) { s.front_roll = fitted; }));
+    EXPECT_EQ(flag(), expected) << fitted;
+  }
+  ASSERT_TRUE(Control().Update([](ControlSettings& s) { s.front_roll.reset(); }));
+  EXPECT_EQ(flag(), 1);
+}
+
 TEST_F(StatusFaults, AFreshPrinterIsIdleWithoutErrors) {
   EXPECT_EQ(Read(), (Status{0, {}, {}, {}}));
 }
@@ -92,6 +110,51 @@ TEST_F(StatusFaults, CoverCodesAndSensorsFollowTheCoverFault) {
   // Door detector 1 (printer sensor 16), read as machine control reads a sensor.
   Ask(Build(0x40008, {{u"m1", {16}}}));
   EXPECT_EQ(Text(Parsed(Ask(Build(0x40006, {{u"addr", Le(0x1900, 2)}, {u"cnt", {1}}}))).get(), u"data"), "01");
+}
+
+// Told to ignore the upper door ("FA 7D F6", as a head maintenance by hand
+// begins), the printer reports that door among its covers but not as an
+// error; the other covers stay errors, and d1 = 0 ends it.
+TEST_F(StatusFaults, AnIgnoredUpperDoorIsACoverButNoError) {
+  constexpr std::uint8_t kUpperDoor = 0x25, kInkCover = 0x20;
+  const auto ignore = [&](std::uint8_t on) { Ask(Through(Build(0x3002A, {{u"d1", {on}}}))); };
+  const auto covers = [&] {
+    auto r = Parsed(Ask(Build(0x20010)));
+    return r ? Items(r.get(), u"CoverCode", u"CoverCodeData", u"CoverCode") : Bytes{0xFF};
+  };
+  const struct {
+    std::uint8_t ignored;
+    Bytes open;
+    Status expected;
+  } cases[] = {
+      {1, {kUpperDoor}, {0, {}, {}, {}}},
+      {1, {kUpperDoor, kInkCover}, {2, {kInkCover}, {}, {}}},
+      {0, {kUpperDoor}, {2, {kUpperDoor}, {}, {}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.ignored) << " " << c.open.size());
+    ignore(c.ignored);
+    ASSERT_TRUE(Control().SetCoverOpen(c.open));
+    EXPECT_EQ(Read(), c.expected);
+    EXPECT_EQ(covers(), c.open);
+  }
+}
+
+// The answers the control file gives a sensor, read after read as machine
+// control reads them, from the first again after the last; a new printer
+// object on the same folder goes on where the last one stopped.
+TEST_F(StatusFaults, ASensorGivesTheControlFilesAnswersInTurn) {
+  ASSERT_TRUE(Control().Update([](ControlSettings& s) { s.sensor_answers[9] = {1, 0, 0}; }));
+  const auto read = [&](std::uint8_t sensor) {
+    Ask(Build(0x40008, {{u"m1", {sensor}}}));
+    return Text(Parsed(Ask(Build(0x40006, {{u"addr", Le(0x1900, 2)}, {u"cnt", {1}}}))).get(), u"data");
+  };
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) seen.push_back(read(9));
+  EXPECT_EQ(seen, (std::vector<std::string>{"01", "00", "00", "01"}));
+  EXPECT_EQ(read(7), "00");  // a sensor without answers
+  printer_ = std::make_shared<qm_emu::EmulatedPrinter>(kName, qm_emu::DefaultStateFolder(kName));
+  EXPECT_EQ(read(9), "00");
 }
 
 TEST_F(StatusFaults, BusyAndNotAvailableAnswerEveryQuestionShort) {

@@ -6,6 +6,7 @@
 #include "maintenance/pages/carriage_adj_dlg.h"
 #include "maintenance/pages/cleaning_dlg.h"
 #include "maintenance/pages/head_data_read_dlg.h"
+#include "maintenance/pages/head_maintenance_dlg.h"
 #include "maintenance/pages/ink_chk_dlg.h"
 #include "maintenance/pages/ink_emission_dlg.h"
 #include "maintenance/pages/ink_supply_dlg.h"
@@ -37,6 +38,7 @@ const bool g_registered = [] {
               {"0432", MakeInkSupplyDlg},
               {"0431", MakePfChkDlg},
               {"0325", MakeInkEmissionDlg},
+              {"036", MakeHeadMaintenanceDlg},
               {"0322", MakeTiltSetDlg},
               {"0323", MakePrintTimingCorrectionDlg},
               {"046", MakeCutterAdjDlg},

@@ -36,14 +36,16 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     InfoWindowControlPc::ReleaseModule();
   }
   // The emulator set up by change, the printer polled, the information
-  // window open and its maintenance window started on the item.
-  void OpenOn(const char16_t* code) {
+  // window open and its maintenance window started on the item; before,
+  // when given, runs once the printer is polled, before CarePanel loads.
+  void OpenOn(const char16_t* code, const std::function<void()>& before = {}) {
     ASSERT_NO_FATAL_FAILURE(carepaneltest::PrinterWithInksAndRolls());
     // A cleaning or check takes minutes on the printer; the print server
     // sees its end by the busy state going, which it polls every 2 s.
     SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
     ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
+    if (before) ASSERT_NO_FATAL_FAILURE(before());
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
     Answer({});
     ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));

@@ -137,6 +137,30 @@ TEST_F(PageHost, TheCappingUnitCheckRefusedForTheLockMovesNothing) {
   EXPECT_EQ(bridge_->m_pfnZEL_ClientLock(printer_, 3), 0);
 }
 
+// A move to the maintenance position that fails at the printer (a jam that
+// allows no automatic retry, error 17, while the carriage moves): the page
+// takes the carriage to be home again and frees the window.
+TEST_F(PageHost, TheCappingUnitCheckWhoseMoveFailsFreesTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0331"));
+  auto* page = PageOf<CInkChkDlg>("0331");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  Press(page, carepanel::kIdInkChkMoveMaintenance);
+  ASSERT_FALSE(Enabled(page, carepanel::kIdInkChkMoveMaintenance)) << BoxTexts();
+  EXPECT_EQ(page->m_bCarriageAtHome, 0);
+  SetEmulator([](qm_emu::ControlSettings& s) { s.errors = qm_emu::Bytes{17}; });
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 60s)) << Lines("mainteID 1022");
+  Pump(300ms);
+  EXPECT_TRUE(SawBox(u"Msg0029")) << BoxTexts();
+  EXPECT_EQ(BoxCount(), 1) << BoxTexts();
+  EXPECT_EQ(page->m_bCarriageAtHome, 1);
+  EXPECT_TRUE(Enabled(page, carepanel::kIdInkChkMoveMaintenance));
+  EXPECT_FALSE(Enabled(page, carepanel::kIdInkChkMoveHome));
+  LetWindowTimersRun();
+  EXPECT_TRUE(PumpUntil([&] { return TreeEnabled() && BackEnabled(); }, 5s));
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").ClearFaults());
+}
+
 // Six head IDs whose check symbols are right, as a head maker delivers
 // them (maker 3, drive voltages, colour ranks, frequency and Tc rank,
 // machine 2 and the check symbol).
@@ -332,12 +356,131 @@ TEST_F(PageHost, OperationCheckSendsTheClampedPumpTimeShowsTheSensorAndRestartsO
   EXPECT_EQ(window_->m_nHeaterSetting, 0);
 }
 
-// The print server's lines of the suction fan's runs with the parameter.
-std::size_t FanRuns(const std::string& log, int parameter) {
-  const std::string line = "stAdsorbFanMotor nErrCode[0] nInputParam[" + std::to_string(parameter) + "]";
+// The print server's lines of a motor's runs with the parameter.
+std::size_t MotorRuns(const std::string& log, const std::string& motor, int parameter) {
+  const std::string line = motor + " nErrCode[0] nInputParam[" + std::to_string(parameter) + "]";
   std::size_t n = 0;
   for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
   return n;
+}
+std::size_t FanRuns(const std::string& log, int parameter) { return MotorRuns(log, "stAdsorbFanMotor", parameter); }
+
+// The capping unit motor's run time as typed: an empty field sends the
+// edit's value so far, a number below 10 s the lower limit (the upper one
+// is the pump's case above; the printer runs the motor that long).
+TEST_F(PageHost, OperationCheckSendsTheCappingMotorTimeWithinItsRange) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0432"));
+  auto* page = PageOf<CInkSupplyDlg>("0432");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  Tick(page, carepanel::kIdSupplyCappingRadio, false);
+  Tick(page, carepanel::kIdSupplyCapMotorRadio, true);
+  const ui::HWND edit = ui::GetDlgItem(page->m_hWnd, carepanel::kIdSupplyCapMotorEdit);
+  const struct {
+    const char16_t* typed;
+    int sent;
+  } cases[] = {{u"", 10}, {u"3", 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(zel::ToUtf8(c.typed));
+    const auto runs = [&] { return MotorRuns(TraceLog(), "stCappingUnitMotor", c.sent); };
+    const auto before = runs();
+    ui::SetFocus(edit);
+    ui::SendMessageW(edit, ui::EM_SETSEL, 0, -1);
+    ui::SendMessageW(edit, ui::WM_CHAR, 0x08, 1);
+    for (char16_t ch : std::u16string(c.typed)) ui::SendMessageW(edit, ui::WM_CHAR, ch, 1);
+    EXPECT_EQ(TextOf(page, carepanel::kIdSupplyCapMotorEdit), zel::ToUtf8(c.typed));
+    Press(page, carepanel::kIdSupplyExecute);
+    ASSERT_FALSE(Enabled(page, carepanel::kIdSupplyExecute)) << BoxTexts();
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdSupplyExecute); }, 90s)) << BoxTexts();
+    EXPECT_EQ(runs(), before + 1);
+    EXPECT_EQ(TextOf(page, carepanel::kIdSupplyCappingResult), "-");  // a motor answer changes no result
+  }
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+}
+
+// A capping unit whose sensor leaves its state as the carriage caps: the
+// check reads "Normal" on its colour; a stuck sensor then "Disorder".
+TEST_F(PageHost, OperationCheckShowsAWorkingCappingSensorAsNormal) {
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
+    s.sensor_answers[9] = {1, 0};
+  }));
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0432"));
+  auto* page = PageOf<CInkSupplyDlg>("0432");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  const struct {
+    std::vector<std::uint32_t> answers;
+    const char16_t* key;
+    std::uint32_t background;
+  } cases[] = {{{1, 0}, u"Normal", 0x8080FFu}, {{1}, u"Disorder", 0xFF8080u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(zel::ToUtf8(c.key));
+    SetEmulator([&](qm_emu::ControlSettings& s) { s.sensor_answers[9] = c.answers; });
+    Tick(page, carepanel::kIdSupplyPumpRadio, false);
+    Tick(page, carepanel::kIdSupplyCappingRadio, true);
+    Press(page, carepanel::kIdSupplyExecute);
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdSupplyExecute); }, 90s)) << BoxTexts();
+    EXPECT_EQ(TextOf(page, carepanel::kIdSupplyCappingResult), Key(c.key));
+    EXPECT_EQ(BackgroundOf(page, carepanel::kIdSupplyCappingResult), c.background);
+  }
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+}
+
+
+// The nozzle check unit as the printer's check finds the nozzles: all
+// firing reads "Normal", missing dots on a head "Disorder"; the sensor's
+// result is left as it was.
+TEST_F(PageHost, OperationCheckShowsTheNozzleCheckUnitsAnswer) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0432"));
+  auto* page = PageOf<CInkSupplyDlg>("0432");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  const struct {
+    std::vector<std::uint32_t> results;
+    const char16_t* key;
+    std::uint32_t background;
+  } cases[] = {{std::vector<std::uint32_t>(12, 0), u"Normal", 0x8080FFu},
+               {{0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0}, u"Disorder", 0xFF8080u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(zel::ToUtf8(c.key));
+    SetEmulator([&](qm_emu::ControlSettings& s) { s.aid_results = c.results; });
+    Tick(page, carepanel::kIdSupplyCappingRadio, false);
+    Tick(page, carepanel::kIdSupplyAidRadio, true);
+    Press(page, carepanel::kIdSupplyExecute);
+    ASSERT_FALSE(Enabled(page, carepanel::kIdSupplyExecute)) << BoxTexts();
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdSupplyExecute); }, 180s)) << BoxTexts();
+    EXPECT_EQ(page->m_Reply[400], 1);
+    EXPECT_EQ(TextOf(page, carepanel::kIdSupplyAidResult), Key(c.key));
+    EXPECT_EQ(BackgroundOf(page, carepanel::kIdSupplyAidResult), c.background);
+    EXPECT_EQ(TextOf(page, carepanel::kIdSupplyCappingResult), "-");
+  }
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+}
+
+// A printer without the front roll unit: its motor cannot be chosen,
+// whatever the page enables after a check.
+TEST_F(PageHost, SensorAndMotorCheckKeepsTheFrontRollMotorOffWithoutTheUnit) {
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
+    s.front_roll = 0;
+  }));
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0431"));
+  auto* page = PageOf<CPfChkDlg>("0431");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  const std::uint8_t* status = bridge_->GetClientInfo(printer_, 1010);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status[5], 0);
+  const int front_roll = carepanel::kPfRadios[carepanel::kPfFrontRollItem];
+  EXPECT_FALSE(Enabled(page, front_roll));
+  EXPECT_TRUE(Enabled(page, carepanel::kPfRadios[0]));
+  // A sensor check runs; afterwards the item stays off.
+  for (int i = 0; i < carepanel::kPfChkItems; ++i)
+    ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kPfRadios[i]), ui::BM_SETCHECK,
+                     i == 0 ? ui::BST_CHECKED : ui::BST_UNCHECKED, 0);
+  Press(page, carepanel::kIdPfExecute);
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdPfExecute); }, 90s)) << BoxTexts();
+  EXPECT_FALSE(Enabled(page, front_roll));
+  EXPECT_TRUE(Enabled(page, carepanel::kPfRadios[0]));
 }
 
 TEST_F(PageHost, SensorAndMotorCheckTogglesTheFanAndSwitchesItOffOnceOnLeaving) {
@@ -387,6 +530,103 @@ TEST_F(PageHost, SensorAndMotorCheckTogglesTheFanAndSwitchesItOffOnceOnLeaving) 
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
 }
 
+// Sensors as the printer answers their checks: the paper sensor before the
+// rear decurler (item 6) reads whether light comes in, and without paper
+// none does; the carriage home detector (item 0, the printer's sensor 29)
+// must leave its state as the carriage moves. Each answer in its text and
+// colour; the other items keep "-".
+TEST_F(PageHost, SensorAndMotorCheckShowsEachSensorsAnswerInItsColour) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0431"));
+  auto* page = PageOf<CPfChkDlg>("0431");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  constexpr ui::COLORREF kBlue = ui::RGB(128, 128, 255), kRed = ui::RGB(255, 128, 128);
+  const struct {
+    int item;
+    int sensor;
+    std::vector<std::uint32_t> answers;
+    const char16_t* key;
+    ui::COLORREF colour;
+  } cases[] = {
+      {6, -1, {}, u"NoLightReceve", kRed},
+      {0, 29, {0, 1}, u"Normal", kBlue},
+      {0, 29, {1}, u"Disorder", kRed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(zel::ToUtf8(c.key));
+    SetEmulator([&](qm_emu::ControlSettings& s) {
+      s.sensor_answers.clear();
+      if (c.sensor >= 0) s.sensor_answers[c.sensor] = c.answers;
+    });
+    for (int i = 0; i < carepanel::kPfChkItems; ++i)
+      ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kPfRadios[i]), ui::BM_SETCHECK,
+                       i == c.item ? ui::BST_CHECKED : ui::BST_UNCHECKED, 0);
+    Press(page, carepanel::kIdPfExecute);
+    ASSERT_FALSE(Enabled(page, carepanel::kIdPfExecute)) << BoxTexts();
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdPfExecute); }, 90s)) << BoxTexts();
+    const int id = carepanel::kPfSensorResults[c.item];
+    EXPECT_EQ(TextOf(page, id), Key(c.key));
+    ASSERT_NE(page->Text(id), nullptr);
+    EXPECT_EQ(page->Text(id)->TextColorFor(ui::GetDlgItem(page->m_hWnd, id)), c.colour);
+    for (int other : {1, 7, 10}) EXPECT_EQ(TextOf(page, carepanel::kPfSensorResults[other]), "-") << other;
+  }
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+  SetEmulator([](qm_emu::ControlSettings& s) { s.sensor_answers.clear(); });
+}
+
+// The two toggles follow the printer: a refused order leaves their text
+// naming the same action; accepted ones send 512, then 2048 for the area.
+TEST_F(PageHost, SensorAndMotorCheckTogglesOnlyWhenThePrinterTookTheOrder) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0431"));
+  auto* page = PageOf<CPfChkDlg>("0431");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  const auto choose = [&](int item) {
+    for (int i = 0; i < carepanel::kPfChkItems; ++i)
+      ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kPfRadios[i]), ui::BM_SETCHECK,
+                       i == item ? ui::BST_CHECKED : ui::BST_UNCHECKED, 0);
+  };
+
+  // Lock 3 released behind the window: the print server refuses both.
+  ASSERT_EQ(bridge_->m_pfnZEL_ClientUnlock(printer_, 3), 0);
+  const struct {
+    int item;
+    int id;
+    const char16_t* key;
+  } refused[] = {{carepanel::kPfFanItem, carepanel::kIdPfFanState, u"On"},
+                 {carepanel::kPfAreaItem, carepanel::kIdPfAreaWidth, u"UnitFourInch"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.item);
+    const int boxes = BoxCount();
+    choose(c.item);
+    Press(page, carepanel::kIdPfExecute);
+    ASSERT_TRUE(PumpUntil([&] { return BoxCount() > boxes; }, 10s));
+    EXPECT_TRUE(SawBox(u"Msg0084")) << BoxTexts();
+    EXPECT_EQ(TextOf(page, c.id), Key(c.key));
+    EXPECT_TRUE(Enabled(page, carepanel::kIdPfExecute));
+  }
+  EXPECT_EQ(page->m_bFanNextOff, 1);
+  EXPECT_EQ(page->m_bAreaWide, 0);
+  EXPECT_EQ(window_->m_bRestartPending, 0);
+  ASSERT_EQ(bridge_->m_pfnZEL_ClientLock(printer_, 3), 0);
+
+  // Accepted: four inch, then twelve, the text naming the next width.
+  const struct {
+    int parameter;
+    const char16_t* after;
+  } widths[] = {{512, u"UnitTwelveInch"}, {2048, u"UnitFourInch"}};
+  for (const auto& w : widths) {
+    SCOPED_TRACE(w.parameter);
+    choose(carepanel::kPfAreaItem);
+    Press(page, carepanel::kIdPfExecute);
+    ASSERT_FALSE(Enabled(page, carepanel::kIdPfExecute)) << BoxTexts();
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdPfExecute); }, 90s)) << BoxTexts();
+    EXPECT_EQ(MotorRuns(TraceLog(), "stAreaSucMotor", w.parameter), 1u);
+    EXPECT_EQ(TextOf(page, carepanel::kIdPfAreaWidth), Key(w.after));
+  }
+  EXPECT_EQ(MotorRuns(TraceLog(), "stAdsorbFanMotor", 1), 0u);
+}
+
 // The step buttons that are enabled, by their index in kEmissionButtons.
 std::vector<int> EnabledSteps(carepanel::CMaintenancePage* page) {
   std::vector<int> on;
@@ -433,34 +673,68 @@ TEST_F(PageHost, HeadWashingRunsItsSixStepsInOrderThenShutsThePrinterDownAndClos
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
 }
 
-// The head washing start asks for room in the maintenance tank above 95;
-// the tank value comes from the printer's ink status.
-TEST_F(PageHost, HeadWashingStartsOnlyWithTheTankAbove95) {
+// A drain that fails at the printer (error 17, a jam that allows no
+// automatic retry) sends the page back to both starts; only Back is freed,
+// the tree stays locked once a sequence has begun.
+TEST_F(PageHost, HeadWashingWhoseDrainFailsReturnsToTheStartsWithTheTreeLocked) {
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0325"));
+  SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = 3000; });
   auto* page = PageOf<CInkEmissionDlg>("0325");
   ASSERT_NE(page, nullptr);
   LetWindowTimersRun();
-  const auto tank = [&] {
-    const std::uint8_t* status = bridge_->GetClientInfo(printer_, 1013);
-    return status ? static_cast<int>(static_cast<std::int8_t>(status[145])) : -1;
-  };
-  SetEmulator([](qm_emu::ControlSettings& s) { s.tank_remain = 95; });
-  ASSERT_TRUE(PumpUntil([&] { return tank() == 95; }, 30s)) << tank();
   Press(page, carepanel::kEmissionButtons[0]);
-  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s));
-  EXPECT_TRUE(SawBox(u"Msg0067")) << BoxTexts();
-  EXPECT_EQ(EnabledSteps(page), (std::vector<int>{0, 6}));  // nothing ordered
-  EXPECT_EQ(page->m_nNextStep, 1);
-
-  SetEmulator([](qm_emu::ControlSettings& s) { s.tank_remain = 96; });
-  ASSERT_TRUE(PumpUntil([&] { return tank() == 96; }, 30s)) << tank();
-  Press(page, carepanel::kEmissionButtons[0]);
-  EXPECT_EQ(EnabledSteps(page), std::vector<int>{});
   ASSERT_TRUE(PumpUntil([&] { return !EnabledSteps(page).empty(); }, 60s)) << BoxTexts();
-  EXPECT_EQ(page->m_nNextStep, 2);
-  EXPECT_EQ(BoxCount(), 1) << BoxTexts();
-  SetEmulator([](qm_emu::ControlSettings& s) { s.tank_remain.reset(); });
+  ASSERT_EQ(EnabledSteps(page), std::vector<int>{1});
+  Press(page, carepanel::kEmissionButtons[1]);
+  ASSERT_EQ(EnabledSteps(page), std::vector<int>{});
+  SetEmulator([](qm_emu::ControlSettings& s) { s.errors = qm_emu::Bytes{17}; });
+  ASSERT_TRUE(PumpUntil([&] { return !EnabledSteps(page).empty(); }, 60s)) << BoxTexts() << Lines("HeadClean");
+  EXPECT_EQ(TextOf(page, carepanel::kIdEmissionStatus), Key(u"Msg0029"));
+  EXPECT_EQ(EnabledSteps(page), (std::vector<int>{0, 6}));
+  EXPECT_EQ(page->m_nNextStep, 1);
+  EXPECT_EQ(Progress(page, carepanel::kIdEmissionProgress), 0);
+  LetWindowTimersRun();
+  EXPECT_TRUE(BackEnabled());
+  EXPECT_FALSE(TreeEnabled());
+  EXPECT_NE(info_->m_pMaintenance, nullptr);  // nothing shut down
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").ClearFaults());
 }
+
+// A start asks for room in the maintenance tank above its limit: the tank
+// value at the limit refuses it with "Msg0067", one above starts. The tank
+// value comes from the printer's ink status.
+class InkEmissionHost : public PageHost {
+ protected:
+  void TankLimitOfAStart(int button, int limit, int next) {
+    ASSERT_NO_FATAL_FAILURE(OpenOn(u"0325"));
+    auto* page = PageOf<CInkEmissionDlg>("0325");
+    ASSERT_NE(page, nullptr);
+    LetWindowTimersRun();
+    const auto tank = [&] {
+      const std::uint8_t* status = bridge_->GetClientInfo(printer_, 1013);
+      return status ? static_cast<int>(static_cast<std::int8_t>(status[145])) : -1;
+    };
+    SetEmulator([&](qm_emu::ControlSettings& s) { s.tank_remain = limit; });
+    ASSERT_TRUE(PumpUntil([&] { return tank() == limit; }, 30s)) << tank();
+    Press(page, carepanel::kEmissionButtons[button]);
+    ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s));
+    EXPECT_TRUE(SawBox(u"Msg0067")) << BoxTexts();
+    EXPECT_EQ(EnabledSteps(page), (std::vector<int>{0, 6}));  // nothing ordered
+    EXPECT_EQ(page->m_nNextStep, 1);
+
+    SetEmulator([&](qm_emu::ControlSettings& s) { s.tank_remain = limit + 1; });
+    ASSERT_TRUE(PumpUntil([&] { return tank() == limit + 1; }, 30s)) << tank();
+    Press(page, carepanel::kEmissionButtons[button]);
+    EXPECT_EQ(EnabledSteps(page), std::vector<int>{});
+    ASSERT_TRUE(PumpUntil([&] { return !EnabledSteps(page).empty(); }, 60s)) << BoxTexts();
+    EXPECT_EQ(page->m_nNextStep, next);
+    EXPECT_EQ(BoxCount(), 1) << BoxTexts();
+    SetEmulator([](qm_emu::ControlSettings& s) { s.tank_remain.reset(); });
+  }
+};
+
+TEST_F(InkEmissionHost, HeadWashingStartsOnlyWithTheTankAbove95) { TankLimitOfAStart(0, 95, 2); }
+TEST_F(InkEmissionHost, InkDischargeStartsOnlyWithTheTankAbove40) { TankLimitOfAStart(6, 40, 7); }
 
 // A cartridge that does not fit the washing step (the printer reports its
 // remaining ink as 'f'): the print server answers -5500 and the same step

@@ -10,6 +10,7 @@
 #include "maintenance/pages/xvfb/page_pictures.h"
 #include "maintenance/pages/auto_nozzle_check_dlg.h"
 #include "maintenance/pages/cleaning_dlg.h"
+#include "maintenance/pages/head_maintenance_dlg.h"
 #include "maintenance/pages/nozzle_check_dlg.h"
 #include "maintenance/pages/picture_mode_dlg.h"
 #include "platform/ui/gdi/font_face.h"
@@ -170,6 +171,78 @@ TEST_F(InfoWindowControlPc, UnderXvfbThePagesShowTheirControlsAndTheCleaningItsH
   EXPECT_EQ(failed, 0);
   ui::SendMessageW(hwnd, ui::WM_COMMAND, carepanel::kBackButtonId, 0);
   EXPECT_TRUE(PumpUntil([&] { return info_->m_pMaintenance == nullptr; }, 10s));
+  ui::StopPresenter();
+}
+
+
+// The guided head maintenance: Start and Next clicked through the X
+// server; the guide page's picture and its Prev and Next arrows drawn.
+TEST_F(InfoWindowControlPc, UnderXvfbTheHeadMaintenanceGuideShowsItsPictureAndArrows) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
+  ui::UseTestFont(false);
+  ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
+    s.ink_levels = qm_emu::Bytes{90, 90, 90, 90, 90, 90};
+    s.tank_remain = 80;
+  }));
+  ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+  ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
+  ui::SetResourceInstance(ui::ResourcesOfModule(ToUtf8(Path(16))));
+  const auto boxes = AnswerAll(Caption());
+  ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
+  WriteXmlValue(bridge_->m_szSettingsFile, u"TreeItemName_SS", u"036");
+  Click(info_->m_hWnd, carepanel::kIdMaintenance);
+  carepanel::CMaintenanceDlg* window = info_->m_pMaintenance;
+  ASSERT_NE(window, nullptr) << boxes->SoFar();
+  const ui::HWND hwnd = window->m_hWnd;
+  ASSERT_TRUE(PumpUntil([&] { return ToUtf8(window->CurrentItemText()).rfind("036", 0) == 0; }, 30s));
+  auto* page = dynamic_cast<carepanel::CHeadMaintenanceDlg*>(window->Page(carepanel::FindPageRow("036")->slot));
+  ASSERT_NE(page, nullptr);
+  // The status record has the inks the control file gives.
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::uint8_t* r = bridge_->GetClientInfo(printer_, 1013);
+    return r && r[4 + 9] >= 15 && r[4 + 5 * 12 + 9] >= 15;
+  }, 30s));
+  ASSERT_TRUE(ui::StartPresenter(nullptr));
+  const ui::POINT start = ClickPoint(hwnd, ui::GetDlgItem(page->m_hWnd, carepanel::kIdHmStart));
+  const ui::POINT next = ClickPoint(hwnd, ui::GetDlgItem(page->m_hWnd, carepanel::kIdHmNext));
+  std::atomic<int> clicks{0}, wanted{1}, failed{0};
+  std::thread user([&] {
+    Display* d = nullptr;
+    Window x = 0;
+    if (const int f = ui::OpenAndWaitForShown(hwnd, &d, &x); f != 0) {
+      failed = f;
+      return;
+    }
+    ui::SendClick(d, x, start.x, start.y);
+    clicks = 1;
+    if (ui::WaitFor([&] { return wanted >= 2; }, std::chrono::seconds(120))) {
+      ui::SendClick(d, x, next.x, next.y);
+      clicks = 2;
+    }
+    XCloseDisplay(d);
+  });
+  struct Join {
+    std::thread& t;
+    std::atomic<int>& wanted;
+    ~Join() {
+      wanted = 1000;
+      if (t.joinable()) t.join();
+    }
+  } join{user, wanted};
+  ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(ui::GetDlgItem(page->m_hWnd, carepanel::kIdHmNext)); }, 90s))
+      << boxes->SoFar() << " failed " << failed;
+  EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdHmPrev)));
+  Pump(300ms);
+  Dump(hwnd, "page-036-guide-1.png");
+  wanted = 2;
+  ASSERT_TRUE(PumpUntil([&] { return clicks == 2 && page->State() && page->State()->Page() == 2; }, 30s));
+  EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdHmPrev)));
+  Pump(300ms);
+  ui::Surface picture;
+  ASSERT_TRUE(ui::ComposeWindow(hwnd, &picture));
+  Dump(hwnd, "page-036-guide-2.png");
+  EXPECT_EQ(failed, 0);
   ui::StopPresenter();
 }
 

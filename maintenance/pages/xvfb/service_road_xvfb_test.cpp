@@ -6,20 +6,27 @@
 // the same kind in the test (never shown), and what it shows is read back
 // from the X server (PNGs into CAREPANEL_DUMP_DIR when set).
 #include <X11/keysym.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
 #include "maintenance/carepanel/xvfb/template_place.h"
 #include "maintenance/devicepicker/pass_word_dlg.h"
 #include "maintenance/devicepicker/picker_common.h"
 #include "maintenance/pages/cleaning_dlg.h"
+#include "maintenance/pages/ink_emission_dlg.h"
 #include "maintenance/pages/page_base.h"
 #include "maintenance/pages/quality_correction_dlg.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/gdi/surface.h"
 #include "platform/ui/window/painting.h"
+#include "emulator/emulator_files.h"
+#include "emulator/printer_state.h"
 #include "testsupport/child.h"
 
 // Last: Xlib's macros would break the headers above.
@@ -27,6 +34,10 @@
 
 namespace carepaneltest {
 namespace {
+
+// DevicePicker's shut-down dialog and its OK button.
+constexpr ui::UINT kShutDownTemplate = 106;
+constexpr int kShutDownOk = 1065;
 
 // A point in the client area of the maintenance window, where the X
 // window's points are.
@@ -40,6 +51,14 @@ ui::POINT CentreInClient(ui::HWND top, ui::HWND control) {
   ui::RECT r{};
   ui::GetClientRect(control, &r);
   return InClient(top, control, ui::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+// A control's client rectangle in the maintenance window's client area.
+ui::RECT RectInClient(ui::HWND top, ui::HWND control) {
+  ui::RECT r{};
+  ui::GetClientRect(control, &r);
+  const ui::POINT a = InClient(top, control, {r.left, r.top}), b = InClient(top, control, {r.right, r.bottom});
+  return ui::RECT{a.x, a.y, b.x, b.y};
 }
 
 // The maintenance window as ServiceConsole lays it out for level 93, over
@@ -164,47 +183,100 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
     if (kids) XFree(kids);
     return AllTitles(display_);
   }
+  // The pixels of a rectangle of an X window, row by row.
+  std::vector<std::uint32_t> XPixels(Window x, const ui::RECT& r) {
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> pixels = ui::XWindowPixels(display_, x, &w, &h);
+    std::vector<std::uint32_t> out;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int px = r.left; px < r.right; ++px)
+        out.push_back(px < w && y < h ? pixels[static_cast<std::size_t>(y) * w + px] : 0xFF000000u);
+    return out;
+  }
   std::uint32_t XPixel(Window x, ui::POINT p) {
     int w = 0, h = 0;
     const std::vector<std::uint32_t> pixels = ui::XWindowPixels(display_, x, &w, &h);
     if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) return 0xFF000000u;
     return pixels[static_cast<std::size_t>(p.y) * w + p.x];
   }
+  // The display, the real fonts, the printer as set and polled, the
+  // settings of the service engineer with the item the window opens on,
+  // and the maintenance module's resources for the replica.
+  void Prepare(const std::function<void(qm_emu::ControlSettings&)>& set, const char16_t* item) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
+    ASSERT_TRUE(ui::DisplayUp());
+    ui::UseTestFont(false);  // the real fonts, as ServiceConsole draws them
+    ui::RegisterPredefinedClasses();
+    ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
+    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(set));
+    ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+    settings_ = Path(7, true);
+    fs::create_directories(fs::path(ToUtf8(settings_)).parent_path());
+    WriteXmlValue(settings_.c_str(), u"Word", u"0x10000");
+    WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", item);
+    fs::remove(ToUtf8(Path(21)));
+    maintenance_ = fs::path(ToUtf8(Path(16))).parent_path();
+    ui::SetResourceInstance(ui::ResourcesOfModule(maintenance_ / "libCarePanel.so"));
+    ASSERT_TRUE(zel::uikit::Resources().Load(ToUtf16(maintenance_.string()), u"MaintenanceResource",
+                                             zel::uikit::CLocale(u"en", u"", u"")));
+  }
+  std::u16string NoClient() const { return ToUtf16((maintenance_ / "none.so").string()); }
+  // ServiceConsole started for the service engineer, the access code typed
+  // into its dialog through the X server; the maintenance window on item.
+  void OpenConsole(std::optional<zel::test::Child>* console, const std::string& item, Window* window) {
+    const ui::POINT edit = TemplatePlace(devicepicker::PickerBundle(), devicepicker::kPassWordTemplate,
+                                         devicepicker::kIdPassWordEdit);
+    ASSERT_GT(edit.x, 0);
+    ui::IgnoreXErrors();
+    display_ = ui::OpenDisplayWithin();
+    ASSERT_NE(display_, nullptr);
+    console->emplace(std::vector<std::string>{ToUtf8(Path(12)), "/f:setting", "/u:passservice", "/p:" + Id()});
+    Window code = 0;
+    ASSERT_TRUE(WaitFor([&] { return (code = Titled("[P0014]")) != 0; }, 120s))
+        << AllTitles(display_) << Lines("ServiceConsole");
+    EXPECT_TRUE(ui::WaitForSettled(display_, code));
+    ui::FakeClick(display_, code, edit.x, edit.y);
+    for (KeySym key : {XK_8, XK_4, XK_3, XK_6}) ui::FakeKey(display_, code, key);
+    EXPECT_TRUE(ui::WaitForSettled(display_, code));
+    DumpX(code, "service-road-access-code.png");
+    ui::FakeKey(display_, code, XK_Return);
+    ASSERT_TRUE(WaitFor([&] { return (*window = Titled("[" + item + "]  [SS]")) != 0; }, 120s))
+        << AllTitles(display_) << Lines("ServiceConsole") << Lines("SelectPrinterDlg") << Lines("prn_info_dlg")
+        << Lines("maintenance_dlg");
+    EXPECT_NE(title_.find("QM-8200"), std::string::npos) << title_;
+    EXPECT_TRUE(ui::WaitForSettled(display_, *window));
+  }
+  // A viewable top-level window whose title holds part; its whole title
+  // in title_.
+  Window Titled(const std::string& part) { return ui::FindViewableTitled(display_, part, &title_); }
+  // The selection window closed, then ServiceConsole ends.
+  void EndConsole(zel::test::Child& console) {
+    Window selection = 0;
+    if (WaitFor([&] { return (selection = Titled("[P0001]")) != 0; }, 10s)) ui::SendDeleteWindow(display_, selection);
+    EXPECT_TRUE(console.Wait(60s).has_value()) << AllTitles(display_);
+  }
+  std::u16string settings_;
+  fs::path maintenance_;
+  std::string title_;
   Display* display_ = nullptr;
 };
 
 TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansTheHeads) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
-  ASSERT_TRUE(ui::DisplayUp());
-  ui::UseTestFont(false);  // the real fonts, as ServiceConsole draws them
-  ui::RegisterPredefinedClasses();
-  ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
-  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
-    s.aid_results = std::vector<std::uint32_t>{0, 0, 0, 1, 5, 16, 20, 0, 0, 0, 21, 0};
-    s.operation_ms = 6000;
-  }));
-  ASSERT_NO_FATAL_FAILURE(PolledPrinter());
-  const std::u16string settings = Path(7, true);
-  fs::create_directories(fs::path(ToUtf8(settings)).parent_path());
-  WriteXmlValue(settings.c_str(), u"Word", u"0x10000");
-  WriteXmlValue(settings.c_str(), u"TreeItemName_SS", u"0311");
-  fs::remove(ToUtf8(Path(21)));
-
-  // The places, on the test's own window of the same kind.
-  const fs::path maintenance = fs::path(ToUtf8(Path(16))).parent_path();
-  ui::SetResourceInstance(ui::ResourcesOfModule(maintenance / "libCarePanel.so"));
-  ASSERT_TRUE(zel::uikit::Resources().Load(ToUtf16(maintenance.string()), u"MaintenanceResource",
-                                           zel::uikit::CLocale(u"en", u"", u"")));
-  const std::u16string none = ToUtf16((maintenance / "none.so").string());
+  ASSERT_NO_FATAL_FAILURE(Prepare(
+      [](qm_emu::ControlSettings& s) {
+        s.aid_results = std::vector<std::uint32_t>{0, 0, 0, 1, 5, 16, 20, 0, 0, 0, 21, 0};
+        s.operation_ms = 6000;
+      },
+      u"0311"));
   const char* codes[] = {"0312", "0313", "021",  "0331", "0321", "0324", "0325",
-                         "0431", "0432", "0471", "0482", "0483", "0311"};
+                         "036",  "0431", "0432", "0471", "0482", "0483", "0311"};
   std::vector<std::vector<ui::POINT>> clicks;
   ui::POINT button{}, result{}, close{}, media{};
   ui::POINT heads[carepanel::kHeadCount] = {};
   std::vector<std::uint32_t> msg0009;  // the result text's pixels, row by row
   ui::RECT result_rect{};
   {
-    Replica replica(settings, Path(13), none);
+    Replica replica(settings_, Path(13), NoClient());
     ASSERT_TRUE(replica.Created());
     for (const char* code : codes) {
       clicks.push_back(replica.ClicksTo(code));
@@ -226,10 +298,8 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
     replica.Window().ShowWindow(ui::SW_SHOW);
     ui::UpdateWindow(top);
     close = CentreInClient(top, ui::GetDlgItem(top, carepanel::kBackButtonId));
-    ui::RECT r{};
-    ui::GetClientRect(text, &r);
-    const ui::POINT a = InClient(top, text, {r.left, r.top}), b = InClient(top, text, {r.right, r.bottom});
-    result_rect = ui::RECT{a.x, a.y, b.x, b.y};
+    result_rect = RectInClient(top, text);
+    const ui::POINT a{result_rect.left, result_rect.top}, b{result_rect.right, result_rect.bottom};
     result = ui::POINT{(a.x + b.x) / 2, (a.y + b.y) / 2};
     ui::Surface picture;
     ASSERT_TRUE(ui::ComposeWindow(top, &picture));
@@ -247,34 +317,10 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
     media = CentreInClient(top, ui::GetDlgItem(quality->m_hWnd, carepanel::kIdQualitySupportMedia));
   }
   ui::SetResourceInstance(nullptr);
-  WriteXmlValue(settings.c_str(), u"TreeItemName_SS", u"0311");
-  const ui::POINT edit = TemplatePlace(devicepicker::PickerBundle(), devicepicker::kPassWordTemplate,
-                                       devicepicker::kIdPassWordEdit);
-  ASSERT_GT(edit.x, 0);
-
-  ui::IgnoreXErrors();
-  display_ = ui::OpenDisplayWithin();
-  ASSERT_NE(display_, nullptr);
-  zel::test::Child console({ToUtf8(Path(12)), "/f:setting", "/u:passservice", "/p:" + Id()});
-  std::string title;
-  auto titled = [&](const std::string& part) { return ui::FindViewableTitled(display_, part, &title); };
-
-  // The access code, typed as a service engineer types it.
-  Window code = 0;
-  ASSERT_TRUE(WaitFor([&] { return (code = titled("[P0014]")) != 0; }, 120s))
-      << AllTitles(display_) << Lines("ServiceConsole");
-  EXPECT_TRUE(ui::WaitForSettled(display_, code));
-  ui::FakeClick(display_, code, edit.x, edit.y);
-  for (KeySym key : {XK_8, XK_4, XK_3, XK_6}) ui::FakeKey(display_, code, key);
-  EXPECT_TRUE(ui::WaitForSettled(display_, code));
-  DumpX(code, "service-road-access-code.png");
-  ui::FakeKey(display_, code, XK_Return);
+  WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", u"0311");
+  std::optional<zel::test::Child> console;
   Window window = 0;
-  ASSERT_TRUE(WaitFor([&] { return (window = titled("[0311]  [SS]")) != 0; }, 120s))
-      << AllTitles(display_) << Lines("ServiceConsole") << Lines("SelectPrinterDlg") << Lines("prn_info_dlg")
-      << Lines("maintenance_dlg");
-  EXPECT_NE(title.find("QM-8200"), std::string::npos) << title;
-  EXPECT_TRUE(ui::WaitForSettled(display_, window));
+  ASSERT_NO_FATAL_FAILURE(OpenConsole(&console, "0311", &window));
 
   // Each item clicked in the tree: its code in the title, its page drawn.
   for (std::size_t i = 0; i < std::size(codes); ++i) {
@@ -284,18 +330,18 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
       XSync(display_, False);
     }
     const std::string shown = std::string("[") + codes[i] + "]  [SS]";
-    ASSERT_TRUE(WaitFor([&] { return titled(shown) == window; }, 60s)) << DumpAll("service-road-failed");
+    ASSERT_TRUE(WaitFor([&] { return Titled(shown) == window; }, 60s)) << DumpAll("service-road-failed");
     EXPECT_TRUE(ui::WaitForSettled(display_, window));
     DumpX(window, std::string("service-road-") + codes[i] + ".png");
     if (i > 0 && std::string(codes[i - 1]) == "0324")
-      EXPECT_TRUE(WaitFor([&] { return titled("[P0016]") == 0; }, 30s)) << "the popup closes with its page";
+      EXPECT_TRUE(WaitFor([&] { return Titled("[P0016]") == 0; }, 30s)) << "the popup closes with its page";
     if (std::string(codes[i]) != "0324") continue;
     // The supported media, clicked: the popup of the printer's papers,
     // centred on the screen; moved aside from the tree, as an engineer
     // drags it, and left open.
     ui::FakeClick(display_, window, media.x, media.y);
     Window popup = 0;
-    ASSERT_TRUE(WaitFor([&] { return (popup = titled("[P0016]")) != 0; }, 60s)) << DumpAll("service-road-popup");
+    ASSERT_TRUE(WaitFor([&] { return (popup = Titled("[P0016]")) != 0; }, 60s)) << DumpAll("service-road-popup");
     EXPECT_TRUE(ui::WaitForSettled(display_, popup));
     DumpX(popup, "service-road-0324-popup.png");
     XWindowAttributes screen{};
@@ -322,20 +368,94 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
                                           << " " << seen[3] << " " << seen[4] << " " << seen[5];
   ASSERT_TRUE(ui::WaitForSettled(display_, window));
   DumpX(window, "service-road-0311-after-cleaning.png");
-  int w = 0, h = 0;
-  const std::vector<std::uint32_t> pixels = ui::XWindowPixels(display_, window, &w, &h);
-  std::vector<std::uint32_t> text;
-  for (int y = result_rect.top; y < result_rect.bottom; ++y)
-    for (int x = result_rect.left; x < result_rect.right; ++x)
-      text.push_back(x < w && y < h ? pixels[static_cast<std::size_t>(y) * w + x] : 0xFF000000u);
-  EXPECT_EQ(text, msg0009) << "the result does not read \"Msg0009\" at " << result.x << "," << result.y;
+  EXPECT_EQ(XPixels(window, result_rect), msg0009) << "the result does not read \"Msg0009\" at " << result.x << "," << result.y;
 
   // The window closed by the engineer; ServiceConsole then ends.
   ui::FakeClick(display_, window, close.x, close.y);
-  ASSERT_TRUE(WaitFor([&] { return titled("[SS]") == 0; }, 60s)) << DumpAll("service-road-close");
-  Window selection = 0;
-  if (WaitFor([&] { return (selection = titled("[P0001]")) != 0; }, 10s)) ui::SendDeleteWindow(display_, selection);
-  EXPECT_TRUE(console.Wait(60s).has_value()) << AllTitles(display_);
+  ASSERT_TRUE(WaitFor([&] { return Titled("[SS]") == 0; }, 60s)) << DumpAll("service-road-close");
+  EndConsole(*console);
+}
+
+// The engineer runs the ink discharge: its two steps clicked through the
+// X server, then the maintenance window closes and DevicePicker's
+// selection window shuts the printer down with its guided dialog.
+class ServiceRoadShutDownXvfb : public ServiceRoadXvfb {
+ protected:
+  void SetUp() override {
+    // Nothing powers off: the print server gets no right to.
+    if (prctl(PR_CAPBSET_READ, CAP_SYS_BOOT, 0, 0, 0) == 1) {
+      ASSERT_EQ(prctl(PR_CAPBSET_DROP, CAP_SYS_BOOT, 0, 0, 0), 0);
+    }
+    ServiceRoadXvfb::SetUp();
+  }
+};
+
+TEST_F(ServiceRoadShutDownXvfb, AnInkDischargeEndsWithThePrinterShutDownAndTheWindowClosed) {
+  // Room in the tank for a discharge; each step longer than the print
+  // server's status poll of 2 s, so that it sees the printer at work.
+  ASSERT_NO_FATAL_FAILURE(Prepare(
+      [](qm_emu::ControlSettings& s) {
+        s.tank_remain = 80;
+        s.operation_ms = 3000;
+      },
+      u"0325"));
+  // The step buttons on the test's own window of the same kind.
+  ui::POINT start{}, drain{};
+  ui::RECT drain_rect{};
+  {
+    Replica replica(settings_, Path(13), NoClient());
+    ASSERT_TRUE(replica.Created());
+    const ui::HWND top = replica.Window().m_hWnd;
+    auto* page = replica.Window().Page(carepanel::FindPageRow("0325")->slot);
+    ASSERT_NE(page, nullptr);
+    start = CentreInClient(top, ui::GetDlgItem(page->m_hWnd, carepanel::kEmissionButtons[6]));
+    drain = CentreInClient(top, ui::GetDlgItem(page->m_hWnd, carepanel::kEmissionButtons[7]));
+    drain_rect = RectInClient(top, ui::GetDlgItem(page->m_hWnd, carepanel::kEmissionButtons[7]));
+  }
+  ui::SetResourceInstance(nullptr);
+  const ui::POINT ok = TemplatePlace(devicepicker::PickerBundle(), kShutDownTemplate, kShutDownOk);
+  ASSERT_GT(ok.x, 0);
+  std::optional<zel::test::Child> console;
+  Window window = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenConsole(&console, "0325", &window));
+  DumpX(window, "service-road-discharge-0.png");
+
+  // Start: once the printer has taken it, the drain button turns usable.
+  const std::vector<std::uint32_t> drain_off = XPixels(window, drain_rect);
+  ui::FakeClick(display_, window, start.x, start.y);
+  ASSERT_TRUE(WaitFor([&] { return XPixels(window, drain_rect) != drain_off; }, 120s))
+      << DumpAll("service-road-discharge-start") << Lines("InkEmission");
+  ASSERT_TRUE(ui::WaitForSettled(display_, window));
+  DumpX(window, "service-road-discharge-1.png");
+  EXPECT_NE(Lines("mainteID 1019"), "");
+
+  // The drain: at its end the maintenance window closes and the
+  // selection window opens its shut-down dialog.
+  ui::FakeClick(display_, window, drain.x, drain.y);
+  Window shut = 0;
+  ASSERT_TRUE(WaitFor([&] { return (shut = Titled("[P0006]")) != 0; }, 180s))
+      << DumpAll("service-road-discharge-drain") << Lines("InkEmission");
+  EXPECT_EQ(Titled("[SS]"), 0u) << title_;
+  EXPECT_NE(Lines("mainteID 1020"), "");
+
+  // The guidance, OK by OK, until the printer has shut down.
+  const fs::path state_file = qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder() / qm_emu::kStateFile;
+  const auto shut_down = [&] {
+    qm_emu::PrinterState state = qm_emu::DefaultState(u"QM-8200");
+    qm_emu::ParseState(zel::test::ReadFile(state_file), &state);
+    return state.mode == qm_emu::kStatusUpdate;
+  };
+  for (int i = 0; i < 12 && !shut_down() && (shut = Titled("[P0006]")) != 0; ++i) {
+    ui::WaitForSettled(display_, shut);
+    if (i == 0) DumpX(shut, "service-road-discharge-shutdown.png");
+    ui::FakeClick(display_, shut, ok.x, ok.y);
+    XSync(display_, False);
+    WaitFor([&] { return shut_down() || Titled("[P0006]") == 0; }, 2s);  // pacing only
+  }
+  EXPECT_TRUE(WaitFor(shut_down, 180s)) << DumpAll("service-road-discharge-shutdown") << Lines("ShutDownDlg");
+  EXPECT_TRUE(WaitFor([&] { return Titled("[P0006]") == 0; }, 60s)) << DumpAll("service-road-discharge-end");
+
+  EndConsole(*console);
 }
 
 }  // namespace
