@@ -2,6 +2,7 @@
 #include "maintenance/carepanel/maintenance_dlg.h"
 #include "maintenance/pages/service/clear_counter1_dlg.h"
 #include "maintenance/pages/service/clear_counter2_dlg.h"
+#include "maintenance/pages/service/connect_confirm_dlg.h"
 #include "maintenance/pages/service/display_setting_dlg.h"
 #include "maintenance/pages/service/input_chk1_dlg.h"
 #include "maintenance/pages/service/input_chk2_dlg.h"
@@ -23,7 +24,8 @@ const bool g_registered = [] {
               {"0451", MakeStoreRppHistoryDlg},
               {"044", MakeMovementHistoryDlg},
               {"0421", MakeInputChk1Dlg},       {"0422", MakeInputChk2Dlg},
-              {"0423", MakeInputChk3Dlg},       {"051", MakeDisplaySettingDlg}};
+              {"0423", MakeInputChk3Dlg},       {"051", MakeDisplaySettingDlg},
+              {"061", MakeConnectConfirmDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;

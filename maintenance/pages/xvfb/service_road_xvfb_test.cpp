@@ -1,13 +1,16 @@
 // Under Xvfb, the road a service engineer takes: ServiceConsole started
 // with /f:setting /u:passservice for a printer of the control PC, the
 // access code typed into its dialog through the X server, the maintenance
-// window's items clicked in its tree by the pointer, each page looked at. ServiceConsole is a
-// program of its own; where its controls are is worked out on a window of
-// the same kind in the test (never shown), and what it shows is read back
-// from the X server (PNGs into CAREPANEL_DUMP_DIR when set).
+// window's items clicked in its tree by the pointer, each page looked at,
+// the carriage counter cleared behind the typed clear code and the heads
+// cleaned. ServiceConsole is a program of its own; where its controls are
+// is worked out on a window of the same kind in the test (never shown),
+// and what it shows is read back from the X server (PNGs into
+// CAREPANEL_DUMP_DIR when set).
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
 #include "maintenance/carepanel/xvfb/template_place.h"
@@ -15,6 +18,7 @@
 #include "maintenance/devicepicker/picker_common.h"
 #include "maintenance/pages/cleaning_dlg.h"
 #include "maintenance/pages/page_base.h"
+#include "maintenance/pages/service/clear_counter2_dlg.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/gdi/surface.h"
@@ -169,6 +173,63 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
     if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) return 0xFF000000u;
     return pixels[static_cast<std::size_t>(p.y) * w + p.x];
   }
+  // On the counter page: the carriage counter cleared, Apply, the service
+  // code typed into the access-code dialog and the box of the result
+  // closed; the printer's NVRAM then holds 0 for the carriage.
+  void ClearCarriageCounter(Window window, ui::POINT clear, ui::POINT apply) {
+    const auto carriage_count = [] { return EmulatorNvram32(0x1104); };
+    ASSERT_TRUE(WaitFor([&] { return carriage_count() == 1234; }, 10s)) << carriage_count();
+    // The click shows at once in the window (the value goes to 0); one the
+    // layer took for the second of a double click is made again.
+    EXPECT_TRUE(ui::WaitForSettled(display_, window));
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> before = ui::XWindowPixels(display_, window, &w, &h);
+    ASSERT_TRUE(WaitFor([&] {
+      ui::FakeClick(display_, window, clear.x, clear.y);
+      return WaitFor([&] { return ui::XWindowPixels(display_, window, &w, &h) != before; }, 3s);
+    }, 30s)) << "no change on a click at " << clear.x << "," << clear.y << DumpAll("service-road-0453-clear");
+    EXPECT_TRUE(ui::WaitForSettled(display_, window));
+    DumpX(window, "service-road-0453-cleared.png");
+    Window code = 0;
+    // A click the layer took for the second of a double click is made again.
+    ASSERT_TRUE(WaitFor([&] {
+      ui::FakeClick(display_, window, apply.x, apply.y);
+      return WaitFor([&] { return (code = ui::FindViewableTitled(display_, "[P0014]")) != 0; }, 3s);
+    }, 30s)) << "no dialog on a click at " << apply.x << "," << apply.y << DumpAll("service-road-0453-apply");
+    EXPECT_TRUE(ui::WaitForSettled(display_, code));
+    for (KeySym key : {XK_2, XK_8, XK_3, XK_9, XK_1, XK_4}) ui::FakeKey(display_, code, key);
+    EXPECT_TRUE(ui::WaitForSettled(display_, code));
+    DumpX(code, "service-road-0453-code.png");
+    ui::FakeKey(display_, code, XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return carriage_count() == 0; }, 60s)) << carriage_count();
+    // The result's box: the one top-level window besides the maintenance
+    // window and the launcher's selection, once the code's dialog went.
+    Window box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = OtherViewable(window)) != 0; }, 60s)) << AllTitles(display_);
+    EXPECT_TRUE(ui::WaitForSettled(display_, box));
+    DumpX(box, "service-road-0453-result.png");
+    ui::FakeKey(display_, box, XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return OtherViewable(window) == 0; }, 30s)) << AllTitles(display_);
+    EXPECT_EQ(ui::FindViewableTitled(display_, "[P0014]"), 0u) << "the code's dialog went with the right code";
+  }
+  Window OtherViewable(Window besides) {
+    Window root = DefaultRootWindow(display_), parent = 0, *kids = nullptr, found = 0;
+    unsigned n = 0;
+    if (!XQueryTree(display_, root, &root, &parent, &kids, &n)) return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+      XWindowAttributes a{};
+      char* name = nullptr;
+      if (kids[i] == besides || !XGetWindowAttributes(display_, kids[i], &a) || a.map_state != IsViewable) continue;
+      if (XFetchName(display_, kids[i], &name) && name) {
+        const std::string title = name;
+        if (title.find("[P0001]") == std::string::npos && title.find("[P0014]") == std::string::npos)
+          found = kids[i];
+        XFree(name);
+      }
+    }
+    if (kids) XFree(kids);
+    return found;
+  }
   Display* display_ = nullptr;
 };
 
@@ -188,6 +249,16 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
   WriteXmlValue(settings.c_str(), u"Word", u"0x10000");
   WriteXmlValue(settings.c_str(), u"TreeItemName_SS", u"0311");
   fs::remove(ToUtf8(Path(21)));
+  // The printer's carriage counter above 0, set by the test's own client.
+  ASSERT_NO_FATAL_FAILURE(MakeBridge());
+  ASSERT_EQ(bridge_->m_pfnZEL_ClientLock(P(), 3), 0);
+  std::uint8_t counts[carepanel::kCountRecordSize] = {};
+  ASSERT_EQ(bridge_->GetCountInfo(P(), counts), 0);
+  const std::int32_t carriage_count = 1234;
+  std::memcpy(counts, &carriage_count, 4);
+  ASSERT_EQ(bridge_->SetCountInfo(P(), counts), 0);
+  ASSERT_EQ(bridge_->m_pfnZEL_ClientUnlock(P(), 3), 0);
+  bridge_.reset();
 
   // The places, on the test's own window of the same kind.
   const fs::path maintenance = fs::path(ToUtf8(Path(16))).parent_path();
@@ -195,9 +266,11 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
   ASSERT_TRUE(zel::uikit::Resources().Load(ToUtf16(maintenance.string()), u"MaintenanceResource",
                                            zel::uikit::CLocale(u"en", u"", u"")));
   const std::u16string none = ToUtf16((maintenance / "none.so").string());
-  const char* codes[] = {"0312", "0313", "021", "0331", "0321", "0325", "0431", "0432", "0471", "0311"};
+  // The settings pages, then the service pages, then back to the cleaning.
+  const char* codes[] = {"0312", "0313", "021",  "0331", "0321", "0325", "0431", "0432", "0471", "041",
+                         "0421", "0422", "0423", "044",  "0451", "0452", "0481", "0453", "051",  "0311"};
   std::vector<std::vector<ui::POINT>> clicks;
-  ui::POINT button{}, result{}, close{};
+  ui::POINT button{}, result{}, close{}, carriage{}, apply{};
   ui::POINT heads[carepanel::kHeadCount] = {};
   std::vector<std::uint32_t> msg0009;  // the result text's pixels, row by row
   ui::RECT result_rect{};
@@ -224,6 +297,18 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
     replica.Window().ShowWindow(ui::SW_SHOW);
     ui::UpdateWindow(top);
     close = CentreInClient(top, ui::GetDlgItem(top, carepanel::kBackButtonId));
+    // Every page lies where the cleaning page lies: the counter page's
+    // carriage clear and Apply at their template places from there.
+    const ui::POINT page_origin = InClient(top, page->m_hWnd, {0, 0});
+    const auto on_page = [&](int id) {
+      const ui::POINT at = TemplatePlace(ui::ResourcesOfModule(maintenance / "libCarePanel.so"),
+                                         carepanel::kClearCounter2Template, id, top);
+      return ui::POINT{page_origin.x + at.x, page_origin.y + at.y};
+    };
+    carriage = on_page(1074);  // the carriage row's clear button
+    apply = on_page(carepanel::kIdCounter2Apply);
+    ASSERT_GT(carriage.x, page_origin.x);
+    ASSERT_GT(apply.y, page_origin.y);
     ui::RECT r{};
     ui::GetClientRect(text, &r);
     const ui::POINT a = InClient(top, text, {r.left, r.top}), b = InClient(top, text, {r.right, r.bottom});
@@ -279,6 +364,7 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
     ASSERT_TRUE(WaitFor([&] { return titled(shown) == window; }, 60s)) << DumpAll("service-road-failed");
     EXPECT_TRUE(ui::WaitForSettled(display_, window));
     DumpX(window, std::string("service-road-") + codes[i] + ".png");
+    if (std::string(codes[i]) == "0453") ClearCarriageCounter(window, carriage, apply);
   }
 
   // The cleaning: white heads, then each head by the printer's check and

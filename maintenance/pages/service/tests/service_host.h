@@ -125,15 +125,7 @@ class ServiceHost : public PageHost {
         << zel::ToUtf8(window_->CurrentItemText());
   }
   // A little-endian NVRAM value of the printer; -1 when it cannot be read.
-  std::int64_t Nvram32(std::uint32_t at) const {
-    std::int64_t v = 0;
-    for (int i = 3; i >= 0; --i) {
-      const int b = Nvram(at + static_cast<std::uint32_t>(i));
-      if (b < 0) return -1;
-      v = v * 256 + b;
-    }
-    return v;
-  }
+  std::int64_t Nvram32(std::uint32_t at) const { return carepaneltest::EmulatorNvram32(at); }
 };
 
 }  // namespace servicetest
