@@ -4,6 +4,7 @@
 #include "maintenance/pages/service/clear_counter2_dlg.h"
 #include "maintenance/pages/service/connect_confirm_dlg.h"
 #include "maintenance/pages/service/display_setting_dlg.h"
+#include "maintenance/pages/service/hardware_settings_dlg.h"
 #include "maintenance/pages/service/input_chk1_dlg.h"
 #include "maintenance/pages/service/input_chk2_dlg.h"
 #include "maintenance/pages/service/input_chk3_dlg.h"
@@ -25,7 +26,7 @@ const bool g_registered = [] {
               {"044", MakeMovementHistoryDlg},
               {"0421", MakeInputChk1Dlg},       {"0422", MakeInputChk2Dlg},
               {"0423", MakeInputChk3Dlg},       {"051", MakeDisplaySettingDlg},
-              {"061", MakeConnectConfirmDlg}};
+              {"061", MakeConnectConfirmDlg},   {"011", MakeHardwareSettingsDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;

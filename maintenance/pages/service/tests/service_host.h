@@ -116,7 +116,8 @@ class ServiceHost : public PageHost {
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(unit));
     Answer({});
     ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
-    WriteXmlValue(bridge_->m_szSettingsFile, u"TreeItemName_SS", code);
+    WriteXmlValue(bridge_->m_szSettingsFile, level_ == 2 || level_ == 92 ? u"TreeItemName_AD" : u"TreeItemName_SS",
+                  code);
     Click(info_->m_hWnd, carepanel::kIdMaintenance);
     ASSERT_NE(info_->m_pMaintenance, nullptr) << boxes_->SoFar();
     window_ = info_->m_pMaintenance;
