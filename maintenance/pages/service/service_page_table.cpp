@@ -9,6 +9,7 @@
 #include "maintenance/pages/service/input_chk2_dlg.h"
 #include "maintenance/pages/service/input_chk3_dlg.h"
 #include "maintenance/pages/service/movement_history_dlg.h"
+#include "maintenance/pages/service/paper_settings_dlg.h"
 #include "maintenance/pages/service/pfm_motor_dlg.h"
 #include "maintenance/pages/service/printer_data_rw_dlg.h"
 #include "maintenance/pages/service/store_rpp_history_dlg.h"
@@ -26,7 +27,8 @@ const bool g_registered = [] {
               {"044", MakeMovementHistoryDlg},
               {"0421", MakeInputChk1Dlg},       {"0422", MakeInputChk2Dlg},
               {"0423", MakeInputChk3Dlg},       {"051", MakeDisplaySettingDlg},
-              {"061", MakeConnectConfirmDlg},   {"011", MakeHardwareSettingsDlg}};
+              {"061", MakeConnectConfirmDlg},   {"011", MakeHardwareSettingsDlg},
+              {"022", MakePaperSettingsDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;
