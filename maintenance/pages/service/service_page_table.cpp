@@ -8,6 +8,7 @@
 #include "maintenance/pages/service/input_chk1_dlg.h"
 #include "maintenance/pages/service/input_chk2_dlg.h"
 #include "maintenance/pages/service/input_chk3_dlg.h"
+#include "maintenance/pages/service/machine_ctrl_dlg.h"
 #include "maintenance/pages/service/movement_history_dlg.h"
 #include "maintenance/pages/service/paper_settings_dlg.h"
 #include "maintenance/pages/service/pfm_motor_dlg.h"
@@ -28,7 +29,7 @@ const bool g_registered = [] {
               {"0421", MakeInputChk1Dlg},       {"0422", MakeInputChk2Dlg},
               {"0423", MakeInputChk3Dlg},       {"051", MakeDisplaySettingDlg},
               {"061", MakeConnectConfirmDlg},   {"011", MakeHardwareSettingsDlg},
-              {"022", MakePaperSettingsDlg}};
+              {"022", MakePaperSettingsDlg},    {"013", MakeMachineCtrlDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;
