@@ -78,12 +78,14 @@ struct JobState {
   bool cancel = false;
   bool failed = false;   // ended as failed by its writer: it stays, marked
   bool sending = false;  // the port is open and bytes go out
+  bool blocked = false;  // waits for an earlier job or for the port
 };
 
 // The deliveries this copy of the spooler runs. The system's spooler goes on
 // without the job's writer, so a process that ends lets each complete job it
-// is sending go out whole first; jobs not begun are left to the queue's next
-// opener, unfinished ones fail there.
+// is sending, or can begin to send, go out whole first; jobs waiting for an
+// earlier one or for their port are left to the queue's next opener,
+// unfinished ones fail there.
 struct Deliveries {
   std::mutex m;
   std::condition_variable cv;
@@ -101,7 +103,7 @@ void WaitForSendingJobs() {
   d.cv.wait_for(g, kExitWait, [&] {
     for (const auto& st : d.jobs) {
       std::lock_guard<std::mutex> s(st->m);
-      if (st->sending && st->complete && !st->cancel) return false;
+      if (st->complete && !st->cancel && (st->sending || !st->blocked)) return false;
     }
     return true;
   });
@@ -452,6 +454,16 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st, st
     std::unique_lock<std::mutex> g(st->m);
     st->cv.wait_for(g, d);
   };
+  // A process that ends stops waiting for a blocked job.
+  auto block = [&](bool b) {
+    {
+      std::lock_guard<std::mutex> g(st->m);
+      st->blocked = b;
+    }
+    Deliveries& d = Running();
+    { std::lock_guard<std::mutex> g(d.m); }
+    d.cv.notify_all();
+  };
   if (in < 0) error = u"the job's data cannot be read";
   while (!error) {
     if (Cancelled(folder, id, st)) {
@@ -476,11 +488,13 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st, st
       complete = st->complete;
     }
     if (Get(job, u"Job", u"Paused") == u"1" || (queued && !complete)) {
+      if (complete) block(true);  // paused
       wait(kWritePoll);
       continue;
     }
     if (out < 0) {
       if (EarlierJobQueued(folder, id)) {
+        block(true);
         // An earlier job whose process ended would hold the queue up for good.
         if (std::chrono::steady_clock::now() - last_scan >= kOrphanScan) {
           TakeUpOrphans(folder);
@@ -491,10 +505,12 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st, st
       }
       out = OpenPort(port);
       if (out < 0) {
+        block(true);
         wait(kPortRetry);
         continue;
       }
       std::lock_guard<std::mutex> g(st->m);
+      st->blocked = false;
       st->sending = true;
     }
     ssize_t n = ::pread(in, buf.data(), buf.size(), static_cast<off_t>(sent));

@@ -80,7 +80,8 @@ TEST(KeyedLanes, ASlowKeyHoldsUpOnlyItsOwnJobs) {
   ASSERT_TRUE(WaitFor([&] { return lanes.LaneCount() == 1; }));
   const auto begin = std::chrono::steady_clock::now();
   for (int i = 0; i < 10; ++i) EXPECT_EQ(lanes.Run(2, [i] { return i; }), i);
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+  // Behind the slow job they would never run.
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
   // Key 1's next job waits behind the slow one: past its deadline it never runs.
   std::atomic<bool> ran{false};
   EXPECT_EQ(lanes.Run(

@@ -1185,8 +1185,12 @@ class CData : public CDevMode, public CModelData {
   // the paper's first margin word), or in dots of the horizontal resolution.
   int GetExpansionAmounts(std::int32_t level, std::int32_t amounts[4]);
   int GetExpansionAmountsDots(std::int32_t level, std::int32_t amounts[4]);
-  // The same at the expansion level a cutting source has on a model with
-  // expansion levels, else level 0.
+  // The current paper's margin record (left, top, right, bottom in 1/360
+  // inch) at the expansion level a cutting source has on a model with
+  // expansion levels, else level 0; 1 copied, 0 (out kept) when the paper
+  // or its record is missing.
+  int GetMarginRecord(std::int32_t out[4]);
+  // The same, cleared to 0 when there is no record.
   int GetBorderlessExpansion(std::int32_t amounts[4]);
   // Dots of the expansion (x, y) and the image shift in the second
   // resolution's units, by the page situation code.

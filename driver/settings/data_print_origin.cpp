@@ -97,21 +97,29 @@ int CData::GetExpansionAmountsDots(std::int32_t level, std::int32_t amounts[4]) 
   return read;
 }
 
-int CData::GetBorderlessExpansion(std::int32_t amounts[4]) {
-  std::fill(amounts, amounts + 4, 0);
-  const std::int32_t level =
+int CData::GetMarginRecord(std::int32_t out[4]) {
+  if (!out) return 0;
+  // The stored extent counts only on a four-edge borderless (cutting) source
+  // of a model with expansion levels; an extent past the last level takes
+  // the level-0 record.
+  std::int32_t level =
       (CurrentSourceFlags(true) & kSourceCutter) && TestModelFlags('A', kModelExpansionLevels) ? Get476() : 0;
+  if (level < 0 || level > 4) level = 0;
   std::uint16_t paper = 0;
   const int found = FindQueryPaper(&paper);
   std::int32_t record = -1;
   if (found == kQueryPaperNone || !GetExpansionRecordIndex(level, paper, found == kQueryPaperUser ? 1 : 0, &record) ||
       record < 0 || record > 0xFFFF)
     return 0;
-  if (!CopyTable16Block0(static_cast<std::uint16_t>(record), amounts, 16)) {
-    std::fill(amounts, amounts + 4, 0);
-    return 0;
-  }
+  std::int32_t copy[4] = {};
+  if (!CopyTable16Block0(static_cast<std::uint16_t>(record), copy, 16)) return 0;
+  std::copy(copy, copy + 4, out);
   return 1;
+}
+
+int CData::GetBorderlessExpansion(std::int32_t amounts[4]) {
+  std::fill(amounts, amounts + 4, 0);
+  return GetMarginRecord(amounts);
 }
 
 void CData::GetExpansionExtent(std::int32_t out[2]) {

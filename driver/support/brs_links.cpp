@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "driver/support/safe_text.h"
 #include "driver/support/util_data.h"
@@ -63,17 +64,21 @@ int FillResponseLink(BrsResponseLink& link, IUtilData& data) {
 
 int CallResponse(BrsResponseLink& link, const char16_t* settings_file) {
   if (!link.data || !link.module_path || !link.model_name) return 1;
-  const char16_t* model = link.data->GetModelName();
-  const std::u16string key = std::u16string(u"SOFTWARE\\NORVO\\PRINTER\\") + (model ? model : u"");
   if (!link.module) link.module = Load(link.module_path);
   if (!link.module) return 1;
   auto response = zel::GetModuleFunction<ResponseFn>(link.module, "UtGetBRSResponseW");
   if (!response) return 1;
+  // The model name comes from a settings record an application handed in:
+  // it names one key below the printer key, nothing more.
+  const char16_t* model = link.data->GetModelName();
+  if (!model || !model[0] || std::u16string_view(model).find(u'\\') != std::u16string_view::npos) return 1;
+  char16_t key[kPathChars] = {};
+  if (SafePrintfW(key, kPathChars, u"%s\\%s", u"SOFTWARE\\NORVO\\PRINTER", model) != kSOk) return 1;
   if (link.spooler_support) {
     LoadSupport(link);
     if (link.spooler_support && link.support_begin) link.support_begin();
   }
-  const int answer = response(link.data->GetPrinterName(), model, 0, link.model_name, key.c_str(), settings_file);
+  const int answer = response(link.data->GetPrinterName(), model, 0, link.model_name, key, settings_file);
   if (link.spooler_support && link.support_end) link.support_end();
   return answer != 0 ? 1 : 0;
 }
@@ -112,10 +117,7 @@ short CallConvert(BrsConvertLink& link, const void* input, void* output, std::in
     *size = static_cast<std::int32_t>(link.cached_size);
     return 2;
   }
-  if (!output) {
-    *size = static_cast<std::int32_t>(link.cached_size);
-    return 0;
-  }
+  if (!output) return 1;
   BrsConvertRequest request{input, output, static_cast<std::uint32_t>(*size), 0};
   if (link.convert(&request, 0) != 0 || request.size > static_cast<std::uint32_t>(*size)) return 1;
   link.cached_size = request.size;

@@ -46,8 +46,8 @@ int FillResponseLink(BrsResponseLink& link, IUtilData& data);
 int CallResponse(BrsResponseLink& link, const char16_t* settings_file);
 void ReleaseResponseLink(BrsResponseLink& link);
 
-// 0 converted (size := the output's size), 1 failure, 2 the size is below
-// the output's size (size := that size).
+// 0 converted (size := the output's size), 1 failure (also without an
+// output block), 2 the size is below the output's size (size := that size).
 short CallConvert(BrsConvertLink& link, const void* input, void* output, std::int32_t* size);
 void ReleaseConvertLink(BrsConvertLink& link);
 

@@ -8,6 +8,7 @@
 #include "calibration/chartmaker/make_tiff_file.h"
 #include "calibration/chartmaker/tiff_binding.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/tiff_size.h"
 #include "platform/text.h"
 
 namespace {
@@ -15,23 +16,6 @@ namespace {
 constexpr std::size_t kMaxInput = 1 << 20;
 constexpr std::uint64_t kMaxImageBytes = 1 << 24;
 
-void Quiet(const char*, const char*, va_list) {}
-
-// Pictures too large to be worth holding in memory are passed over.
-bool SmallEnough(const std::filesystem::path& path) {
-  TIFFSetWarningHandler(Quiet);
-  TIFFSetErrorHandler(Quiet);
-  TIFF* t = TIFFOpen(path.c_str(), "r");
-  if (t == nullptr) return true;
-  uint32_t w = 0, h = 0;
-  uint16_t spp = 1, bits = 8;
-  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
-  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
-  TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
-  TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFClose(t);
-  return std::uint64_t{w} * h * spp * ((bits + 7) / 8 + 1) <= kMaxImageBytes;
-}
 
 }  // namespace
 
@@ -40,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(bound);
   if (size > kMaxInput) return 0;
   std::filesystem::path path = zel::fuzz::WriteInput("base.tif", data, size);
-  if (!SmallEnough(path)) return 0;
+  if (!zel::fuzz::TiffSmallEnough(path, kMaxImageBytes)) return 0;
   zel::chart::CMakeTiffFile file;
   int code = file.Read(zel::ToUtf16(path.string()).c_str());
   if (code != 0) {

@@ -342,6 +342,25 @@ TEST(SpoolerOrphans, AWriterThatEndsLetsTheJobItIsSendingGoOutWhole) {
   ClosePrinter(h);
 }
 
+// A queue that sends only whole jobs: the writer ends right after ending
+// its job, before the job was begun; it still goes out, as the system's
+// spooler would send it without its writer.
+TEST(SpoolerOrphans, AWriterThatEndsRightAfterItsJobOnAQueuedPrinterLetsItGoOut) {
+  test::TempRoot root;
+  fs::path sock = root.path() / "port.sock";
+  Listener port(sock);
+  PrinterHandle h = MakeQueue(u"Q", "unix:" + sock.string(), kAttributeQueued);
+  test::Child writer({(test::BinDir() / "spool_test_writer").string(), "Q", "fedcba9876543210", "exit"});
+  auto line = writer.ReadLine();
+  ASSERT_TRUE(line && line->rfind("written ", 0) == 0) << line.value_or("(nothing)");
+  const std::string got = port.Next(10000).value_or("");
+  EXPECT_EQ(got.size(), std::size_t{4} << 20);
+  EXPECT_EQ(got.find_first_not_of("fedcba9876543210"), std::string::npos);
+  EXPECT_EQ(writer.Wait(), 0);
+  EXPECT_TRUE(WaitQueueEmpty(h, 10000));
+  ClosePrinter(h);
+}
+
 TEST(SpoolerOrphans, AnUnfinishedJobOfAKilledWriterFailsAndTheQueueGoesOn) {
   test::TempRoot root;
   fs::path sock = root.path() / "port.sock";

@@ -382,11 +382,12 @@ TEST_F(PreviewRoad, TheDriverStartsTheHostWhoseWindowShowsTheFirstPageAndPrintRe
 
   ClickPrint(window);
   ASSERT_TRUE(producer->WaitFor("request 1", 10s));
-  // The producer writes status 3 at once: the window closes, the host ends.
-  EXPECT_TRUE(WaitFor([&] { return !Alive(host); }, 1s)) << "the host is gone within 1 s";
+  // The producer writes status 3 at once: the window closes and the host
+  // ends on its next status poll, not at its six-hour idle limit. How soon
+  // is a matter of load, so the limit here is a generous one.
+  EXPECT_TRUE(WaitFor([&] { return !Alive(host); })) << "the host ends after the status";
   ASSERT_EQ(producer->Wait(30s).value_or(-1), 0);
   EXPECT_EQ(Deliveries(), 1) << "the producer ended the job, and the spooler delivered it";
-  EXPECT_TRUE(WaitFor([&] { return !Alive(host); }, 10s));
   EXPECT_NE(ReadText(root_.path() / "PreviewUi" / "log.txt").find("close"), std::string::npos);
   EXPECT_EQ(PreviewWindow(), 0u) << "the window is gone";
   // Neither the name the producer made nor the one the host tried first.

@@ -184,8 +184,10 @@ TEST_F(PrintRoad, ThisPcsCheckupMakesThePrinterPrintableAndTwoProductsPrint) {
   ASSERT_EQ(SendPage(folder / "2", second, 1, true), 0);
   // The control PC got both with this PC's address as their sender.
   for (const auto& id : {first, second}) {
-    const auto stored = ProductFiles(id);
-    ASSERT_FALSE(stored.empty()) << zel::ToUtf8(id);
+    // The walk can end early while the print server moves its files: look
+    // again until the file is found.
+    std::vector<fs::path> stored;
+    ASSERT_TRUE(WaitFor([&] { return !(stored = ProductFiles(id)).empty(); })) << zel::ToUtf8(id);
     CZELProduct sent(false);
     ASSERT_EQ(sent.LoadProductInfo(zel::ToUtf16(stored.front().string())), 0);
     EXPECT_EQ(static_cast<std::uint32_t>(sent.GetSenderIP()), control_pc_) << zel::ToUtf8(id);

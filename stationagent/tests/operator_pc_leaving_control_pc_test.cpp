@@ -102,11 +102,22 @@ TEST_F(OperatorPcLeavingControlPc, APcThatVanishedRaisesTheNetworkErrorThatAnoth
       << Lines("CNotifyStatus") << Printed();
   ASSERT_TRUE(WaitFor([] { return Printed() >= 4; }, std::chrono::seconds(120))) << Printed();
 
-  // The other PC answers the network error; its order prints.
-  ASSERT_EQ(Client({"reply", Id(), kOtherPc, "5002", "1"}), 0) << last_client_output_;
+  // The other PC answers the network error; its order prints. A notice of
+  // the killed PC's product still queued fails after the answer and raises
+  // the error again (as on a lab's control PC): the operator answers that
+  // one too and orders again. The killed PC's product has only so many.
   const std::size_t before = Printed();
-  ASSERT_EQ(OtherPcOrder("OTHER-PC-2"), 0) << last_client_output_ << Lines("OutputStateTransition")
-                                           << Lines("SetNetworkErrorOccurred") << Lines("CNotifyStatus");
+  int ordered = -1;
+  for (int attempt = 0; attempt < 6 && ordered != 0; ++attempt) {
+    const std::size_t raised = NetworkErrors();
+    ASSERT_EQ(Client({"reply", Id(), kOtherPc, "5002", "1"}), 0) << last_client_output_;
+    ordered = OtherPcOrder("OTHER-PC-2");
+    if (ordered != 0)
+      ASSERT_TRUE(WaitFor([&] { return NetworkErrors() > raised; }, std::chrono::seconds(60)))
+          << "refused without a new error: " << last_client_output_ << Lines("OutputStateTransition");
+  }
+  ASSERT_EQ(ordered, 0) << last_client_output_ << Lines("OutputStateTransition") << Lines("SetNetworkErrorOccurred")
+                        << Lines("CNotifyStatus");
   EXPECT_TRUE(WaitFor([&] { return Printed() == before + 2; }, std::chrono::seconds(120)))
       << Printed() << Lines("SetEventOccurred") << Lines("ReplyEvent");
 }

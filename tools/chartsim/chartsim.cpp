@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calibration/chartsim/chart_sheet.h"
+#include "calibration/chartsim/target_file.h"
 #include "calibration/datafiles/grad_file.h"
 #include "calibration/datafiles/meas_file.h"
 #include "platform/text.h"
@@ -82,36 +83,15 @@ int main(int argc, char** argv) {
   if (plain[0] == "target") {
     const bool lab = plain[2] == "lab";
     if (!lab && plain[2] != "spectral") return Usage();
-    const std::u16string grad_path = zel::ToUtf16(plain[1]);
-    NCBDataRef ref = PathRef(grad_path);
-    CGradFile grad;
-    GradHeader h{};
-    if (grad.Read(&ref, u"CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tCMYK_lc\tCMYK_lm") != 0 || grad.GetHeader(&h) != 0 ||
-        h.sets < 1 || h.ink_number != 6) {
-      std::fprintf(stderr, "chartsim: cannot read %s\n", plain[1].c_str());
+    zel::chartsim::TargetFileOptions options;
+    options.lab = lab;
+    options.instrument = instrument;
+    options.row_length = row_length;
+    if (zel::chartsim::WriteTargetFile(plain[1], plain[3], model, options, &error) != 0) {
+      std::fprintf(stderr, "chartsim: %s\n", error.c_str());
       return 1;
     }
-    std::vector<std::int32_t> values(static_cast<std::size_t>(h.sets) * 6);
-    if (grad.GetDataFlatInt(values.data()) != 0) return 1;
-    CMeasFile file;
-    MeasHeader mh{};
-    mh.row_length = row_length;
-    zel::U16Copy(mh.instrument, 64, zel::ToUtf16(instrument));
-    mh.source_present = 1;
-    mh.filter = 1;
-    if (file.SetHeader(&mh) != 0) return 1;
-    file.SetDataKind(lab ? CMeasFile::kLab : CMeasFile::kSpectral);
-    for (int s = 0; s < h.sets; ++s) {
-      double inks[6];
-      for (int i = 0; i < 6; ++i) inks[i] = values[static_cast<std::size_t>(s) * 6 + i];
-      const auto spectrum = zel::chartsim::Reflectance(model, inks);
-      const auto l = zel::chartsim::LabOf(spectrum);
-      const float lab_row[3] = {static_cast<float>(l[0]), static_cast<float>(l[1]), static_cast<float>(l[2])};
-      if (file.AddRow(lab ? lab_row : spectrum.data()) != 0) return 1;
-    }
-    const int rc = file.Write(zel::ToUtf16(plain[3]).c_str(), lab ? nullptr : u"%.6f");
-    if (rc != 0) std::fprintf(stderr, "chartsim: writing failed (%d)\n", rc);
-    return rc == 0 ? 0 : 1;
+    return 0;
   }
   return Usage();
 }

@@ -4,11 +4,13 @@
 
 #include "platform/text.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/list_view.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/property_sheet.h"
 #include "platform/ui/dialogs/shell_open.h"
 #include "platform/ui/gdi/golden.h"
 #include "platform/ui/gdi/surface.h"
+#include "platform/ui/window/input.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/ui_clock.h"
@@ -26,7 +28,8 @@ struct Marker {
   int control;
 };
 constexpr Marker kMarkers[] = {{900, 2103},  {901, 2502},  {902, 2800},  {31108, 31105}, {6380, 6381},
-                               {5010, 5014}, {5500, 5503}, {5540, 5545}, {5700, 5706},   {5810, 5812}};
+                               {5010, 5014}, {5500, 5503}, {5540, 5545}, {5700, 5706},   {5810, 5812},
+                               {5400, 5402}};
 
 int TemplateOf(ui::HWND window) {
   if (!window) return 0;
@@ -60,6 +63,21 @@ ui::HWND Target() {
 
 std::string Text(ui::HWND window) { return zel::ToUtf8(ui::GetWindowTextString(window)); }
 
+bool IsClass(ui::HWND window, std::u16string_view name) {
+  char16_t text[64] = {};
+  return ui::GetClassNameW(window, text, 64) > 0 && std::u16string_view(text) == name;
+}
+
+// The hover hint's popup of the window that is up, null when none shows.
+ui::HWND HintPopup(ui::HWND top) {
+  for (ui::HWND w = ui::GetWindow(ui::GetDesktopWindow(), ui::GW_CHILD); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT)) {
+    if (w == top || !ui::IsWindowVisible(w) || ui::GetWindow(w, ui::GW_CHILD) || !IsClass(w, u"#32770")) continue;
+    ui::HWND owner = ui::GetWindow(w, ui::GW_OWNER);
+    if (owner && ui::GetAncestorTopLevel(owner) == top) return w;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 SheetScript::SheetScript(std::vector<int> page_templates, std::FILE* out)
@@ -81,12 +99,15 @@ bool SheetScript::Load(const std::string& text, std::string* error) {
                           step.verb == "choose" || step.verb == "type" || step.verb == "wait" ||
                           step.verb == "dump" || step.verb == "help" || step.verb == "expect" ||
                           step.verb == "focus" || step.verb == "items" || step.verb == "key" ||
-                          step.verb == "advance" || step.verb == "dumpitem" || step.verb == "call";
+                          step.verb == "advance" || step.verb == "dumpitem" || step.verb == "call" ||
+                          step.verb == "pick" || step.verb == "rows" || step.verb == "hover" ||
+                          step.verb == "pointer" || step.verb == "drop";
     if (numbered && !(words >> step.number)) {
       *error = "line " + std::to_string(n) + ": a number expected";
       return false;
     }
-    if (!numbered && step.verb != "report" && step.verb != "ok" && step.verb != "cancel" && step.verb != "popup" && step.verb != "layout") {
+    if (!numbered && step.verb != "report" && step.verb != "ok" && step.verb != "cancel" && step.verb != "popup" && step.verb != "layout" && step.verb != "hint" &&
+        step.verb != "dumphint") {
       *error = "line " + std::to_string(n) + ": unknown step " + step.verb;
       return false;
     }
@@ -239,6 +260,31 @@ bool SheetScript::Run(const Step& step) {
     std::fflush(out_);
     return true;
   }
+  if (step.verb == "hint" || step.verb == "dumphint") {
+    // The hover hint: a visible dialog without controls owned by the window
+    // that is up; its window text is the hint. dumphint waits for it.
+    ui::HWND found = HintPopup(top);
+    if (step.verb == "dumphint") {
+      if (!found) return false;
+      std::fprintf(out_, "dumphint %d\n", ui::DumpWindowPng(found, step.text) == 0 ? 1 : 0);
+      std::fflush(out_);
+      return true;
+    }
+    ui::RECT r{};
+    if (found) ui::GetWindowRect(found, &r);
+    if (found)
+      std::fprintf(out_, "hint \"%s\" at %d %d size %d %d\n", Text(found).c_str(), r.left, r.top, r.right - r.left,
+                   r.bottom - r.top);
+    else
+      std::fprintf(out_, "hint none\n");
+    std::fflush(out_);
+    return true;
+  }
+  if (step.verb == "pointer") {
+    // The pointer to a point of the screen ("pointer x y").
+    ui::FeedMouseMove(ui::POINT{step.number, std::stoi(step.text)});
+    return true;
+  }
   if (step.verb == "call") {
     if (hook_) hook_(step.number);
     return true;
@@ -255,6 +301,22 @@ bool SheetScript::Run(const Step& step) {
   ui::HWND control = ui::GetDlgItem(target, step.number);
   if (!control) control = ui::GetDlgItem(top, step.number);
   if (!control) return false;
+  if (step.verb == "drop") {
+    // Opens ("drop id") or closes ("drop id 0") a combo box's list.
+    ui::SendMessageW(control, ui::CB_SHOWDROPDOWN, step.text == "0" ? 0 : 1, 0);
+    return true;
+  }
+  if (step.verb == "hover") {
+    // The pointer onto the control's centre, or its offset from there
+    // ("hover id dx dy").
+    ui::RECT r{};
+    ui::GetWindowRect(control, &r);
+    int dx = 0, dy = 0;
+    std::istringstream offset(step.text);
+    offset >> dx >> dy;
+    ui::FeedMouseMove(ui::POINT{(r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2 + dy});
+    return true;
+  }
   if (step.verb == "dumpitem") {
     // The control's rectangle of its window as it shows.
     ui::HWND owner = ui::GetParent(control);
@@ -281,6 +343,55 @@ bool SheetScript::Run(const Step& step) {
     return true;
   }
   if (step.verb == "expect") return Text(control) == step.text;
+  if (step.verb == "items" && IsClass(control, u"ListBox")) {
+    const auto n = ui::SendMessageW(control, ui::LB_GETCOUNT, 0, 0);
+    std::string line = "items " + std::to_string(step.number) + " " + std::to_string(n < 0 ? 0 : n);
+    for (ui::LRESULT i = 0; i < n; ++i) {
+      char16_t item[260] = {};
+      ui::SendMessageW(control, ui::LB_GETTEXT, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(item));
+      const bool selected = ui::SendMessageW(control, ui::LB_GETSEL, static_cast<ui::WPARAM>(i), 0) > 0;
+      line += std::string(" ") + (selected ? "*" : "") + "\"" + zel::ToUtf8(item) + "\"";
+    }
+    std::fprintf(out_, "%s\n", line.c_str());
+    std::fflush(out_);
+    return true;
+  }
+  if (step.verb == "rows") {
+    // A report list view: one line per row, its cells joined by "|".
+    const auto n = ui::SendMessageW(control, ui::LVM_GETITEMCOUNT, 0, 0);
+    std::fprintf(out_, "rows %d %d\n", step.number, static_cast<int>(n));
+    for (ui::LRESULT i = 0; i < n; ++i) {
+      std::string line;
+      for (int c = 0; c < 3; ++c) {
+        char16_t cell[260] = {};
+        ui::LVITEMW item;
+        item.iSubItem = c;
+        item.pszText = cell;
+        item.cchTextMax = 260;
+        ui::SendMessageW(control, ui::LVM_GETITEMTEXTW, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(&item));
+        line += (c ? "|" : "") + zel::ToUtf8(cell);
+      }
+      std::fprintf(out_, "row %s\n", line.c_str());
+    }
+    std::fflush(out_);
+    return true;
+  }
+  if ((step.verb == "choose" || step.verb == "pick") && IsClass(control, u"ListBox")) {
+    // choose selects only the item, pick adds it to the selection.
+    const std::u16string item = zel::ToUtf16(step.text);
+    const auto at = ui::SendMessageW(control, ui::LB_FINDSTRINGEXACT, static_cast<ui::WPARAM>(-1),
+                                     reinterpret_cast<ui::LPARAM>(item.c_str()));
+    if (at < 0) {
+      failure_ = "no item \"" + step.text + "\" in " + std::to_string(step.number);
+      return true;
+    }
+    if (step.verb == "choose") ui::SendMessageW(control, ui::LB_SETSEL, 0, -1);
+    ui::SendMessageW(control, ui::LB_SETSEL, 1, at);
+    ui::SendMessageW(ui::GetParent(control), ui::WM_COMMAND,
+                     ui::MAKEWPARAM(static_cast<ui::WORD>(step.number), ui::LBN_SELCHANGE),
+                     reinterpret_cast<ui::LPARAM>(control));
+    return true;
+  }
   if (step.verb == "items") {
     const auto n = ui::SendMessageW(control, ui::CB_GETCOUNT, 0, 0);
     std::string line = "items " + std::to_string(step.number) + " " + std::to_string(n < 0 ? 0 : n);

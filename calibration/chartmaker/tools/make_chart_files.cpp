@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calibration/chartsim/printer_model.h"
+#include "calibration/chartmaker/tools/utf16_text.h"
 #include "platform/text.h"
 
 namespace {
@@ -25,19 +26,7 @@ constexpr int kInks = 6;
 constexpr int kLevels = 32;  // per ink, besides the paper patch
 constexpr int kSets = 1 + kInks * kLevels;
 
-bool WriteUtf16(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << "\xFF\xFE";
-  for (char16_t c : zel::ToUtf16(text)) {
-    if (c == u'\n') {
-      out.put('\r');
-      out.put('\0');
-    }
-    out.put(static_cast<char>(c & 0xFF));
-    out.put(static_cast<char>(c >> 8));
-  }
-  return static_cast<bool>(out);
-}
+using zel::chart::tools::WriteUtf16;
 
 bool WriteBaseChart(const fs::path& path) {
   TIFF* t = TIFFOpen(path.c_str(), "wl");

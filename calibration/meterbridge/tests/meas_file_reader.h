@@ -17,6 +17,7 @@ struct MeasFileReading {
   std::map<std::string, std::string> items;
   std::vector<std::string> keywords;
   std::map<std::string, std::string> values;
+  std::map<std::string, std::vector<std::string>> value_fields;  // every field of a value line
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
 };
@@ -41,6 +42,7 @@ inline MeasFileReading ReadMeasFileIndependently(const std::filesystem::path& fi
       if (f.size() > 1) o.keywords.push_back(f[1]);
     } else if (f[0] == "value") {
       if (f.size() > 1) o.values[f[1]] = f.size() > 2 ? f[2] : "";
+      if (f.size() > 1) o.value_fields[f[1]].assign(f.begin() + 2, f.end());
     } else if (f[0] == "columns") {
       o.columns.assign(f.begin() + 1, f.end());
     } else if (f[0] == "row") {

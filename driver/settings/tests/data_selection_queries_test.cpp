@@ -564,6 +564,40 @@ TEST_F(SelectionQueriesTest, ExpansionAmounts) {
   EXPECT_EQ(std::vector<std::int32_t>(a, a + 4), (std::vector<std::int32_t>{0, 0, 0, 0}));
 }
 
+// The margin record the settings API's printable area rests on: the stored
+// extent counts only on the cutting source of a model with expansion levels.
+TEST_F(SelectionQueriesTest, MarginRecordOfTheCurrentPaper) {
+  using Record = std::vector<std::int32_t>;
+  const Record level0{36, 72, 108, 144}, level1{10, 20, 30, 40};
+  struct Case {
+    bool levels;
+    std::uint32_t source;
+    std::uint32_t extent;
+    Record want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {true, 1, 1, level1, "cutting source, model with levels"},
+      {true, 2, 1, level0, "a source without 0x400000 takes level 0"},
+      {false, 1, 1, level0, "a model without 0x8000 ignores the stored extent"},
+      {true, 1, 0, level0, "extent 0"},
+      {true, 1, 9, level0, "an extent past level 4 takes level 0"},
+  };
+  for (const Case& c : cases) {
+    auto data = Object(std::string(kModel) + (c.levels ? "dat 20 u32 = 0x8000\n" : ""),
+                       {.source = 1, .output_paper = 300});
+    ASSERT_NE(data, nullptr);
+    data->SetDmSourceIndex(c.source);
+    data->Set476(c.extent);
+    std::int32_t out[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(data->GetMarginRecord(out), 1) << c.why;
+    EXPECT_EQ(Record(out, out + 4), c.want) << c.why;
+  }
+  auto data = Object(kModel, {.source = 1, .output_paper = 300});
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetMarginRecord(nullptr), 0);
+}
+
 // Resolution 720 dpi both ways (dots = 2 x 1/360 inch); amounts (36, 72,
 // 108, 144) give x 288 and y 432 dots. Page situation codes: 0x40
 // borderless (456 bit 4), 2944 = 0xB80 (468 bit 8, 472 bits 1 and 2),

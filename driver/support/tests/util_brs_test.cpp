@@ -148,6 +148,34 @@ TEST_F(UtilLinkTest, ResponseWithoutItsModules) {
   EXPECT_TRUE(Calls().empty());
 }
 
+TEST_F(UtilLinkTest, ResponseRefusesAModelNameThatIsNotOneKey) {
+  // The model name is the settings record's own: empty, a path, or a text so
+  // long that the key path passes 260 characters never reach the module.
+  struct Case {
+    std::u16string name;
+    const char* why;
+  };
+  constexpr int kModelNameByte = 224;  // 32 characters; a name without its NUL runs on
+  const std::u16string longName(300, u'A');
+  for (const Case& c : {Case{u"", "empty"}, Case{u"QM-8200\\..\\Other", "a backslash"},
+                        Case{longName, "key path over 260 characters"}}) {
+    char16_t* record = reinterpret_cast<char16_t*>(data_->CDevMode::GetRecord() + kModelNameByte);
+    std::memset(record, 0, 32 * sizeof(char16_t));
+    std::memcpy(record, c.name.c_str(), (c.name.size() + (c.name.size() < 32 ? 1 : 0)) * sizeof(char16_t));
+    CUtility utility(data_.get());
+    EXPECT_EQ(utility.GetResponse(u"C:\\x.brs", 0), 1) << c.why;
+    EXPECT_TRUE(Calls().empty()) << c.why;
+  }
+  // A name that just fits: 260 characters with the NUL.
+  const std::u16string fits(259 - 23, u'B');
+  std::memcpy(data_->CDevMode::GetRecord() + kModelNameByte, fits.c_str(), (fits.size() + 1) * sizeof(char16_t));
+  CUtility utility(data_.get());
+  EXPECT_EQ(utility.GetResponse(u"C:\\x.brs", 0), 1);
+  const std::vector<std::string> calls = Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_NE(calls[0].find("SOFTWARE\\NORVO\\PRINTER\\" + std::string(fits.size(), 'B') + "|"), std::string::npos);
+}
+
 TEST_F(UtilLinkTest, ConversionAsksTheSizeOnceThenConverts) {
   const std::vector<std::uint8_t> input = {3, 0, 0, 0, 0x01, 0x02, 0xF0};
   CUtility utility(data_.get());
@@ -155,7 +183,7 @@ TEST_F(UtilLinkTest, ConversionAsksTheSizeOnceThenConverts) {
   std::vector<std::uint8_t> out(64, 0xEE);
   EXPECT_EQ(utility.Convert(input.data(), out.data(), &size), 2);
   EXPECT_EQ(size, 11);
-  EXPECT_EQ(utility.Convert(input.data(), nullptr, &size), 0);
+  EXPECT_EQ(utility.Convert(input.data(), nullptr, &size), 1) << "no output block";
   EXPECT_EQ(size, 11);
   size = 64;
   ASSERT_EQ(utility.Convert(input.data(), out.data(), &size), 0);

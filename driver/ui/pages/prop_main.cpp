@@ -5,11 +5,13 @@
 #include "driver/support/nv_res.h"
 #include "driver/ui/dialogs/detail_res.h"
 #include "driver/ui/dialogs/paper_option_dialogs.h"
+#include "driver/ui/groups/favorite_groups.h"
 #include "driver/ui/groups/main_groups.h"
 #include "driver/ui/groups/paper_groups.h"
 #include "driver/ui/pages/prn_sts_ui.h"
 #include "driver/ui/pages/user_color_hook.h"
 #include "driver/ui/pages/prop_pages.h"
+#include "driver/ui/sheet/com_tip.h"
 #include "driver/ui/sheet/dlg_control.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "platform/ui/controls/controls.h"
@@ -39,6 +41,8 @@ bool DrawsIcon(const ui::DRAWITEMSTRUCT* item) {
 
 CPropMain::~CPropMain() {
   UnhookUserColorWindow();
+  delete favoriteGroup;
+  delete defaultGroup;
   delete paperTypeGroup;
   delete qualityGroup;
   delete colorAdjGroup;
@@ -67,6 +71,8 @@ void CPropMain::InitPage() {
     s->userColorCtl->Send(ui::WM_USER, 2, reinterpret_cast<ui::LPARAM>(hwnd));
     if (s->userColorCtl->Window()) HookUserColorWindow(s->userColorCtl->Window());
   }
+  favoriteGroup = new (std::nothrow) CFavoriteGroup(hwnd, s, kFavoriteCombo, kFavoriteButton);
+  defaultGroup = new (std::nothrow) CDefaultGroup(hwnd, s, 0);
   paperTypeGroup = new (std::nothrow) CPaperTypeGroup(hwnd, s, CPaperTypeGroup::kCombo);
   qualityGroup = new (std::nothrow) CQualityGroup(hwnd, s);
   colorAdjGroup = new (std::nothrow) CColorAdjGroup(hwnd, s);
@@ -109,6 +115,13 @@ void CPropMain::OnCommand(ui::WPARAM w, ui::LPARAM) {
   const int id = ui::LOWORD(w), code = ui::HIWORD(w);
   int changed = 0;
   switch (id) {
+    case kFavoriteCombo:
+    case kFavoriteButton:
+      if (favoriteGroup) changed = favoriteGroup->OnCommand(id, code);
+      break;
+    case kDefaults:
+      if (defaultGroup && code == ui::BN_CLICKED) changed = defaultGroup->OnClick();
+      break;
     case CPaperTypeGroup::kCombo:
       if (paperTypeGroup) changed = paperTypeGroup->OnCommand(code);
       break;
@@ -162,6 +175,7 @@ void CPropMain::OnCommand(ui::WPARAM w, ui::LPARAM) {
 }
 
 void CPropMain::RefreshAll() {
+  if (favoriteGroup) favoriteGroup->Refresh();
   // The list follows the duplex kind, which other pages change.
   if (paperTypeGroup) paperTypeGroup->Refresh();
   if (qualityGroup) qualityGroup->Refresh();
@@ -255,7 +269,15 @@ ui::INT_PTR CPropMain::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w,
     case ui::WM_COMMAND: page->OnCommand(w, l); return 1;
     case ui::WM_TIMER: page->OnTimer(w); return 1;
     case ui::WM_CTLCOLORLISTBOX:
-      // The favourites' comment hints come with the favourites group.
+      // The open favourites list explains the favourite under the pointer
+      // with its comment.
+      if (page->favoriteGroup && page->tip) {
+        char16_t comment[260] = {};
+        if (page->favoriteGroup->ShowCommentHint(reinterpret_cast<ui::HWND>(l), comment) && comment[0])
+          page->tip->ShowHintForText(comment, reinterpret_cast<ui::HWND>(l));
+        else
+          page->tip->Hide();
+      }
       return 0;
     case ui::WM_CTLCOLORSTATIC:
       if (reinterpret_cast<ui::HWND>(l) == ui::GetDlgItem(hwnd, kRedWarning)) {

@@ -39,6 +39,8 @@ class CPrnStsUI;
 class CPaperTypeGroup;
 class CBorderlessGroup;
 class CPaperSizeGroup;
+class CFavoriteGroup;
+class CDefaultGroup;
 
 // The main page: paper type, quality, colour adjustment, favourites, paper
 // source and size, preview, borderless printing, display language and the
@@ -60,17 +62,15 @@ class CPropMain : public CComPropSheet {
   void OnDrawItem(const zel::ui::DRAWITEMSTRUCT* item);
   void OnTimer(zel::ui::UINT_PTR id);
 
-  // Groups of later pages of work (favourites, restore defaults) have no
-  // class yet and stay null.
   CPaperTypeGroup* paperTypeGroup = nullptr;
   CQualityGroup* qualityGroup = nullptr;
   CColorAdjGroup* colorAdjGroup = nullptr;
-  void* favoriteGroup = nullptr;
+  CFavoriteGroup* favoriteGroup = nullptr;
   CPaperSourceGroup* sourceGroup = nullptr;
   CPaperSizeGroup* paperSizeGroup = nullptr;
   CPreviewGroup* previewGroup = nullptr;
   CBorderlessGroup* borderlessGroup = nullptr;
-  void* defaultGroup = nullptr;
+  CDefaultGroup* defaultGroup = nullptr;
   UtilityTab::CLanguageUI* languageGroup = nullptr;
   CBidirGroup* bidirGroup = nullptr;
   CPrnStsUI* inkMeter = nullptr;
@@ -82,7 +82,15 @@ class CPropMain : public CComPropSheet {
 class CPropPageLayout : public CComPropSheet {
  public:
   static constexpr int kTemplate = 901;
+  static constexpr int kFavoriteCombo = 2549, kFavoriteButton = 2550, kDefaults = 2552;
   static zel::ui::INT_PTR DialogProc(zel::ui::HWND, zel::ui::UINT, zel::ui::WPARAM, zel::ui::LPARAM);
+  ~CPropPageLayout() override;
+  void OnUser(zel::ui::WPARAM w, zel::ui::LPARAM l) override;
+  void OnCommand(int id, int code);
+
+  // The page's other groups come with the page set-up work.
+  CFavoriteGroup* favoriteGroup = nullptr;
+  CDefaultGroup* defaultGroup = nullptr;
 };
 
 class CPropEnvironment : public CComPropSheet {

@@ -8,6 +8,7 @@
 #include "driver/support/session_block.h"
 #include "driver/support/theme_lib.h"
 #include "driver/ui/dialogs/nv_help.h"
+#include "driver/ui/sheet/com_tip.h"
 #include "driver/ui/sheet/dlg_control.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "platform/ui/window/messages.h"
@@ -25,7 +26,10 @@ constexpr unsigned kTextureEnable = 6, kTextureDisable = 1;
 
 }  // namespace
 
-CComDlg::~CComDlg() { delete[] snapshot; }
+CComDlg::~CComDlg() {
+  delete tip;
+  delete[] snapshot;
+}
 
 void CComDlg::OnInitDialog(ui::HWND window, CSheetSession* s) {
   if (!s) return;
@@ -35,7 +39,7 @@ void CComDlg::OnInitDialog(ui::HWND window, CSheetSession* s) {
   snapshot = new (std::nothrow) std::uint8_t[kRecordSize];
   if (!snapshot) return;
   std::memcpy(snapshot, s->settings->CDevMode::GetRecord(), kRecordSize);
-  // Hover hints come with their own windows; none is made yet.
+  tip = new (std::nothrow) CComTip(window, templateId, s);
   OnInitDone();
 }
 
@@ -49,7 +53,21 @@ void CComDlg::OnThemeChanged() {
   session->theme->EnableThemeDialogTexture(hwnd, session->theme->IsThemeActive() ? kTextureEnable : kTextureDisable);
 }
 
-void CComDlg::OnNotify(ui::NMHDR*, int) {}
+void CComDlg::OnNotify(ui::NMHDR* header, int) {
+  if (tip && header) tip->OnNotify(header, nullptr);
+}
+
+void CComDlg::HideTip() {
+  if (tip) tip->Hide();
+}
+
+// The pointer over the window's own surface, or the window no longer
+// active: the hint goes.
+void CComDlg::OnNcHitTest(ui::LPARAM) { HideTip(); }
+
+void CComDlg::OnActivate(ui::WPARAM w) {
+  if (ui::LOWORD(w) == ui::WA_INACTIVE) HideTip();
+}
 
 void CComDlg::OnHelp() {
   if (!session || !session->help || !session->help->HasHelpFile() || !session->help->HtmlHelpAvailable()) return;

@@ -13,6 +13,7 @@
 #include "platform/ui/window/window_types.h"
 
 class CSheetSession;
+class CComTip;
 
 class CComDlg {
  public:
@@ -22,11 +23,11 @@ class CComDlg {
   CComDlg& operator=(const CComDlg&) = delete;
 
   virtual void OnInitDialog(zel::ui::HWND hwnd, CSheetSession* session);
-  virtual void HideTip() {}
+  virtual void HideTip();
   virtual void OnThemeChanged();
   virtual void OnNotify(zel::ui::NMHDR* header, int flag);
-  virtual void OnNcHitTest(zel::ui::LPARAM) {}
-  virtual void OnActivate(zel::ui::WPARAM) {}
+  virtual void OnNcHitTest(zel::ui::LPARAM);
+  virtual void OnActivate(zel::ui::WPARAM w);
   virtual void OnHelp();
   virtual void EndWithResult(zel::ui::INT_PTR result);
   virtual void OnOK();
@@ -43,6 +44,8 @@ class CComDlg {
   CSheetSession* session = nullptr;
   std::uint8_t* snapshot = nullptr;  // 1208 bytes
   int templateId = 0;
+  // The window's hover hints.
+  CComTip* tip = nullptr;
 
  protected:
   void RestoreSnapshot();

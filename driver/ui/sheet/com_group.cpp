@@ -107,10 +107,14 @@ void DrawItemBitmap(const CComGroup* group, const ui::DRAWITEMSTRUCT* item, int 
 }
 
 ui::HFONT CreateDialogFont(const CComGroup* group, ui::HDC dc) {
+  return CreateResourceFont(group ? group->resources : nullptr, dc, 14997, 14998);
+}
+
+ui::HFONT CreateResourceFont(const CNVRes* resources, ui::HDC dc, int size_string, int face_string) {
   char16_t size_text[32] = {}, face[ui::LF_FACESIZE] = {};
-  if (group && group->resources) {
-    group->resources->LoadLanguageString(14997, size_text, 32);
-    group->resources->LoadLanguageString(14998, face, ui::LF_FACESIZE);
+  if (resources) {
+    resources->LoadLanguageString(static_cast<std::uint32_t>(size_string), size_text, 32);
+    resources->LoadLanguageString(static_cast<std::uint32_t>(face_string), face, ui::LF_FACESIZE);
   }
   int points = 0;
   for (const char16_t* p = size_text; *p >= u'0' && *p <= u'9'; ++p) points = points * 10 + (*p - u'0');

@@ -47,6 +47,9 @@ void SetComboDroppedWidth(const CComGroup* group, const CNVComboBox* combo);
 // The dialogs' font: size from string 14997, face from string 14998, for
 // the device context's resolution and character set; the caller deletes it.
 zel::ui::HFONT CreateDialogFont(const CComGroup* group, zel::ui::HDC dc);
+// The same from any two strings of the language module: the point size and
+// the face.
+zel::ui::HFONT CreateResourceFont(const CNVRes* resources, zel::ui::HDC dc, int size_string, int face_string);
 // Sets the window's width keeping its place and height (its screen place
 // with use_screen, else its place in the parent); a negative width keeps it.
 void SetWindowWidth(zel::ui::HWND window, int use_screen, int width);

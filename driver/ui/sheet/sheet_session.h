@@ -29,6 +29,7 @@ inline constexpr std::uint32_t kTagNVUT = StartTag('N', 'V', 'U', 'T');
 
 // UI flags (byte 944, stored value 120).
 inline constexpr std::uint32_t kShowCurrentSettingsAtStart = 0x20;
+inline constexpr std::uint32_t kHintsOff = 0x100;
 
 class CSheetSession {
  public:

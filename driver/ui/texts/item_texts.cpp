@@ -10,6 +10,7 @@
 #include "driver/settings/data.h"
 #include "driver/support/nv_res.h"
 #include "driver/support/safe_text.h"
+#include "platform/locale_names.h"
 #include "platform/text.h"
 
 // The labels of the settings list: name, comment and creation time of a
@@ -232,9 +233,14 @@ int GammaText(const ItemTextContext* c, RecordView& view, char16_t* buffer, std:
   const int from = view.Stored() ? 1 : 0;
   const std::uint32_t index = view.Stored() ? view.Index() : 0;
   if (!d.GetItemAvailability(from, index)) return 0;
-  const std::uint32_t v = d.SelectValidValue(0, from, index);
+  return FormatGamma(c, d.SelectValidValue(0, from, index), buffer, capacity);
+}
+
+}  // namespace
+
+int FormatGamma(const ItemTextContext* context, std::uint32_t v, char16_t* buffer, std::uint32_t capacity) {
   char16_t separator[16] = {};
-  if (!LoadResString(c, kTextGammaSeparator, separator, 16)) separator[0] = u'.', separator[1] = 0;
+  if (!LoadResString(context, kTextGammaSeparator, separator, 16)) separator[0] = u'.', separator[1] = 0;
   const std::uint32_t fraction = v % 100;
   std::u16string text = Decimal(v / 100) + separator;
   if (fraction >= 1 && fraction <= 9)
@@ -243,13 +249,6 @@ int GammaText(const ItemTextContext* c, RecordView& view, char16_t* buffer, std:
     text += Decimal(fraction % 10 != 0 ? fraction : fraction / 10);
   return Put(text, buffer, capacity);
 }
-
-std::u16string Two(unsigned v) {
-  std::u16string t = Decimal(v);
-  return t.size() < 2 ? u"0" + t : t;
-}
-
-}  // namespace
 
 const SettingItemRow* FindSettingItem(std::int32_t item) {
   for (const auto& row : kSettingItems)
@@ -337,20 +336,9 @@ int GetItemValueText(const ItemTextContext* context, std::int32_t item, std::int
 int FormatDateTime(const ItemTextContext* context, const std::uint16_t* t, char16_t* buffer, std::uint32_t capacity) {
   if (t == nullptr || buffer == nullptr || capacity == 0) return 0;
   buffer[0] = 0;
-  const unsigned year = t[0], month = t[1], day = t[3], hour = t[4], minute = t[5], second = t[6];
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return 0;
   const std::uint16_t language = context && context->settings ? context->settings->GetDmUiLanguage() : 0;
-  std::u16string text;
-  if ((language & 0x3FF) == 0x11) {
-    // Japanese: short date "yyyy/MM/dd", time "H:mm:ss".
-    text = Decimal(year) + u"/" + Two(month) + u"/" + Two(day) + u" " + Decimal(hour) + u":" + Two(minute) + u":" +
-           Two(second);
-  } else {
-    // United States and the others: "M/d/yyyy", "h:mm:ss tt".
-    const unsigned h12 = hour % 12 == 0 ? 12 : hour % 12;
-    text = Decimal(month) + u"/" + Decimal(day) + u"/" + Decimal(year) + u" " + Decimal(h12) + u":" + Two(minute) +
-           u":" + Two(second) + (hour < 12 ? u" AM" : u" PM");
-  }
+  const std::u16string text = zel::FormatLocaleDateTime(language, t[0], t[1], t[3], t[4], t[5], t[6]);
+  if (text.empty()) return 0;
   if (text.size() + 1 > capacity) return 0;
   return Put(text, buffer, capacity);
 }

@@ -41,6 +41,18 @@ int GetItemValueText(const ItemTextContext* context, std::int32_t item, std::int
 // UI language; 0 when it does not fit or the time is not valid.
 int FormatDateTime(const ItemTextContext* context, const std::uint16_t* system_time8, char16_t* buffer,
                    std::uint32_t capacity);
+// A gamma in hundredths as the gamma item shows it: 150 "1.5", 105
+// "1.05", 100 "1.0" (the separator string, "." without it).
+int FormatGamma(const ItemTextContext* context, std::uint32_t hundredths, char16_t* buffer, std::uint32_t capacity);
 // The string id of a media value's name (1100 + its name code); out is
 // 17032 (unknown) when the answer is 0.
 int GetMediaTextId(const ItemTextContext* context, std::uint32_t media, std::int32_t* out);
+
+// The settings API's names of the label and value texts of its settings list.
+inline int SettingsListLabel(const ItemTextContext* context, std::int32_t type, char16_t* buffer, int* shown) {
+  return GetItemLabel(context, type, buffer, 260, shown);
+}
+inline int SettingsListValue(const ItemTextContext* context, std::int32_t type, std::int32_t record, char16_t* buffer,
+                             std::uint32_t capacity) {
+  return GetItemValueText(context, type, record, buffer, capacity);
+}

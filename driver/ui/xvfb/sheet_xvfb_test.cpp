@@ -60,7 +60,7 @@ void PointInto(Display* d, Window x) {
 std::thread User(std::atomic<int>* failed, std::function<bool(Display*, Window*)> ready,
                  std::function<void(Display*)> act) {
   return std::thread([=] {
-    Display* d = XOpenDisplay(nullptr);
+    Display* d = ui::OpenDisplayWithin();
     if (!d) {
       *failed = 1;
       return;
@@ -208,6 +208,32 @@ TEST_F(SheetsUnderXvfb, ThePaperDialogsShow) {
   for (const char* picture :
        {"xvfb-paper-900", "xvfb-5700", "xvfb-5500", "xvfb-5810", "xvfb-paper-900-plain", "xvfb-5540"})
     EXPECT_GT(fs::file_size(Png(picture)), 1000u) << picture;
+}
+
+TEST_F(SheetsUnderXvfb, ATwoLineHintShowsItsIconAndBothLines) {
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "hover 2103\ndumphint " + Png("xvfb-hint-2103") + "\nhover 2148\nok\n", &output, &input,
+                  zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report),
+            1);
+  EXPECT_EQ(report, "dumphint 1\n");
+  EXPECT_GT(fs::file_size(Png("xvfb-hint-2103")), 500u);
+}
+
+TEST_F(SheetsUnderXvfb, TheFavouritesDialogShowsTwoFavouritesAndTheComparison) {
+  DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\nUcfFileI=QM8200.ucf\n");
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false,
+                  "choose 2103 Luster\nclick 2119\nwait 5400\ntype 5404 Luster 4x6\ntype 5406 Wedding prints\n"
+                  "click 5410\ntype 5404 Glossy proofs\nclick 5410\nchoose 5402 Luster 4x6\ndump 5400 " +
+                      Png("xvfb-5400") + "\ncancel\nok\n",
+                  &output, &input, zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report),
+            1);
+  EXPECT_EQ(report, "dump 5400 1\n");
+  EXPECT_GT(fs::file_size(Png("xvfb-5400")), 1000u);
 }
 
 // The harness program itself on the display: its presenter shows the

@@ -325,6 +325,9 @@ TEST_F(CarePanelControlPc, AFatalStateRebootsThePrinterBeforeTheItemChanges) {
     // The completion re-enables the window, and the item chosen meanwhile
     // is opened.
     ASSERT_TRUE(PumpUntil([&] { return dlg_->m_bOwnLock == 0; }, 150s)) << Lines("SSS$");
+    // The print server's trace reaches its file on its own way, maybe after
+    // the completion reached the window.
+    EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), c.sequence) > ends; }, 30s)) << Lines("SSS$");
     EXPECT_EQ(Count(TraceLog(), c.sequence), ends + 1) << Lines("SSS$");
     if (c.heater) EXPECT_EQ(Count(TraceLog(), c.heater), 1u) << Lines("RebootPrinterLow");
     EXPECT_EQ(dlg_->m_bRestartPending, 0);

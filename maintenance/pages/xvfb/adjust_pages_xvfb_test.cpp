@@ -4,12 +4,8 @@
 // lower roll's width (written as PNGs into CAREPANEL_DUMP_DIR when set).
 // On the cutter page a point is typed through the X server and applied
 // with a click; the printer's cut position moves by the print server's rule.
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
-#include <functional>
-#include <mutex>
 
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
 #include "maintenance/pages/xvfb/page_pictures.h"
@@ -23,7 +19,7 @@
 #include "platform/ui/window/painting.h"
 
 // Last: Xlib's macros would break the headers above.
-#include "platform/ui/xvfb/x_user.h"
+#include "maintenance/pages/xvfb/x_user_thread.h"
 
 namespace {
 
@@ -31,59 +27,7 @@ using namespace carepaneltest;
 
 using pagetest::ClickPoint;
 using pagetest::Dump;
-
-// The user at the X server, on a thread of its own: the test hands it one
-// action after the other; each ends with the action counted as done.
-class XUser {
- public:
-  explicit XUser(ui::HWND hwnd) {
-    thread_ = std::thread([this, hwnd] {
-      Display* d = nullptr;
-      Window x = 0;
-      failed_ = ui::OpenAndWaitForShown(hwnd, &d, &x);
-      while (failed_ == 0) {
-        std::function<void(Display*, Window)> action;
-        {
-          std::unique_lock<std::mutex> lock(m_);
-          cv_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-          if (stop_) break;
-          action = std::move(queue_.front());
-          queue_.pop_front();
-        }
-        action(d, x);
-        ++done_;
-      }
-      if (d) XCloseDisplay(d);
-    });
-  }
-  ~XUser() {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      stop_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
-  // Queues the action; the number of actions done once it has run.
-  int Do(std::function<void(Display*, Window)> action) {
-    std::lock_guard<std::mutex> lock(m_);
-    queue_.push_back(std::move(action));
-    cv_.notify_all();
-    return ++queued_;
-  }
-  int Done() const { return done_; }
-  int Failed() const { return failed_; }
-
- private:
-  std::thread thread_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<std::function<void(Display*, Window)>> queue_;
-  bool stop_ = false;
-  int queued_ = 0;
-  std::atomic<int> done_{0};
-  std::atomic<int> failed_{0};
-};
+using pagetest::XUser;
 
 int CutPosition(const fs::path& state) {
   std::ifstream in(state / "state.ini");

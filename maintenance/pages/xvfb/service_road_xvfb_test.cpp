@@ -330,7 +330,7 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
   ASSERT_GT(edit.x, 0);
 
   ui::IgnoreXErrors();
-  display_ = XOpenDisplay(nullptr);
+  display_ = ui::OpenDisplayWithin();
   ASSERT_NE(display_, nullptr);
   zel::test::Child console({ToUtf8(Path(12)), "/f:setting", "/u:passservice", "/p:" + Id()});
   std::string title;

@@ -160,7 +160,14 @@ void Paint(HWND h, ListState* s) {
   const DWORD style = ListStyle(h, s);
   RECT r;
   GetClientRect(h, &r);
-  HBRUSH back = ParentBrush(h, dc, WM_CTLCOLORLISTBOX, COLOR_WINDOW);
+  // A combo box's dropped list asks the combo's parent, as a list of its own
+  // asks its parent.
+  HBRUSH back = nullptr;
+  if (s->combo != nullptr)
+    if (HWND owner = GetParent(s->combo))
+      back = reinterpret_cast<HBRUSH>(
+          SendMessageW(owner, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
+  if (back == nullptr) back = ParentBrush(h, dc, WM_CTLCOLORLISTBOX, COLOR_WINDOW);
   FillRect(dc, &r, back);
   SelectControlFont(h, dc, s);
   SetBkMode(dc, TRANSPARENT);

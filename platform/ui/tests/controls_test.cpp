@@ -224,6 +224,26 @@ TEST_F(ControlsTest, ButtonsOfEveryKind) {
   EXPECT_TRUE(g_events.empty());
 }
 
+// A group box inside another, made after it as a template makes them: both
+// frames show, and the controls inside show over both.
+TEST_F(ControlsTest, ANestedGroupBoxShowsInsideTheOneAroundIt) {
+  Make(u"Button", u"Outer", BS_GROUPBOX, 40, {10, 10, 300, 200});
+  Make(u"Button", u"Inner", BS_GROUPBOX, 41, {20, 40, 290, 120});
+  Make(u"Button", u"Check", BS_AUTOCHECKBOX, 42, {30, 70, 130, 90});
+  UpdateWindow(host_);
+  PumpUntilIdle();
+  Surface all;
+  ASSERT_TRUE(ComposeWindow(host_, &all));
+  const std::uint32_t shadow = PixelFromColor(GetSysColor(COLOR_BTNSHADOW));
+  const std::uint32_t frame = PixelFromColor(GetSysColor(COLOR_WINDOWFRAME));
+  auto at = [&](int x, int y) { return all.At(x, y) & 0xFFFFFF; };
+  EXPECT_EQ(at(10, 150), shadow) << "the outer frame's left side";
+  EXPECT_EQ(at(20, 110), shadow) << "the inner frame's left side";
+  EXPECT_EQ(at(290 - 1, 110), shadow) << "the inner frame's right side";
+  EXPECT_EQ(at(150, 120 - 1), shadow) << "the inner frame's bottom";
+  EXPECT_EQ(at(30, 70 + (20 - 13) / 2), frame) << "the check box over both";
+}
+
 TEST_F(ControlsTest, StaticsNotifyOnlyWhenAsked) {
   HWND plain = Make(u"Static", u"&Plain", SS_LEFT, 20, {10, 10, 110, 30});
   HWND notify = Make(u"Static", u"Notify", SS_NOTIFY | SS_CENTER, 21, {10, 40, 110, 60});

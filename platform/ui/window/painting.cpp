@@ -1,6 +1,7 @@
 #include "platform/ui/window/painting.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/gdi/golden.h"
@@ -245,11 +246,34 @@ void Compose(Window& w, Surface& out, int ox, int oy, RECT clip) {
                          std::min<int>(clip.bottom, cy + w.client.height())};
   paste(w.client, cx, cy, client_clip);
   // Children bottom of the z-order first; those with WS_EX_TRANSPARENT
-  // (group boxes) under all their siblings.
+  // (group boxes) under all their siblings, and a box that encloses another
+  // under it: each box's surface is opaque, so a nested one pasted first
+  // would be covered by the box around it.
   for (bool transparent : {true, false}) {
+    std::vector<Window*> order;
     for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
       Window* c = Find(*it);
       if (c == nullptr || !(c->style & WS_VISIBLE) || ((c->exstyle & WS_EX_TRANSPARENT) != 0) != transparent) continue;
+      order.push_back(c);
+    }
+    if (transparent) {
+      auto encloses = [](const Window* a, const Window* b) {
+        return a->rect.left <= b->rect.left && a->rect.top <= b->rect.top && a->rect.right >= b->rect.right &&
+               a->rect.bottom >= b->rect.bottom &&
+               (a->rect.left != b->rect.left || a->rect.top != b->rect.top || a->rect.right != b->rect.right ||
+                a->rect.bottom != b->rect.bottom);
+      };
+      // Few boxes a window: move each enclosing box before what it encloses.
+      for (std::size_t i = 0; i < order.size(); ++i)
+        for (std::size_t j = i + 1; j < order.size(); ++j)
+          if (encloses(order[j], order[i])) {
+            Window* outer = order[j];
+            order.erase(order.begin() + static_cast<std::ptrdiff_t>(j));
+            order.insert(order.begin() + static_cast<std::ptrdiff_t>(i), outer);
+            j = i;  // look again from the box now at i
+          }
+    }
+    for (Window* c : order) {
       FitSurfaces(*c);
       Compose(*c, out, cx + c->rect.left, cy + c->rect.top, client_clip);
     }

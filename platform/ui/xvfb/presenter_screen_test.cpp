@@ -41,7 +41,7 @@ TEST(PresenterScreen, FollowsTheDisplayAndACentredMessageBoxLiesOnIt) {
   ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
   ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
 
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = OpenDisplayWithin();
   ASSERT_NE(d, nullptr);
   IgnoreXErrors();
   XWindowAttributes ra;
@@ -84,7 +84,7 @@ TEST(PresenterScreen, FollowsTheDisplayAndACentredMessageBoxLiesOnIt) {
   const std::filesystem::path png = dumps / ("message-box-" + size + ".png");
   const std::filesystem::path screen_png = dumps / ("message-box-screen-" + size + ".png");
   std::thread user([&] {
-    Display* u = XOpenDisplay(nullptr);
+    Display* u = OpenDisplayWithin();
     if (u == nullptr) {
       failed = 1;
       return;

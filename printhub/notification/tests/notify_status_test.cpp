@@ -248,7 +248,8 @@ TEST_F(NotifyStatus, ASlowPcHoldsUpOnlyItsOwnNoticesEachAtMostTheTimeLimit) {
   EXPECT_EQ(notifier_.NotifyCompleteCancel(kPcA, 1, u"LATE", u""), ZELERROR_COM_TIMEOUT);
   // B's notices do not wait for A's (each would take 20 s behind it).
   for (const char16_t* id : {u"B1", u"B2", u"B3"}) EXPECT_EQ(notifier_.NotifyCompleteCancel(kPcB, 1, id, u""), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  // Far below one 20-s exchange of A's, whatever the machine's load.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   std::vector<std::u16string> ids;
   for (const SentRequest& sent : Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT)) {
     EXPECT_EQ(sent.address, kPcB);

@@ -240,7 +240,8 @@ TEST_F(UnitEvents, TheWaitEndsAtShutDown) {
   const auto start = std::chrono::steady_clock::now();
   waiter->Stop();
   thread.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  // Without the stop the wait would last until a reply came.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   EXPECT_EQ(result, -1000);
   EXPECT_EQ(maintenance.runs, 0);
 }

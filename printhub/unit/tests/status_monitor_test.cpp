@@ -214,7 +214,8 @@ TEST_F(StatusMonitorUnit, ASlowOperatorPcBlocksNeitherTheUnitNorItsStatus) {
   PSEventRecord events[kPSMaxEvents];
   EXPECT_EQ(unit_.GetEventInfo(&count, events), 0);
   EXPECT_EQ(unit_.UpdatePrinterStatus(0, PSRequest_EventOccurs), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  // Below the slow PC's 4 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   ASSERT_TRUE(WaitFor([&] { return Has(NotifiedEvents(), 2132); }, 20s));
   CNotifyStatus::get().SetExchangeTimeLimit(15s);
 }

@@ -58,7 +58,7 @@ TEST(DriverWizardXvfb, StartFailureShowsTheBoxOfTheLanguage) {
   ASSERT_NE(caller, nullptr);
   ASSERT_TRUE(ui::ServeWindowMessages());
   ui::IgnoreXErrors();
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = ui::OpenDisplayWithin();
   ASSERT_NE(display, nullptr);
 
   // Before the scripts are read no language section is chosen yet: the

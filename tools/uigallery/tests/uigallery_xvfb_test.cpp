@@ -33,6 +33,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "platform/ui/xvfb/x_user.h"
+
 namespace zel::ui {
 namespace {
 
@@ -257,8 +259,11 @@ TEST(GalleryXvfb, TypedKeysClicksAndEveryControlReadable) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
   zel::test::TempRoot root;
   // xvfb-run may hand over while its server still starts up.
-  Display* d = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (d = XOpenDisplay(nullptr)) != nullptr; }, std::chrono::seconds(10)));
+  Display* d = zel::ui::OpenDisplayWithin();
+  ASSERT_NE(d, nullptr);
+  // A window the user looks at may go between finding and asking (a menu
+  // or a tip): that answer is an error, not the end of the test.
+  zel::ui::IgnoreXErrors();
   int ev = 0, er = 0, major = 0, minor = 0;
   ASSERT_TRUE(XTestQueryExtension(d, &ev, &er, &major, &minor)) << "the X server has no XTEST";
   User user(d);

@@ -356,6 +356,38 @@ TEST_F(ItemTextsTest, DateAndTimeByLanguage) {
   EXPECT_EQ(FormatDateTime(&c, time, small, 8), 0) << "does not fit";
 }
 
+TEST_F(ItemTextsTest, GammaTextsAndTheSettingsApiNames) {
+  auto data = Staged();
+  ASSERT_NE(data, nullptr);
+  const ItemTextContext c = Context(data.get());
+  const struct {
+    std::uint32_t value;
+    const char16_t* text;
+  } gamma[] = {{150, u"1.5"}, {105, u"1.05"}, {100, u"1.0"}, {220, u"2.2"}, {200, u"2.0"}, {109, u"1.09"},
+               {110, u"1.1"}, {111, u"1.11"}, {0, u"0.0"}};
+  for (const auto& g : gamma) {
+    char16_t text[16] = {};
+    EXPECT_EQ(FormatGamma(&c, g.value, text, 16), 1) << g.value;
+    EXPECT_EQ(std::u16string(text), g.text) << g.value;
+  }
+  // The settings API's list: a heading's label in angle brackets with an
+  // empty value, an item's label with its value, no text for a type
+  // outside the table.
+  char16_t label[260] = {}, value[260] = u"stale";
+  int shown = -1;
+  EXPECT_EQ(SettingsListLabel(&c, 1000, label, &shown), 1);
+  EXPECT_EQ(std::u16string(label), u"<Main>");
+  EXPECT_EQ(SettingsListValue(&c, 1000, -1, value, 260), 1);
+  EXPECT_EQ(std::u16string(value), u"");
+  EXPECT_EQ(SettingsListLabel(&c, 30, label, &shown), 1);
+  EXPECT_EQ(std::u16string(label), u"Copies");
+  data->SetDmCopies(3);
+  EXPECT_EQ(SettingsListValue(&c, 30, -1, value, 260), 1);
+  EXPECT_EQ(std::u16string(value), u"3");
+  EXPECT_EQ(SettingsListLabel(&c, 77, label, &shown), 0);
+  EXPECT_EQ(SettingsListValue(&c, 77, -1, value, 260), 0);
+}
+
 TEST_F(ItemTextsTest, ItemsOutsideTheTable) {
   // Gamma: the default 180 (model flag A 0x40) unless a listed value is
   // asked for; only for selector 0 with colour adjustment 0 or 7.

@@ -1,0 +1,471 @@
+#include "maintenance/pages/calibration/calibration_base.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <system_error>
+#include <thread>
+
+#include <pugixml.hpp>
+
+#include "common/module_path.h"
+#include "maintenance/carepanel/media_info.h"
+#include "maintenance/core/maintenance_utility.h"
+#include "platform/text.h"
+#include "platform/trace.h"
+#include "platform/ui/window/messages.h"
+
+namespace carepanel {
+
+namespace ui = zel::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kAidAttempts = 50;
+constexpr auto kAidRetryStep = std::chrono::milliseconds(100);
+
+void PutI32(std::uint8_t* at, std::int32_t v) { std::memcpy(at, &v, 4); }
+
+void PutPath(std::uint8_t* at, const std::u16string& path) {
+  const std::size_t n = std::min(path.size(), kCalibPathChars - 1);
+  std::memcpy(at, path.data(), n * sizeof(char16_t));
+}
+
+std::u16string DataPath(int id) {
+  char16_t out[kZELPathChars] = {};
+  if (ZELUtilGetAppDataPath(id, out) != 0) return {};
+  return zel::U16Field(out, kZELPathChars);
+}
+
+std::u16string WithSlash(std::u16string path) {
+  if (!path.empty() && path.back() != u'/') path += u'/';
+  return path;
+}
+
+// Numbers of the information file: leading blanks, a sign, digits.
+std::int32_t ReadNumber(const char* text) {
+  if (!text) return 0;
+  return static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+}
+
+}  // namespace
+
+bool CalibFileExists(const std::u16string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(fs::path(zel::ToUtf8(path)), ec);
+}
+
+CalibNameCheck CheckCalibrationName(const std::u16string& name, const char16_t* extension,
+                                    const std::vector<std::u16string>& existing_titles) {
+  if (name.empty()) return CalibNameCheck::Empty;
+  if (!IsFileNameText(name.c_str())) return CalibNameCheck::NotAFileName;
+  // The file system counts the name's bytes.
+  if (zel::ToUtf8(name + (extension ? extension : u"")).size() > NAME_MAX) return CalibNameCheck::NotAFileName;
+  for (const std::u16string& title : existing_titles)
+    if (zel::EqualsNoCase(title, name)) return CalibNameCheck::Existing;
+  return CalibNameCheck::Good;
+}
+
+const char16_t* CalibModeName(std::int32_t mode) { return mode == 2 ? u"Quality" : u"Standard"; }
+
+std::u16string CalibMediaCode(std::int32_t media) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned>(media) & 0xFFu);
+  return zel::ToUtf16(hex);
+}
+
+bool BuildCalibrationInfoRecord(int user_level, const std::vector<const CorrectionValueInfo*>& values,
+                                std::uint8_t (&record)[kCalibInfoRecordSize]) {
+  std::memset(record, 0, sizeof record);
+  if (values.size() > kCalibInfoEntries) return false;
+  const std::int32_t user_class = (user_level == 2 || user_level == 92) ? 1 : (user_level == 3 || user_level == 93) ? 2 : 0;
+  PutI32(record, user_class);
+  for (std::size_t n = 0; n < values.size(); ++n) {
+    std::uint8_t* entry = record + 4 + kCalibInfoEntrySize * n;
+    PutI32(entry, values[n]->mode);
+    PutI32(entry + 4, values[n]->media);
+    PutPath(entry + 8, values[n]->path);
+  }
+  return true;
+}
+
+void BuildChartRecord(const PrintTargetInfo& target, const std::uint8_t* paper_source, bool with_correction,
+                      std::uint8_t (&record)[kChartRecordSize]) {
+  std::memset(record, 0, sizeof record);
+  PutI32(record, target.mode);
+  if (paper_source) std::memcpy(record + 4, paper_source, 52);
+  if (with_correction) PutPath(record + 56, target.correction_file);
+  PutI32(record + 1080, target.width);
+  PutI32(record + 1084, target.height);
+  PutPath(record + 1088, target.chart_image);
+}
+
+CCalibrationBase::CCalibrationBase(const PageArguments& a, ui::UINT template_id)
+    : CMaintenanceOrderPage(a, template_id) {}
+
+CCalibrationBase::~CCalibrationBase() = default;
+
+std::u16string CCalibrationBase::SerialNumber() const {
+  if (!m_pBridge) return {};
+  const std::uint8_t* rec = m_pBridge->FindSavedPrinter(m_nPrinterID);
+  return rec ? zel::U16Field(reinterpret_cast<const char16_t*>(rec + 4), 16) : std::u16string();
+}
+
+PrintTargetInfo* CCalibrationBase::CurrentTarget() {
+  return m_nCurrentTarget < m_lstPrintTarget.size() ? &m_lstPrintTarget[m_nCurrentTarget] : nullptr;
+}
+
+int CCalibrationBase::MakeDirectoryPathExists(const std::u16string& path) {
+  std::error_code ec;
+  const fs::path p(zel::ToUtf8(path));
+  if (fs::is_directory(p, ec)) return 0;
+  fs::create_directories(p, ec);
+  return fs::is_directory(p, ec) ? 0 : -1;
+}
+
+int CCalibrationBase::GetFolderPath(std::u16string& out, int kind) {
+  out.clear();
+  const PrintTargetInfo* target = CurrentTarget();
+  const std::u16string media = CalibMediaCode(target ? target->media : m_nChosenMedia);
+  const std::u16string mode = CalibModeName(target ? target->mode : 1);
+  std::u16string path;
+  bool create = false;
+  switch (kind) {
+    case eResourceFolder:
+    case eDefaultTargetMeasureFolderAll:
+    case eDefaultTargetMeasureFolderEach: {
+      char16_t folder[kZELPathChars] = {};
+      const int rc = ZELUtilGetModulePath(ZELSide_Operator, 24, 1, folder);
+      if (rc != 0) return rc;
+      path = WithSlash(zel::U16Field(folder, kZELPathChars)) + u"ColorCalibration/";
+      if (kind != eResourceFolder)
+        path += m_strInstrument + (kind == eDefaultTargetMeasureFolderAll ? u"/All/" : u"/Each/") + media + u"/" +
+                mode + u"/";
+      break;
+    }
+    case eCalibrationTempFolder:
+      path = WithSlash(DataPath(1));
+      if (path.empty()) return kCalibFileMissing;
+      path += SerialNumber() + u"/" + m_strInstrument + u"/" + media + u"/" + mode + u"/";
+      create = true;
+      break;
+    case eCorrectionValueFolder:
+      path = WithSlash(DataPath(27));
+      if (path.empty()) return kCalibFileMissing;
+      path += SerialNumber() + u"/" + media + u"/" + mode + u"/";
+      create = true;
+      break;
+    case eTargetMeasureFolder:
+      path = WithSlash(DataPath(27));
+      if (path.empty()) return kCalibFileMissing;
+      path += m_strInstrument + u"/" + media + u"/" + mode + u"/";
+      create = true;
+      break;
+    default:
+      return kNoResult;
+  }
+  if (create && MakeDirectoryPathExists(path) != 0) return -1;
+  out = path;
+  return 0;
+}
+
+int CCalibrationBase::GetFileName(std::u16string& out, int kind) {
+  out.clear();
+  static const struct {
+    int kind;
+    int folder;
+    const char16_t* name;
+  } files[] = {{eTempChartImageFile, eCalibrationTempFolder, u"Chart.tif"},
+               {eTempRAWFile, eCalibrationTempFolder, u"Chart.img"},
+               {eTempCorrectFile, eCalibrationTempFolder, u"Correct.bin"},
+               {eTempVerifyFile, eCalibrationTempFolder, u"Verify.bin"},
+               {eTempTargetFile, eCalibrationTempFolder, u"Target.bin"},
+               {eTempCorrectionBaseFile, eCalibrationTempFolder, u"CorrectionBase.clb"},
+               {eDefaultTargetMeasureFileAll, eDefaultTargetMeasureFolderAll, u"Target.bin"},
+               {eDefaultTargetMeasureFileEach, eDefaultTargetMeasureFolderEach, u"Target.bin"}};
+  if (kind == eTiffLibFile) {
+    char16_t path[kZELPathChars] = {};
+    const int rc = ZELUtilGetModulePath(ZELSide_Operator, 32, 1, path);
+    if (rc == 0) out = zel::U16Field(path, kZELPathChars);
+    return rc;
+  }
+  if (kind == eInitialCorrectionFile) {
+    const PrintTargetInfo* target = CurrentTarget();
+    char16_t path[kZELPathChars] = {};
+    const int rc = ZELUtilGetInitialCBFilePath(SerialNumber().c_str(), target ? target->media : m_nChosenMedia,
+                                               target ? target->mode : 1, path);
+    if (rc == 0) out = zel::U16Field(path, kZELPathChars);
+    return rc;
+  }
+  for (const auto& f : files) {
+    if (f.kind != kind) continue;
+    std::u16string folder;
+    const int rc = GetFolderPath(folder, f.folder);
+    if (rc != 0) return rc;
+    out = folder + f.name;
+    return 0;
+  }
+  return kNoResult;
+}
+
+void CCalibrationBase::GetFileTitleFromPath(std::u16string& out, const std::u16string& path) {
+  std::size_t start = path.find_last_of(u"/\\");
+  start = start == std::u16string::npos ? 0 : start + 1;
+  std::u16string name = path.substr(start);
+  const std::size_t dot = name.rfind(u'.');
+  if (dot != std::u16string::npos) name.resize(dot);
+  out = name;
+}
+
+bool CCalibrationBase::TargetFileExists(const UserTargetInfo& target, const std::u16string& instrument) {
+  const std::u16string base = WithSlash(DataPath(27)) + instrument + u"/" + CalibMediaCode(target.media) + u"/";
+  if (!CalibFileExists(base + u"Standard/" + target.title + u".bin")) return false;
+  if (m_pMediaInfo && m_pMediaInfo->IsHighQualityPrint(target.media))
+    return CalibFileExists(base + u"Quality/" + target.title + u".bin");
+  return true;
+}
+
+void CCalibrationBase::ApplySettings() {
+  m_nChosenMedia = static_cast<std::int8_t>(m_PaperSource[11]);
+  m_strInstrument = m_strPendingInstrument;
+}
+
+int CCalibrationBase::SetPrintTargetList() {
+  if (m_nChartKind == kChartVerification) {
+    for (PrintTargetInfo& t : m_lstPrintTarget) t.printed = 0;
+    return 0;
+  }
+  m_lstPrintTarget.clear();
+  const auto add = [this](std::int32_t media, std::int32_t adjust, std::int32_t base, bool shared) {
+    for (std::int32_t mode : {1, 2}) {
+      if (mode == 2 && !(m_pMediaInfo && m_pMediaInfo->IsHighQualityPrint(media))) break;
+      PrintTargetInfo t;
+      t.media = media;
+      t.mode = mode;
+      t.adjust_media = adjust;
+      t.base_media = base;
+      t.shared = shared ? 1 : 0;
+      m_lstPrintTarget.push_back(t);
+    }
+  };
+  if (!m_bGroupMode) {
+    add(m_nChosenMedia, m_nChosenMedia, m_nChosenMedia, false);
+    return 0;
+  }
+  std::vector<std::int32_t> group;
+  const int rc = m_pMediaInfo ? m_pMediaInfo->GetGroupeMedia(4, group, m_nChosenMedia) : kNoResult;
+  if (rc != 0) {
+    ZEL_TRACE_MSG("CCalibrationBase::SetPrintTargetList", "GetGroupeMedia error : code = %d", rc);
+    return rc;
+  }
+  for (std::int32_t media : group) {
+    const std::int32_t adjust = m_pMediaInfo->GetMediaID(media, 0);
+    const std::int32_t base = m_pMediaInfo->GetMediaID(media, 1);
+    add(media, adjust, base, adjust != media);
+  }
+  // The correction record and the verification results hold ten: a larger
+  // run is refused before anything is printed.
+  std::size_t unshared = 0;
+  for (const PrintTargetInfo& t : m_lstPrintTarget) unshared += t.shared ? 0 : 1;
+  if (unshared > kCalibInfoEntries) {
+    ZEL_TRACE_MSG("CCalibrationBase::SetPrintTargetList", "Too many print targets : code = %d", kNoResult);
+    m_lstPrintTarget.clear();
+    return kNoResult;
+  }
+  return 0;
+}
+
+int CCalibrationBase::SetPrintTarget() {
+  bool found = false;
+  m_bLastTarget = 1;
+  for (std::uint32_t n = 0; n < m_lstPrintTarget.size(); ++n) {
+    const PrintTargetInfo& t = m_lstPrintTarget[n];
+    if (t.printed || t.shared) continue;
+    if (!found) {
+      m_nCurrentTarget = n;
+      found = true;
+    } else {
+      m_bLastTarget = 0;
+      break;
+    }
+  }
+  return found ? 0 : kNoResult;
+}
+
+int CCalibrationBase::SetAIDPermissionBounded(std::uint8_t value) {
+  int rc = kNoResult;
+  for (int attempt = 0; attempt < kAidAttempts; ++attempt) {
+    rc = m_pBridge ? m_pBridge->SetAIDPermission(m_nPrinterID, value) : kNoResult;
+    if (rc != kClientBusy) break;
+    std::this_thread::sleep_for(kAidRetryStep);
+  }
+  return rc;
+}
+
+void CCalibrationBase::OnAIDEnable() {
+  const int rc = SetAIDPermissionBounded(1);
+  if (rc != 0) {
+    ZEL_TRACE_MSG("CCalibrationBase::OnAIDEnable", "SetAIDPermission error : code = %d", rc);
+    if (!m_bQuietOnce) ShowMessage(u"Msg0029");
+  }
+  m_bQuietOnce = 0;
+}
+
+int CCalibrationBase::WriteCorrectionValue() {
+  static constexpr const char* kMethod = "CCalibrationBase::WriteCorrectionValue";
+  std::vector<const CorrectionValueInfo*> marked;
+  for (const CorrectionValueInfo& v : m_lstCibFileInfo) {
+    if (!v.marked) continue;
+    if (!CalibFileExists(v.path)) {
+      ZEL_TRACE_MSG(kMethod, "No File : code = %d", kCalibFileMissing);
+      return kCalibFileMissing;
+    }
+    marked.push_back(&v);
+  }
+  std::uint8_t record[kCalibInfoRecordSize];
+  if (!BuildCalibrationInfoRecord(m_pUserLevel ? *m_pUserLevel : 0, marked, record)) {
+    // The record has no room for more: nothing is sent.
+    ZEL_TRACE_MSG(kMethod, "Too many correction values : code = %d", kNoResult);
+    return kNoResult;
+  }
+  PrepareOrder(1028);
+  const int rc = m_pBridge ? m_pBridge->CalibrationSetData(m_nPrinterID, record, &m_OrderContext) : kNoResult;
+  if (rc != 0) ZEL_TRACE_MSG(kMethod, "CalibrationSetData error : code = %d", rc);
+  return rc;
+}
+
+bool ReadCalibrationInfo(std::string_view xml, const std::u16string& serial, const std::u16string& calib_folder,
+                         const std::function<bool(std::int32_t)>& high_quality, CalibrationInfoImage& out) {
+  out = CalibrationInfoImage{};
+  pugi::xml_document doc;
+  if (!doc.load_buffer(xml.data(), xml.size())) return false;
+  const pugi::xml_node cc = doc.child("Root").find_node(
+      [](pugi::xml_node n) { return std::strcmp(n.name(), "ColorCalibration") == 0; });
+  if (!cc) return true;
+  for (const char16_t* instrument : kCalibInstruments) {
+    const std::string id = zel::ToUtf8(instrument);
+    std::vector<UserTargetInfo>& targets = out.targets[instrument];
+    std::int32_t& highest = out.max_target[instrument];
+    for (pugi::xml_node spec : cc.child("Target").children("Spectrometer")) {
+      if (id != spec.attribute("id").value()) continue;
+      for (pugi::xml_node f : spec.children("File")) {
+        UserTargetInfo t;
+        t.id = ReadNumber(f.attribute("id").value());
+        t.media = ReadNumber(f.attribute("media").value());
+        t.title = zel::ToUtf16(f.text().get());
+        for (pugi::xml_node sel : cc.child("SelectedTarget").children("File"))
+          if (id == sel.attribute("id").value() && ReadNumber(sel.attribute("media").value()) == t.media &&
+              ReadNumber(sel.text().get()) == t.id)
+            t.selected = 1;
+        highest = std::max(highest, t.id);
+        targets.push_back(t);
+      }
+    }
+  }
+  const std::string serial_text = zel::ToUtf8(serial);
+  for (pugi::xml_node printer : cc.child("Output").children("PrinterSerial")) {
+    if (serial_text != printer.attribute("id").value()) continue;
+    for (pugi::xml_node f : printer.children("File")) {
+      const std::int32_t number = ReadNumber(f.attribute("id").value());
+      out.max_output = std::max(out.max_output, number);
+      const std::u16string name = zel::ToUtf16(f.child("Name").text().get());
+      // Written as the low 32 bits, read back with their sign.
+      const std::int64_t time = ReadNumber(f.child("Time").text().get());
+      const std::string media_text = f.child("Media").text().get();
+      std::size_t pos = 0;
+      while (pos <= media_text.size()) {
+        const std::size_t comma = std::min(media_text.find(',', pos), media_text.size());
+        const std::string item = media_text.substr(pos, comma - pos);
+        pos = comma + 1;
+        if (item.empty()) continue;
+        const std::int32_t media = ReadNumber(item.c_str());
+        for (std::int32_t mode : {1, 2}) {
+          if (mode == 2 && !(high_quality && high_quality(media))) break;
+          CorrectionValueInfo v;
+          v.output_id = number;
+          v.serial = serial;
+          v.time = time;
+          v.media = media;
+          v.mode = mode;
+          v.path = WithSlash(calib_folder) + serial + u"/" + CalibMediaCode(media) + u"/" + CalibModeName(mode) + u"/" +
+                   name + u".clb";
+          out.values.push_back(v);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+int CCalibrationBase::LoadInfo() {
+  static constexpr const char* kMethod = "CCalibrationBase::LoadInfo";
+  m_lstCibFileInfo.clear();
+  m_lstUserTargetInfo.clear();
+  m_nMaxTargetID.clear();
+  m_nMaxOutputID = 0;
+  const std::u16string calib_folder = DataPath(27);
+  if (calib_folder.empty()) {
+    ZEL_TRACE_MSG(kMethod, "ZELUtilGetAppDataPath error : code = %d", kCalibFileMissing);
+    return kCalibFileMissing;
+  }
+  try {
+    const std::u16string file = DataPath(7);
+    std::ifstream in(fs::path(zel::ToUtf8(file)), std::ios::binary);
+    if (file.empty() || !in) return 0;  // no bookkeeping yet
+    const std::string xml{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    CalibrationInfoImage image;
+    if (!ReadCalibrationInfo(xml, SerialNumber(), calib_folder,
+                             [this](std::int32_t media) { return m_pMediaInfo && m_pMediaInfo->IsHighQualityPrint(media); },
+                             image))
+      return 0;  // a document that does not load holds no entries
+    m_lstCibFileInfo = std::move(image.values);
+    m_lstUserTargetInfo = std::move(image.targets);
+    m_nMaxTargetID = std::move(image.max_target);
+    m_nMaxOutputID = image.max_output;
+    return 0;
+  } catch (...) {
+    ZEL_TRACE_MSG(kMethod, "LoadInfo error : code = %d", kNoResult);
+    return kNoResult;
+  }
+}
+
+void CCalibrationBase::OnCallBackEvent(std::int32_t id) {
+  if (id < 1024 || id > 1030) return;
+  const int rc = m_OrderContext.nResult;
+  if (id == 1028) {
+    PostMessage(UM_CALIB_WRITE_END, static_cast<ui::WPARAM>(rc), 0);
+  } else if (id == 1024 || id == 1026 || id == 1029) {
+    PostMessage(UM_CALIB_PREPRINT_END, static_cast<ui::WPARAM>(rc), 0);
+  } else {
+    if (rc != 0) {
+      ZEL_TRACE_MSG("CCalibrationBase::OnCallBackEvent", "error1 : code = %d", rc);
+      PostMessage(UM_CALIB_PRINT_END, static_cast<ui::WPARAM>(rc), 0);
+      return;
+    }
+    if (PrintTargetInfo* t = CurrentTarget()) t->printed = 1;
+    if (m_bLastTarget)
+      PostMessage(UM_CALIB_PRINT_END, 0, 0);
+    else
+      PostMessage(UM_CALIB_PRINT_NEXT, 0, 0);
+  }
+}
+
+ui::LRESULT CCalibrationBase::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
+  if (msg == UM_ORDER_COMPLETE) {
+    OnCallBackEvent(static_cast<std::int32_t>(w));
+    return 0;
+  }
+  if (msg == UM_CALIB_AID_ENABLE) {
+    OnAIDEnable();
+    return 0;
+  }
+  return CMaintenanceOrderPage::WindowProc(msg, w, l);
+}
+
+}  // namespace carepanel
