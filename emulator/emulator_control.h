@@ -61,6 +61,9 @@ struct ControlSettings {
   std::optional<std::string> serial;            // 10 characters
   std::optional<std::string> firmware_version;  // 16 characters
   std::optional<std::string> ich_version;
+  // ("Options"): the option units fitted, bit i for unit i; the settings
+  // reply gives the units missing
+  std::optional<int> options;
 
   // [Paper]: roll widths in 1/360 inch (0: no roll), printer media codes
   std::optional<int> upper_width, lower_width, upper_media, lower_media;

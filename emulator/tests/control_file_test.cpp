@@ -23,6 +23,7 @@ TEST(ControlFile, SettingsRoundTrip) {
   s.page_ms = 7;
   s.reply_delay_ms = 9;
   s.serial = "QM12345678";
+  s.options = 0x01;
   s.lower_width = 0;
   s.upper_media = 17;
   s.ink_levels = qm_emu::Bytes{1, 2, 3, 4, 5, 6};

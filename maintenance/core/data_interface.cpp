@@ -301,8 +301,11 @@ int CDataInterface::CallbackMaintenanceData(std::uint32_t printer, const void* r
     }
     bool delivered = false;
     if (ctx->hReplyWindow) {
-      delivered = zel::ui::IsWindow(ctx->hReplyWindow) != 0;
-      zel::ui::SendMessageW(ctx->hReplyWindow, UM_ORDER_COMPLETE, static_cast<zel::ui::WPARAM>(ctx->nMessageParam), 0);
+      const zel::ui::HWND target = ctx->hReplyWindow;
+      delivered = zel::ui::IsWindow(target) != 0;
+      zel::ui::SendMessageW(target, UM_ORDER_COMPLETE, static_cast<zel::ui::WPARAM>(ctx->nMessageParam), 0);
+      // A window that closed on its reply took its context with it.
+      if (delivered && !zel::ui::IsWindow(target)) return ZELERROR_NO_ERROR;
     } else if (owner) {
       for (zel::ui::HWND window : WindowsOf(owner, printer)) {
         ctx->nMessageParam = static_cast<std::int32_t>(tag);

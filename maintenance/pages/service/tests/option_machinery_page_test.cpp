@@ -1,0 +1,136 @@
+// The option machinery page over the control PC: the back-print densities
+// of the chosen roll read and sent, the test print with the densities put
+// back after it, and the sorter switched without touching the densities.
+#include <cstring>
+
+#include "maintenance/pages/service/option_machinery_dlg.h"
+#include "maintenance/pages/service/tests/service_host.h"
+#include "platform/ui/controls/common_controls.h"
+
+namespace {
+
+using namespace servicetest;
+using carepanel::COptionMachineryDlg;
+
+class MachineryPage : public ServiceHost {
+ protected:
+  // All option units missing from the settings reply: PrintHub reports the
+  // back-print unit and the sorter fitted.
+  COptionMachineryDlg* OpenPage() {
+    OpenService(u"012", 0, [] {
+      ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(
+          [](qm_emu::ControlSettings& s) { s.options = 0x00; }));
+    });
+    if (HasFatalFailure()) return nullptr;
+    return PageOf<COptionMachineryDlg>("012");
+  }
+  static int Pos(COptionMachineryDlg* page, int id) {
+    return static_cast<int>(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, id), ui::TBM_GETPOS, 0, 0));
+  }
+  static void Slide(COptionMachineryDlg* page, int id, int pos) {
+    ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, id), ui::TBM_SETPOS, ui::TRUE, pos);
+    page->UpdatePendingChanges();
+  }
+  std::vector<std::uint8_t> Option() { return api64_->Record(P(), 1010); }
+  static std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST(OptionMachineryRules, TestPrintErrorMessages) {
+  const struct {
+    int code;
+    const char16_t* key;
+  } cases[] = {{-5001, u"Msg0084"}, {-8014, u"Msg0075"}, {-1, u"Msg0029"}, {-5002, u"Msg0029"}};
+  for (const auto& c : cases) EXPECT_EQ(std::u16string(carepanel::TestPrintErrorKey(c.code)), c.key) << c.code;
+}
+
+TEST_F(MachineryPage, DensitiesOfTheBackPrintRollAreReadAndSent) {
+  COptionMachineryDlg* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  const std::vector<std::uint8_t> option = Option();
+  ASSERT_GE(option.size(), 5u);
+  ASSERT_NE(option[2], 0) << "the printer reports the back-print unit";
+  EXPECT_EQ(page->m_nBackPrintUnit, option[2]);
+  EXPECT_EQ(TextOf(page, carepanel::kIdOptMachUnit), Key(u"ZELUnitExist"));
+  EXPECT_TRUE(Enabled(page, carepanel::kIdOptMachRoll));
+  ASSERT_NE(page->GetSelectedRollRecord(), nullptr);
+  ASSERT_TRUE(page->IsBackPrintRollSelected()) << "the rolls carry back-print paper";
+  EXPECT_TRUE(Enabled(page, carepanel::kIdOptMachHead1));
+  EXPECT_TRUE(Enabled(page, carepanel::kIdOptMachTestPrint));
+  const std::string read = Lines("GetBackPrintThickness. ePaperKind");
+  EXPECT_NE(read, "") << "the densities are read from the printer";
+  const int first = Pos(page, carepanel::kIdOptMachHead1), second = Pos(page, carepanel::kIdOptMachHead2);
+  EXPECT_EQ(first, static_cast<std::int8_t>(page->m_Density[0]));
+  EXPECT_EQ(second, static_cast<std::int8_t>(page->m_Density[1]));
+  EXPECT_FALSE(window_->m_bSettingsChanged);
+
+  // Slider 1 at 0 and Apply: -2 reaches PrintHub with the record flag.
+  Slide(page, carepanel::kIdOptMachHead1, 0);
+  EXPECT_TRUE(page->m_bDensityChanged);
+  EXPECT_TRUE(window_->m_bSettingsChanged);
+  Answer({});
+  Press(page, carepanel::kIdOptMachApply);
+  EXPECT_TRUE(SawBox(u"Msg0061")) << BoxTexts();
+  const std::string sent = Lines("SetBackPrintThickness. ePaperKind");
+  EXPECT_NE(sent.find("nThickness1[-2]"), std::string::npos) << sent;
+  EXPECT_FALSE(window_->m_bSettingsChanged);
+  EXPECT_EQ(Pos(page, carepanel::kIdOptMachHead1), 0) << "the page reads back what the printer holds";
+
+  // A test print: the densities set for it, then the ones read before.
+  Slide(page, carepanel::kIdOptMachHead2, 6);
+  const std::size_t before = Count(Lines("SetBackPrintThickness. ePaperKind"), "SetBackPrintThickness.");
+  Answer({});
+  Press(page, carepanel::kIdOptMachTestPrint);
+  EXPECT_FALSE(Enabled(page, carepanel::kIdOptMachApply)) << BoxTexts();
+  EXPECT_FALSE(BackEnabled());
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdOptMachApply); }, 120s)) << BoxTexts();
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+  const std::string all = Lines("SetBackPrintThickness. ePaperKind");
+  EXPECT_EQ(Count(all, "SetBackPrintThickness."), before + 2) << all;
+  const std::string last = all.substr(all.rfind("SetBackPrintThickness."));
+  EXPECT_NE(last.find("nThickness1[-2]"), std::string::npos) << last;
+  EXPECT_NE(last.find("nThickness2[" + std::to_string(second - 2) + "]"), std::string::npos) << last;
+  EXPECT_EQ(Pos(page, carepanel::kIdOptMachHead2), 6) << "the moved slider stays a pending change";
+  EXPECT_TRUE(window_->m_bSettingsChanged);
+}
+
+TEST_F(MachineryPage, TheSorterAloneSendsNoDensities) {
+  COptionMachineryDlg* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  std::vector<std::uint8_t> option = Option();
+  ASSERT_GE(option.size(), 5u);
+  ASSERT_NE(option[0], 0) << "the printer reports the sorter";
+  EXPECT_TRUE(Enabled(page, carepanel::kIdOptMachAvailable));
+  EXPECT_EQ(TextOf(page, carepanel::kIdOptMachSorter), Key(u"ZELUnitExist"));
+  const bool available = option[1] == 1;
+  EXPECT_EQ(Checked(page, carepanel::kIdOptMachAvailable), available);
+  const std::uint8_t humidity = option[4];
+  const std::size_t sets = Count(Lines("SetBackPrintThickness."), "SetBackPrintThickness.");
+
+  Tick(page, available ? carepanel::kIdOptMachInvalid : carepanel::kIdOptMachAvailable, true);
+  Tick(page, available ? carepanel::kIdOptMachAvailable : carepanel::kIdOptMachInvalid, false);
+  EXPECT_TRUE(window_->m_bSettingsChanged);
+  Answer({});
+  Press(page, carepanel::kIdOptMachApply);
+  EXPECT_TRUE(SawBox(u"Msg0061")) << BoxTexts();
+  option = Option();
+  ASSERT_GE(option.size(), 5u);
+  EXPECT_EQ(option[1], available ? 0 : 1) << "a second client reads the new sorter setting";
+  EXPECT_EQ(option[4], humidity);
+  EXPECT_EQ(Count(Lines("SetBackPrintThickness."), "SetBackPrintThickness."), sets) << "no density order";
+  EXPECT_EQ(Checked(page, carepanel::kIdOptMachAvailable), !available);
+  EXPECT_FALSE(window_->m_bSettingsChanged);
+}
+
+// Below the service level the humidity control unit cannot be changed.
+TEST_F(MachineryPage, TheHumidityUnitIsForTheServiceLevel) {
+  COptionMachineryDlg* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Enabled(page, carepanel::kIdOptMachHumidity), level_ == 93);
+  EXPECT_EQ(Enabled(page, carepanel::kIdOptMachHumidityGroup), level_ == 93);
+}
+
+}  // namespace
