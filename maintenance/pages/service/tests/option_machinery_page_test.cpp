@@ -3,9 +3,12 @@
 // back after it, and the sorter switched without touching the densities.
 #include <cstring>
 
+#include "maintenance/pages/service/option_chk_dlg.h"
 #include "maintenance/pages/service/option_machinery_dlg.h"
+#include "emulator/printed_pages.h"
 #include "maintenance/pages/service/tests/service_host.h"
 #include "platform/ui/controls/common_controls.h"
+#include "platform/ui/dialogs/shell_open.h"
 
 namespace {
 
@@ -76,23 +79,36 @@ TEST_F(MachineryPage, DensitiesOfTheBackPrintRollAreReadAndSent) {
   EXPECT_TRUE(SawBox(u"Msg0061")) << BoxTexts();
   const std::string sent = Lines("SetBackPrintThickness. ePaperKind");
   EXPECT_NE(sent.find("nThickness1[-2]"), std::string::npos) << sent;
+  // The applied densities are recorded in the maintenance information.
+  EXPECT_EQ(Lines("CMaintenanceBody::SetBackPrintThickness").find("Error:"), std::string::npos)
+      << Lines("CMaintenanceBody::SetBackPrintThickness");
   EXPECT_FALSE(window_->m_bSettingsChanged);
-  EXPECT_EQ(Pos(page, carepanel::kIdOptMachHead1), 0) << "the page reads back what the printer holds";
+  EXPECT_FALSE(page->m_bDensityChanged);
 
   // A test print: the densities set for it, then the ones read before.
+  const int read1 = static_cast<std::int8_t>(page->m_Density[0]) - 2;
+  const int read2 = static_cast<std::int8_t>(page->m_Density[1]) - 2;
+  Slide(page, carepanel::kIdOptMachHead1, 1);
   Slide(page, carepanel::kIdOptMachHead2, 6);
   const std::size_t before = Count(Lines("SetBackPrintThickness. ePaperKind"), "SetBackPrintThickness.");
+  const qm_emu::PrintedPageRecord printed(StateFolder());
+  const std::size_t pages = printed.List().size();
   Answer({});
   Press(page, carepanel::kIdOptMachTestPrint);
   EXPECT_FALSE(Enabled(page, carepanel::kIdOptMachApply)) << BoxTexts();
   EXPECT_FALSE(BackEnabled());
   ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdOptMachApply); }, 120s)) << BoxTexts();
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+  EXPECT_TRUE(PumpUntil([&] { return printed.List().size() > pages; }, 30s)) << "the printer printed the test";
   const std::string all = Lines("SetBackPrintThickness. ePaperKind");
   EXPECT_EQ(Count(all, "SetBackPrintThickness."), before + 2) << all;
-  const std::string last = all.substr(all.rfind("SetBackPrintThickness."));
-  EXPECT_NE(last.find("nThickness1[-2]"), std::string::npos) << last;
-  EXPECT_NE(last.find("nThickness2[" + std::to_string(second - 2) + "]"), std::string::npos) << last;
+  const std::size_t at = all.rfind("SetBackPrintThickness.");
+  const std::string test = all.substr(all.rfind("SetBackPrintThickness.", at - 1), at);
+  EXPECT_NE(test.find("nThickness1[-1] / nThickness2[4]"), std::string::npos) << test;
+  const std::string last = all.substr(at);
+  EXPECT_NE(last.find("nThickness1[" + std::to_string(read1) + "] / nThickness2[" + std::to_string(read2) + "]"),
+            std::string::npos)
+      << last;
   EXPECT_EQ(Pos(page, carepanel::kIdOptMachHead2), 6) << "the moved slider stays a pending change";
   EXPECT_TRUE(window_->m_bSettingsChanged);
 }
@@ -125,12 +141,41 @@ TEST_F(MachineryPage, TheSorterAloneSendsNoDensities) {
   EXPECT_FALSE(window_->m_bSettingsChanged);
 }
 
-// Below the service level the humidity control unit cannot be changed.
+// Below the service level the humidity control unit cannot be changed (its
+// group box, like every skinned one, has no control ID left).
 TEST_F(MachineryPage, TheHumidityUnitIsForTheServiceLevel) {
   COptionMachineryDlg* page = OpenPage();
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(Enabled(page, carepanel::kIdOptMachHumidity), level_ == 93);
-  EXPECT_EQ(Enabled(page, carepanel::kIdOptMachHumidityGroup), level_ == 93);
+  ASSERT_NE(page->m_pUserLevel, nullptr);
+  EXPECT_EQ(Enabled(page, carepanel::kIdOptMachHumidity), *page->m_pUserLevel == 93) << *page->m_pUserLevel;
+}
+
+// Help of both option pages opens its topic of the service help.
+TEST_F(MachineryPage, HelpOpensTheTopicOfTheServiceHelp) {
+  ASSERT_NE(OpenPage(), nullptr);
+  std::vector<std::string> opened;
+  ui::SetOpenRunner([&](const std::vector<std::string>& argv) {
+    opened.push_back(argv.size() > 1 ? argv[1] : "");
+    return 0;
+  });
+  const struct {
+    const char* code;
+    int help;
+    const char16_t* topic;
+  } cases[] = {{"012", carepanel::kIdOptMachHelp, u"M0120.htm"}, {"0433", carepanel::kIdOptionHelp, u"M0433.htm"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Select(c.code);
+    carepanel::CMaintenancePage* page = window_->Page(carepanel::FindPageRow(c.code)->slot);
+    ASSERT_NE(page, nullptr);
+    opened.clear();
+    Press(page, c.help);
+    ASSERT_EQ(opened.size(), 1u);
+    const std::u16string file = GetHelpFilePath(bridge_.get(), true);
+    EXPECT_EQ(opened[0], ui::HelpTopicFile(file + u"::html/" + c.topic));
+    EXPECT_TRUE(fs::exists(opened[0])) << opened[0];
+  }
+  ui::SetOpenRunner(nullptr);
 }
 
 }  // namespace

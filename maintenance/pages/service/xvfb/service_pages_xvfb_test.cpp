@@ -160,7 +160,8 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheServicePagesShowAndTheCounterClearTakesT
   XUser user(hwnd);
   const auto pump = [&](auto cond) { return PumpUntil(cond, 60s); };
 
-  const char* codes[] = {"011", "013", "022", "041", "0421", "0422", "0423", "044", "0451", "0452", "0481", "051", "061", "0453"};
+  const char* codes[] = {"011", "013", "022", "041", "0421", "0422", "0423", "044",
+                         "0451", "0452", "0481", "051", "061", "0433", "012", "0453"};
   for (const char* code : codes) {
     SCOPED_TRACE(code);
     ui::HTREEITEM item = nullptr;
