@@ -6,6 +6,7 @@
 #include "maintenance/pages/service/option_chk_dlg.h"
 #include "maintenance/pages/service/option_machinery_dlg.h"
 #include "emulator/printed_pages.h"
+#include "maintenance/carepanel/info/info_popup.h"
 #include "maintenance/pages/service/tests/service_host.h"
 #include "platform/ui/controls/common_controls.h"
 #include "platform/ui/dialogs/shell_open.h"
@@ -148,6 +149,33 @@ TEST_F(MachineryPage, TheHumidityUnitIsForTheServiceLevel) {
   ASSERT_NE(page, nullptr);
   ASSERT_NE(page->m_pUserLevel, nullptr);
   EXPECT_EQ(Enabled(page, carepanel::kIdOptMachHumidity), *page->m_pUserLevel == 93) << *page->m_pUserLevel;
+}
+
+// Adjustment dates: the printer's information window, one for the printer,
+// once an adjustment is recorded.
+TEST_F(MachineryPage, AdjustmentDatesOpenThePrintersWindowOnce) {
+  COptionMachineryDlg* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(carepanel::FindInfoPopup(P()), nullptr);
+  // Nothing recorded yet: the printer's information cannot be shown.
+  Answer({});
+  Press(page, carepanel::kIdOptMachAdjustDate);
+  EXPECT_TRUE(PumpUntil([&] { return SawBox(u"Msg0029"); }, 10s)) << BoxTexts();
+  EXPECT_EQ(carepanel::FindInfoPopup(P()), nullptr);
+  // An applied density records its adjustment; then the window opens.
+  Slide(page, carepanel::kIdOptMachHead1, 0);
+  Answer({});
+  Press(page, carepanel::kIdOptMachApply);
+  ASSERT_TRUE(SawBox(u"Msg0061")) << BoxTexts();
+  const int boxes = BoxCount();
+  Press(page, carepanel::kIdOptMachAdjustDate);
+  ASSERT_TRUE(PumpUntil([&] { return carepanel::FindInfoPopup(P()) != nullptr; }, 10s)) << BoxTexts();
+  carepanel::CInfoDlg* popup = carepanel::FindInfoPopup(P());
+  Press(page, carepanel::kIdOptMachAdjustDate);
+  Pump(300ms);
+  EXPECT_EQ(carepanel::FindInfoPopup(P()), popup) << "the open one is kept";
+  EXPECT_EQ(carepanel::CloseInfoPopup(P()), 1);
+  EXPECT_EQ(BoxCount(), boxes) << BoxTexts();
 }
 
 // Help of both option pages opens its topic of the service help.
