@@ -267,8 +267,9 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
                                            zel::uikit::CLocale(u"en", u"", u"")));
   const std::u16string none = ToUtf16((maintenance / "none.so").string());
   // The settings pages, then the service pages, then back to the cleaning.
-  const char* codes[] = {"0312", "0313", "021",  "0331", "0321", "0325", "0431", "0432", "0471", "041",
-                         "0421", "0422", "0423", "044",  "0451", "0452", "0481", "0453", "051",  "0311"};
+  const char* codes[] = {"0312", "0313", "021",  "0331", "0321", "0325", "0431", "0432", "0471",
+                         "041",  "0421", "0422", "0423", "044",  "0451", "0452", "0481", "0453",
+                         "051",  "011",  "013",  "022",  "0433", "012",  "0311"};
   std::vector<std::vector<ui::POINT>> clicks;
   ui::POINT button{}, result{}, close{}, carriage{}, apply{};
   ui::POINT heads[carepanel::kHeadCount] = {};
