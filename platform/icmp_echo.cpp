@@ -54,6 +54,25 @@ std::atomic<std::uint16_t> g_sequence{1};
 
 }  // namespace
 
+bool IsEchoReplyTo(const std::uint8_t* bytes, std::size_t length, bool with_ip_header, std::uint16_t id,
+                   std::uint16_t sequence, const void* data, std::size_t size, int* ttl) {
+  if (!bytes) return false;
+  const std::uint8_t* icmp = bytes;
+  if (with_ip_header) {
+    if (length < 20) return false;
+    const std::size_t header = static_cast<std::size_t>(bytes[0] & 0x0F) * 4;
+    if (header < 20 || length < header) return false;
+    if (ttl) *ttl = bytes[8];
+    icmp += header;
+    length -= header;
+  }
+  // Only the reply to this request: its kind, numbers and data.
+  if (length != 8 + size) return false;
+  if (icmp[0] != ICMP_ECHOREPLY || icmp[1] != 0) return false;
+  if (Get16(icmp + 4) != id || Get16(icmp + 6) != sequence) return false;
+  return size == 0 || std::memcmp(icmp + 8, data, size) == 0;
+}
+
 bool IcmpEchoAvailable() { return EchoSocket().fd() >= 0; }
 
 int IcmpEcho(std::uint32_t address, const void* data, std::size_t size, unsigned timeout_ms, IcmpEchoResult* out) {
@@ -118,25 +137,13 @@ int IcmpEcho(std::uint32_t address, const void* data, std::size_t size, unsigned
       if (errno == EINTR || errno == EAGAIN) continue;
       return 0;
     }
-    const std::uint8_t* icmp = reply.data();
-    std::size_t length = static_cast<std::size_t>(n);
     int ttl = -1;
-    if (s.raw()) {
-      if (length < 20) continue;
-      const std::size_t header = static_cast<std::size_t>(reply[0] & 0x0F) * 4;
-      if (header < 20 || length < header) continue;
-      ttl = reply[8];
-      icmp += header;
-      length -= header;
-    } else {
+    if (!s.raw())
       for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
         if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TTL) std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
-    }
-    // Only the reply to this request: its source, kind, numbers and data.
-    if (from.sin_addr.s_addr != address || length != packet.size()) continue;
-    if (icmp[0] != ICMP_ECHOREPLY || icmp[1] != 0) continue;
-    if (Get16(icmp + 4) != expected_id || Get16(icmp + 6) != sequence) continue;
-    if (size > 0 && std::memcmp(icmp + 8, data, size) != 0) continue;
+    if (from.sin_addr.s_addr != address) continue;
+    if (!IsEchoReplyTo(reply.data(), static_cast<std::size_t>(n), s.raw(), expected_id, sequence, data, size, &ttl))
+      continue;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     out->round_trip_ms = static_cast<std::uint32_t>(elapsed.count());
     out->time_to_live = static_cast<std::uint8_t>(ttl < 0 ? 0 : ttl);

@@ -20,6 +20,12 @@ struct IcmpEchoResult {
 // round-trip time and time-to-live; 0 otherwise.
 int IcmpEcho(std::uint32_t address, const void* data, std::size_t size, unsigned timeout_ms, IcmpEchoResult* out);
 
+// Whether bytes read from an echo socket are the reply to the request of
+// that identifier and sequence with that payload. With the IP header (a raw
+// socket's), its time-to-live goes to *ttl (when given).
+bool IsEchoReplyTo(const std::uint8_t* bytes, std::size_t length, bool with_ip_header, std::uint16_t id,
+                   std::uint16_t sequence, const void* data, std::size_t size, int* ttl);
+
 // Whether an echo socket of either kind can be opened here.
 bool IcmpEchoAvailable();
 
