@@ -203,13 +203,19 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
     ui::FakeKey(display_, code, XK_Return);
     EXPECT_TRUE(WaitFor([&] { return carriage_count() == 0; }, 60s)) << carriage_count();
     // The result's box: the one top-level window besides the maintenance
-    // window and the launcher's selection, once the code's dialog went.
-    Window box = 0;
-    ASSERT_TRUE(WaitFor([&] { return (box = OtherViewable(window)) != 0; }, 60s)) << AllTitles(display_);
-    EXPECT_TRUE(ui::WaitForSettled(display_, box));
-    DumpX(box, "service-road-0453-result.png");
-    ui::FakeKey(display_, box, XK_Return);
-    EXPECT_TRUE(WaitFor([&] { return OtherViewable(window) == 0; }, 30s)) << AllTitles(display_);
+    // window and the launcher's selection, once the code's dialog went. The
+    // busy message may come before it and goes by itself; each window is
+    // looked for anew, and a key the layer lost is pressed again.
+    bool answered = false;
+    EXPECT_TRUE(WaitFor([&] {
+      const Window box = OtherViewable(window);
+      if (!box) return answered;
+      if (!ui::WaitForSettled(display_, box)) return false;
+      if (!answered) DumpX(box, "service-road-0453-result.png");
+      ui::FakeKey(display_, box, XK_Return);
+      answered = WaitFor([&] { return OtherViewable(window) != box; }, 5s) || answered;
+      return false;
+    }, 180s)) << AllTitles(display_);
     EXPECT_EQ(ui::FindViewableTitled(display_, "[P0014]"), 0u) << "the code's dialog went with the right code";
   }
   Window OtherViewable(Window besides) {
