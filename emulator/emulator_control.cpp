@@ -158,6 +158,7 @@ ControlSettings ParseControl(std::string_view text, std::string* problems) {
   ReadText(ini, "Printer", "FirmwareVersion", &s.firmware_version);
   ReadText(ini, "Printer", "IchVersion", &s.ich_version);
   ReadOptInt(ini, "Printer", "FrontRoll", &s.front_roll, 0, 1, problems);
+  ReadOptInt(ini, "Printer", "Options", &s.options, 0, 255, problems);
 
   ReadOptInt(ini, "Paper", "UpperWidth", &s.upper_width, 0, 0x7FFF, problems);
   ReadOptInt(ini, "Paper", "LowerWidth", &s.lower_width, 0, 0x7FFF, problems);
@@ -233,6 +234,7 @@ std::string FormatControl(const ControlSettings& s) {
   if (s.firmware_version) ini.Set("Printer", "FirmwareVersion", *s.firmware_version);
   if (s.ich_version) ini.Set("Printer", "IchVersion", *s.ich_version);
   if (s.front_roll) ini.Set("Printer", "FrontRoll", std::to_string(*s.front_roll));
+  if (s.options) ini.Set("Printer", "Options", std::to_string(*s.options));
   auto opt = [&](const char* key, const std::optional<int>& v) {
     if (v) ini.Set("Paper", key, std::to_string(*v));
   };

@@ -65,6 +65,9 @@ struct ControlSettings {
   // kept in the printer's NVRAM where its fixed-information query reads
   // it; not given keeps what the NVRAM holds (fitted when never written).
   std::optional<int> front_roll;
+  // ("Options"): the option units fitted, bit i for unit i; the settings
+  // reply gives the units missing
+  std::optional<int> options;
 
   // [Paper]: roll widths in 1/360 inch (0: no roll), printer media codes
   std::optional<int> upper_width, lower_width, upper_media, lower_media;

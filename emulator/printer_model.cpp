@@ -65,6 +65,7 @@ void PrinterModel::SetControl(const ControlSettings& control) {
       nvram_dirty_ = true;
     }
   }
+  if (control.options) take(s.options[0], static_cast<std::uint8_t>(*control.options));
   if (control.upper_width) take(s.upper_width, *control.upper_width);
   if (control.lower_width) take(s.lower_width, *control.lower_width);
   if (control.upper_media) take(s.upper_media, static_cast<std::uint8_t>(*control.upper_media));

@@ -24,6 +24,7 @@ TEST(ControlFile, SettingsRoundTrip) {
   s.reply_delay_ms = 9;
   s.serial = "QM12345678";
   s.front_roll = 0;
+  s.options = 0x01;
   s.lower_width = 0;
   s.upper_media = 17;
   s.ink_levels = qm_emu::Bytes{1, 2, 3, 4, 5, 6};

@@ -78,9 +78,9 @@ int ReadXmlIntValue(const char16_t* path, const char16_t* key) {
   return LeadingInteger<int>(View(text));
 }
 
-void WriteXmlValue(const char16_t* path, const char16_t* key, const char16_t* value) {
-  if (!path || !key || !value) return;
-  UpdateXmlSettings(path, [&](CMaintenanceXmlDocument& xml) {
+int WriteXmlValue(const char16_t* path, const char16_t* key, const char16_t* value) {
+  if (!path || !key || !value) return -1001;
+  return UpdateXmlSettings(path, [&](CMaintenanceXmlDocument& xml) {
     pugi::xml_document* doc = xml.Document();
     pugi::xml_node root = doc->document_element();
     const std::string name = ToUtf8(View(key));
@@ -93,9 +93,9 @@ void WriteXmlValue(const char16_t* path, const char16_t* key, const char16_t* va
   });
 }
 
-void WriteXmlIntValue(const char16_t* path, const char16_t* key, int value) {
+int WriteXmlIntValue(const char16_t* path, const char16_t* key, int value) {
   const std::u16string text = ToUtf16(std::to_string(value));
-  WriteXmlValue(path, key, text.c_str());
+  return WriteXmlValue(path, key, text.c_str());
 }
 
 void WriteXmlHexValue(const char16_t* path, const char16_t* key, int value) {

@@ -40,8 +40,10 @@ int UpdateXmlSettings(const char16_t* path, const std::function<int(CMaintenance
 // Settings file. out holds kXmlValueChars characters; a longer value is cut.
 bool ReadXmlValue(const char16_t* path, const char16_t* key, char16_t* out);
 int ReadXmlIntValue(const char16_t* path, const char16_t* key);
-void WriteXmlValue(const char16_t* path, const char16_t* key, const char16_t* value);
-void WriteXmlIntValue(const char16_t* path, const char16_t* key, int value);
+// The writers return 0, else UpdateXmlSettings' code (-1001 for missing
+// arguments).
+int WriteXmlValue(const char16_t* path, const char16_t* key, const char16_t* value);
+int WriteXmlIntValue(const char16_t* path, const char16_t* key, int value);
 // "0x%x" of the value.
 void WriteXmlHexValue(const char16_t* path, const char16_t* key, int value);
 // Key "HWND": the window handle number as "0x%x"; 0 when missing.

@@ -85,13 +85,18 @@ ui::BOOL CMaintenanceOrderPage::OnNotify(ui::WPARAM w, ui::LPARAM l, ui::LRESULT
 
 void CMaintenanceOrderPage::SetUpSecondsEdit(zel::uikit::CIntEditSpinAdapt& edit, ui::CSpinButtonCtrl& spin,
                                              int minimum, int maximum) {
+  SetUpIntEdit(edit, spin, minimum, maximum, 10);
+}
+
+void CMaintenanceOrderPage::SetUpIntEdit(zel::uikit::CIntEditSpinAdapt& edit, ui::CSpinButtonCtrl& spin, int minimum,
+                                         int maximum, int value) {
   zel::uikit::CenterEditTextVertically(edit.m_hWnd);
   if (spin.m_hWnd) spin.SendMessage(ui::UDM_SETBUDDY, reinterpret_cast<ui::WPARAM>(edit.m_hWnd), 0);
   edit.spin = &spin;
   edit.commit_delay = 5000;
   edit.SetRange(minimum, maximum);
-  edit.SetValue(10);
-  edit.SetText(u"10");
+  edit.SetValue(value);
+  edit.SetText(zel::ToUtf16(std::to_string(value)));
 }
 
 bool CMaintenanceOrderPage::IsConnected() const {

@@ -106,6 +106,9 @@ class CMaintenanceOrderPage : public CMaintenancePage {
   // A run time in seconds: the edit with its spin, a settle time of
   // 5000 ms, the range, 10 and its text centred.
   void SetUpSecondsEdit(zel::uikit::CIntEditSpinAdapt& edit, zel::ui::CSpinButtonCtrl& spin, int minimum, int maximum);
+  // The same with the value it starts at.
+  void SetUpIntEdit(zel::uikit::CIntEditSpinAdapt& edit, zel::ui::CSpinButtonCtrl& spin, int minimum, int maximum,
+                    int value);
 
   int* m_pUserLevel;
   CDataInterface* m_pBridge;

@@ -32,12 +32,13 @@ class CNvfComboBox : public ui::CComboBox, public CtrlColor {
   int DroppedWidth() const { return dropped_width_; }
   int ListHeight() const { return list_height_; }
   int MaxListHeight() const { return max_list_height_; }
+  // The entry's text; empty for an index without an entry.
+  std::u16string ItemText(int index) const;
 
  private:
   ui::LRESULT OnApplyResource(const char16_t* group, ui::LPARAM l);
   ui::HWND ListWindow() const;
   void PlaceDroppedList();
-  std::u16string ItemText(int index) const;
 
   std::u16string key_text_;
   BOOL block_wheel_;

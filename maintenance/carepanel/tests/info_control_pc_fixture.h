@@ -102,6 +102,16 @@ inline std::int32_t I32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return v;
 }
 
+// A little-endian 32-bit value of the emulated printer's NVRAM; -1 when
+// it cannot be read.
+inline std::int64_t EmulatorNvram32(std::uint32_t at) {
+  std::ifstream in(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder() / "nvram.bin", std::ios::binary);
+  in.seekg(at);
+  std::uint8_t b[4] = {};
+  if (!in.read(reinterpret_cast<char*>(b), 4)) return -1;
+  return static_cast<std::int64_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+}
+
 inline std::string Text(ui::HWND dlg, int id) { return ToUtf8(ui::GetWindowTextString(ui::GetDlgItem(dlg, id))); }
 
 // The selection window's stand-in: keeps the notices it is posted and, as

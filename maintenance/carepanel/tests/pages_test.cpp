@@ -184,10 +184,10 @@ TEST_F(Pages, KeptPagesAreHiddenNotDestroyedAnd071OnlySetsTheNozzleFlag) {
 }
 
 TEST_F(Pages, ACodeWithoutAClassOpensNoPage) {
-  Select("0433");
+  Select("036");
   EXPECT_EQ(Log(), "");
-  EXPECT_EQ(PageOf("0433"), nullptr);
-  EXPECT_EQ(ToUtf8(dlg_->GetWindowText()), "0433.Option check  [0433]  [SS]");
+  EXPECT_EQ(PageOf("036"), nullptr);
+  EXPECT_EQ(ToUtf8(dlg_->GetWindowText()), "036.Head maintenance  [036]  [SS]");
 }
 
 }  // namespace

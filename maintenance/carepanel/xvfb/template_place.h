@@ -9,11 +9,13 @@
 
 namespace carepaneltest {
 
-// {-1, -1} when the template cannot be made.
-inline zel::ui::POINT TemplatePlace(zel::ui::HINSTANCE bundle, zel::ui::UINT templ, int id) {
+// {-1, -1} when the template cannot be made. A child dialog's template
+// (a page) needs a parent window to be made in.
+inline zel::ui::POINT TemplatePlace(zel::ui::HINSTANCE bundle, zel::ui::UINT templ, int id,
+                                    zel::ui::HWND parent = nullptr) {
   namespace ui = zel::ui;
   const ui::HWND dlg = ui::CreateDialogParamW(
-      bundle, reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(templ)), nullptr,
+      bundle, reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(templ)), parent,
       [](ui::HWND, ui::UINT, ui::WPARAM, ui::LPARAM) -> ui::INT_PTR { return ui::FALSE; }, 0);
   if (!dlg) return {-1, -1};
   ui::RECT r{};

@@ -2,10 +2,17 @@
 #include "maintenance/carepanel/maintenance_dlg.h"
 #include "maintenance/pages/service/clear_counter1_dlg.h"
 #include "maintenance/pages/service/clear_counter2_dlg.h"
+#include "maintenance/pages/service/connect_confirm_dlg.h"
+#include "maintenance/pages/service/display_setting_dlg.h"
+#include "maintenance/pages/service/hardware_settings_dlg.h"
 #include "maintenance/pages/service/input_chk1_dlg.h"
 #include "maintenance/pages/service/input_chk2_dlg.h"
 #include "maintenance/pages/service/input_chk3_dlg.h"
+#include "maintenance/pages/service/machine_ctrl_dlg.h"
 #include "maintenance/pages/service/movement_history_dlg.h"
+#include "maintenance/pages/service/option_chk_dlg.h"
+#include "maintenance/pages/service/option_machinery_dlg.h"
+#include "maintenance/pages/service/paper_settings_dlg.h"
 #include "maintenance/pages/service/pfm_motor_dlg.h"
 #include "maintenance/pages/service/printer_data_rw_dlg.h"
 #include "maintenance/pages/service/store_rpp_history_dlg.h"
@@ -22,7 +29,11 @@ const bool g_registered = [] {
               {"0451", MakeStoreRppHistoryDlg},
               {"044", MakeMovementHistoryDlg},
               {"0421", MakeInputChk1Dlg},       {"0422", MakeInputChk2Dlg},
-              {"0423", MakeInputChk3Dlg}};
+              {"0423", MakeInputChk3Dlg},       {"051", MakeDisplaySettingDlg},
+              {"061", MakeConnectConfirmDlg},   {"011", MakeHardwareSettingsDlg},
+              {"022", MakePaperSettingsDlg},    {"013", MakeMachineCtrlDlg},
+              {"0433", MakeOptionChkDlg},       {"012", MakeOptionMachineryDlg},
+              {"075", MakeOptionMachineryDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;

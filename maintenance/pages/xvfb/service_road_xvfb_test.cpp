@@ -1,15 +1,18 @@
 // Under Xvfb, the road a service engineer takes: ServiceConsole started
 // with /f:setting /u:passservice for a printer of the control PC, the
 // access code typed into its dialog through the X server, the maintenance
-// window's items clicked in its tree by the pointer, each page looked at. ServiceConsole is a
-// program of its own; where its controls are is worked out on a window of
-// the same kind in the test (never shown), and what it shows is read back
-// from the X server (PNGs into CAREPANEL_DUMP_DIR when set).
+// window's items clicked in its tree by the pointer, each page looked at,
+// the carriage counter cleared behind the typed clear code and the heads
+// cleaned. ServiceConsole is a program of its own; where its controls are
+// is worked out on a window of the same kind in the test (never shown),
+// and what it shows is read back from the X server (PNGs into
+// CAREPANEL_DUMP_DIR when set).
 #include <X11/keysym.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -21,6 +24,7 @@
 #include "maintenance/pages/ink_emission_dlg.h"
 #include "maintenance/pages/page_base.h"
 #include "maintenance/pages/quality_correction_dlg.h"
+#include "maintenance/pages/service/clear_counter2_dlg.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/gdi/surface.h"
@@ -258,6 +262,69 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
   std::u16string settings_;
   fs::path maintenance_;
   std::string title_;
+  // On the counter page: the carriage counter cleared, Apply, the service
+  // code typed into the access-code dialog and the box of the result
+  // closed; the printer's NVRAM then holds 0 for the carriage.
+  void ClearCarriageCounter(Window window, ui::POINT clear, ui::POINT apply) {
+    const auto carriage_count = [] { return EmulatorNvram32(0x1104); };
+    ASSERT_TRUE(WaitFor([&] { return carriage_count() == 1234; }, 10s)) << carriage_count();
+    // The click shows at once in the window (the value goes to 0); one the
+    // layer took for the second of a double click is made again.
+    EXPECT_TRUE(ui::WaitForSettled(display_, window));
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> before = ui::XWindowPixels(display_, window, &w, &h);
+    ASSERT_TRUE(WaitFor([&] {
+      ui::FakeClick(display_, window, clear.x, clear.y);
+      return WaitFor([&] { return ui::XWindowPixels(display_, window, &w, &h) != before; }, 3s);
+    }, 30s)) << "no change on a click at " << clear.x << "," << clear.y << DumpAll("service-road-0453-clear");
+    EXPECT_TRUE(ui::WaitForSettled(display_, window));
+    DumpX(window, "service-road-0453-cleared.png");
+    Window code = 0;
+    // A click the layer took for the second of a double click is made again.
+    ASSERT_TRUE(WaitFor([&] {
+      ui::FakeClick(display_, window, apply.x, apply.y);
+      return WaitFor([&] { return (code = ui::FindViewableTitled(display_, "[P0014]")) != 0; }, 3s);
+    }, 30s)) << "no dialog on a click at " << apply.x << "," << apply.y << DumpAll("service-road-0453-apply");
+    EXPECT_TRUE(ui::WaitForSettled(display_, code));
+    for (KeySym key : {XK_2, XK_8, XK_3, XK_9, XK_1, XK_4}) ui::FakeKey(display_, code, key);
+    EXPECT_TRUE(ui::WaitForSettled(display_, code));
+    DumpX(code, "service-road-0453-code.png");
+    ui::FakeKey(display_, code, XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return carriage_count() == 0; }, 60s)) << carriage_count();
+    // The result's box: the one top-level window besides the maintenance
+    // window and the launcher's selection, once the code's dialog went. The
+    // busy message may come before it and goes by itself; each window is
+    // looked for anew, and a key the layer lost is pressed again.
+    bool answered = false;
+    EXPECT_TRUE(WaitFor([&] {
+      const Window box = OtherViewable(window);
+      if (!box) return answered;
+      if (!ui::WaitForSettled(display_, box)) return false;
+      if (!answered) DumpX(box, "service-road-0453-result.png");
+      ui::FakeKey(display_, box, XK_Return);
+      answered = WaitFor([&] { return OtherViewable(window) != box; }, 5s) || answered;
+      return false;
+    }, 180s)) << AllTitles(display_);
+    EXPECT_EQ(ui::FindViewableTitled(display_, "[P0014]"), 0u) << "the code's dialog went with the right code";
+  }
+  Window OtherViewable(Window besides) {
+    Window root = DefaultRootWindow(display_), parent = 0, *kids = nullptr, found = 0;
+    unsigned n = 0;
+    if (!XQueryTree(display_, root, &root, &parent, &kids, &n)) return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+      XWindowAttributes a{};
+      char* name = nullptr;
+      if (kids[i] == besides || !XGetWindowAttributes(display_, kids[i], &a) || a.map_state != IsViewable) continue;
+      if (XFetchName(display_, kids[i], &name) && name) {
+        const std::string title = name;
+        if (title.find("[P0001]") == std::string::npos && title.find("[P0014]") == std::string::npos)
+          found = kids[i];
+        XFree(name);
+      }
+    }
+    if (kids) XFree(kids);
+    return found;
+  }
   Display* display_ = nullptr;
 };
 
@@ -268,10 +335,22 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
         s.operation_ms = 6000;
       },
       u"0311"));
-  const char* codes[] = {"0312", "0313", "021",  "0331", "0321", "0324", "0325",
-                         "036",  "0431", "0432", "0471", "0482", "0483", "0311"};
+  // The printer's carriage counter above 0, set by the test's own client.
+  ASSERT_NO_FATAL_FAILURE(MakeBridge());
+  ASSERT_EQ(bridge_->m_pfnZEL_ClientLock(P(), 3), 0);
+  std::uint8_t counts[carepanel::kCountRecordSize] = {};
+  ASSERT_EQ(bridge_->GetCountInfo(P(), counts), 0);
+  const std::int32_t carriage_count = 1234;
+  std::memcpy(counts, &carriage_count, 4);
+  ASSERT_EQ(bridge_->SetCountInfo(P(), counts), 0);
+  ASSERT_EQ(bridge_->m_pfnZEL_ClientUnlock(P(), 3), 0);
+  bridge_.reset();
+  // The settings pages, then the service pages, then back to the cleaning.
+  const char* codes[] = {"0312", "0313", "021",  "0331", "0321", "0324", "0325", "036",  "0431", "0432",
+                         "0471", "0482", "0483", "041",  "0421", "0422", "0423", "044",  "0451", "0452",
+                         "0481", "0453", "051",  "011",  "013",  "022",  "0433", "012",  "0311"};
   std::vector<std::vector<ui::POINT>> clicks;
-  ui::POINT button{}, result{}, close{}, media{};
+  ui::POINT button{}, result{}, close{}, media{}, carriage{}, apply{};
   ui::POINT heads[carepanel::kHeadCount] = {};
   std::vector<std::uint32_t> msg0009;  // the result text's pixels, row by row
   ui::RECT result_rect{};
@@ -298,6 +377,18 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
     replica.Window().ShowWindow(ui::SW_SHOW);
     ui::UpdateWindow(top);
     close = CentreInClient(top, ui::GetDlgItem(top, carepanel::kBackButtonId));
+    // Every page lies where the cleaning page lies: the counter page's
+    // carriage clear and Apply at their template places from there.
+    const ui::POINT page_origin = InClient(top, page->m_hWnd, {0, 0});
+    const auto on_page = [&](int id) {
+      const ui::POINT at = TemplatePlace(ui::ResourcesOfModule(maintenance_ / "libCarePanel.so"),
+                                         carepanel::kClearCounter2Template, id, top);
+      return ui::POINT{page_origin.x + at.x, page_origin.y + at.y};
+    };
+    carriage = on_page(1074);  // the carriage row's clear button
+    apply = on_page(carepanel::kIdCounter2Apply);
+    ASSERT_GT(carriage.x, page_origin.x);
+    ASSERT_GT(apply.y, page_origin.y);
     result_rect = RectInClient(top, text);
     const ui::POINT a{result_rect.left, result_rect.top}, b{result_rect.right, result_rect.bottom};
     result = ui::POINT{(a.x + b.x) / 2, (a.y + b.y) / 2};
@@ -333,6 +424,7 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
     ASSERT_TRUE(WaitFor([&] { return Titled(shown) == window; }, 60s)) << DumpAll("service-road-failed");
     EXPECT_TRUE(ui::WaitForSettled(display_, window));
     DumpX(window, std::string("service-road-") + codes[i] + ".png");
+    if (std::string(codes[i]) == "0453") ClearCarriageCounter(window, carriage, apply);
     if (i > 0 && std::string(codes[i - 1]) == "0324")
       EXPECT_TRUE(WaitFor([&] { return Titled("[P0016]") == 0; }, 30s)) << "the popup closes with its page";
     if (std::string(codes[i]) != "0324") continue;

@@ -10,6 +10,7 @@
 #include "maintenance/pages/service/pfm_motor_dlg.h"
 #include "maintenance/pages/service/printer_data_rw_dlg.h"
 #include "maintenance/pages/service/tests/service_host.h"
+#include "platform/ui/window/ui_clock.h"
 
 namespace {
 
@@ -48,6 +49,47 @@ TEST_F(ServiceHost, MotorMeasurementsReportThePrintersJudgement) {
   EXPECT_EQ(Progress(page, carepanel::kIdPfMotorProgress), 100);
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
   SetEmulator([](qm_emu::ControlSettings& s) { s.motor_readings.clear(); });
+}
+
+// The bar climbs one step a second, below, at and above the period, and
+// stops at 91 however long the printer measures; the completion sets 100.
+TEST_F(ServiceHost, MotorProgressStopsAt91UntilTheCompletion) {
+  ASSERT_NO_FATAL_FAILURE(OpenService(u"0481"));
+  SetEmulator([](qm_emu::ControlSettings& s) {
+    s.operation_ms = 8000;
+    s.motor_readings.clear();
+  });
+  auto* page = PageOf<CPfmMotorDlg>("0481");
+  ASSERT_NE(page, nullptr);
+  TestClock clock;
+  Press(page, carepanel::kIdPfMotorButton);
+  ui::PumpUntilIdle();
+  ASSERT_EQ(TextOf(page, carepanel::kIdPfMotorStatus), Key(u"Running"));
+  EXPECT_EQ(Progress(page, carepanel::kIdPfMotorProgress), 0);
+  struct Step {
+    std::uint64_t ms;
+    int position;
+  };
+  for (const Step s : {Step{999, 0}, Step{1, 1}, Step{1000, 2}, Step{1001, 3}}) {
+    clock.Advance(s.ms);
+    ui::NotifyClockMoved();
+    ui::PumpUntilIdle();
+    EXPECT_EQ(Progress(page, carepanel::kIdPfMotorProgress), s.position) << s.ms;
+  }
+  for (int i = 0; i < 150; ++i) {
+    clock.Advance(1000);
+    ui::NotifyClockMoved();
+    ui::PumpUntilIdle();
+  }
+  EXPECT_EQ(Progress(page, carepanel::kIdPfMotorProgress), 91);
+  EXPECT_EQ(TextOf(page, carepanel::kIdPfMotorStatus), Key(u"Running")) << "still measuring";
+  EXPECT_EQ(Progress(page, carepanel::kIdCenterMotorProgress), 0) << "the other bar stays";
+  clock.Fast(true);
+  ASSERT_TRUE(PumpUntil([&] { return TextOf(page, carepanel::kIdPfMotorStatus) != Key(u"Running"); }, 120s));
+  EXPECT_EQ(TextOf(page, carepanel::kIdPfMotorStatus), Key(u"Finish"));
+  EXPECT_EQ(Progress(page, carepanel::kIdPfMotorProgress), 100);
+  clock.Fast(false);
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
 }
 
 TEST(PrinterDataRules, TheOfferedNameIsTodaysDate) {

@@ -116,7 +116,8 @@ class ServiceHost : public PageHost {
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(unit));
     Answer({});
     ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
-    WriteXmlValue(bridge_->m_szSettingsFile, u"TreeItemName_SS", code);
+    WriteXmlValue(bridge_->m_szSettingsFile, level_ == 2 || level_ == 92 ? u"TreeItemName_AD" : u"TreeItemName_SS",
+                  code);
     Click(info_->m_hWnd, carepanel::kIdMaintenance);
     ASSERT_NE(info_->m_pMaintenance, nullptr) << boxes_->SoFar();
     window_ = info_->m_pMaintenance;
@@ -125,15 +126,7 @@ class ServiceHost : public PageHost {
         << zel::ToUtf8(window_->CurrentItemText());
   }
   // A little-endian NVRAM value of the printer; -1 when it cannot be read.
-  std::int64_t Nvram32(std::uint32_t at) const {
-    std::int64_t v = 0;
-    for (int i = 3; i >= 0; --i) {
-      const int b = Nvram(at + static_cast<std::uint32_t>(i));
-      if (b < 0) return -1;
-      v = v * 256 + b;
-    }
-    return v;
-  }
+  std::int64_t Nvram32(std::uint32_t at) const { return carepaneltest::EmulatorNvram32(at); }
 };
 
 }  // namespace servicetest

@@ -3,7 +3,8 @@
 // tree through the X server (XTEST) and written as a PNG into
 // CAREPANEL_DUMP_DIR when set, for a look. On page 0453 the user clears the
 // carriage counter with the pointer, presses Apply, types the access code
-// into its dialog with the keyboard and the printer holds 0.
+// into its dialog with the keyboard and the printer holds 0; on page 061
+// a click on Ping checks the connection to the control PC.
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
 #include "maintenance/pages/service/clear_counter2_dlg.h"
+#include "maintenance/pages/service/connect_confirm_dlg.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/gdi/surface.h"
 #include "platform/ui/presenter/x11_presenter.h"
@@ -136,6 +138,14 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheServicePagesShowAndTheCounterClearTakesT
     s.head_temperatures = std::vector<std::uint32_t>{2599, 3000, 3150, 2800, 0xFFFF, 2700};
     s.heater_temperature = 45;
   }));
+  {
+    // Served by a control PC: the window offers the connection check.
+    char16_t data[kZELPathChars] = {};
+    ASSERT_EQ(ZELUtilGetAppDataPath(2, data), 0);
+    const std::u16string info = (fs::path(ToUtf8(data)) / "ZELPrinterInfo.ini").u16string();
+    CZELFileUtility file(info.c_str(), ZEL_FILE_READWRITEMODE, ZEL_FILE_OPTION_NONE);
+    ASSERT_EQ(file.WriteString(u"Printer", u"HasControlPC", u"1"), 0);
+  }
   ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
   ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
   ui::SetResourceInstance(ui::ResourcesOfModule(ToUtf8(Path(16))));  // CarePanel's own bundle, as staged
@@ -150,7 +160,8 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheServicePagesShowAndTheCounterClearTakesT
   XUser user(hwnd);
   const auto pump = [&](auto cond) { return PumpUntil(cond, 60s); };
 
-  const char* codes[] = {"041", "0421", "0422", "0423", "044", "0451", "0452", "0481", "0453"};
+  const char* codes[] = {"011", "013", "022", "041", "0421", "0422", "0423", "044",
+                         "0451", "0452", "0481", "051", "061", "0433", "012", "0453"};
   for (const char* code : codes) {
     SCOPED_TRACE(code);
     ui::HTREEITEM item = nullptr;
@@ -174,6 +185,13 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheServicePagesShowAndTheCounterClearTakesT
     EXPECT_TRUE(ui::IsWindowVisible(page->m_hWnd));
     // The live pages show their first notice; the others their reads.
     Pump(std::string(code).rfind("042", 0) == 0 ? 4s : 300ms);
+    if (std::string(code) == "061") {
+      // A series to the control PC, its results shown.
+      ASSERT_TRUE(user.Click(ClickPoint(hwnd, ui::GetDlgItem(page->m_hWnd, carepanel::kIdConnectPing)), pump));
+      EXPECT_TRUE(PumpUntil([&] { return Text(page->m_hWnd, carepanel::kIdConnectFail) == "0"; }, 60s))
+          << Text(page->m_hWnd, carepanel::kIdConnectFail);
+      Pump(300ms);
+    }
     ui::Surface picture;
     ASSERT_TRUE(ui::ComposeWindow(hwnd, &picture));
     EXPECT_GT(picture.width(), 400);
@@ -198,14 +216,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheServicePagesShowAndTheCounterClearTakesT
   }
   EXPECT_EQ(user.failed, 0);
   ASSERT_TRUE(PumpUntil([&] { return boxes->Saw(String(u"Msg0061").substr(0, 20)); }, 60s)) << boxes->SoFar();
-  const fs::path nvram = qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder() / "nvram.bin";
-  const auto carriage_count = [&] {
-    std::ifstream in(nvram, std::ios::binary);
-    in.seekg(0x1104);
-    std::uint8_t b[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    in.read(reinterpret_cast<char*>(b), 4);
-    return b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24;
-  };
+  const auto carriage_count = [] { return EmulatorNvram32(0x1104); };
   EXPECT_TRUE(PumpUntil([&] { return carriage_count() == 0; }, 10s)) << carriage_count();
   Dump(hwnd, "service-page-0453-after-clear.png");
   ui::SendMessageW(hwnd, ui::WM_COMMAND, carepanel::kBackButtonId, 0);
