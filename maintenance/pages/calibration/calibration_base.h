@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/calibration/steps/create_calibration.h"
+#include "maintenance/calibration/steps/make_color_chart.h"
+#include "maintenance/calibration/steps/measure_patch.h"
 #include "maintenance/pages/page_base.h"
 
 namespace carepanel {
@@ -137,17 +140,38 @@ class CCalibrationBase : public CMaintenanceOrderPage {
 
   zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
 
+  // Orders the chart start of the kind; its end arrives as 0x8019.
+  virtual int PrePrint(std::int32_t kind);
+  // Builds the print target list, withdraws the AID permission and starts
+  // printing the targets; the end of the run arrives as 0x801A.
+  virtual int Print();
+  // Gives the AID permission back (posted, 0x402).
+  virtual int FinishChartPrint();
   virtual int WriteCorrectionValue();
+  // Measures the current target's chart: 0, 2 or -1 (the operator stopped),
+  // or the failure's code.
+  virtual int StartMeasChart(std::int32_t kind);
   virtual int MakeDirectoryPathExists(const std::u16string& path);
   virtual int GetFileName(std::u16string& out, int kind);
   virtual int GetFolderPath(std::u16string& out, int kind);
+  virtual int SaveInfo();
   virtual int LoadInfo();
   virtual void GetFileTitleFromPath(std::u16string& out, const std::u16string& path);
   virtual bool TargetFileExists(const UserTargetInfo& target, const std::u16string& instrument);
   virtual void ApplySettings();
 
+  int LoadDLL();
+  void FreeDLL();
+  int CreateChart();
+  int PrintChart();
   int SetPrintTargetList();
   int SetPrintTarget();
+  // The right to calibrate (the window's semaphore), tried without
+  // waiting; a refusal is traced with the text and shows "Msg0091".
+  bool TakeCalibrationRight(const char* method, const char* refusal);
+  void GiveCalibrationRightBack();
+  // The user target file of the title for the current target.
+  int UserTargetFile(std::u16string& out, const std::u16string& title);
   // The printer's serial number from the bridge's printer table.
   std::u16string SerialNumber() const;
   // The AID permission order, repeated every 100 ms while the client is
@@ -169,10 +193,15 @@ class CCalibrationBase : public CMaintenanceOrderPage {
   std::u16string m_strInstrument = u"i1";
   std::u16string m_strPendingInstrument = u"i1";
   std::uint8_t m_PaperSource[52] = {};
+  int m_bRightHeld = 0;
+  zel::calib::CMakeColorChart m_MakeChart;
+  zel::calib::CMeasurePatch m_MeasurePatch;
+  zel::calib::CCreateCalibration m_CreateCalibration;
 
  protected:
   virtual void OnCallBackEvent(std::int32_t maintenance_id);
   void OnAIDEnable();
+  void OnPrint();
   PrintTargetInfo* CurrentTarget();
 };
 
