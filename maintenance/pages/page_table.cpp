@@ -1,7 +1,9 @@
 // The page classes of this folder in the maintenance window's page table.
 #include "maintenance/carepanel/maintenance_dlg.h"
 #include "maintenance/pages/auto_nozzle_check_dlg.h"
+#include "maintenance/pages/calibration/color_calibration_dlg.h"
 #include "maintenance/pages/calibration/correction_value_write_dlg.h"
+#include "maintenance/pages/calibration/standard_value_create_dlg.h"
 #include "maintenance/pages/carriage_adj_dlg.h"
 #include "maintenance/pages/cleaning_dlg.h"
 #include "maintenance/pages/head_data_read_dlg.h"
@@ -37,7 +39,9 @@ const bool g_registered = [] {
               {"0323", MakePrintTimingCorrectionDlg},
               {"046", MakeCutterAdjDlg},
               {"0472", MakeSideAdjDlg},
-              {"0342", MakeCorrectionValueWriteDlg}};
+              {"0341", MakeColorCalibrationDlg},
+              {"0342", MakeCorrectionValueWriteDlg},
+              {"0343", MakeStandardValueCreateDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "maintenance/core/maintenance_utility.h"
 #include "platform/text.h"
 #include "platform/trace.h"
+#include "platform/ui/controls/controls.h"
 #include "platform/ui/window/messages.h"
 
 namespace carepanel {
@@ -164,6 +166,106 @@ void CCalibrationBase::GiveCalibrationRightBack() {
     m_pWindow->m_bColorCalibrationRightHeld = 0;
   }
   m_bRightHeld = 0;
+}
+
+void CCalibrationBase::TellWindow(bool enable) {
+  if (!m_pWindow || !ui::IsWindowVisible(m_hWnd)) return;
+  m_pWindow->ScheduleRefresh(0, enable);
+  if (m_pWindow->m_bOwnLock) return;
+  if (enable) {
+    m_pWindow->SetTimer(2, 1);
+    m_pWindow->m_bBackReenablePending = 1;
+  } else {
+    m_pWindow->m_BackButton.EnableWindow(ui::FALSE);
+    m_pWindow->m_bBackReenablePending = 0;
+  }
+}
+
+void CCalibrationBase::SetStatusLine(int id, const std::u16string& text) {
+  zel::uikit::SetTextIfChanged(ui::GetDlgItem(m_hWnd, id), text.c_str());
+}
+
+void CCalibrationBase::SetStatusKey(int id, const char16_t* key) {
+  SetStatusLine(id, key && *key ? String(key) : std::u16string());
+}
+
+std::u16string CCalibrationBase::DryingText(int minutes) const {
+  std::u16string text = String(u"DuringDryFmt");
+  const std::size_t at = text.find(u"%d");
+  const std::u16string number = zel::ToUtf16(std::to_string(minutes));
+  if (at != std::u16string::npos) text.replace(at, 2, number);
+  return text;
+}
+
+bool CCalibrationBase::ShowPaperInfo(int combo, int width_id, int kind_id, int unit, const std::u16string& width_label,
+                                     const std::u16string& kind_label) {
+  const ui::HWND box = ui::GetDlgItem(m_hWnd, combo);
+  const int selected = static_cast<int>(ui::SendMessageW(box, ui::CB_GETCURSEL, 0, 0));
+  std::u16string chosen;
+  if (selected >= 0) {
+    const int length = static_cast<int>(ui::SendMessageW(box, ui::CB_GETLBTEXTLEN, static_cast<ui::WPARAM>(selected), 0));
+    if (length > 0) {
+      chosen.resize(static_cast<std::size_t>(length) + 1);
+      ui::SendMessageW(box, ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(selected), reinterpret_cast<ui::LPARAM>(chosen.data()));
+      chosen.resize(static_cast<std::size_t>(length));
+    }
+  }
+  const std::uint8_t* info = m_pBridge && IsPrinterReady() ? m_pBridge->GetPaperSourceInfo(m_nPrinterID) : nullptr;
+  const std::uint8_t* roll = nullptr;
+  if (info && !chosen.empty()) {
+    for (int r = 0; r < 2 && !roll; ++r) {
+      const std::uint8_t* rec = info + 52 * r;
+      const char16_t* key = rec[0] == 0 ? u"StrUpperRoll" : rec[0] == 1 ? u"StrLowerRoll" : nullptr;
+      if (key && String(key) == chosen) roll = rec;
+    }
+  }
+  if (!roll) {
+    std::memset(m_PaperSource, 0, sizeof m_PaperSource);
+    SetItemText(width_id, width_label + u"-");
+    SetItemText(kind_id, kind_label + u"-");
+    return false;
+  }
+  std::memcpy(m_PaperSource, roll, sizeof m_PaperSource);
+  std::int32_t width = 0;
+  std::memcpy(&width, m_PaperSource + 16, 4);
+  char number[32];
+  if (unit == 0) {
+    std::snprintf(number, sizeof number, "%.0f", width * 0.1);
+  } else {
+    // Tenths of a millimetre to inches, to the nearest thousandth.
+    const double inches = std::round(width / 254.0 * 1000.0) / 1000.0;
+    std::snprintf(number, sizeof number, "%.1f", inches);
+  }
+  SetItemText(width_id, width_label + zel::ToUtf16(number) + u" " + String(unit == 0 ? u"UnitMilli" : u"UnitInch"));
+  const char16_t* name = m_pBridge->GetCommonStringById(static_cast<std::int8_t>(m_PaperSource[11]));
+  SetItemText(kind_id, kind_label + (name && *name ? std::u16string(name) : std::u16string(u"-")));
+  return true;
+}
+
+bool CCalibrationBase::ShowChartFailure(int rc) {
+  const char16_t* key = rc == -8016 ? u"Msg0074" : rc == -5514 ? u"Msg0051" : rc == kLockedByOther ? u"Msg0084" : u"Msg0079";
+  if (std::u16string(key) == u"Msg0079") m_bQuietOnce = 1;
+  ShowMessage(key);
+  return rc == kLockedByOther;
+}
+
+void CCalibrationBase::LoadGuidePictures(std::initializer_list<int> ids, const char* method) {
+  const std::u16string folder = DataPath(1);
+  if (folder.empty()) return;
+  const std::u16string arrow =
+      WithSlash(folder) + zel::ToUtf16(std::to_string(m_nPrinterID)) + u"_" + zel::ToUtf16(kGuideBitmap);
+  if (!CalibFileExists(arrow)) return;
+  for (int id : ids) LoadPicture(id, arrow, method);
+}
+
+const char16_t* CCalibrationBase::InstrumentOfIndex(int index) {
+  return index >= 0 && index < 4 ? kCalibInstruments[index] : nullptr;
+}
+
+int CCalibrationBase::IndexOfInstrument(const std::u16string& instrument) {
+  for (int n = 0; n < 4; ++n)
+    if (instrument == kCalibInstruments[n]) return n;
+  return 0;
 }
 
 int CCalibrationBase::PrePrint(std::int32_t kind) {

@@ -5,6 +5,7 @@
 // the calibration orders, posted on to the page as messages of its own.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string_view>
 #include <string>
@@ -39,6 +40,8 @@ enum : std::int32_t { kChartBase = 2, kChartCreation = 3, kChartVerification = 4
 
 // Instruments in the order of every loop over them.
 inline constexpr const char16_t* kCalibInstruments[4] = {u"i1", u"i1(UV Cut)", u"i1iSis", u"i1Pro2"};
+// What the instrument lists show for them.
+inline constexpr const char16_t* kCalibInstrumentNames[4] = {u"i1Pro", u"i1Pro(UV-Cut)", u"i1iSis", u"i1Pro2"};
 
 // One chart of a run.
 struct PrintTargetInfo {
@@ -60,6 +63,7 @@ struct UserTargetInfo {
   std::int32_t media = 0;
   std::u16string title;
   std::uint8_t selected = 0;
+  std::uint8_t added = 0;  // new: to be added to the information file
 };
 
 // One correction file of the printer.
@@ -172,6 +176,29 @@ class CCalibrationBase : public CMaintenanceOrderPage {
   void GiveCalibrationRightBack();
   // The user target file of the title for the current target.
   int UserTargetFile(std::u16string& out, const std::u16string& title);
+
+  // What the wizard and the standard value page show alike.
+  // The window greys or restores its own controls with the page's state.
+  void TellWindow(bool enable);
+  // The status line: the common string of the key (empty key: empty).
+  void SetStatusKey(int id, const char16_t* key);
+  void SetStatusLine(int id, const std::u16string& text);
+  // "DuringDryFmt" with its one "%d" replaced by the minutes; the text is
+  // never used as a format.
+  std::u16string DryingText(int minutes) const;
+  // Copies the roll chosen in the combo (by its name) into the paper
+  // source record and shows the width and medium texts; false (record
+  // cleared, both texts ending in "-") without information or choice.
+  bool ShowPaperInfo(int combo, int width_id, int kind_id, int unit, const std::u16string& width_label,
+                     const std::u16string& kind_label);
+  // The message of a failed chart run; true when it was a printer locked
+  // by another client (-5001).
+  bool ShowChartFailure(int rc);
+  // The printer's recoloured guide arrow for the pictures, when present.
+  void LoadGuidePictures(std::initializer_list<int> ids, const char* method);
+  // The instrument of an entry of the instrument list (0 to 3).
+  static const char16_t* InstrumentOfIndex(int index);
+  static int IndexOfInstrument(const std::u16string& instrument);
   // The printer's serial number from the bridge's printer table.
   std::u16string SerialNumber() const;
   // The AID permission order, repeated every 100 ms while the client is
