@@ -642,9 +642,12 @@ int CCalibrationBase::GetFileName(std::u16string& out, int kind) {
                {eDefaultTargetMeasureFileAll, eDefaultTargetMeasureFolderAll, u"Target.bin"},
                {eDefaultTargetMeasureFileEach, eDefaultTargetMeasureFolderEach, u"Target.bin"}};
   if (kind == eTiffLibFile) {
-    char16_t path[kZELPathChars] = {};
-    const int rc = ZELUtilGetModulePath(ZELSide_Operator, 32, 1, path);
-    if (rc == 0) out = zel::U16Field(path, kZELPathChars);
+    // The TIFF library lies in the colour-base folder with the plug-ins.
+    char16_t folder[kZELPathChars] = {};
+    char16_t name[kZELPathChars] = {};
+    int rc = ZELUtilGetModulePath(ZELSide_Operator, 24, 1, folder);
+    if (rc == 0) rc = ZELUtilGetModulePath(ZELSide_Operator, 32, 0, name);
+    if (rc == 0) out = zel::calib::JoinPath(zel::U16Field(folder, kZELPathChars), zel::U16Field(name, kZELPathChars));
     return rc;
   }
   if (kind == eInitialCorrectionFile) {
