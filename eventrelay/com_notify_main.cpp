@@ -1,5 +1,6 @@
 #include "eventrelay/com_notify_main.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/errors.h"
@@ -235,13 +236,14 @@ int CZELComNotifyMain::OnPRINTERREQUEST(const ZELComClientRecord* client, std::i
   const PSRequester r = Requester(client);
   switch (kind) {
     case kRequestFeedSorter: {
-      // The sorter record is required: a request without one is refused here.
+      // A request without a container is refused here. The operator PC's
+      // default argument (20 bytes of 0, sent with a chart print) is
+      // shorter than the record: what it holds is taken, the rest stays 0.
+      if (!data || !data->GetData()) return zel::ZELERROR_PARAMETER;
       PSSorterRecord sorter{};
-      const std::size_t bytes = data && data->GetData() ? static_cast<std::size_t>(data->GetDataSize()) *
-                                                              static_cast<std::size_t>(data->GetDataCount())
-                                                        : 0;
-      if (bytes < sizeof sorter) return zel::ZELERROR_PARAMETER;
-      std::memcpy(&sorter, data->GetData(), sizeof sorter);
+      const std::size_t bytes =
+          static_cast<std::size_t>(data->GetDataSize()) * static_cast<std::size_t>(data->GetDataCount());
+      std::memcpy(&sorter, data->GetData(), std::min(bytes, sizeof sorter));
       return m_CallServer.Call("ZEL_PS_FeedSorter", false, [&] { return ZEL_PS_FeedSorter(printer, &r, &sorter); });
     }
     case kRequestReboot:

@@ -1174,6 +1174,65 @@ class CData : public CDevMode, public CModelData {
   // on a source with flag 0x800000 only in landscape two-sided kind 3.
   int AllowsItem90(int all);
 
+  // ---- The settings model as the print-ticket handlers name it (data_services.cpp) ----
+  // Colour mode word at 340: 0 monochrome, 1 colour, 2 advanced black and
+  // white.
+  std::int32_t GetColorMode() { return Get340(); }
+  // 0, 1 or 2 with the colour change rules; other values change nothing.
+  void SetColorMode(std::int32_t mode);
+  // The colour flags of a mode record (1 monochrome, 2 colour, 4 the
+  // monochrome variant, 8 advanced black and white); 0 when there is no
+  // such record.
+  int GetModeColorCaps(std::uint32_t mode_index, std::uint32_t* caps);
+  int TestModeColorCaps(std::uint32_t mode_index, std::uint32_t mask);
+  // A mode record with flag 128 (byte 24) is left out of every offer.
+  int IsModeExcluded(std::uint32_t mode_index) {
+    return mode_index <= 0xFFFF && TestMode320Dword24(static_cast<std::uint16_t>(mode_index), 0x80) ? 1 : 0;
+  }
+  // The media (paper-kind) record of a media id: 1 and its index, 0 none.
+  int FindMediaIndex(std::uint32_t media_id, std::uint32_t* index);
+  // The colour-adjustment mode at 344 (4: no colour management).
+  std::uint32_t GetColorAdjustMode() { return Get344(); }
+  // Bits of the page options at 456 (0x4000: colour matching "None" does
+  // not apply).
+  int HasPageOption(std::uint32_t mask) { return TestBits456(mask); }
+  // A setting item by its number with its dependent settings (item 7: the
+  // colour adjustment).
+  void SetItemValue(int item, std::int32_t value) { SetItem(item, static_cast<std::uint16_t>(value)); }
+  // The current print-mode record, its selection method and quality level
+  // (word at 330: 1 standard, 2 fine, 0 detailed).
+  std::int32_t GetModeIndex() { return GetCurrentModeIndex(); }
+  std::int32_t GetModeKind() { return GetDmSelectionMethod(); }
+  std::int32_t GetQualityLevel() { return Get330(); }
+  // The quality class a mode record gives in a colour mode, as
+  // CollectModeFlags counts it (1 standard, 2 fine, 0 only in the detailed
+  // selection); -1 when the record is hidden, names no media or cannot
+  // print the colour mode.
+  std::int32_t GetModeQualityClass(std::uint32_t mode_index, std::int32_t colour);
+  // Two-sided printing: dmDuplex 2 or 3.
+  int IsTwoSided() { return IsDuplexOn(); }
+  // Stored value 265, the two-sided information.
+  std::uint32_t GetStoredValue265() { return GetDuplexInfo(); }
+  int HasTwoSidedFlag(std::uint32_t bits) { return TestBitsDmDuplexFlags(bits); }
+  void SetTwoSidedFlag(std::uint32_t bits, int on) { SetBitsDmDuplexFlags(bits, on ? 1 : 0); }
+  // 0 one-sided; 1 two-sided without kind flags; 2 and 3 two-sided with
+  // flag 4 or 32 (the kind flags, mask 613 of the flags at 896, cleared
+  // first).
+  void SetTwoSidedKind(int kind);
+  // dmDuplex with the duplex request rules.
+  void SetTwoSidedMode(std::int32_t value) { SetDuplex(value); }
+  int IsDuplexKindAllowedForSource(std::uint32_t source_index, int kind) {
+    return IsDuplexKindOkForSource(source_index, kind);
+  }
+  // The model has the two-sided unit of kind 1, 2 or 3.
+  int HasModelCapability(int kind) { return ModelSupportsDuplexKind(kind); }
+  // The present two-sided printing already uses an automatic kind.
+  int IsFeedOverride() { return IsDuplexKindBitSet(); }
+  void UpdateRestriction2() { RefreshRestriction2(); }
+  void RefreshSettings() { RefreshDependentSettings(); }
+  std::int32_t GetLayoutWord902() { return GetDmBindingMargin(); }
+  void SetLayoutWord902(std::int32_t value) { SetBindingMargin(value); }
+
   // ---- Borderless expansion and print origin (data_print_origin.cpp) ----
   // The table-1 record index of a model (user 0) or user paper (1) for a
   // margin kind 0 to 4.

@@ -81,3 +81,50 @@ int CData::AllowsItem90(int all) {
   if (IsDuplexOn() && !(SourceWord(k, false) & kSourceOwnDuplex)) return 0;
   return SourceBlocksAutoDuplex();
 }
+
+// ---- The settings model as the print-ticket handlers name it ----
+
+void CData::SetColorMode(std::int32_t mode) {
+  if (mode < 0 || mode > 2) return;
+  SetColour(mode);
+}
+
+int CData::GetModeColorCaps(std::uint32_t mode_index, std::uint32_t* caps) {
+  if (caps == nullptr) return 0;
+  *caps = 0;
+  return mode_index <= 0xFFFF && GetMode320Word48(static_cast<std::uint16_t>(mode_index), caps) ? 1 : 0;
+}
+
+int CData::TestModeColorCaps(std::uint32_t mode_index, std::uint32_t mask) {
+  std::uint32_t caps = 0;
+  return GetModeColorCaps(mode_index, &caps) && (caps & mask) ? 1 : 0;
+}
+
+int CData::FindMediaIndex(std::uint32_t media_id, std::uint32_t* index) {
+  if (index == nullptr || !HasPaperKind(media_id)) return 0;
+  *index = PaperKindIndexOf(media_id);
+  return 1;
+}
+
+std::int32_t CData::GetModeQualityClass(std::uint32_t mode_index, std::int32_t colour) {
+  if (mode_index > 0xFFFF) return -1;
+  const auto m = static_cast<std::uint16_t>(mode_index);
+  std::uint32_t media = 0;
+  if (!ModeVisible(m) || !GetMode320Dword12(m, &media) || !ModeColourUsable(m, colour)) return -1;
+  // As the mode flags count it: the level of the record the mode's quality
+  // word names for the colour mode.
+  return ModeLevel(FindModeByQuality(media, ModeAltQuality(m, colour)));
+}
+
+void CData::SetTwoSidedKind(int kind) {
+  // Flags 1, 4, 32, 64 and 512 of the two-sided flags: binding and kind.
+  constexpr std::uint32_t kKindFlags = 613;
+  if (kind == 0) {
+    SetDuplex(1);
+    return;
+  }
+  if (!IsDuplexOn()) StoreDuplex(2);
+  SetBitsDmDuplexFlags(kKindFlags, 0);
+  if (kind == 2) SetBitsDmDuplexFlags(4, 1);
+  if (kind == 3) SetBitsDmDuplexFlags(32, 1);
+}

@@ -58,6 +58,10 @@ std::vector<Forward> Forwards(const ZELComClientRecord* c) {
   auto sorter = std::make_shared<CZELVariant>();
   const std::int32_t sorter_record[6] = {7, 0, 0, 0, 0, 0};
   sorter->Set(1, sizeof sorter_record, 1, sorter_record);
+  // The operator PC's default argument: 20 bytes of 0.
+  auto short_sorter = std::make_shared<CZELVariant>();
+  const std::uint8_t zero[20] = {};
+  short_sorter->Set(9030, sizeof zero, 1, zero);
   auto order = std::make_shared<CZELVariant>();
   const std::int32_t header[6] = {24, 0, 5, 2, 0, 0};
   order->Set(7126, sizeof header, 1, header);
@@ -107,6 +111,9 @@ std::vector<Forward> Forwards(const ZELComClientRecord* c) {
        -1004, ""},
       {"feed sorter", [=](auto& t, void* x) { return t.PrinterRequest(c, 2, 0, sorter.get(), x); }, kAnswer,
        "14 2 " + r + " 7"},
+      {"feed sorter, the default argument",
+       [=](auto& t, void* x) { return t.PrinterRequest(c, 2, 0, short_sorter.get(), x); }, kAnswer,
+       "14 2 " + r + " 0"},
       {"feed sorter without record", [=](auto& t, void* x) { return t.PrinterRequest(c, 2, 0, nullptr, x); }, -1004,
        ""},
       {"reboot", [=](auto& t, void* x) { return t.PrinterRequest(c, 2, 1, nullptr, x); }, kAnswer, "17 2 " + r},

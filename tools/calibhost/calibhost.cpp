@@ -11,11 +11,16 @@
 //   calibhost [--module ID] measure <device> <kind> <dpi> <gradation> <settings> <target or -> <output>
 //                                   <serial> <preset> <resource folder> <resource file>
 //                                   [--extension <file>] [--demo] [--lab] [--allow-different] [--copies <n>]
+//   calibhost measure-step <instrument> <kind> <medium> <dpi> <resource folder> <target folder>
+//                          <target file> <output> <serial>
 //
 // measure runs MeterBridge (module 31) as the wizard's measuring step does:
 // commands 1 to 4 while each answers 0, then 5, each printed with the
 // request's DetailFlags, and then the tones the dialogs sounded; its
-// dialogs are shown on the display when there is one.
+// dialogs are shown on the display when there is one. measure-step runs
+// the calibration pages' measuring step itself (CMeasurePatch), its request
+// formed from the installation and the developer settings, and prints the
+// step's answer and the request's DetailFlags.
 //
 // The plug-in is the file of the module ID (ChartMaker 26 for the chart
 // commands, CalibBuilder 25 for the others) in the colour-base folder
@@ -25,10 +30,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "maintenance/calibration/measurement_to_lab.h"
+#include "maintenance/calibration/steps/measure_patch.h"
 #include "calibration/include/ncb_requests.h"
 #include "common/module_path.h"
 #include "platform/module_loader.h"
@@ -63,6 +70,8 @@ int Usage() {
                "       calibhost [--module ID] measure <device> <kind> <dpi> <gradation> <settings> <target or ->"
                " <output> <serial> <preset> <resource folder> <resource file> [--extension <file>] [--demo] [--lab]"
                " [--allow-different] [--copies <n>]\n"
+               "       calibhost measure-step <instrument> <kind> <medium> <dpi> <resource folder> <target folder>"
+               " <target file> <output> <serial>\n"
                "       calibhost lab <measurement> <output> <gradation> [normalise]\n");
   return kUsage;
 }
@@ -188,6 +197,37 @@ int Measure(std::uint32_t module_id, const std::vector<std::string>& args) {
   return rc;
 }
 
+// The measuring step of the calibration pages, as they call it.
+int MeasureStep(const std::vector<std::string>& args) {
+  if (args.size() != 10) return Usage();
+  auto p = std::make_unique<zel::calib::MeasurementParameters>();
+  zel::U16Copy(p->instrument, 64, zel::ToUtf16(args[1]));
+  p->kind = static_cast<std::int16_t>(std::atoi(args[2].c_str()));
+  p->media_id = static_cast<std::int16_t>(std::atoi(args[3].c_str()));
+  p->resolution_x = p->resolution_y = static_cast<std::int16_t>(std::atoi(args[4].c_str()));
+  // The steps name folders with their separator at the end.
+  auto folder = [](const std::string& f) { return zel::ToUtf16(std::filesystem::absolute(f).string()) + u"/"; };
+  auto file = [](const std::string& f) { return zel::ToUtf16(std::filesystem::absolute(f).string()); };
+  zel::U16Copy(p->resource_folder, 1024, folder(args[5]));
+  zel::U16Copy(p->default_target_folder, 1024, folder(args[6]));
+  zel::U16Copy(p->target_file, 1024, file(args[7]));
+  zel::U16Copy(p->measurement_file, 1024, file(args[8]));
+  zel::U16Copy(p->serial, 33, zel::ToUtf16(args[9]));
+  auto step = std::make_unique<zel::calib::CMeasurePatch>();
+  int rc = step->Load();
+  if (rc != 0) {
+    std::printf("Load: %d\n", rc);
+    return rc;
+  }
+  zel::ui::StartPresenterIfWanted();
+  rc = step->MeasureColorPatch(p.get());
+  std::printf("MeasureColorPatch: %d DetailFlags 0x%08x\n", rc, static_cast<unsigned>(step->Request().DetailFlags));
+  for (const auto& tone : zel::ui::TakeBeeps()) std::printf("beep %u %u\n", tone.frequency, tone.duration);
+  zel::ui::StopPresenter();
+  // The step's 2 (the operator stopped) is no usage error.
+  return rc == 0 ? 0 : 1;
+}
+
 int Run(std::uint32_t module_override, const std::vector<std::string>& args) {
   if (args.empty()) return Usage();
   const std::string& cmd = args[0];
@@ -306,6 +346,7 @@ int Run(std::uint32_t module_override, const std::vector<std::string>& args) {
     return rc;
   }
   if (cmd == "measure") return Measure(module_override ? module_override : 31u, args);
+  if (cmd == "measure-step") return MeasureStep(args);
   if (cmd == "lab") {
     // The calibration steps' conversion to Lab: the result path, empty
     // after a failure.

@@ -63,6 +63,8 @@ class SpoolHarness {
   const std::string& error() const { return error_; }
   drvui::PrinterHandle printer() const { return printer_; }
   const PluginExports& exports() const { return exports_; }
+  // Another export of the plug-in by name; null when it has none.
+  void* PluginSymbol(const char* name) const { return plugin_.Loaded() ? zel::GetModuleSymbol(plugin_.Handle(), name) : nullptr; }
 
   // Entry size of a capability's list (0 for the value capabilities).
   static std::uint32_t EntrySize(std::uint16_t capability);

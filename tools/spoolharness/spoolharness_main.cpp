@@ -11,7 +11,8 @@
 //   spoolharness <printer> preview <description>
 //   spoolharness render <description> [paused]
 //   spoolharness render-request <job> pause | resume | cancel
-//   and the event verbs of event_verbs.h
+//   and the event verbs of event_verbs.h, the print-ticket verbs of
+//   ticket_verbs.h
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "platform/text.h"
 #include "platform/ui/presenter/x11_presenter.h"
 #include "tools/spoolharness/event_verbs.h"
+#include "tools/spoolharness/ticket_verbs.h"
 #include "tools/spoolharness/preview_producer.h"
 #include "tools/spoolharness/print_images.h"
 #include "tools/spoolharness/sheet_script.h"
@@ -199,5 +201,6 @@ int main(int argc, char** argv) {
     return RunSheet(harness, argc, argv, command == "printer-properties");
   }
   if (int rc = 0; zel::spoolharness::RunPrinterEventVerb(harness, argc, argv, &rc)) return rc;
+  if (int rc = 0; zel::spoolharness::RunTicketVerb(harness, argc, argv, &rc)) return rc;
   return Usage();
 }

@@ -3,7 +3,9 @@
 #include "driver/support/nv_res.h"
 
 #include "driver/printticket/handler/nvink_handler.h"
+#include "driver/printticket/query/print_schema_namespaces.h"
 #include "driver/printticket/query/query_matching.h"
+#include "driver/printticket/query/query_print_ticket.h"
 
 namespace {
 
@@ -85,4 +87,16 @@ std::u16string CNVInkKeywordHandler::PrintTicketText(CNVRes* res, std::uint32_t 
   char16_t buffer[260] = {};
   if (res && res->PrintTicketResource()) res->PrintTicketResource()->LoadString(id, buffer, 260);
   return buffer;
+}
+
+std::u16string CNVInkKeywordHandler::LanguageText(CNVRes* res, std::uint32_t id) {
+  char16_t buffer[260] = {};
+  if (res && res->HasLanguageAndCommon()) res->LoadLanguageString(id, buffer, 260);
+  return buffer;
+}
+
+bool CNVInkKeywordHandler::Precedes(const char16_t* a, const char16_t* b) {
+  CNVInkQueryPrintTicket* query = nullptr;
+  if (GetQueryPrintTicket(&query) != kSOk || !query) return false;
+  return query->FindKeyword(a, ptns::kKeywords) < query->FindKeyword(b, ptns::kKeywords);
 }

@@ -47,6 +47,13 @@ class CNVInkKeywordHandler {
   void SetOptionsBuilt() { options_built_ = 1; }
   // A text of the print-ticket module; empty without it.
   static std::u16string PrintTicketText(CNVRes* res, std::uint32_t id);
+  // A text of the language module, loaded only while the language and the
+  // common module are both there; empty otherwise.
+  static std::u16string LanguageText(CNVRes* res, std::uint32_t id);
+  // Whether the print-schema keyword feature a comes before b in the
+  // conversion's keyword list (a feature outside it stands at -1); false
+  // without the query object.
+  bool Precedes(const char16_t* a, const char16_t* b);
 
  private:
   CNVInkQueryPrintTicket* query_print_ticket_ = nullptr;

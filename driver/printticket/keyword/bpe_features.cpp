@@ -10,14 +10,7 @@ using zel::drv::kSOk;
 
 
 HResult CJobBPEFeature::ValidatePrintTicket(CXMLDocument* ticket) {
-  if (!ticket) return kEInvalidArg;
-  if (!initialised_ || !xml_handler_) return kEFail;
-  HResult hr = xml_handler_->Attach(ticket);
-  if (hr < 0) return hr;
-  hr = ConvertPrintTicketToDevMode();
-  if (hr < 0) return hr;
-  hr = ConvertDevModeToPrintTicket(ticket);
-  return hr < 0 ? hr : kSOk;
+  return ValidateThrough(*this, ticket, false);
 }
 
 HResult CJobBPEFeature::WriteCapabilitiesFeature(CXMLDocument** capabilities, std::int32_t selection_type,

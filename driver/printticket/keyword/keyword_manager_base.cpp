@@ -110,15 +110,35 @@ HResult CPTKeywordManagerBase::WriteParameterInit(PTNode root, const char16_t* n
     Discard(init);
     return kEFail;
   }
+  return PlaceInRoot(root, init, u"ParameterInit", name, ptns::kKeywords);
+}
+
+HResult CPTKeywordManagerBase::PlaceInRoot(PTNode root, PTNode element, const char16_t* kind, const char16_t* name,
+                                           const char16_t* uri) {
+  if (!xml_handler_) return kEFail;
   PTNode existing;
-  const HResult found = xml_handler_->FindElement(root, u"ParameterInit", name, ptns::kKeywords, &existing);
-  const HResult hr = found == kSOk && existing ? xml_handler_->ReplaceChild(root, init, existing)
-                                               : xml_handler_->AppendChild(root, init);
+  const HResult found = xml_handler_->FindElement(root, kind, name, uri, &existing);
+  const HResult hr = found == kSOk && existing ? xml_handler_->ReplaceChild(root, element, existing)
+                                               : xml_handler_->AppendChild(root, element);
   if (hr != kSOk) {
-    Discard(init);
+    Discard(element);
     return kEFail;
   }
   return kSOk;
+}
+
+HResult CPTKeywordManagerBase::FindReferencedInit(PTNode element, PTNode* init) {
+  if (!xml_handler_ || !init) return kEFail;
+  PTNodeList refs;
+  if (xml_handler_->SelectFrameworkElements(element, u"ParameterRef", &refs) != kSOk || refs.empty()) return kEFail;
+  std::u16string qualified;
+  if (xml_handler_->GetAttribute(refs.front(), u"name", nullptr, &qualified) != kSOk) return kEFail;
+  const std::size_t colon = qualified.find(u':');
+  const std::u16string prefix = colon == std::u16string::npos ? u"" : qualified.substr(0, colon);
+  const std::u16string local = colon == std::u16string::npos ? qualified : qualified.substr(colon + 1);
+  std::u16string uri;
+  if (!xml_handler_->Table() || xml_handler_->Table()->FindUri(prefix.c_str(), &uri) != kSOk) return kEFail;
+  return xml_handler_->FindParameterInit(local.c_str(), uri.c_str(), init) == kSOk && *init ? kSOk : kEFail;
 }
 
 HResult CPTKeywordManagerBase::RemoveFeature(CXMLDocument* ticket) {
@@ -131,4 +151,16 @@ HResult CPTKeywordManagerBase::RemoveFeature(CXMLDocument* ticket) {
   if (hr < 0) return hr;
   if (hr != kSOk) return kEFail;
   return xml_handler_->RemoveChild(root, feature) == kSOk ? kSOk : kEFail;
+}
+
+HResult CPTKeywordManagerBase::ValidateThrough(IPrintTicketKeyword& keyword, CXMLDocument* ticket, bool ignore_read) {
+  if (!ticket) return kEInvalidArg;
+  if (!initialised_ || !xml_handler_) return kEFail;
+  HResult hr = xml_handler_->Attach(ticket);
+  if (hr < 0) return hr;
+  hr = keyword.ConvertPrintTicketToDevMode();
+  if (hr < 0 && !ignore_read) return hr;
+  hr = keyword.ConvertDevModeToPrintTicket(ticket);
+  if (hr < 0) return ignore_read ? kEFail : hr;
+  return kSOk;
 }

@@ -34,6 +34,10 @@ class CPTKeywordManagerBase : public virtual IKeywordRoot {
   zel::drv::HResult WriteParameterInit(PTNode root, const char16_t* name, std::int32_t value);
   // E_FAIL when the ticket lacks the feature.
   zel::drv::HResult RemoveFeature(CXMLDocument* ticket);
+  // Validation through a keyword's own ticket slots: attach, read, write.
+  // With ignore_read the read's result does not count and a failed write
+  // gives E_FAIL; otherwise the first failure is returned.
+  zel::drv::HResult ValidateThrough(IPrintTicketKeyword& keyword, CXMLDocument* ticket, bool ignore_read);
 
   std::int32_t Initialised() const { return initialised_; }
   IOemKeywordHandler* KeywordHandler() const { return keyword_handler_.get(); }
@@ -63,6 +67,12 @@ class CPTKeywordManagerBase : public virtual IKeywordRoot {
   void SetName(const char16_t* name, const char16_t* uri);
   // An element made unattached that is not placed is taken away again.
   static void Discard(PTNode element);
+  // The element in place of the root's first one of its kind and name, or
+  // appended; discarded when neither works (E_FAIL).
+  zel::drv::HResult PlaceInRoot(PTNode root, PTNode element, const char16_t* kind, const char16_t* name,
+                                const char16_t* uri);
+  // The ParameterInit that the first ParameterRef below the element names.
+  zel::drv::HResult FindReferencedInit(PTNode element, PTNode* init);
   // A failure result: hr when negative, else E_FAIL.
   static zel::drv::HResult Failure(zel::drv::HResult hr) { return hr < 0 ? hr : zel::drv::kEFail; }
   void SetKeywordHandler(std::unique_ptr<IOemKeywordHandler> handler) { keyword_handler_ = std::move(handler); }

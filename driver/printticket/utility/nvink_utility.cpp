@@ -331,6 +331,8 @@ HResult CNVInkPaperSizeUtility::ApplyPaper(std::uint32_t index, const NVInkSize*
     const HResult hr = GetPaperSize(id, &paper);
     if (hr == kSOk && std::abs(size->width - paper.width) <= 1 && std::abs(size->length - paper.length) <= 1) {
       settings_->SetPaperIndex(static_cast<std::int16_t>(index));
+      // The record's width word follows the paper, as a merge leaves it.
+      settings_->UpdatePaperWidthWord();
       return kSOk;
     }
   }
@@ -348,10 +350,23 @@ HResult CNVInkPaperSizeUtility::ApplyPaper(std::uint32_t index, const NVInkSize*
   const std::int32_t pair[2] = {custom.width, custom.length};
   settings_->SetCustomSize(pair);
   settings_->SetPaperIndex(static_cast<std::int16_t>(index));
+  settings_->UpdatePaperWidthWord();
   return kSOk;
 }
 
 // ---- Media ----
+
+bool CNVInkMediaUtility::MediaHasModeFor(CData& data, std::uint32_t media_id, std::uint32_t colour_caps) {
+  std::uint32_t modes = 0;
+  data.GetModeCount(&modes);
+  for (std::uint32_t m = 0; m < modes && m <= 0xFFFF; ++m) {
+    std::uint32_t media = 0;
+    if (!data.IsModeExcluded(m) && data.GetMode320Dword12(Index16(m), &media) && media == media_id &&
+        data.TestModeColorCaps(m, colour_caps))
+      return true;
+  }
+  return false;
+}
 
 HResult CNVInkMediaUtility::SelectMediaForSource(std::uint32_t index) {
   if (HResult hr = CheckSettings(); hr != kSOk) return hr;

@@ -99,6 +99,11 @@ class CNVInkMediaUtility : public CNVInkUtilityBase {
  public:
   using CNVInkUtilityBase::CNVInkUtilityBase;
 
+  // Whether a mode record that is not left out (flag 128) names the media
+  // and has any of the colour flags (1 monochrome, 2 colour, 8 advanced
+  // black and white).
+  static bool MediaHasModeFor(CData& data, std::uint32_t media_id, std::uint32_t colour_caps);
+
   // The first media the source takes, in record order, with the current
   // colour mode; nothing changes when none fits.
   zel::drv::HResult SelectMediaForSource(std::uint32_t index);

@@ -222,3 +222,96 @@ TEST_F(DataServicesTest, DestinationProfileAndColourOption) {
 }
 
 }  // namespace
+
+// ---- The operations the print-ticket handlers call by their own names ----
+
+// Media 1 with two modes: the first prints monochrome and colour (its
+// quality words name the second record in colour, itself in monochrome),
+// the second only colour and is hidden; their level records give levels 2
+// and 1.
+const char kTicketModel[] =
+    "source: 0:s16=1\npaper: 0:s16=9 8:s32=2976 12:s32=4209 16:u32=0x3\n"
+    "kind: 0:u32=1 4:u32=0x3\nkind: 0:u32=5 4:u32=0x3\n"
+    "level: 0:s16=0 4:u8=2\nlevel: 0:s16=1 4:u8=1\n"
+    "mode: 0:s16=1 4:s16=0 12:u32=1 16:u32=0x3 48:u16=0x3 50:s16=1 52:s16=2\n"
+    "mode: 0:s16=2 4:s16=1 12:u32=1 16:u32=0x3 24:u32=0x80 48:u16=0x2 50:s16=2\n";
+
+TEST_F(DataServicesTest, ColourModeAndTheModeRecordsColours) {
+  // The colour change rules on the staged model, whose modes print all
+  // three colour modes.
+  auto staged = StagedObject();
+  ASSERT_NE(staged, nullptr);
+  ASSERT_EQ(staged->LoadDefaultSettings(), 1);
+  const struct {
+    std::int32_t asked, mode;
+    std::int16_t dm_color;
+  } cases[] = {{0, 0, 1}, {1, 1, 2}, {5, 1, 2}, {-1, 1, 2}, {2, 2, 2}, {0, 0, 1}};
+  for (const auto& c : cases) {
+    staged->SetColorMode(c.asked);
+    EXPECT_EQ(staged->GetColorMode(), c.mode) << c.asked;
+    EXPECT_EQ(staged->GetDmColor(), c.dm_color) << c.asked;
+  }
+  auto data = Object(kTicketModel);
+  ASSERT_NE(data, nullptr);
+  std::uint32_t caps = 99;
+  ASSERT_EQ(data->GetModeColorCaps(0, &caps), 1);
+  EXPECT_EQ(caps, 3u);
+  EXPECT_EQ(data->TestModeColorCaps(1, 2), 1);
+  EXPECT_EQ(data->TestModeColorCaps(1, 1), 0);
+  EXPECT_EQ(data->GetModeColorCaps(2, &caps), 0) << "past the last mode record";
+  EXPECT_EQ(caps, 0u);
+  EXPECT_EQ(data->IsModeExcluded(0), 0);
+  EXPECT_EQ(data->IsModeExcluded(1), 1);
+  // Quality classes by colour mode; a hidden record or a colour mode the
+  // record cannot print has none.
+  EXPECT_EQ(data->GetModeQualityClass(0, 1), 2);
+  EXPECT_EQ(data->GetModeQualityClass(0, 2), -1);
+  EXPECT_EQ(data->GetModeQualityClass(1, 1), -1);
+  EXPECT_EQ(data->GetModeQualityClass(0x10000, 1), -1);
+}
+
+TEST_F(DataServicesTest, MediaIndexPageOptionsAndItems) {
+  auto data = Object(kTicketModel);
+  ASSERT_NE(data, nullptr);
+  std::uint32_t index = 99;
+  ASSERT_EQ(data->FindMediaIndex(5, &index), 1);
+  EXPECT_EQ(index, 1u);
+  ASSERT_EQ(data->FindMediaIndex(1, &index), 1);
+  EXPECT_EQ(index, 0u);
+  EXPECT_EQ(data->FindMediaIndex(7, &index), 0);
+  EXPECT_EQ(data->FindMediaIndex(1, nullptr), 0);
+  EXPECT_EQ(data->HasPageOption(0x4000), 0);
+  data->SetBits456(0x4000, 1);
+  EXPECT_EQ(data->HasPageOption(0x4000), 1);
+  EXPECT_EQ(data->HasPageOption(0x8000), 0);
+  // Item 7 is the colour adjustment.
+  data->SetItemValue(7, 4);
+  EXPECT_EQ(data->GetColorAdjustMode(), 4u);
+  data->SetItemValue(7, 1);
+  EXPECT_EQ(data->GetColorAdjustMode(), 1u);
+}
+
+TEST_F(DataServicesTest, TwoSidedKindsAndTheStoredInformation) {
+  auto data = Object(kTicketModel);
+  ASSERT_NE(data, nullptr);
+  const struct {
+    int kind;
+    int two_sided;
+    std::uint32_t flag4, flag32;
+  } cases[] = {{2, 1, 4, 0}, {3, 1, 0, 32}, {1, 1, 0, 0}, {0, 0, 0, 0}, {3, 1, 0, 32}, {0, 0, 0, 0}};
+  for (const auto& c : cases) {
+    data->SetTwoSidedKind(c.kind);
+    EXPECT_EQ(data->IsTwoSided(), c.two_sided) << c.kind;
+    if (!c.two_sided) continue;
+    EXPECT_EQ(data->HasTwoSidedFlag(4) ? 4u : 0u, c.flag4) << c.kind;
+    EXPECT_EQ(data->HasTwoSidedFlag(32) ? 32u : 0u, c.flag32) << c.kind;
+  }
+  data->SetTwoSidedFlag(1, 1);
+  EXPECT_EQ(data->HasTwoSidedFlag(1), 1);
+  data->SetTwoSidedFlag(1, 0);
+  EXPECT_EQ(data->HasTwoSidedFlag(1), 0);
+  ASSERT_EQ(data->SetDuplexInfo(1), 1);
+  EXPECT_EQ(data->GetStoredValue265(), 1u);
+  ASSERT_EQ(data->SetDuplexInfo(0), 1);
+  EXPECT_EQ(data->GetStoredValue265(), 0u);
+}

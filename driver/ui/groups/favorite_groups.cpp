@@ -9,6 +9,7 @@
 #include "driver/settings/data_page_services.h"
 #include "driver/support/convert_tables.h"
 #include "driver/ui/dialogs/dlg_save.h"
+#include "driver/ui/draw/stamp_picture.h"
 #include "driver/ui/groups/main_groups.h"
 #include "driver/ui/groups/paper_groups.h"
 #include "driver/ui/sheet/dlg_control.h"
@@ -26,6 +27,7 @@ constexpr int kCurrentSettingsText = 2207;
 constexpr int kRestoreQuestion = 2272;
 constexpr int kMaxListed = 12;                      // paper-kind codes a model lists for favourites
 constexpr std::uint32_t kTrayNames = 0x10000;       // model flag at +32
+constexpr std::uint32_t kNoStampMark = 0x80;        // model flag at +20: no stamp marks
 
 // The favourites of the user custom data, newest first.
 std::uint32_t FavoriteCount(CData& d) { return d.CUcf::EnsureLoaded() ? d.SettingsInUse() : 0; }
@@ -160,6 +162,7 @@ void CFavoriteGroup::ApplyFavorite(std::uint32_t favorite) {
   }
   // The duplex kind again for the favourite's paper source.
   d.CheckDuplexKind(session ? session->statusMonitorUsable : 0);
+  if (!d.TestModelFlags('A', kNoStampMark)) PrepareStampPicture(this);
   const auto source = static_cast<std::uint32_t>(std::max(0, PageSettings::CurrentSource(d)));
   if (d.GetDmOutputPaper() != output_paper && d.TestModelFlags('D', kTrayNames) &&
       !PageSettings::SourceFlags12(d, source, 2))
@@ -191,6 +194,7 @@ int CDefaultGroup::OnClick() {
   ModelCaption(this, caption);
   if (MessageBox(text, caption, ui::MB_ICONINFORMATION | ui::MB_OKCANCEL) != ui::IDOK) return 0;
   settings->ResetToDefaults();
+  if (!settings->TestModelFlags('A', kNoStampMark)) PrepareStampPicture(this);
   if (session && session->userColorCtl) {
     session->userColorCtl->Hide();
     session->userColorCtl->Send(ui::WM_USER, 3, 0);

@@ -2,6 +2,7 @@
 // of ids) and the string of the language module that explains them. The
 // hints that depend on the settings or the session's windows follow the
 // table.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -98,6 +99,15 @@ bool CurrentSourceIsRoll(CSheetSession* s) {
   return source >= 0 && PageSettings::SourceFlags8(d, static_cast<std::uint32_t>(source), kRollSource);
 }
 
+// Entries of the model's duplex-density table, counted as far as the
+// document-type radios reach (5).
+int DuplexDensityEntries(CSheetSession* s) {
+  if (!s || !s->settings) return 0;
+  int n = 0;
+  while (n < 5 && s->settings->CCfgDat::IsValidIndexLoaded(cfgdat::Kind::Extension, static_cast<std::uint16_t>(n))) ++n;
+  return n;
+}
+
 std::uint16_t LayoutOrderWord(CSheetSession* s) {
   std::uint16_t v = 0;
   if (s && s->settings && s->settings->GetPrivateRecord()) std::memcpy(&v, s->settings->GetPrivateRecord() + 872, 2);
@@ -115,6 +125,10 @@ int HintStringId(int template_id, int control, CSheetSession* s) {
   if (template_id == 5850 && control >= 5855 && control <= 5857)
     return (LayoutOrderWord(s) == 3 ? 5935 : 5932) + (control - 5855);
   if (template_id == 5850 && control == 5858) return LayoutOrderWord(s) == 3 ? 5938 : 0;
+  // The document-type radios: the hint of their own number, at most the
+  // number of the model's table entries past the first.
+  if (template_id == 6400 && control >= 6480 && control <= 6484)
+    return 6490 + std::min(control - 6480, DuplexDensityEntries(s));
   for (const Table& t : kTables) {
     if (t.template_id != template_id) continue;
     for (std::size_t i = 0; i < t.count; ++i)

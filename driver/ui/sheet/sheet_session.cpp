@@ -13,6 +13,7 @@
 #include "driver/ui/dialogs/nv_help.h"
 #include "driver/ui/sheet/win_obj.h"
 #include "driver/ui/sheet/dlg_control.h"
+#include "platform/global_memory.h"
 
 using zel::drv::ReadField;
 using zel::drv::WriteField;
@@ -25,6 +26,8 @@ constexpr std::uint16_t kAutomaticLanguage = 0x7FFF;
 }  // namespace
 
 CSheetSession::~CSheetSession() {
+  if (stampSource) zel::GlobalFreeBlock(stampSource);
+  if (stampPicture) zel::GlobalFreeBlock(stampPicture);
   delete theme;
   delete help;
   delete resources;

@@ -51,6 +51,11 @@ class CSheetSession {
   std::uint32_t startTag = 0;
   int hasStartTag = 0;
   int mayChange = 0;
+  // The stamp mark's thumbnail as loaded and the copy adjusted for display
+  // (packed DIBs of stampSize bytes each, global memory, owned).
+  void* stampSource = nullptr;
+  void* stampPicture = nullptr;
+  std::uint32_t stampSize = 0;
   CDlgControl* currentSettingsCtl = nullptr;
   CUserColManageDlgControl* userColorCtl = nullptr;
   zel::ui::HWND layoutPageWindow = nullptr;

@@ -23,6 +23,22 @@ using zel::test::sheets::Word;
 
 bool Has(const std::string& report, const std::string& line) { return report.find(line + "\n") != std::string::npos; }
 
+// Restore defaults prepares the stamp mark's picture again; without a
+// stamp list (none on this printer) the stamp mark's values are reset to
+// theirs: colour of the text module's first letter "R", size 50, value 20.
+// The rest of the record is the printer's default one.
+::testing::AssertionResult DefaultsWithStampValues(const std::vector<std::uint8_t>& restored,
+                                                   const std::vector<std::uint8_t>& defaults) {
+  if (restored.size() != defaults.size()) return ::testing::AssertionFailure() << "sizes differ";
+  for (std::size_t k = 0; k < restored.size(); ++k)
+    if ((k < 928 || k >= 938) && restored[k] != defaults[k]) return ::testing::AssertionFailure() << "byte " << k;
+  if (Dword(restored, 928) != 0xFF0000u || Word(restored, 932) != 50 || Word(restored, 934) != 20 ||
+      Word(restored, 936) != 0)
+    return ::testing::AssertionFailure() << "stamp values " << std::hex << Dword(restored, 928) << std::dec << " "
+                                         << Word(restored, 932) << " " << Word(restored, 934);
+  return ::testing::AssertionSuccess();
+}
+
 struct Stored {
   std::string name, comment;
   std::uint32_t id;
@@ -278,7 +294,7 @@ TEST_F(Favorites, ThePageSetupPageHasTheSameFavouritesAndDefaults) {
   EXPECT_TRUE(Has(report, "items 2549 2 \"Current Settings\" \"L\"")) << report;
   EXPECT_EQ(Word(out, 452), 2);
   ASSERT_EQ(Run("choose 2118 L\npage 901\nclick 2552\nok\npage 900\nexpect 2103 Glossy\nok\n", &out, &report), 1);
-  EXPECT_TRUE(out == defaults);
+  EXPECT_TRUE(DefaultsWithStampValues(out, defaults));
   ASSERT_EQ(Run("page 901\nclick 2550\nwait 5400\nitems 5402\ncancel\ncancel\n", &out, &report), 2);
   EXPECT_TRUE(Has(report, "items 5402 1 \"L\"")) << report;
 }
@@ -290,7 +306,7 @@ TEST_F(Favorites, RestoreDefaultsAsksAndCancelChangesNothing) {
   ASSERT_EQ(Run("choose 2103 Luster\nclick 2148\nreport\nok\nexpect 2103 Glossy\nok\n", &restored, &report), 1);
   EXPECT_NE(report.find("text \"The driver settings are restored to their defaults.\""), std::string::npos) << report;
   EXPECT_EQ(Media(restored), Media(defaults));
-  EXPECT_TRUE(restored == defaults) << "the whole record is the printer's default one";
+  EXPECT_TRUE(DefaultsWithStampValues(restored, defaults));
   ASSERT_EQ(Run("choose 2103 Luster\nclick 2148\ncancel\nexpect 2103 Luster\nok\n", &cancelled, &report), 1);
   EXPECT_NE(Media(cancelled), Media(defaults));
 }

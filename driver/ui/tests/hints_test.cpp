@@ -14,6 +14,7 @@
 
 #include "driver/settings/data.h"
 #include "driver/ui/sheet/com_tip.h"
+#include "driver/ui/sheet/sheet_session.h"
 #include "driver/ui/tests/model_descriptions.h"
 #include "driver/ui/tests/sheet_fixture.h"
 #include "platform/text.h"
@@ -140,6 +141,41 @@ TEST(HintTable, EachControlsStringByTemplate) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(HintStringId(c.template_id, c.control, nullptr), c.string) << c.template_id << " " << c.control;
+}
+
+// The document-type radios of the duplex-density dialog: the hint of the
+// radio's own number, at most as far past the first as the model's
+// duplex-density table has entries.
+class DuplexDensityHints : public zel::test::sheets::MainPageSheets {};
+
+TEST_F(DuplexDensityHints, TheRadiosHintsStopAtTheModelsTable) {
+  // Entries: user setting, text, text and photo, photo (kind, density,
+  // drying time, preset flag).
+  const std::string table =
+      "ext: 0:u16=0 2:u16=0 4:u16=0 6:u16=0\next: 0:u16=2 2:u16=10 4:u16=0 6:u16=1\n"
+      "ext: 0:u16=3 2:u16=20 4:u16=10 6:u16=1\next: 0:u16=4 2:u16=30 4:u16=20 6:u16=1\n";
+  const struct Case {
+    int entries;
+    int expected[5];  // radios 6480 to 6484
+  } cases[] = {
+      {4, {6490, 6491, 6492, 6493, 6494}},
+      {2, {6490, 6491, 6492, 6492, 6492}},
+      {0, {6490, 6490, 6490, 6490, 6490}},
+  };
+  for (const Case& c : cases) {
+    std::string model = zel::test::models::BaseModel({});
+    std::size_t at = 0;
+    for (int i = 0; i < c.entries; ++i) at = table.find('\n', at) + 1;
+    UseModel(model + table.substr(0, at));
+    std::vector<std::uint8_t> scratch(1208, 0);
+    CSheetSession session;
+    session.settings = CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200");
+    ASSERT_NE(session.settings, nullptr);
+    for (int j = 0; j < 5; ++j)
+      EXPECT_EQ(HintStringId(6400, 6480 + j, &session), c.expected[j]) << c.entries << " entries, radio " << 6480 + j;
+    EXPECT_EQ(HintStringId(6400, 6485, &session), 0);
+    EXPECT_EQ(HintStringId(6400, 6406, &session), 6431);
+  }
 }
 
 // Before the tooltip's delay (500 ms) nothing, after it the hint.

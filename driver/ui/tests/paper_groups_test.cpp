@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +17,8 @@
 #include "driver/support/driver_ui_abi.h"
 #include "driver/ui/tests/model_descriptions.h"
 #include "driver/ui/tests/sheet_fixture.h"
+#include "platform/atomic_file.h"
+#include "platform/root.h"
 #include "platform/ui/controls/common_controls.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/gdi/png_io.h"
@@ -317,6 +320,25 @@ TEST_F(PaperGroups, WithAutomaticDuplexOnAPaperThatDoesNotAllowItEndsIt) {
   EXPECT_EQ(static_cast<std::int16_t>(Word(out, 78)), 615) << "8x10";
 }
 
+// A binding width outside what the new paper allows is pulled into its
+// range: 3.0 to 30.0 mm, or 0.12 to 1.18 in, on papers whose binding-edge
+// margin is below 3 mm (the staged papers).
+TEST_F(PaperGroups, APaperChangePullsTheBindingWidthIntoTheNewPapersRange) {
+  struct Case {
+    bool millimetres;
+    std::uint16_t before, after;
+  } cases[] = {{true, 500, 300}, {true, 2, 30}, {true, 150, 150}, {false, 500, 118}, {false, 2, 12}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> input = RecordOnSource(0, 1);
+    PutDword(&input, 896, c.millimetres ? Dword(input, 896) | 0x10 : Dword(input, 896) & ~0x10u);
+    PutWord(&input, 902, c.before);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("choose 2124 5x7\nok\n", &out, &report, DM_PROMPT | DM_COPY, &input), 1) << report;
+    EXPECT_EQ(Word(out, 902), c.after) << c.millimetres << " " << c.before;
+  }
+}
+
 // The user paper sizes dialog, opened by choosing the user-defined size,
 // over the printer's user custom data; the data file lists roll widths of 9 and 13 inches (3240 and 4680 in
 // 1/360 inch), the source takes widths up to 305.0 mm.
@@ -496,5 +518,41 @@ TEST_F(UserPapers, APaperOfAnotherSourceIsGreyAndCannotBeSelected) {
         }
     EXPECT_EQ(grey > 0, other) << sources << " " << grey << " " << x0 << "," << y0 << " " << x1 << "," << y1;
   }
+}
+
+// A save the user custom data refuses (its lock held by another program
+// past the wait) adds no row, and OK stays disabled: it would return the
+// place of a paper that is not there.
+TEST_F(UserPapers, ARefusedSaveAddsNoRowAndLeavesOkDisabled) {
+  SavePapers(1);
+  if (HasFatalFailure()) return;
+  std::filesystem::path ucf;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(zel::ProgramDataFolder()))
+    if (entry.path().filename() == "QM8200.ucf") ucf = entry.path();
+  ASSERT_FALSE(ucf.empty());
+  std::vector<std::string> rows;
+  hook_ = [&](int) {
+    ui::HWND dialog = ui::FindWindowW(nullptr, u"User Defined Paper Size");
+    ui::HWND box = dialog ? ui::GetDlgItem(dialog, 5542) : nullptr;
+    const auto count = box ? ui::SendMessageW(box, ui::LB_GETCOUNT, 0, 0) : -1;
+    rows.push_back(std::to_string(count));
+  };
+  std::vector<std::uint8_t> out;
+  std::string report;
+  {
+    // An open file description of its own conflicts with the dialog's lock.
+    zel::LockFile held(std::filesystem::path(ucf) += ".lock", true);
+    ASSERT_TRUE(held.Held());
+    ASSERT_EQ(Run("choose 2124 User Defined Size\nwait 5540\ncall 0\ntype 5545 Banner\nclick 5557\ncall 0\nreport\n"
+                  "click 5560\nok\n",
+                  &out, &report),
+              1)
+        << report;
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"2", "2"})) << "the user-defined size and P0, nothing added";
+  const std::string last = report.substr(report.rfind("window 5540"));
+  EXPECT_NE(last.find("control 5559 enabled 0"), std::string::npos) << last;
+  EXPECT_NE(last.find("control 5557 enabled 1"), std::string::npos) << "Save can be tried again\n" << last;
+  EXPECT_EQ(SavedPapers(), 1u);
 }
 }  // namespace

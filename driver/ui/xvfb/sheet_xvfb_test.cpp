@@ -7,12 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "driver/settings/data.h"
 #include "driver/ui/tests/model_descriptions.h"
 #include "driver/ui/tests/sheet_fixture.h"
+#include "platform/private_profile.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/property_sheet.h"
 #include "platform/ui/presenter/x11_presenter.h"
@@ -234,6 +238,38 @@ TEST_F(SheetsUnderXvfb, TheFavouritesDialogShowsTwoFavouritesAndTheComparison) {
             1);
   EXPECT_EQ(report, "dump 5400 1\n");
   EXPECT_GT(fs::file_size(Png("xvfb-5400")), 1000u);
+}
+
+// Restore defaults with a stamp bitmap over 15 MiB: the refusal shows as a
+// message over the sheet.
+TEST_F(SheetsUnderXvfb, AnOverSizeStampBitmapIsRefusedOnScreen) {
+  DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\nWatFileI=QM8200.QM8200U.wat\n");
+  fs::path bitmap;
+  {
+    std::vector<std::uint8_t> scratch(1208, 0);
+    std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+    ASSERT_NE(data, nullptr);
+    char16_t path[260] = {};
+    ASSERT_EQ(data->CWat::GetBitmapPath(0, path, 260), 1);
+    bitmap = zel::PathFromU16(path);
+  }
+  // "BM", a 40-byte header of 2000 x 2000 in 24 bits, and one byte over.
+  std::string big(0xF00001, '\0');
+  const std::uint32_t words[] = {40, 2000, 2000};
+  big[0] = 'B';
+  big[1] = 'M';
+  std::memcpy(&big[14], words, sizeof words);
+  big[26] = 1;
+  big[28] = 24;
+  zel::test::WriteFile(bitmap, big);
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "click 2148\nok\ndump 0 " + Png("xvfb-stamp-too-large") + "\nok\nok\n", &output, &input,
+                  zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report),
+            1);
+  EXPECT_EQ(report, "dump 0 1\n");
+  EXPECT_GT(fs::file_size(Png("xvfb-stamp-too-large")), 500u);
 }
 
 // The harness program itself on the display: its presenter shows the

@@ -54,6 +54,9 @@ class CalibHostTest : public ::testing::Test {
         {u"Maintenance", u"ZELCB", u"ColorBase"},
         {u"Maintenance", u"ZELCBCalibration", u"libCalibBuilder.so"},
         {u"Maintenance", u"ZELCBChart", u"libChartMaker.so"},
+        {u"Maintenance", u"ZELCBColorimetric", u"libMeterBridge.so"},
+        {u"Maintenance", u"ZELMaintenanceRes", u"MaintenanceResource"},
+        {u"Maintenance", u"ZELMaintenanceImg", u"Image"},
     };
     ASSERT_TRUE(zel::ProfileWriteEntries(modules, entries, true));
     const fs::path folder = zel::InstallFolder() / "Maintenance" / "ColorBase";
@@ -61,6 +64,7 @@ class CalibHostTest : public ::testing::Test {
     const fs::path plugin = zel::test::LibDir() / "libcalibhost_test_plugin.so";
     fs::copy_file(plugin, folder / "libCalibBuilder.so");
     fs::copy_file(plugin, folder / "libChartMaker.so");
+    fs::copy_file(plugin, folder / "libMeterBridge.so");
     work_ = root_.path() / "work";
     fs::create_directories(work_);
     WriteUtf16(work_ / "Grad.bin", Gradation());
@@ -141,14 +145,59 @@ TEST_F(CalibHostTest, LabConvertsAMeasurement) {
   EXPECT_EQ(code, 1);
 }
 
+// measure-step runs the calibration pages' measuring step: the request it
+// forms reaches the plug-in, commands 1 to 4 while each answers 0, then 5.
+TEST_F(CalibHostTest, MeasureStepFormsTheRequestOfTheCalibrationPages) {
+  const std::string resources = (work_ / "ColorCalibration").string();
+  const std::string targets = (work_ / "ColorCalibration" / "i1" / "Each" / "10" / "Standard").string();
+  struct Case {
+    const char* instrument;
+    const char* kind;
+    const char* dpi;
+    const char* serial;
+    int exit_code;
+    std::string printed;
+    std::string commands;
+    std::string preset;     // empty: no measurement file
+    std::string extension;
+  };
+  const std::vector<Case> cases = {
+      {"i1", "3", "720", "QM82000042", 0, "MeasureColorPatch: 0 DetailFlags 0x00000010", "1 2 3 4 5", "P010", "none"},
+      {"i1iSis", "4", "1440", "QM82000042", 0, "MeasureColorPatch: 0 DetailFlags 0x00000010", "1 2 3 4 5", "P011",
+       resources + "/i1iSis/Extension.ini"},
+      // The operator stops at DO_START: no file, DO_FINISH all the same.
+      {"i1", "3", "720", "stop", 1, "MeasureColorPatch: 2 DetailFlags 0x00000010", "1 2 3 5", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instrument + std::string(" ") + c.serial);
+    const fs::path out = work_ / (std::string("Measure-") + c.instrument + "-" + c.serial + ".bin");
+    int code = -1;
+    EXPECT_EQ(Run({"measure-step", c.instrument, c.kind, "16", c.dpi, resources, targets, W("TargetL.bin"),
+                   out.string(), c.serial},
+                  &code),
+              std::vector<std::string>{c.printed});
+    EXPECT_EQ(code, c.exit_code);
+    EXPECT_EQ(zel::test::ReadFile(out.string() + ".log"), c.commands + "\n");
+    if (c.preset.empty()) {
+      EXPECT_FALSE(fs::exists(out));
+      continue;
+    }
+    EXPECT_EQ(zel::test::ReadFile(out),
+              "device " + std::string(c.instrument) + "\nkind " + c.kind + "\ndpi " + c.dpi + "\npreset " + c.preset +
+                  "\nserial " + c.serial + "\nsettings " + targets + "/TiffSettings.ini\ngradation " + targets +
+                  "/Grad.bin\ntarget " + W("TargetL.bin") + "\nextension " + c.extension +
+                  "\nlive 1\ncolorimetry 0\nlanguage en-US\n");
+  }
+}
+
 TEST_F(CalibHostTest, FailuresOfThePluginAndOfTheLookup) {
   int code;
   EXPECT_EQ(Run({"create", W("Grad.bin"), W("missing.bin"), W("CorrectL.bin"), W("out.clb")}, &code),
             std::vector<std::string>{"NCBCreateCalib: -4"});
   EXPECT_EQ(code, 1);
   EXPECT_FALSE(fs::exists(work_ / "out.clb"));
-  // Module 31 is not in this module directory.
-  EXPECT_TRUE(Run({"--module", "31", "check", W("Grad.bin"), W("TargetL.bin"), W("CorrectL.bin")}, &code).empty());
+  // Module 32 is not in this module directory.
+  EXPECT_TRUE(Run({"--module", "32", "check", W("Grad.bin"), W("TargetL.bin"), W("CorrectL.bin")}, &code).empty());
   EXPECT_EQ(code, 1);
   EXPECT_TRUE(Run({"bogus"}, &code).empty());
   EXPECT_EQ(code, 2);

@@ -46,6 +46,11 @@ bool WriteOut(const char16_t* path, const std::string& text) {
   return std::fclose(f) == 0;
 }
 
+// The measuring commands seen since DO_PARAMETER.
+std::string g_commands;
+
+std::string Field(const char16_t* text, std::size_t chars) { return zel::ToUtf8(zel::U16Field(text, chars)); }
+
 }  // namespace
 
 extern "C" {
@@ -99,5 +104,35 @@ ZEL_EXPORT int NCBCheckCalib(const NCBCheckRequest* request, double* result) {
                       target[3 * i + 2] - measured[3 * i + 2]);
   *result = sum / a;
   return 0;
+}
+
+// The measuring plug-in: DO_FILEOUT writes what the request named; a
+// serial "stop" makes DO_START answer 2 (the operator stopped); DO_FINISH
+// writes the commands seen beside the measurement file.
+ZEL_EXPORT int NCQEntry(std::int32_t command, NCQRequest* r) {
+  if (!r || r->Magic != kNCQMagic) return -3;
+  if (command == DO_PARAMETER) g_commands.clear();
+  g_commands += (g_commands.empty() ? "" : " ") + std::to_string(command);
+  const std::u16string out = RefText(r->MeasureFileRef) == "memory" ? u"" : zel::ToUtf16(RefText(r->MeasureFileRef));
+  switch (command) {
+    case DO_START:
+      r->DetailFlags = 0x10;
+      return Field(r->PrinterSerial, 33) == "stop" ? 2 : 0;
+    case DO_FILEOUT: {
+      const std::string text =
+          "device " + Field(r->ChartInfo.DeviceName, 64) + "\nkind " + std::to_string(r->ChartInfo.ChartKind) +
+          "\ndpi " + std::to_string(r->ChartInfo.ResolutionX) + "\npreset " + Field(r->PresetId, 32) + "\nserial " +
+          Field(r->PrinterSerial, 33) + "\nsettings " + RefText(r->TiffSettingsRef) + "\ngradation " +
+          RefText(r->GradationRef) + "\ntarget " + RefText(r->TargetMeasureRef) + "\nextension " +
+          (r->ExtensionRef.kind == 0 ? std::string("none") : RefText(r->ExtensionRef)) + "\nlive " +
+          std::to_string(r->LiveMeasurement) + "\ncolorimetry " + std::to_string(r->ColorimetryMethod) +
+          "\nlanguage " + Field(r->Language, 3) + "-" + Field(r->Country, 3) + "\n";
+      return WriteOut(out.c_str(), text) ? 0 : -9;
+    }
+    case DO_FINISH:
+      return WriteOut((out + u".log").c_str(), g_commands + "\n") ? 0 : -9;
+    default:
+      return 0;
+  }
 }
 }

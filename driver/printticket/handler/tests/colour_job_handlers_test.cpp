@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "driver/printticket/handler/nvink_output_handlers.h"
 #include "driver/printticket/handler/nvink_page_orientation.h"
+#include "driver/printticket/handler/nvink_paper_handlers.h"
 #include "driver/printticket/handler/pt_context.h"
 #include "driver/printticket/handler/tests/demo_printer.h"
 #include "driver/settings/data.h"
@@ -102,6 +106,9 @@ TEST_F(ColourJobHandlers, DestinationProfileKeepsOnlyAPlainFileName) {
       {u"file:///usr/share/color/icc/p%31.icc", "p1.icc"},
       {u"file://server/share/shared.icc", nullptr},
       {u"file:///C:/Profiles/..", nullptr},
+      {u"file:///C:/Profiles/.", nullptr},
+      {u"file:///C:/Profiles/%2E%2E", nullptr},
+      {u"file:///C:/Profiles/a%5C..", nullptr},
       {u"file:///C:/Profiles/", nullptr},
       {u"\\\\server\\share\\plain.icc", nullptr},
       {u"C:\\Profiles\\direct.icc", "direct.icc"},
@@ -168,3 +175,53 @@ TEST_F(ColourJobHandlers, CollateFollowsTwoSidedPrinting) {
 }
 
 }  // namespace
+
+// What the handlers offer on the printer scripts/demo installs: its rolls,
+// media kinds and papers, its quality class and one-sided printing only,
+// with the English texts.
+TEST_F(ColourJobHandlers, DemoPrinterOffersItsRollsMediaPapersAndQuality) {
+  const auto listed = [](auto& h) {
+    EXPECT_EQ(h.BuildOptions(), kSOk);
+    std::vector<std::pair<std::int32_t, std::u16string>> out;
+    for (const auto& o : h.options) out.emplace_back(o.id, o.display_name);
+    return out;
+  };
+  using Listing = std::vector<std::pair<std::int32_t, std::u16string>>;
+  CNVInkPageInputBin bins;
+  Attach(bins);
+  EXPECT_EQ(listed(bins), (Listing{{700, u"Upper Roll"}, {701, u"Lower Roll"}}));
+  EXPECT_EQ(bins.display_name, u"Paper Source");
+  CNVInkPageMediaType media;
+  Attach(media);
+  EXPECT_EQ(listed(media), (Listing{{257, u"Glossy"},
+                                     {260, u"Luster"},
+                                     {262, u"Matte"},
+                                     {264, u"US Glossy"},
+                                     {271, u"US Luster"},
+                                     {276, u"US Semi-Matte"}}));
+  CNVInkPageMediaSize papers;
+  Attach(papers);
+  const Listing paper_list = listed(papers);
+  const Listing shipped{{280, u"4x6"}, {700, u"5x7"}, {701, u"6x8"}, {615, u"8x10"}, {9, u"A4"}, {1, u"Letter"}};
+  // Then the user-defined size, the model's custom-size record.
+  ASSERT_EQ(paper_list.size(), shipped.size() + 1);
+  EXPECT_EQ(Listing(paper_list.begin(), paper_list.begin() + 6), shipped);
+  EXPECT_EQ(paper_list[6], (std::pair<std::int32_t, std::u16string>{256, u"User Defined Size"}));
+  EXPECT_EQ(papers.sizes[0].width, 1016);
+  EXPECT_EQ(papers.sizes[0].length, 1524);
+  CNVInkPageBorderless borderless;
+  Attach(borderless);
+  EXPECT_EQ(listed(borderless), (Listing{{2, u"Off"}})) << "the rolls have no borderless twin";
+  CNVInkPageOutputQuality quality;
+  Attach(quality);
+  // The model's high mode is its standard class; the record's detailed
+  // selection adds Custom.
+  EXPECT_EQ(listed(quality), (Listing{{1, u"Standard"}, {999, u"Custom"}}));
+  EXPECT_EQ(quality.display_name, u"Print Quality");
+  CNVInkJobDuplexAllDocumentsContiguously duplex;
+  Attach(duplex);
+  EXPECT_EQ(listed(duplex), (Listing{{1, u"Off"}}));
+  CNVInkPageOutputColor colour;
+  Attach(colour);
+  EXPECT_EQ(listed(colour), (Listing{{2, u"Color"}, {1, u"Grayscale"}}));
+}

@@ -99,6 +99,9 @@ class DemoPrinter : public ::testing::Test {
   std::map<int, std::string> RecordFields(IOemHandler* h) {
     std::vector<std::uint8_t> record(h->GetDevModeSize());
     EXPECT_EQ(h->CopyDevMode(static_cast<std::uint32_t>(record.size()), record.data()), 0);
+    return RecordFieldsOf(record);
+  }
+  std::map<int, std::string> RecordFieldsOf(const std::vector<std::uint8_t>& record) {
     const auto file = root_.path() / "record.bin";
     zel::test::WriteFile(file, std::string(record.begin(), record.end()));
     zel::test::Child tool({(zel::test::BinDir() / "zeldevmode").string(), "print", file.string()});

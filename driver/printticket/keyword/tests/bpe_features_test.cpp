@@ -37,14 +37,7 @@ std::string Ticket(const std::string& body) {
          "</psf:PrintTicket>\n";
 }
 
-struct Ref {
-  CXMLDocument* doc = nullptr;
-  Ref() = default;
-  explicit Ref(const std::string& text) : doc(CXMLDocument::Create()) { EXPECT_TRUE(doc->LoadXmlUtf8(text)); }
-  ~Ref() {
-    if (doc) doc->Release();
-  }
-};
+using Ref = pttest::DocRef;
 
 using Make = std::function<std::unique_ptr<CJobBPEFeature>(CPTContext*)>;
 struct Feature {

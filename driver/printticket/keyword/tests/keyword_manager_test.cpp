@@ -62,11 +62,7 @@ std::string Ticket(const std::string& body) {
          "\" version=\"1\">" + body + "</psf:PrintTicket>\n";
 }
 
-struct Ref {
-  CXMLDocument* doc = nullptr;
-  explicit Ref(const std::string& text) : doc(CXMLDocument::Create()) { EXPECT_TRUE(doc->LoadXmlUtf8(text)); }
-  ~Ref() { doc->Release(); }
-};
+using Ref = pttest::DocRef;
 
 // The ticket's text once an XML handler has declared its namespaces on it.
 std::string Attached(const std::string& text) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/settings/tests/built_settings.h"
 
 namespace {
@@ -296,6 +297,9 @@ TEST_F(StagedUtilityTest, ThePrintersRollsAndPapers) {
     const NVInkSize request{c.width + 1, c.length - 1};
     ASSERT_EQ(papers.ApplyPaper(index, &request), kSOk);
     EXPECT_EQ(data->GetDmPaperIndex(), static_cast<std::int32_t>(index));
+    // The width word follows the paper.
+    EXPECT_EQ(zel::drv::ReadField<std::uint32_t>(data->CDevMode::GetRecord(), 972),
+              static_cast<std::uint32_t>(data->GetDmPaperWidth()));
   }
   NVInkSize maximum, minimum;
   ASSERT_EQ(papers.GetCustomSizeLimits(&maximum, &minimum, nullptr), kSOk);

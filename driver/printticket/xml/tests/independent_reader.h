@@ -30,6 +30,19 @@ inline const std::string kXsi = U8(ptns::kSchemaInstance);
 inline const std::string kXsd = U8(ptns::kSchema);
 inline const std::string kBpe = U8(ptns::kBidiExtensions);
 
+// A document the test owns: parsed from a text, or made by a handler.
+struct DocRef {
+  CXMLDocument* doc = nullptr;
+  DocRef() = default;
+  explicit DocRef(CXMLDocument* document) : doc(document) {}
+  explicit DocRef(const std::string& text) : doc(CXMLDocument::Create()) { EXPECT_TRUE(doc->LoadXmlUtf8(text)); }
+  ~DocRef() {
+    if (doc) doc->Release();
+  }
+  DocRef(const DocRef&) = delete;
+  DocRef& operator=(const DocRef&) = delete;
+};
+
 struct Reading {
   std::vector<std::pair<std::string, std::string>> declarations;  // prefix, URI
   std::vector<std::pair<std::string, std::string>> elements;      // {URI}local, name

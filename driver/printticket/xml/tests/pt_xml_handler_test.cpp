@@ -51,12 +51,7 @@ const std::string kTicket =
     "  <f:ParameterInit name=\"k:PageScale\"><f:Value xsi:type=\"xsd:string\">7</f:Value></f:ParameterInit>\n"
     "</f:PrintTicket>\n";
 
-struct Ref {
-  CXMLDocument* doc = nullptr;
-  ~Ref() {
-    if (doc) doc->Release();
-  }
-};
+using Ref = pttest::DocRef;
 
 CXMLDocument* Parse(const std::string& text) {
   CXMLDocument* doc = CXMLDocument::Create();
