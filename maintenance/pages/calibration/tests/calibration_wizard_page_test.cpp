@@ -20,17 +20,6 @@ using carepanel::CStandardValueCreateDlg;
 
 class CalibrationWizardPage : public PageHost {
  protected:
-  // The drying minutes of the developer settings, as a service engineer
-  // sets them.
-  static void SetDryingMinutes(int minutes) {
-    char16_t path[kZELPathChars] = {};
-    ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Operator, 110, 1, path), 0);
-    const fs::path file(zel::ToUtf8(zel::U16Field(path, kZELPathChars)));
-    fs::create_directories(file.parent_path());
-    const std::string m = std::to_string(minutes);
-    zel::test::WriteFile(file, "[COLOR CALIBRATION]\nCorrectionValueGeneration=" + m + "\nCorrectionValueVerification=" + m +
-                              "\nStandardValueGeneration=" + m + "\n");
-  }
   // The combo's entry chosen as a click in its list would.
   static void Choose(carepanel::CMaintenancePage* page, int id, int index) {
     const ui::HWND box = ui::GetDlgItem(page->m_hWnd, id);
