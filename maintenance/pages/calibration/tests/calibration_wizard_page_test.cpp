@@ -39,11 +39,6 @@ class CalibrationWizardPage : public PageHost {
   static int Count(carepanel::CMaintenancePage* page, int id) {
     return static_cast<int>(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, id), ui::CB_GETCOUNT, 0, 0));
   }
-  std::size_t JournalLinesWith(const std::string& text) const {
-    std::size_t n = 0;
-    for (const std::string& line : Journal()) n += line.find(text) != std::string::npos ? 1 : 0;
-    return n;
-  }
   CColorCalibrationDlg* OpenWizard() {
     Select("0341");
     auto* page = PageOf<CColorCalibrationDlg>("0341");
@@ -80,7 +75,7 @@ TEST_F(CalibrationWizardPage, TheCreationChartReachesThePrinterOnYesAndTheDrying
   EXPECT_FALSE(Enabled(page, carepanel::kIdCcCreateMeasure));
   EXPECT_FALSE(Enabled(page, carepanel::kIdCcVerifyPrint));
 
-  const std::size_t charts = JournalLinesWith("1025");
+  const std::size_t charts = PrintJobs().size();
   Answer({ui::IDYES});
   Press(page, carepanel::kIdCcCreatePrint);
   ASSERT_TRUE(PumpUntil([&] { return TextOf(page, carepanel::kIdCcStatus) == Key(u"FinishDrying"); }, 120s))
@@ -96,7 +91,10 @@ TEST_F(CalibrationWizardPage, TheCreationChartReachesThePrinterOnYesAndTheDrying
     EXPECT_GT(t.width, 0);
     EXPECT_GT(t.height, 0);
   }
-  EXPECT_GE(JournalLinesWith("1025"), charts + unshared) << ::testing::PrintToString(Journal());
+  // The emulator printed each chart as a job of one sheet.
+  const auto jobs = PrintJobs();
+  ASSERT_EQ(jobs.size(), charts + unshared);
+  EXPECT_EQ(jobs.back().pages, 1u);
   EXPECT_TRUE(Enabled(page, carepanel::kIdCcCreateMeasure));
   EXPECT_FALSE(Enabled(page, carepanel::kIdCcCreate));
   EXPECT_EQ(window_->m_nCalibrationChartRunning[0], 1);
@@ -117,6 +115,7 @@ TEST_F(CalibrationWizardPage, AStepIsRefusedWithMsg0091WhileAnotherHoldsTheRight
   ASSERT_NE(other, nullptr);
   ASSERT_EQ(other->Wait(0), zel::WaitResult::Signaled);
   const std::size_t journal = Journal().size();
+  const std::size_t jobs = PrintJobs().size();
   Answer({});
   Press(page, carepanel::kIdCcCreatePrint);
   ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s)) << BoxTexts();
@@ -151,6 +150,7 @@ TEST_F(CalibrationWizardPage, AStepIsRefusedWithMsg0091WhileAnotherHoldsTheRight
   EXPECT_FALSE(SawBox(u"Msg0102")) << BoxTexts();
   ASSERT_TRUE(other->Release());
   EXPECT_EQ(Journal().size(), journal);
+  EXPECT_EQ(PrintJobs().size(), jobs);
 }
 
 TEST_F(CalibrationWizardPage, TheNameOfACorrectionIsJudgedBeforeTheCommit) {
@@ -206,22 +206,26 @@ TEST_F(CalibrationWizardPage, TheStandardValuePagePrintsTheBaseChartOnYesAndNoth
 
   // No: nothing ordered, the buttons as they were.
   const std::size_t journal = Journal().size();
+  const std::size_t jobs = PrintJobs().size();
   Answer({ui::IDNO});
   Press(page, carepanel::kIdSvPrint);
   ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s)) << BoxTexts();
   EXPECT_TRUE(SawBox(u"Msg0102"));
   Pump(500ms);
   EXPECT_EQ(Journal().size(), journal);
+  EXPECT_EQ(PrintJobs().size(), jobs);
   EXPECT_TRUE(Enabled(page, carepanel::kIdSvPrint));
   EXPECT_FALSE(Enabled(page, carepanel::kIdSvMeasure));
 
   // Yes: the base chart start and its print, then the measurement allowed.
-  const std::size_t charts = JournalLinesWith("1030");
+  const std::size_t charts = PrintJobs().size();
   Answer({ui::IDYES});
   Press(page, carepanel::kIdSvPrint);
   ASSERT_TRUE(PumpUntil([&] { return TextOf(page, carepanel::kIdSvStatus) == Key(u"FinishDrying"); }, 120s))
       << TextOf(page, carepanel::kIdSvStatus) << "\n" << BoxTexts();
-  EXPECT_GT(JournalLinesWith("1030"), charts) << ::testing::PrintToString(Journal());
+  std::size_t unshared = 0;
+  for (const auto& t : page->m_lstPrintTarget) unshared += t.shared ? 0 : 1;
+  EXPECT_EQ(PrintJobs().size(), charts + unshared);
   EXPECT_TRUE(Enabled(page, carepanel::kIdSvMeasure));
   EXPECT_FALSE(Enabled(page, carepanel::kIdSvCreate));
   EXPECT_EQ(window_->m_nCalibrationChartRunning[1], 1);
