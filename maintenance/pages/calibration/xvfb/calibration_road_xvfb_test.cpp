@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <pugixml.hpp>
@@ -62,6 +63,8 @@ struct ControlTable : carepanel::CMaintenanceOrderPage {
 // (but the texts the page sets itself).
 void ExpectControls(carepanel::CMaintenanceOrderPage* page, const char* dialog, std::initializer_list<int> own_texts) {
   for (const auto& c : ControlTable::Of(page)) {
+    // The page draws its group frames itself: they are no windows.
+    if (std::u16string_view(c.key).substr(0, 5) == u"Group") continue;
     const ui::HWND h = ui::GetDlgItem(page->m_hWnd, c.id);
     EXPECT_TRUE(h && ui::IsWindowVisible(h)) << zel::ToUtf8(c.key);
     if (!h || std::find(own_texts.begin(), own_texts.end(), c.id) != own_texts.end()) continue;
@@ -76,6 +79,21 @@ void ExpectControls(carepanel::CMaintenanceOrderPage* page, const char* dialog, 
 // Dots that spread and inks that print dark: a printer far enough off its
 // target that its verification chart misses it by more than ΔE 2.
 constexpr char kDrift[] = "[Model]\nDotGain=0.40,0.38,0.30,0.35,0.40,0.40\nDensity=1.3,1.3,1.2,1.2,1.3,1.3\n";
+
+// Waits through the class library's loop, as the selection window's thread
+// runs it: keys reach the dialogs' own translation (Return is OK).
+bool LoopUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    ui::MSG msg{};
+    if (ui::PeekMessageW(&msg, nullptr, 0, 0, ui::PM_NOREMOVE))
+      ui::PumpMessage();
+    else
+      ui::WaitMessageFor(20);
+  }
+  return true;
+}
 
 class CalibrationRoad : public PageHost {
  protected:
@@ -138,12 +156,14 @@ class CalibrationRoad : public PageHost {
     return out;
   }
   // Waits for a status text; every text the line showed meanwhile is kept.
-  bool StatusBecomes(carepanel::CMaintenancePage* page, int id, const char16_t* key, std::chrono::seconds limit) {
+  // With a control: the step is over when that control is also enabled.
+  bool StatusBecomes(carepanel::CMaintenancePage* page, int id, const char16_t* key, std::chrono::seconds limit,
+                     int enabled = 0) {
     const std::string want = Key(key);
     return PumpUntil([&] {
       const std::string now = TextOf(page, id);
       if (seen_.empty() || seen_.back() != now) seen_.push_back(now);
-      return now == want;
+      return now == want && (enabled == 0 || Enabled(page, enabled));
     }, limit);
   }
   bool SawStatus(const std::string& text) const { return std::find(seen_.begin(), seen_.end(), text) != seen_.end(); }
@@ -192,10 +212,11 @@ class CalibrationRoad : public PageHost {
     LayOn(sheets[0]);
     const fs::path press = zel::MachineRoot() / "instruments" / "i1" / "press";
     std::vector<meterbridgetest::Step> steps;
+    auto finished = std::make_shared<std::atomic<bool>>(false);
     for (std::size_t n = 0; n < sheets.size(); ++n) {
       steps.push_back({u"Calibration", [this](ui::HWND h) { eye_.Click(h, 1); }});
       steps.push_back({u"Ready to measure", [this](ui::HWND h) { eye_.Click(h, 1); }});
-      steps.push_back({u"Chart measurement [M-11]", [this, press, n, sheets](ui::HWND h) {
+      steps.push_back({u"Chart measurement [M-11]", [this, press, n, sheets, finished](ui::HWND h) {
                          for (int strip = 0; strip < 17; ++strip) {
                            std::ofstream{press};
                            if (!ui::WaitFor([&] { return !fs::exists(press); })) ADD_FAILURE() << "strip " << strip;
@@ -204,16 +225,21 @@ class CalibrationRoad : public PageHost {
                            ADD_FAILURE() << "the strips never completed the chart";
                          if (n + 1 < sheets.size()) LayOn(sheets[n + 1]);
                          eye_.Click(h, kEyeOneOk);
+                         if (n + 1 == sheets.size()) *finished = true;
                        }});
     }
     std::u16string missing;
     std::atomic<bool> ended{false};
     std::thread user([&] { missing = eye_.Run(steps, ended); });
     ClickOn(page, button);
-    // The click's handler measures every chart before it returns.
+    // The click's handler measures every chart before it returns; its end
+    // is the status, a box, or the last chart taken a while ago.
+    const int status = page == wizard_ ? carepanel::kIdCcStatus : carepanel::kIdSvStatus;
+    std::chrono::steady_clock::time_point taken{};
     const bool measured = PumpUntil([&] {
-      const std::string s = TextOf(page, page == wizard_ ? carepanel::kIdCcStatus : carepanel::kIdSvStatus);
-      return s == Key(u"CLBMeasureEnd") || s == Key(u"FinishDrying") || BoxCount() > boxes_seen_;
+      if (*finished && taken == std::chrono::steady_clock::time_point{}) taken = std::chrono::steady_clock::now();
+      return TextOf(page, status) == Key(u"CLBMeasureEnd") || BoxCount() > boxes_seen_ ||
+             (*finished && std::chrono::steady_clock::now() - taken > 20s);
     }, 300s);
     ended = true;
     user.join();
@@ -237,8 +263,8 @@ class CalibrationRoad : public PageHost {
       for (KeySym k : keys) ui::FakeKey(d, x, k);
       ui::FakeKey(d, x, XK_Return);
     });
-    ASSERT_TRUE(PumpUntil([&] { return typist.Done() >= n; }, 30s)) << "failed " << typist.Failed();
-    Pump(500ms);
+    ASSERT_TRUE(LoopUntil([&] { return typist.Done() >= n; }, 30s)) << "failed " << typist.Failed();
+    LoopUntil([] { return false; }, 500ms);
   }
   // The print server's copy of a correction for the driver.
   fs::path DriverCopy(std::int32_t media, std::int32_t mode) {
@@ -314,7 +340,8 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
   const std::size_t jobs = PrintJobs().size();
   Answer({ui::IDYES});
   ASSERT_NO_FATAL_FAILURE(ClickOn(wizard_, carepanel::kIdCcCreatePrint));
-  ASSERT_TRUE(StatusBecomes(wizard_, carepanel::kIdCcStatus, u"FinishDrying", 600s)) << BoxTexts();
+  ASSERT_TRUE(StatusBecomes(wizard_, carepanel::kIdCcStatus, u"FinishDrying", 600s, carepanel::kIdCcCreateMeasure))
+      << BoxTexts();
   EXPECT_TRUE(SawBox(u"Msg0099")) << BoxTexts();
   std::size_t unshared = 0;
   for (const auto& t : wizard_->m_lstPrintTarget) unshared += t.shared ? 0 : 1;
@@ -338,9 +365,8 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
   // The verification charts printed through their corrections.
   ASSERT_TRUE(Enabled(wizard_, carepanel::kIdCcVerifyPrint));
   ASSERT_NO_FATAL_FAILURE(ClickOn(wizard_, carepanel::kIdCcVerifyPrint));
-  seen_.clear();
-  ASSERT_TRUE(PumpUntil([&] { return TextOf(wizard_, carepanel::kIdCcStatus) != Key(u"FinishDrying"); }, 30s));
-  ASSERT_TRUE(StatusBecomes(wizard_, carepanel::kIdCcStatus, u"FinishDrying", 600s)) << BoxTexts();
+  ASSERT_TRUE(StatusBecomes(wizard_, carepanel::kIdCcStatus, u"FinishDrying", 600s, carepanel::kIdCcVerifyMeasure))
+      << BoxTexts();
   EXPECT_EQ(PrintJobs().size(), jobs + 2 * unshared);
   boxes_seen_ = BoxCount();
 
@@ -362,17 +388,17 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
     ASSERT_NO_FATAL_FAILURE(TypeName(name, r.keys));
     EXPECT_TRUE(ui::IsWindow(name) && ui::IsWindowVisible(name));
     if (r.box) {
-      EXPECT_TRUE(PumpUntil([&] { return BoxCount() > before; }, 10s));
+      EXPECT_TRUE(LoopUntil([&] { return BoxCount() > before; }, 10s));
       EXPECT_TRUE(SawBox(r.box)) << BoxTexts();
     } else {
-      Pump(1s);
+      LoopUntil([] { return false; }, 1s);
       EXPECT_EQ(BoxCount(), before) << BoxTexts();
     }
   }
   seen_.clear();
   ASSERT_NO_FATAL_FAILURE(TypeName(name, {XK_r, XK_u, XK_n, XK_1}));
   const std::string ng = Key(u"CLBResult") + " NG";
-  ASSERT_TRUE(PumpUntil([&] { return TextOf(wizard_, carepanel::kIdCcStatus) == ng; }, 120s))
+  ASSERT_TRUE(LoopUntil([&] { return TextOf(wizard_, carepanel::kIdCcStatus) == ng; }, 120s))
       << TextOf(wizard_, carepanel::kIdCcStatus);
   Pump(3s);
   EXPECT_EQ(TextOf(wizard_, carepanel::kIdCcStatus), ng);
@@ -428,7 +454,7 @@ TEST_F(CalibrationRoad, TheStandardValuePageStoresAMeasuredBaseChartThatTheWizar
   const std::size_t jobs = PrintJobs().size();
   Answer({ui::IDYES});
   ASSERT_NO_FATAL_FAILURE(ClickOn(page, carepanel::kIdSvPrint));
-  ASSERT_TRUE(StatusBecomes(page, carepanel::kIdSvStatus, u"FinishDrying", 600s)) << BoxTexts();
+  ASSERT_TRUE(StatusBecomes(page, carepanel::kIdSvStatus, u"FinishDrying", 600s, carepanel::kIdSvMeasure)) << BoxTexts();
   EXPECT_TRUE(SawBox(u"Msg0102")) << BoxTexts();
   std::size_t unshared = 0;
   for (const auto& t : page->m_lstPrintTarget) unshared += t.shared ? 0 : 1;
@@ -457,7 +483,9 @@ TEST_F(CalibrationRoad, TheStandardValuePageStoresAMeasuredBaseChartThatTheWizar
     ASSERT_FALSE(measured.back().empty());
   }
   ASSERT_NO_FATAL_FAILURE(ClickOn(page, carepanel::kIdSvCreate));
-  ASSERT_TRUE(StatusBecomes(page, carepanel::kIdSvStatus, u"CLBFinish", 60s)) << BoxTexts();
+  const bool created = StatusBecomes(page, carepanel::kIdSvStatus, u"CLBFinish", 60s);
+  Dump(window_->m_hWnd, "page-0343-create.png");
+  ASSERT_TRUE(created) << ::testing::PrintToString(seen_) << BoxTexts();
   const fs::path folder = CalibFolder() / "i1" / "10";
   std::size_t n = 0;
   for (const auto& t : page->m_lstPrintTarget)
@@ -471,7 +499,9 @@ TEST_F(CalibrationRoad, TheStandardValuePageStoresAMeasuredBaseChartThatTheWizar
   ASSERT_NO_FATAL_FAILURE(ClickOn(page, carepanel::kIdSvCreate));
   ASSERT_TRUE(PumpUntil([&] { return BoxCount() > 0; }, 10s));
   EXPECT_TRUE(SawBox(u"Msg0034")) << BoxTexts();
-  ASSERT_TRUE(StatusBecomes(page, carepanel::kIdSvStatus, u"CLBFinish", 60s)) << BoxTexts();
+  const fs::path replaced = folder / "Standard" / "std1.bin";
+  ASSERT_TRUE(PumpUntil([&] { return ReadOrEmpty(replaced) != "old" && TextOf(page, carepanel::kIdSvStatus) == Key(u"CLBFinish"); },
+                        60s)) << BoxTexts();
   n = 0;
   for (const auto& t : page->m_lstPrintTarget)
     EXPECT_EQ(ReadOrEmpty(folder / zel::ToUtf8(carepanel::CalibModeName(t.mode)) / "std1.bin"), measured[n++]);
