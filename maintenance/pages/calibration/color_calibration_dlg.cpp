@@ -669,8 +669,10 @@ int CColorCalibrationDlg::SetCorrectionValue(const std::u16string& name) {
   for (CorrectionValueInfo& v : m_lstCibFileInfo) v.marked = 0;
   int rc = 0;
   try {
-    for (m_nCurrentTarget = 0; m_nCurrentTarget < m_lstPrintTarget.size(); ++m_nCurrentTarget) {
-      const PrintTargetInfo& target = m_lstPrintTarget[m_nCurrentTarget];
+    // Every target's source first: a shared target without a target of its
+    // adjust-data medium and mode ends the write before anything is copied.
+    std::vector<std::u16string> sources;
+    for (const PrintTargetInfo& target : m_lstPrintTarget) {
       std::u16string source = target.correction_file;
       if (target.shared) {
         source.clear();
@@ -679,12 +681,16 @@ int CColorCalibrationDlg::SetCorrectionValue(const std::u16string& name) {
             source = t.correction_file;
             break;
           }
-        // No target of its adjust-data medium and mode: nothing to copy.
         if (source.empty()) {
           ZEL_TRACE_MSG(kMethod, "No File : code = %d", kCalibFileMissing);
           return kCalibFileMissing;
         }
       }
+      sources.push_back(source);
+    }
+    for (m_nCurrentTarget = 0; m_nCurrentTarget < m_lstPrintTarget.size(); ++m_nCurrentTarget) {
+      const PrintTargetInfo& target = m_lstPrintTarget[m_nCurrentTarget];
+      const std::u16string& source = sources[m_nCurrentTarget];
       std::u16string folder;
       rc = GetFolderPath(folder, eCorrectionValueFolder);
       if (rc != 0) {
