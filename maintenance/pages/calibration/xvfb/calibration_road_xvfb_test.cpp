@@ -485,7 +485,10 @@ TEST_F(CalibrationRoad, TheStandardValuePageStoresAMeasuredBaseChartThatTheWizar
   ASSERT_NO_FATAL_FAILURE(ClickOn(page, carepanel::kIdSvCreate));
   const bool created = StatusBecomes(page, carepanel::kIdSvStatus, u"CLBFinish", 60s);
   Dump(window_->m_hWnd, "page-0343-create.png");
-  ASSERT_TRUE(created) << ::testing::PrintToString(seen_) << BoxTexts();
+  ASSERT_TRUE(created) << ::testing::PrintToString(seen_) << BoxTexts() << "capture " << ui::GetCapture()
+                       << " focus " << ui::GetFocus() << " edit " << ui::GetDlgItem(page->m_hWnd, carepanel::kIdSvName)
+                       << " store " << ui::GetDlgItem(page->m_hWnd, carepanel::kIdSvCreate) << "\n"
+                       << Lines("StandardValueCreateDlg");
   const fs::path folder = CalibFolder() / "i1" / "10";
   std::size_t n = 0;
   for (const auto& t : page->m_lstPrintTarget)
