@@ -242,4 +242,38 @@ TEST_F(CalibrationWizardPage, TheStandardValuePagePrintsTheBaseChartOnYesAndNoth
   EXPECT_TRUE(PumpUntil([&] { return TreeEnabled() && BackEnabled(); }, 5s));
 }
 
+TEST_F(CalibrationWizardPage, TheDryingMinutesCountDownOnTheStatusLineBeforeTheMeasurementIsOffered) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"034"));
+  // Two minutes: the print (about a minute) ends with minutes still left.
+  ASSERT_NO_FATAL_FAILURE(SetDryingMinutes(2));
+  CColorCalibrationDlg* page = OpenWizard();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ChooseEachWithDefaultTarget(page));
+  ASSERT_TRUE(Enabled(page, carepanel::kIdCcCreatePrint));
+  const std::size_t charts = PrintJobs().size();
+  Answer({ui::IDYES});
+  Press(page, carepanel::kIdCcCreatePrint);
+  // The minutes replace the format's one number.
+  const auto drying = [&] {
+    std::string text = Key(u"DuringDryFmt");
+    text.replace(text.find("%d"), 2, std::to_string(page->m_nDryingMinutes));
+    return text;
+  };
+  ASSERT_TRUE(PumpUntil([&] {
+    return PrintJobs().size() > charts && (page->m_bPrinted == 1 || Enabled(page, carepanel::kIdCcCreateMeasure));
+  }, 300s))
+      << TextOf(page, carepanel::kIdCcStatus) << "\n" << BoxTexts();
+  if (page->m_nDryingMinutes > 0) {
+    EXPECT_EQ(TextOf(page, carepanel::kIdCcStatus), drying());
+    EXPECT_EQ(page->m_bDryingFinished, 0);
+    EXPECT_FALSE(Enabled(page, carepanel::kIdCcCreateMeasure));
+  }
+  // At 0 the chart is dry and the measurement offered.
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdCcCreateMeasure); }, 200s))
+      << TextOf(page, carepanel::kIdCcStatus);
+  EXPECT_EQ(TextOf(page, carepanel::kIdCcStatus), Key(u"FinishDrying"));
+  EXPECT_EQ(page->m_nDryingMinutes, 0);
+  EXPECT_EQ(page->m_bDryingFinished, 1);
+}
+
 }  // namespace

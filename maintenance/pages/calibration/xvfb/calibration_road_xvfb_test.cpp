@@ -122,9 +122,18 @@ class CalibrationRoad : public PageHost {
     x_ = std::make_unique<XUser>(window_->m_hWnd);
   }
   // A click on the middle of a page's control through the X server.
+  // As a user looks before a click: once no box (the busy box of a slow
+  // client call is topmost) lies over the control.
   void ClickOn(carepanel::CMaintenancePage* page, int id) {
     const ui::HWND top = window_->m_hWnd;
-    const ui::POINT at = ClickPoint(top, ui::GetDlgItem(page->m_hWnd, id));
+    const ui::HWND control = ui::GetDlgItem(page->m_hWnd, id);
+    ui::RECT r{};
+    ui::GetWindowRect(control, &r);
+    const ui::POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ASSERT_TRUE(PumpUntil([&] { return ui::WindowFromPoint(centre) == control; }, 30s))
+        << "covered by " << ui::WindowFromPoint(centre) << " '"
+        << zel::ToUtf8(ui::GetWindowTextString(ui::GetAncestorTopLevel(ui::WindowFromPoint(centre)))) << "'";
+    const ui::POINT at = ClickPoint(top, control);
     const int n = x_->Do([at](Display* d, Window x) { ui::FakeClick(d, x, at.x, at.y); });
     ASSERT_TRUE(PumpUntil([&] { return x_->Done() >= n; }, 30s)) << "failed " << x_->Failed();
   }
@@ -341,7 +350,7 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
   Answer({ui::IDYES});
   ASSERT_NO_FATAL_FAILURE(ClickOn(wizard_, carepanel::kIdCcCreatePrint));
   ASSERT_TRUE(StatusBecomes(wizard_, carepanel::kIdCcStatus, u"FinishDrying", 600s, carepanel::kIdCcCreateMeasure))
-      << BoxTexts();
+      << ::testing::PrintToString(seen_) << BoxTexts();
   EXPECT_TRUE(SawBox(u"Msg0099")) << BoxTexts();
   std::size_t unshared = 0;
   for (const auto& t : wizard_->m_lstPrintTarget) unshared += t.shared ? 0 : 1;
@@ -366,7 +375,7 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
   ASSERT_TRUE(Enabled(wizard_, carepanel::kIdCcVerifyPrint));
   ASSERT_NO_FATAL_FAILURE(ClickOn(wizard_, carepanel::kIdCcVerifyPrint));
   ASSERT_TRUE(StatusBecomes(wizard_, carepanel::kIdCcStatus, u"FinishDrying", 600s, carepanel::kIdCcVerifyMeasure))
-      << BoxTexts();
+      << ::testing::PrintToString(seen_) << BoxTexts();
   EXPECT_EQ(PrintJobs().size(), jobs + 2 * unshared);
   boxes_seen_ = BoxCount();
 
