@@ -261,19 +261,21 @@ class CalibrationRoad : public PageHost {
       if (ui::IsWindowVisible(w) && ui::GetDlgItem(w, carepanel::kIdCorrectionNameEdit) != nullptr) return w;
     return nullptr;
   }
-  // The name typed into the name window, then Return.
+  // The name typed into the name window, then OK clicked.
   void TypeName(ui::HWND name, const std::vector<KeySym>& keys) {
     XUser typist(name);
     const ui::HWND edit = ui::GetDlgItem(name, carepanel::kIdCorrectionNameEdit);
     const ui::POINT at = ClickPoint(name, edit);
-    const int n = typist.Do([at, keys](Display* d, Window x) {
+    const ui::POINT ok = ClickPoint(name, ui::GetDlgItem(name, ui::IDOK));
+    const int n = typist.Do([at, ok, keys](Display* d, Window x) {
       ui::FakeClick(d, x, at.x, at.y);
       for (int i = 0; i < 12; ++i) ui::FakeKey(d, x, XK_BackSpace);
       for (KeySym k : keys) ui::FakeKey(d, x, k);
-      ui::FakeKey(d, x, XK_Return);
+      ui::FakeClick(d, x, ok.x, ok.y);
     });
     ASSERT_TRUE(LoopUntil([&] { return typist.Done() >= n; }, 30s)) << "failed " << typist.Failed();
     LoopUntil([] { return false; }, 500ms);
+    typed_ = ui::IsWindow(name) ? zel::ToUtf8(ui::GetWindowTextString(edit)) : "(closed)";
   }
   // The print server's copy of a correction for the driver.
   fs::path DriverCopy(std::int32_t media, std::int32_t mode) {
@@ -297,6 +299,7 @@ class CalibrationRoad : public PageHost {
   std::unique_ptr<XUser> x_;
   fs::path work_;
   std::vector<std::string> seen_;
+  std::string typed_;
   CColorCalibrationDlg* wizard_ = nullptr;
   int boxes_seen_ = 0;
 };
@@ -397,7 +400,9 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
     ASSERT_NO_FATAL_FAILURE(TypeName(name, r.keys));
     EXPECT_TRUE(ui::IsWindow(name) && ui::IsWindowVisible(name));
     if (r.box) {
-      EXPECT_TRUE(LoopUntil([&] { return BoxCount() > before; }, 10s));
+      EXPECT_TRUE(LoopUntil([&] { return BoxCount() > before; }, 10s)) << "typed '" << typed_ << "' focus "
+                                                                        << ui::GetFocus() << " foreground "
+                                                                        << ui::GetForegroundWindow() << " name " << name;
       EXPECT_TRUE(SawBox(r.box)) << BoxTexts();
     } else {
       LoopUntil([] { return false; }, 1s);
@@ -527,8 +532,66 @@ TEST_F(CalibrationRoad, TheStandardValuePageStoresAMeasuredBaseChartThatTheWizar
   LetWindowTimersRun();
   ASSERT_NO_FATAL_FAILURE(ChooseLowerRoll(wizard, carepanel::kIdCcPaper));
   const auto targets = ComboTexts(wizard, carepanel::kIdCcTargetList);
-  EXPECT_NE(std::find(targets.begin(), targets.end(), "std1"), targets.end()) << ::testing::PrintToString(targets);
+  const auto std1 = std::find(targets.begin(), targets.end(), "std1");
+  ASSERT_NE(std1, targets.end()) << ::testing::PrintToString(targets);
+  // Chosen, a run measures and builds against it.
+  Choose(wizard, carepanel::kIdCcTargetList, static_cast<int>(std1 - targets.begin()));
+  EXPECT_TRUE(Checked(wizard, carepanel::kIdCcTargetEach));
+  wizard->ApplySettings();
+  EXPECT_EQ(zel::ToUtf8(wizard->m_strUserTargetTitle), "std1");
+  wizard->m_nChartKind = carepanel::kChartCreation;
+  ASSERT_EQ(wizard->SetPrintTargetList(), 0);
+  wizard->m_nCurrentTarget = 0;
+  zel::calib::CalibrationFilePaths paths;
+  ASSERT_EQ(wizard->SetFilePath(paths), 0);
+  EXPECT_EQ(zel::ToUtf8(zel::U16Field(paths.target_file, 1024)), (folder / "Standard" / "std1.bin").string());
   EXPECT_EQ(x_->Failed(), 0);
+}
+
+TEST_F(CalibrationRoad, TheVerifyButtonsNameWindowTakesTypedNamesAndRefusesBadOnes) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"034"));
+  for (const char* mode : {"Standard", "Quality"}) Place(StoredCorrection(*bridge_, P(), "10", mode, "Evening"), "e");
+  ASSERT_NO_FATAL_FAILURE(RecordCorrection(*bridge_, P(), 1, "Evening", std::time(nullptr), "16"));
+  Select("0341");
+  wizard_ = PageOf<CColorCalibrationDlg>("0341");
+  ASSERT_NE(wizard_, nullptr);
+  LetWindowTimersRun();
+  ASSERT_NO_FATAL_FAILURE(Present());
+  ASSERT_NO_FATAL_FAILURE(ChooseLowerRoll(wizard_, carepanel::kIdCcPaper));
+  // A verified run, as after its measurement.
+  wizard_->m_bWriteEnabled = 1;
+  wizard_->UpdateStepButtons();
+  Answer({});
+  ASSERT_NO_FATAL_FAILURE(ClickOn(wizard_, carepanel::kIdCcVerify));
+  ui::HWND name = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (name = NameWindow()) != nullptr; }, 10s));
+  EXPECT_FALSE(ui::IsWindowEnabled(window_->m_hWnd));
+  const struct {
+    std::vector<KeySym> keys;
+    const char* text;
+    const char16_t* box;
+  } refused[] = {{{}, "", u"Msg0064"}, {{XK_a, XK_slash, XK_b}, "a/b", u"Msg0098"},
+                 {{XK_e, XK_v, XK_e, XK_n, XK_i, XK_n, XK_g}, "evening", nullptr}};
+  for (const auto& r : refused) {
+    const int before = BoxCount();
+    ASSERT_NO_FATAL_FAILURE(TypeName(name, r.keys));
+    EXPECT_EQ(typed_, r.text);
+    if (r.box) {
+      EXPECT_TRUE(LoopUntil([&] { return BoxCount() > before; }, 10s)) << "focus " << ui::GetFocus() << " foreground "
+                                                                        << ui::GetForegroundWindow() << " name " << name;
+      EXPECT_TRUE(SawBox(r.box)) << BoxTexts();
+    } else {
+      LoopUntil([] { return false; }, 1s);
+      EXPECT_EQ(BoxCount(), before) << BoxTexts();
+    }
+  }
+  // Escape: the window goes and the page is offered again.
+  {
+    XUser typist(name);
+    const int n = typist.Do([](Display* d, Window x) { ui::FakeKey(d, x, XK_Escape); });
+    ASSERT_TRUE(LoopUntil([&] { return typist.Done() >= n && !ui::IsWindow(name); }, 30s));
+  }
+  EXPECT_TRUE(LoopUntil([&] { return ui::IsWindowEnabled(window_->m_hWnd) != 0; }, 10s));
 }
 
 }  // namespace
