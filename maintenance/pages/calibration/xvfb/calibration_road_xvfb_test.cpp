@@ -558,6 +558,10 @@ TEST_F(CalibrationRoad, TheVerifyButtonsNameWindowTakesTypedNamesAndRefusesBadOn
   LetWindowTimersRun();
   ASSERT_NO_FATAL_FAILURE(Present());
   ASSERT_NO_FATAL_FAILURE(ChooseLowerRoll(wizard_, carepanel::kIdCcPaper));
+  EXPECT_NE(Python(kOutputs).find(" Evening 16"), std::string::npos) << Python(kOutputs);
+  std::string titles;
+  for (const auto& v : wizard_->m_lstCibFileInfo) titles += zel::ToUtf8(v.path) + ";";
+  EXPECT_NE(titles.find("Evening.clb"), std::string::npos) << titles;
   // A verified run, as after its measurement.
   wizard_->m_bWriteEnabled = 1;
   wizard_->UpdateStepButtons();
