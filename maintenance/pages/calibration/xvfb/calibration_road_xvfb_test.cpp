@@ -322,7 +322,9 @@ constexpr char kTargets[] =
 
 TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrinter) {
   ASSERT_TRUE(eye_.Up()) << "the X server took no connection";
-  ASSERT_NO_FATAL_FAILURE(OpenOn(u"034"));
+  // The window opens on the correction values; the wizard, opened after
+  // the earlier correction was stored, lists it.
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0342"));
   ASSERT_NO_FATAL_FAILURE(SetDryingMinutes(0));
   // An earlier correction of the printer, stored and listed.
   for (const char* mode : {"Standard", "Quality"}) Place(StoredCorrection(*bridge_, P(), "10", mode, "Evening"), "e");
@@ -549,7 +551,7 @@ TEST_F(CalibrationRoad, TheStandardValuePageStoresAMeasuredBaseChartThatTheWizar
 }
 
 TEST_F(CalibrationRoad, TheVerifyButtonsNameWindowTakesTypedNamesAndRefusesBadOnes) {
-  ASSERT_NO_FATAL_FAILURE(OpenOn(u"034"));
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0342"));
   for (const char* mode : {"Standard", "Quality"}) Place(StoredCorrection(*bridge_, P(), "10", mode, "Evening"), "e");
   ASSERT_NO_FATAL_FAILURE(RecordCorrection(*bridge_, P(), 1, "Evening", std::time(nullptr), "16"));
   Select("0341");
