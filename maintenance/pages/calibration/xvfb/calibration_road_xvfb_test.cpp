@@ -415,6 +415,9 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
       EXPECT_EQ(BoxCount(), before) << BoxTexts();
     }
   }
+  // The print server's copies for the driver as they were (its initial data).
+  std::vector<std::string> driver_before;
+  for (const auto& t : wizard_->m_lstPrintTarget) driver_before.push_back(ReadOrEmpty(DriverCopy(t.media, t.mode)));
   seen_.clear();
   ASSERT_NO_FATAL_FAILURE(TypeName(name, {XK_r, XK_u, XK_n, XK_1}));
   const std::string ng = Key(u"CLBResult") + " NG";
@@ -425,7 +428,10 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
   for (const char* mode : {"Standard", "Quality"})
     EXPECT_FALSE(fs::exists(StoredCorrection(*bridge_, P(), "10", mode, "run1"))) << mode;
   EXPECT_EQ(Python(kOutputs).find("run1"), std::string::npos);
-  EXPECT_FALSE(fs::exists(DriverCopy(16, 1))) << DriverCopy(16, 1);
+  for (std::size_t n = 0; n < wizard_->m_lstPrintTarget.size(); ++n) {
+    const auto& t = wizard_->m_lstPrintTarget[n];
+    EXPECT_EQ(ReadOrEmpty(DriverCopy(t.media, t.mode)), driver_before[n]) << DriverCopy(t.media, t.mode);
+  }
 
   // Sheets made through the corrections: OK, stored, recorded and sent.
   boxes_seen_ = BoxCount();
