@@ -2,7 +2,9 @@
 #include "maintenance/carepanel/maintenance_dlg.h"
 #include "maintenance/gray/gray_adjustment_dlg.h"
 #include "maintenance/pages/auto_nozzle_check_dlg.h"
+#include "maintenance/pages/calibration/color_calibration_dlg.h"
 #include "maintenance/pages/calibration/correction_value_write_dlg.h"
+#include "maintenance/pages/calibration/standard_value_create_dlg.h"
 #include "maintenance/pages/carriage_adj_dlg.h"
 #include "maintenance/pages/cleaning_dlg.h"
 #include "maintenance/pages/head_data_read_dlg.h"
@@ -47,7 +49,9 @@ const bool g_registered = [] {
               {"0324", MakeQualityCorrectionDlg},
               {"0482", MakePfAdjDlg},
               {"0483", MakeDCCorrectDlg},
-              {"0342", MakeCorrectionValueWriteDlg}};
+              {"0341", MakeColorCalibrationDlg},
+              {"0342", MakeCorrectionValueWriteDlg},
+              {"0343", MakeStandardValueCreateDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;

@@ -1,23 +1,28 @@
 #include "maintenance/pages/calibration/calibration_base.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <system_error>
 #include <thread>
 
 #include <pugixml.hpp>
 
 #include "common/module_path.h"
+#include "maintenance/calibration/info/xml_accesser.h"
 #include "maintenance/carepanel/media_info.h"
 #include "maintenance/core/maintenance_utility.h"
 #include "platform/text.h"
 #include "platform/trace.h"
+#include "platform/ui/controls/controls.h"
 #include "platform/ui/window/messages.h"
 
 namespace carepanel {
@@ -107,9 +112,456 @@ void BuildChartRecord(const PrintTargetInfo& target, const std::uint8_t* paper_s
 }
 
 CCalibrationBase::CCalibrationBase(const PageArguments& a, ui::UINT template_id)
-    : CMaintenanceOrderPage(a, template_id) {}
+    : CMaintenanceOrderPage(a, template_id) {
+  LoadDLL();
+}
 
-CCalibrationBase::~CCalibrationBase() = default;
+CCalibrationBase::~CCalibrationBase() {
+  GiveCalibrationRightBack();
+  FreeDLL();
+}
+
+int CCalibrationBase::LoadDLL() {
+  static constexpr const char* kMethod = "CCalibrationBase::LoadDLL";
+  bool failed = false;
+  int rc = m_MakeChart.Load();
+  if (rc != 0) {
+    ZEL_TRACE_MSG(kMethod, "CMakeColorChart::Load error : code = %d", rc);
+    failed = true;
+  }
+  m_MeasurePatch.SetRegionCode(m_pBridge ? static_cast<std::uint32_t>(m_pBridge->m_iRegion) : 0);
+  rc = m_MeasurePatch.Load();
+  if (rc != 0) {
+    ZEL_TRACE_MSG(kMethod, "CMeasurePatch::Load error : code = %d", rc);
+    failed = true;
+  }
+  rc = m_CreateCalibration.Load();
+  if (rc != 0) {
+    ZEL_TRACE_MSG(kMethod, "CCreateCalibration::Load error : code = %d", rc);
+    return kNoResult;
+  }
+  return failed ? kNoResult : 0;
+}
+
+// The steps free their libraries with themselves.
+void CCalibrationBase::FreeDLL() {}
+
+bool CCalibrationBase::TakeCalibrationRight(const char* method, const char* refusal) {
+  if (m_bRightHeld) return true;
+  zel::NamedSemaphore* right = m_pWindow ? m_pWindow->m_ColorCalibrationRight.get() : nullptr;
+  if (!right || right->Wait(0) != zel::WaitResult::Signaled) {
+    ZEL_TRACE_MSG(method, "%s", refusal);
+    ShowMessage(u"Msg0091");
+    return false;
+  }
+  m_pWindow->m_bColorCalibrationRightHeld = 1;
+  m_bRightHeld = 1;
+  return true;
+}
+
+void CCalibrationBase::GiveCalibrationRightBack() {
+  if (!m_bRightHeld) return;
+  if (m_pWindow) {
+    if (m_pWindow->m_ColorCalibrationRight) m_pWindow->m_ColorCalibrationRight->Release();
+    m_pWindow->m_bColorCalibrationRightHeld = 0;
+  }
+  m_bRightHeld = 0;
+}
+
+void CCalibrationBase::TellWindow(bool enable) {
+  if (!m_pWindow || !ui::IsWindowVisible(m_hWnd)) return;
+  m_pWindow->ScheduleRefresh(0, enable);
+  if (m_pWindow->m_bOwnLock) return;
+  if (enable) {
+    m_pWindow->SetTimer(2, 1);
+    m_pWindow->m_bBackReenablePending = 1;
+  } else {
+    m_pWindow->m_BackButton.EnableWindow(ui::FALSE);
+    m_pWindow->m_bBackReenablePending = 0;
+  }
+}
+
+void CCalibrationBase::SetStatusLine(int id, const std::u16string& text) {
+  zel::uikit::SetTextIfChanged(ui::GetDlgItem(m_hWnd, id), text.c_str());
+}
+
+void CCalibrationBase::SetStatusKey(int id, const char16_t* key) {
+  SetStatusLine(id, key && *key ? String(key) : std::u16string());
+}
+
+std::u16string CCalibrationBase::DryingText(int minutes) const {
+  std::u16string text = String(u"DuringDryFmt");
+  const std::size_t at = text.find(u"%d");
+  const std::u16string number = zel::ToUtf16(std::to_string(minutes));
+  if (at != std::u16string::npos) text.replace(at, 2, number);
+  return text;
+}
+
+bool CCalibrationBase::ShowPaperInfo(int combo, int width_id, int kind_id, int unit, const std::u16string& width_label,
+                                     const std::u16string& kind_label) {
+  const ui::HWND box = ui::GetDlgItem(m_hWnd, combo);
+  const int selected = static_cast<int>(ui::SendMessageW(box, ui::CB_GETCURSEL, 0, 0));
+  std::u16string chosen;
+  if (selected >= 0) {
+    const int length = static_cast<int>(ui::SendMessageW(box, ui::CB_GETLBTEXTLEN, static_cast<ui::WPARAM>(selected), 0));
+    if (length > 0) {
+      chosen.resize(static_cast<std::size_t>(length) + 1);
+      ui::SendMessageW(box, ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(selected), reinterpret_cast<ui::LPARAM>(chosen.data()));
+      chosen.resize(static_cast<std::size_t>(length));
+    }
+  }
+  const std::uint8_t* info = m_pBridge && IsPrinterReady() ? m_pBridge->GetPaperSourceInfo(m_nPrinterID) : nullptr;
+  const std::uint8_t* roll = nullptr;
+  if (info && !chosen.empty()) {
+    for (int r = 0; r < 2 && !roll; ++r) {
+      const std::uint8_t* rec = info + 52 * r;
+      const char16_t* key = rec[0] == 0 ? u"StrUpperRoll" : rec[0] == 1 ? u"StrLowerRoll" : nullptr;
+      if (key && String(key) == chosen) roll = rec;
+    }
+  }
+  if (!roll) {
+    std::memset(m_PaperSource, 0, sizeof m_PaperSource);
+    SetItemText(width_id, width_label + u"-");
+    SetItemText(kind_id, kind_label + u"-");
+    return false;
+  }
+  std::memcpy(m_PaperSource, roll, sizeof m_PaperSource);
+  std::int32_t width = 0;
+  std::memcpy(&width, m_PaperSource + 16, 4);
+  char number[32];
+  if (unit == 0) {
+    std::snprintf(number, sizeof number, "%.0f", width * 0.1);
+  } else {
+    // Tenths of a millimetre to inches, to the nearest thousandth.
+    const double inches = std::round(width / 254.0 * 1000.0) / 1000.0;
+    std::snprintf(number, sizeof number, "%.1f", inches);
+  }
+  SetItemText(width_id, width_label + zel::ToUtf16(number) + u" " + String(unit == 0 ? u"UnitMilli" : u"UnitInch"));
+  const char16_t* name = m_pBridge->GetCommonStringById(static_cast<std::int8_t>(m_PaperSource[11]));
+  SetItemText(kind_id, kind_label + (name && *name ? std::u16string(name) : std::u16string(u"-")));
+  return true;
+}
+
+bool CCalibrationBase::ShowChartFailure(int rc) {
+  const char16_t* key = rc == -8016 ? u"Msg0074" : rc == -5514 ? u"Msg0051" : rc == kLockedByOther ? u"Msg0084" : u"Msg0079";
+  if (std::u16string(key) == u"Msg0079") m_bQuietOnce = 1;
+  ShowMessage(key);
+  return rc == kLockedByOther;
+}
+
+void CCalibrationBase::LoadGuidePictures(std::initializer_list<int> ids, const char* method) {
+  const std::u16string folder = DataPath(1);
+  if (folder.empty()) return;
+  const std::u16string arrow =
+      WithSlash(folder) + zel::ToUtf16(std::to_string(m_nPrinterID)) + u"_" + zel::ToUtf16(kGuideBitmap);
+  if (!CalibFileExists(arrow)) return;
+  for (int id : ids) LoadPicture(id, arrow, method);
+}
+
+const char16_t* CCalibrationBase::InstrumentOfIndex(int index) {
+  return index >= 0 && index < 4 ? kCalibInstruments[index] : nullptr;
+}
+
+int CCalibrationBase::IndexOfInstrument(const std::u16string& instrument) {
+  for (int n = 0; n < 4; ++n)
+    if (instrument == kCalibInstruments[n]) return n;
+  return 0;
+}
+
+int CCalibrationBase::PrePrint(std::int32_t kind) {
+  m_nChartKind = kind;
+  const std::int32_t id = kind == kChartBase ? 1029 : kind == kChartCreation ? 1024 : 1026;
+  PrepareOrder(id);
+  return m_pBridge ? m_pBridge->CalibrationPreChartStart(m_nPrinterID, &m_OrderContext) : kNoResult;
+}
+
+int CCalibrationBase::Print() {
+  int rc = SetPrintTargetList();
+  if (rc != 0) {
+    ZEL_TRACE_MSG("CCalibrationBase::Print", "SetPrintTargetList error : code = %d", rc);
+    return rc;
+  }
+  rc = SetAIDPermissionBounded(0);
+  if (rc == 0) PostMessage(UM_CALIB_PRINT_NEXT, 0, 0);
+  return rc;
+}
+
+int CCalibrationBase::FinishChartPrint() {
+  PostMessage(UM_CALIB_AID_ENABLE, 0, 0);
+  return 0;
+}
+
+void CCalibrationBase::OnPrint() {
+  static constexpr const char* kMethod = "CCalibrationBase::OnPrint";
+  int rc = SetPrintTarget();
+  if (rc != 0) {
+    ZEL_TRACE_MSG(kMethod, "SetPrintTarget error : code = %d", rc);
+  } else if ((rc = CreateChart()) != 0) {
+    ZEL_TRACE_MSG(kMethod, "CreateChart error : code = %d", rc);
+  } else if ((rc = PrintChart()) != 0) {
+    ZEL_TRACE_MSG(kMethod, "PrintChart error : code = %d", rc);
+  }
+  if (rc != 0) PostMessage(UM_CALIB_PRINT_END, static_cast<ui::WPARAM>(rc), 0);
+}
+
+namespace {
+
+void CopyField(char16_t* out, std::size_t capacity, const std::u16string& text) {
+  const std::size_t n = std::min(text.size(), capacity - 1);
+  std::memcpy(out, text.data(), n * sizeof(char16_t));
+  out[n] = 0;
+}
+
+}  // namespace
+
+int CCalibrationBase::CreateChart() {
+  static constexpr const char* kMethod = "CCalibrationBase::CreateChart";
+  PrintTargetInfo* target = CurrentTarget();
+  if (!target) return kNoResult;
+  try {
+    std::u16string resource, defaults, tiff_library, chart_tiff, raw;
+    int rc = GetFolderPath(resource, eResourceFolder);
+    if (rc != 0) {
+      ZEL_TRACE_MSG(kMethod, "GetFolderPath error(eResourceFolder) : code = %d", rc);
+      return rc;
+    }
+    rc = GetFolderPath(defaults, m_bGroupMode ? eDefaultTargetMeasureFolderAll : eDefaultTargetMeasureFolderEach);
+    if (rc != 0) {
+      ZEL_TRACE_MSG(kMethod, "GetFolderPath error(eDeaultTargetMeasureFolder) : code = %d", rc);
+      return rc;
+    }
+    if ((rc = GetFileName(tiff_library, eTiffLibFile)) != 0) {
+      ZEL_TRACE_MSG(kMethod, "GetFileName error(eTiffLibFile) : code = %d", rc);
+      return rc;
+    }
+    if ((rc = GetFileName(chart_tiff, eTempChartImageFile)) != 0) {
+      ZEL_TRACE_MSG(kMethod, "GetFileName error(eTempChartImageFile) : code = %d", rc);
+      return rc;
+    }
+    if ((rc = GetFileName(raw, eTempRAWFile)) != 0) {
+      ZEL_TRACE_MSG(kMethod, "GetFileName error(eTempRAWFile) : code = %d", rc);
+      return rc;
+    }
+    auto p = std::make_unique<zel::calib::ChartParameters>();
+    p->chart_kind = static_cast<std::int16_t>(m_nChartKind);
+    const std::int16_t resolution = target->mode == 1 ? 720 : 1440;
+    p->resolution_x = p->resolution_y = resolution;
+    p->media_id = static_cast<std::int16_t>(target->media);
+    CopyField(p->resource_folder, 1024, resource);
+    CopyField(p->default_target_folder, 1024, defaults);
+    CopyField(p->tiff_library, 1024, tiff_library);
+    CopyField(p->chart_tiff, 1024, chart_tiff);
+    CopyField(p->instrument, 64, m_strInstrument);
+    if (const std::uint8_t* rec = m_pBridge ? m_pBridge->FindSavedPrinter(m_nPrinterID) : nullptr) {
+      CopyField(p->model, 64, zel::U16Field(reinterpret_cast<const char16_t*>(rec + 36), 64));
+      CopyField(p->serial, 33, zel::U16Field(reinterpret_cast<const char16_t*>(rec + 4), 16));
+    }
+    if (const char16_t* name = m_pBridge ? m_pBridge->GetCommonStringById(static_cast<std::int8_t>(m_nChosenMedia)) : nullptr)
+      CopyField(p->medium_name, 32, name);
+    p->target.media = target->media;
+    p->target.mode = target->mode;
+    p->target.printed = target->printed;
+    p->target.shared = target->shared;
+    p->target.adjust_media = target->adjust_media;
+    p->target.base_media = target->base_media;
+    rc = m_MakeChart.MakeChart(p.get());
+    if (rc != 0) {
+      ZEL_TRACE_MSG(kMethod, "MakeChart error : code = %d", rc);
+      return rc;
+    }
+    std::int32_t width = 0, height = 0;
+    rc = m_MakeChart.MakeRawFile(chart_tiff.c_str(), raw.c_str(), &width, &height);
+    if (rc != 0) {
+      ZEL_TRACE_MSG(kMethod, "MakeRawFile error : code = %d", rc);
+      return rc;
+    }
+    target->width = width;
+    target->height = height;
+    target->chart_image = raw;
+    return 0;
+  } catch (...) {
+    return kNoResult;
+  }
+}
+
+int CCalibrationBase::PrintChart() {
+  const PrintTargetInfo* target = CurrentTarget();
+  if (!target || !m_pBridge) return kNoResult;
+  std::uint8_t record[kChartRecordSize];
+  BuildChartRecord(*target, m_PaperSource, m_nChartKind == kChartVerification, record);
+  switch (m_nChartKind) {
+    case kChartBase:
+      PrepareOrder(1030);
+      return m_pBridge->CalibrationPrintBaseChart(m_nPrinterID, record, &m_OrderContext);
+    case kChartCreation:
+      PrepareOrder(1025);
+      return m_pBridge->CalibrationPrintPreChart(m_nPrinterID, record, &m_OrderContext);
+    case kChartVerification:
+      PrepareOrder(1027);
+      return m_pBridge->CalibrationPrintCheckChart(m_nPrinterID, record, &m_OrderContext);
+    default:
+      return 0;
+  }
+}
+
+int CCalibrationBase::UserTargetFile(std::u16string& out, const std::u16string& title) {
+  out.clear();
+  std::u16string folder;
+  const int rc = GetFolderPath(folder, eTargetMeasureFolder);
+  if (rc != 0) return rc;
+  out = folder + title + u".bin";
+  return 0;
+}
+
+int CCalibrationBase::StartMeasChart(std::int32_t kind) {
+  static constexpr const char* kMethod = "CCalibrationBase::StartMeasChart";
+  PrintTargetInfo* target = CurrentTarget();
+  if (!target) return kNoResult;
+  if (target->shared) return 0;
+  try {
+    auto p = std::make_unique<zel::calib::MeasurementParameters>();
+    p->owner = m_pWindow ? m_pWindow->m_hWnd : m_hWnd;
+    p->x = 0;
+    p->y = 0;
+    p->width = 1024;
+    p->height = 768;
+    p->locale = 0x0409;  // the system default locale of this platform layer
+    p->kind = static_cast<std::int16_t>(kind);
+    const std::int16_t resolution = target->mode == 1 ? 720 : 1440;
+    p->resolution_x = p->resolution_y = resolution;
+    p->page = 1;
+    p->media_id = static_cast<std::int16_t>(target->media);
+    CopyField(p->instrument, 64, m_strInstrument);
+    std::u16string path;
+    int rc = GetFolderPath(path, eResourceFolder);
+    if (rc != 0) {
+      ZEL_TRACE_MSG(kMethod, "GetFolderPath error(eResourceFolder) : code = %d", rc);
+      return rc;
+    }
+    CopyField(p->resource_folder, 1024, path);
+    rc = GetFolderPath(path, m_bGroupMode ? eDefaultTargetMeasureFolderAll : eDefaultTargetMeasureFolderEach);
+    if (rc != 0) {
+      ZEL_TRACE_MSG(kMethod, "GetFolderPath error(eDeaultTargetMeasureFolder) : code = %d", rc);
+      return rc;
+    }
+    CopyField(p->default_target_folder, 1024, path);
+    const int measure_kind = kind == kChartBase ? eTempTargetFile : kind == kChartCreation ? eTempCorrectFile : eTempVerifyFile;
+    rc = GetFileName(path, measure_kind);
+    if (rc != 0) {
+      ZEL_TRACE_MSG(kMethod, "GetFileName error(eTempMeasureFile) : code = %d", rc);
+      return rc;
+    }
+    CopyField(p->measurement_file, 1024, path);
+    if (m_bGroupMode) {
+      rc = GetFileName(path, eDefaultTargetMeasureFileAll);
+      if (rc != 0) {
+        ZEL_TRACE_MSG(kMethod, "GetFileName error(eDeaultTargetMeasureFile_forALL) : code = %d", rc);
+        return rc;
+      }
+    } else {
+      if (kind == kChartBase) {
+        for (const UserTargetInfo& t : m_lstUserTargetInfo[m_strInstrument])
+          if (t.selected && t.media == target->media) m_strUserTargetTitle = t.title;
+      }
+      path.clear();
+      if (!m_strUserTargetTitle.empty()) {
+        rc = UserTargetFile(path, m_strUserTargetTitle);
+        if (rc != 0) {
+          ZEL_TRACE_MSG(kMethod, "GetFolderPath error(eTargetMeasureFolder) : code = %d", rc);
+          return rc;
+        }
+        if (!CalibFileExists(path)) {
+          if (kind != kChartBase) {
+            ZEL_TRACE_MSG(kMethod, "No User Target File. error : code = %d", kCalibFileMissing);
+            return kCalibFileMissing;
+          }
+          m_strUserTargetTitle.clear();
+          path.clear();
+        }
+      }
+      if (path.empty()) {
+        rc = GetFileName(path, eDefaultTargetMeasureFileEach);
+        if (rc != 0) {
+          ZEL_TRACE_MSG(kMethod, "GetFileName error(eDeaultTargetMeasureFile_forEach) : code = %d", rc);
+          return rc;
+        }
+      }
+    }
+    CopyField(p->target_file, 1024, path);
+    CopyField(p->serial, 33, SerialNumber());
+    if (kind != kChartBase) {
+      std::vector<UserTargetInfo>& targets = m_lstUserTargetInfo[m_strInstrument];
+      if (m_bGroupMode) {
+        std::vector<std::int32_t> group;
+        rc = m_pMediaInfo ? m_pMediaInfo->GetGroupeMedia(4, group, m_nChosenMedia) : kNoResult;
+        if (rc != 0) {
+          ZEL_TRACE_MSG(kMethod, "GetGroupeMedia error : code = %d", rc);
+          return rc;
+        }
+        for (UserTargetInfo& t : targets)
+          if (std::find(group.begin(), group.end(), t.media) != group.end()) t.selected = 0;
+      } else {
+        for (UserTargetInfo& t : targets)
+          if (t.media == m_nChosenMedia) t.selected = zel::EqualsNoCase(t.title, m_strUserTargetTitle) ? 1 : 0;
+      }
+    }
+    rc = m_MeasurePatch.MeasureColorPatch(p.get());
+    if (rc != 0 && rc != 2 && rc != -1) ZEL_TRACE_MSG(kMethod, "MeasureColorPatch error : code = %d", rc);
+    return rc;
+  } catch (...) {
+    return kNoResult;
+  }
+}
+
+int CCalibrationBase::SaveInfo() {
+  static constexpr const char* kMethod = "CCalibrationBase::SaveInfo";
+  try {
+    zel::calib::XMLAccesser xml;
+    for (const char16_t* instrument : kCalibInstruments) {
+      const auto it = m_lstUserTargetInfo.find(instrument);
+      if (it == m_lstUserTargetInfo.end()) continue;
+      for (const UserTargetInfo& t : it->second) {
+        xml.DelSelectedTarget({instrument, t.media, 0});
+        xml.AddSelectedTarget({instrument, t.media, t.selected ? t.id : 0});
+      }
+    }
+    std::vector<std::pair<std::u16string, std::vector<std::int32_t>>> titles;
+    for (const CorrectionValueInfo& v : m_lstCibFileInfo) {
+      std::u16string title;
+      GetFileTitleFromPath(title, v.path);
+      auto found = std::find_if(titles.begin(), titles.end(), [&](const auto& e) { return e.first == title; });
+      if (found == titles.end()) {
+        titles.push_back({title, {}});
+        found = titles.end() - 1;
+      }
+      if (std::find(found->second.begin(), found->second.end(), v.media) == found->second.end())
+        found->second.push_back(v.media);
+    }
+    std::vector<std::u16string> written;
+    int result = 0;
+    const std::u16string serial = SerialNumber();
+    for (const CorrectionValueInfo& v : m_lstCibFileInfo) {
+      if (!v.marked || !v.valid) continue;
+      std::u16string title;
+      GetFileTitleFromPath(title, v.path);
+      if (std::find(written.begin(), written.end(), title) != written.end()) continue;
+      written.push_back(title);
+      const auto found = std::find_if(titles.begin(), titles.end(), [&](const auto& e) { return e.first == title; });
+      zel::calib::OutputfileInfo file;
+      file.number = ++m_nMaxOutputID;
+      file.name = title;
+      file.time = v.time;
+      file.media = found->second;
+      const int rc = xml.AddOutputfile(serial, file);
+      if (rc != 0 && result == 0) result = rc;
+    }
+    if (result != 0) ZEL_TRACE_MSG(kMethod, "SaveInfo error : code = %d", result);
+    return result;
+  } catch (...) {
+    ZEL_TRACE_MSG(kMethod, "SaveInfo error : code = %d", kNoResult);
+    return kNoResult;
+  }
+}
 
 std::u16string CCalibrationBase::SerialNumber() const {
   if (!m_pBridge) return {};
@@ -190,9 +642,12 @@ int CCalibrationBase::GetFileName(std::u16string& out, int kind) {
                {eDefaultTargetMeasureFileAll, eDefaultTargetMeasureFolderAll, u"Target.bin"},
                {eDefaultTargetMeasureFileEach, eDefaultTargetMeasureFolderEach, u"Target.bin"}};
   if (kind == eTiffLibFile) {
-    char16_t path[kZELPathChars] = {};
-    const int rc = ZELUtilGetModulePath(ZELSide_Operator, 32, 1, path);
-    if (rc == 0) out = zel::U16Field(path, kZELPathChars);
+    // The TIFF library lies in the colour-base folder with the plug-ins.
+    char16_t folder[kZELPathChars] = {};
+    char16_t name[kZELPathChars] = {};
+    int rc = ZELUtilGetModulePath(ZELSide_Operator, 24, 1, folder);
+    if (rc == 0) rc = ZELUtilGetModulePath(ZELSide_Operator, 32, 0, name);
+    if (rc == 0) out = zel::calib::JoinPath(zel::U16Field(folder, kZELPathChars), zel::U16Field(name, kZELPathChars));
     return rc;
   }
   if (kind == eInitialCorrectionFile) {
@@ -463,6 +918,10 @@ ui::LRESULT CCalibrationBase::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM 
   }
   if (msg == UM_CALIB_AID_ENABLE) {
     OnAIDEnable();
+    return 0;
+  }
+  if (msg == UM_CALIB_PRINT_NEXT) {
+    OnPrint();
     return 0;
   }
   return CMaintenanceOrderPage::WindowProc(msg, w, l);

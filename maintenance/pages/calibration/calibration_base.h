@@ -5,11 +5,15 @@
 // the calibration orders, posted on to the page as messages of its own.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string_view>
 #include <string>
 #include <vector>
 
+#include "maintenance/calibration/steps/create_calibration.h"
+#include "maintenance/calibration/steps/make_color_chart.h"
+#include "maintenance/calibration/steps/measure_patch.h"
 #include "maintenance/pages/page_base.h"
 
 namespace carepanel {
@@ -36,6 +40,8 @@ enum : std::int32_t { kChartBase = 2, kChartCreation = 3, kChartVerification = 4
 
 // Instruments in the order of every loop over them.
 inline constexpr const char16_t* kCalibInstruments[4] = {u"i1", u"i1(UV Cut)", u"i1iSis", u"i1Pro2"};
+// What the instrument lists show for them.
+inline constexpr const char16_t* kCalibInstrumentNames[4] = {u"i1Pro", u"i1Pro(UV-Cut)", u"i1iSis", u"i1Pro2"};
 
 // One chart of a run.
 struct PrintTargetInfo {
@@ -57,6 +63,7 @@ struct UserTargetInfo {
   std::int32_t media = 0;
   std::u16string title;
   std::uint8_t selected = 0;
+  std::uint8_t added = 0;  // new: to be added to the information file
 };
 
 // One correction file of the printer.
@@ -137,17 +144,61 @@ class CCalibrationBase : public CMaintenanceOrderPage {
 
   zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
 
+  // Orders the chart start of the kind; its end arrives as 0x8019.
+  virtual int PrePrint(std::int32_t kind);
+  // Builds the print target list, withdraws the AID permission and starts
+  // printing the targets; the end of the run arrives as 0x801A.
+  virtual int Print();
+  // Gives the AID permission back (posted, 0x402).
+  virtual int FinishChartPrint();
   virtual int WriteCorrectionValue();
+  // Measures the current target's chart: 0, 2 or -1 (the operator stopped),
+  // or the failure's code.
+  virtual int StartMeasChart(std::int32_t kind);
   virtual int MakeDirectoryPathExists(const std::u16string& path);
   virtual int GetFileName(std::u16string& out, int kind);
   virtual int GetFolderPath(std::u16string& out, int kind);
+  virtual int SaveInfo();
   virtual int LoadInfo();
   virtual void GetFileTitleFromPath(std::u16string& out, const std::u16string& path);
   virtual bool TargetFileExists(const UserTargetInfo& target, const std::u16string& instrument);
   virtual void ApplySettings();
 
+  int LoadDLL();
+  void FreeDLL();
+  int CreateChart();
+  int PrintChart();
   int SetPrintTargetList();
   int SetPrintTarget();
+  // The right to calibrate (the window's semaphore), tried without
+  // waiting; a refusal is traced with the text and shows "Msg0091".
+  bool TakeCalibrationRight(const char* method, const char* refusal);
+  void GiveCalibrationRightBack();
+  // The user target file of the title for the current target.
+  int UserTargetFile(std::u16string& out, const std::u16string& title);
+
+  // What the wizard and the standard value page show alike.
+  // The window greys or restores its own controls with the page's state.
+  void TellWindow(bool enable);
+  // The status line: the common string of the key (empty key: empty).
+  void SetStatusKey(int id, const char16_t* key);
+  void SetStatusLine(int id, const std::u16string& text);
+  // "DuringDryFmt" with its one "%d" replaced by the minutes; the text is
+  // never used as a format.
+  std::u16string DryingText(int minutes) const;
+  // Copies the roll chosen in the combo (by its name) into the paper
+  // source record and shows the width and medium texts; false (record
+  // cleared, both texts ending in "-") without information or choice.
+  bool ShowPaperInfo(int combo, int width_id, int kind_id, int unit, const std::u16string& width_label,
+                     const std::u16string& kind_label);
+  // The message of a failed chart run; true when it was a printer locked
+  // by another client (-5001).
+  bool ShowChartFailure(int rc);
+  // The printer's recoloured guide arrow for the pictures, when present.
+  void LoadGuidePictures(std::initializer_list<int> ids, const char* method);
+  // The instrument of an entry of the instrument list (0 to 3).
+  static const char16_t* InstrumentOfIndex(int index);
+  static int IndexOfInstrument(const std::u16string& instrument);
   // The printer's serial number from the bridge's printer table.
   std::u16string SerialNumber() const;
   // The AID permission order, repeated every 100 ms while the client is
@@ -169,10 +220,15 @@ class CCalibrationBase : public CMaintenanceOrderPage {
   std::u16string m_strInstrument = u"i1";
   std::u16string m_strPendingInstrument = u"i1";
   std::uint8_t m_PaperSource[52] = {};
+  int m_bRightHeld = 0;
+  zel::calib::CMakeColorChart m_MakeChart;
+  zel::calib::CMeasurePatch m_MeasurePatch;
+  zel::calib::CCreateCalibration m_CreateCalibration;
 
  protected:
   virtual void OnCallBackEvent(std::int32_t maintenance_id);
   void OnAIDEnable();
+  void OnPrint();
   PrintTargetInfo* CurrentTarget();
 };
 

@@ -10,9 +10,12 @@ namespace carepanel {
 namespace ui = zel::ui;
 
 CCorrectionNameDlg::CCorrectionNameDlg(std::int32_t printer, ui::CWnd* owner)
-    : CModalBase(kCorrectionNameTemplate, static_cast<unsigned>(printer), owner) {}
+    : CModalBase(kCorrectionNameTemplate, static_cast<unsigned>(printer), owner), m_pOwnerWnd(owner) {}
 
+// The window given at construction: a page is a child window, and the
+// window's own parent is then the page's top-level window, no delegate.
 CCorrectionNameDlg::IDelegate* CCorrectionNameDlg::Owner() {
+  if (m_pOwnerWnd && ui::IsWindow(m_pOwnerWnd->m_hWnd)) return dynamic_cast<IDelegate*>(m_pOwnerWnd);
   const ui::HWND parent = ui::GetParent(m_hWnd);
   return parent ? dynamic_cast<IDelegate*>(ui::CWnd::FromHandlePermanent(parent)) : nullptr;
 }

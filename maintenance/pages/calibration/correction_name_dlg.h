@@ -45,6 +45,7 @@ class CCorrectionNameDlg : public CModalBase {
 
  private:
   IDelegate* Owner();
+  zel::ui::CWnd* m_pOwnerWnd = nullptr;
 };
 
 }  // namespace carepanel

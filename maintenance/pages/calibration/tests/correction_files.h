@@ -85,6 +85,18 @@ inline fs::path InitialFile(CDataInterface& bridge, std::int32_t printer, std::i
   return fs::path(zel::ToUtf8(zel::U16Field(path, kZELPathChars)));
 }
 
+// The drying minutes of the developer settings, as a service engineer
+// sets them.
+inline void SetDryingMinutes(int minutes) {
+  char16_t path[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Operator, 110, 1, path), 0);
+  const fs::path file(zel::ToUtf8(zel::U16Field(path, kZELPathChars)));
+  fs::create_directories(file.parent_path());
+  const std::string m = std::to_string(minutes);
+  zel::test::WriteFile(file, "[COLOR CALIBRATION]\nCorrectionValueGeneration=" + m + "\nCorrectionValueVerification=" + m +
+                                 "\nStandardValueGeneration=" + m + "\n");
+}
+
 inline void Place(const fs::path& file, const std::string& bytes) {
   fs::create_directories(file.parent_path());
   zel::test::WriteFile(file, bytes);

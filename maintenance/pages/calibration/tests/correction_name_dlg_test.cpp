@@ -140,6 +140,20 @@ TEST_F(CorrectionNameDialog, AnAcceptedNameClosesTheWindowBeforeTheCommit) {
   EXPECT_TRUE(ui::IsWindowEnabled(owner_.m_hWnd));
 }
 
+TEST_F(CorrectionNameDialog, ReturnInTheEditOffersTheNameAsOKDoes) {
+  CCorrectionNameDlg* d = Open();
+  const ui::HWND window = d->m_hWnd;
+  Type(Edit(window), u"run1");
+  ui::SetFocus(Edit(window));
+  ui::MSG msg{};
+  msg.hwnd = Edit(window);
+  msg.message = ui::WM_KEYDOWN;
+  msg.wParam = ui::VK_RETURN;
+  if (!d->PreTranslateMessage(&msg)) ui::SendMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  EXPECT_FALSE(ui::IsWindow(window));
+  EXPECT_EQ(owner_.calls, (std::vector<std::string>{"valid:run1", "commit:run1"}));
+}
+
 TEST_F(CorrectionNameDialog, CancelAndEscapeReachTheOwnerOnceWithItsWindowEnabled) {
   for (int id : {ui::IDCANCEL, -1}) {
     owner_.calls.clear();

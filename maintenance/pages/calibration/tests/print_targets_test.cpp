@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/module_path.h"
 #include "maintenance/carepanel/media_info.h"
 #include "maintenance/pages/calibration/calibration_base.h"
+#include "maintenance/pages/calibration/color_calibration_dlg.h"
+#include "platform/text.h"
 #include "testsupport/staged_root.h"
 
 namespace fs = std::filesystem;
@@ -123,6 +126,60 @@ TEST(PrintTargets, AGroupOfMoreThanTenUnsharedChartsIsRefused) {
   ten.base.m_nChartKind = kChartCreation;
   EXPECT_EQ(ten.base.SetPrintTargetList(), 0);
   EXPECT_EQ(ten.base.m_lstPrintTarget.size(), 10u);
+}
+
+// The correction values written under a name: each target's own
+// correction, a shared target's the one of its adjust-data medium in its
+// mode; a shared target without one ends the write before any copy.
+TEST(PrintTargets, ASharedTargetTakesItsAdjustDataMediumsCorrectionOrEndsTheWriteWithMissingFile) {
+  zel::test::StagedRoot root;
+  int level = 3;
+  CMediaInfo media(nullptr);
+  CColorCalibrationDlg page(PageArguments{&level, nullptr, &media, 1, nullptr, 0});
+  const fs::path work = root.path() / "work";
+  fs::create_directories(work);
+  const auto target = [&](std::int32_t m, std::int32_t mode, std::int32_t adjust, const char* bytes) {
+    PrintTargetInfo t;
+    t.media = m;
+    t.mode = mode;
+    t.adjust_media = adjust;
+    t.base_media = m;
+    t.shared = m != adjust ? 1 : 0;
+    if (bytes) {
+      const fs::path file = work / (std::to_string(m) + "-" + std::to_string(mode) + ".clb");
+      std::ofstream(file) << bytes;
+      t.correction_file = zel::ToUtf16(file.string());
+    }
+    return t;
+  };
+  char16_t folder[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetAppDataPath(27, folder), 0);
+  const fs::path calib(zel::ToUtf8(zel::U16Field(folder, kZELPathChars)));
+
+  // 0 in mode 2 has no target of 16 in mode 2: nothing is copied.
+  page.m_lstPrintTarget = {target(16, 1, 16, "standard"), target(0, 1, 16, nullptr), target(0, 2, 16, nullptr)};
+  EXPECT_EQ(page.SetCorrectionValue(u"run1"), kCalibFileMissing);
+  EXPECT_TRUE(page.m_lstCibFileInfo.empty());
+  std::size_t files = 0;
+  if (fs::exists(calib))
+    for (const auto& e : fs::recursive_directory_iterator(calib)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 0u);
+
+  // With both modes of 16, every target gets its copy under the name.
+  page.m_lstPrintTarget = {target(16, 1, 16, "standard"), target(16, 2, 16, "quality"), target(0, 1, 16, nullptr),
+                           target(0, 2, 16, nullptr)};
+  ASSERT_EQ(page.SetCorrectionValue(u"run1"), 0);
+  ASSERT_EQ(page.m_lstCibFileInfo.size(), 4u);
+  const char* expected[] = {"standard", "quality", "standard", "quality"};
+  for (std::size_t n = 0; n < 4; ++n) {
+    const CorrectionValueInfo& v = page.m_lstCibFileInfo[n];
+    EXPECT_EQ(v.media, page.m_lstPrintTarget[n].media);
+    EXPECT_EQ(v.mode, page.m_lstPrintTarget[n].mode);
+    EXPECT_EQ(v.marked, 1);
+    EXPECT_EQ(fs::path(zel::ToUtf8(v.path)).filename(), "run1.clb");
+    EXPECT_EQ(zel::test::ReadFile(zel::ToUtf8(v.path)), expected[n]) << zel::ToUtf8(v.path);
+  }
+  EXPECT_NE(page.m_lstCibFileInfo[2].path, page.m_lstCibFileInfo[0].path) << "medium 0 has its own folder";
 }
 
 }  // namespace
