@@ -233,6 +233,8 @@ class AlertCenterXvfb : public bridgetest::BridgeControlPcFixture {
     EXPECT_TRUE(WaitFor([&] { return (x = Titled("QM-8200 (", &title)) != 0; }, std::chrono::seconds(30)));
     if (!x) return 0;
     EXPECT_EQ(title.back(), ')') << title;
+    // Mapped is not yet painted: the picture is taken once it has settled.
+    EXPECT_TRUE(zel::ui::WaitForSettled(display_, x));
     EXPECT_GT(Screenshot(x, picture), 8u) << "a window that shows its texts";
     return x;
   }
@@ -281,6 +283,7 @@ TEST_F(AlertCenterXvfb, AnUpperPaperEndWhileThisPcPrintsIsShownAndSpaceRepliesWi
   std::string title;
   ASSERT_TRUE(WaitFor([&] { return (x = Titled("QM-8200 (", &title)) != 0; }, std::chrono::seconds(30)));
   EXPECT_EQ(title.back(), ')') << title;
+  EXPECT_TRUE(zel::ui::WaitForSettled(display_, x));
   EXPECT_GT(Screenshot(x, "alertcenter_upper_paper_end.png"), 8u) << "a window that shows its texts";
   Key(x, XK_space);
   EXPECT_TRUE(WaitFor([&] { return TracedLineEnding(", button 39"); }, std::chrono::seconds(30)))
