@@ -166,15 +166,15 @@ carepanel::CMaintenancePage* MakeUnmakable(const carepanel::PageArguments& a) {
 }
 
 TEST_F(Notices, APageWhoseWindowCannotBeMadeLeavesItsSlotEmptyAndSaysSo) {
-  const int slot = carepanel::FindPageRow("036")->slot;
+  const int slot = carepanel::FindPageRow("046")->slot;
   carepanel::SetPageFactory(slot, MakeUnmakable);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     BoxAnswerer answer(bridge_->GetCommonString(u"AppTitle"));
-    Select("036");
+    Select("046");
     EXPECT_NE(answer.Texts().find("could not be opened"), std::string::npos) << answer.Texts();
     EXPECT_EQ(dlg_->Page(slot), nullptr);
-    EXPECT_EQ(ToUtf8(dlg_->CurrentItemText()), "036.Head maintenance");
+    EXPECT_EQ(ToUtf8(dlg_->CurrentItemText()), "046.Cutter adjustment");
     Select("044");
   }
   carepanel::SetPageFactory(slot, nullptr);

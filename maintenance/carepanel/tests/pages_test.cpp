@@ -183,11 +183,14 @@ TEST_F(Pages, KeptPagesAreHiddenNotDestroyedAnd071OnlySetsTheNozzleFlag) {
   EXPECT_EQ(ToUtf8(dlg_->GetWindowText()), "071.Nozzle check  [071]  [SS]");
 }
 
+// Every item has its class in the shipped libraries; the slot of one the
+// window does not make at its start is emptied for the test.
 TEST_F(Pages, ACodeWithoutAClassOpensNoPage) {
-  Select("036");
+  carepanel::SetPageFactory(carepanel::FindPageRow("046")->slot, nullptr);
+  Select("046");
   EXPECT_EQ(Log(), "");
-  EXPECT_EQ(PageOf("036"), nullptr);
-  EXPECT_EQ(ToUtf8(dlg_->GetWindowText()), "036.Head maintenance  [036]  [SS]");
+  EXPECT_EQ(PageOf("046"), nullptr);
+  EXPECT_EQ(ToUtf8(dlg_->GetWindowText()), "046.Cutter adjustment  [046]  [SS]");
 }
 
 }  // namespace
