@@ -39,8 +39,12 @@ class UserColorWindow : public zel::test::sheets::MainPageSheets {
     ui::GetWindowRect(w, &r);
     return r;
   }
-  // The sheet owns the window; its client's top on the screen.
-  static ui::HWND Sheet() { return Window() ? ui::GetWindow(Window(), ui::GW_OWNER) : nullptr; }
+  // The sheet of the main page that made the window (its owner is the
+  // current-settings window); its client's top on the screen.
+  static ui::HWND Sheet() {
+    CDlgUserColManage* d = Window() ? DialogObject<CDlgUserColManage>(Window()) : nullptr;
+    return d && d->ownerPage ? ui::GetAncestorTopLevel(d->ownerPage) : nullptr;
+  }
   static int SheetClientTop() {
     ui::POINT p{0, 0};
     ui::ClientToScreen(Sheet(), &p);
@@ -276,6 +280,29 @@ TEST_F(UserColorWindow, GrayscaleAndMethodThreeLimitTheSliders) {
     for (const int id : c.enabled) EXPECT_NE(Line(report, id).find("enabled 1 visible 1"), std::string::npos) << id;
     for (const int id : c.disabled) EXPECT_NE(Line(report, id).find("enabled 0"), std::string::npos) << id << "\n" << report;
     for (const int id : c.hidden) EXPECT_NE(Line(report, id).find("visible 0"), std::string::npos) << id;
+  }
+}
+
+// Smoothing chooses the print mode whose smoothing word it says: two modes
+// of the same paper and level, without and with smoothing.
+TEST_F(UserColorWindow, SmoothingSelectsTheModeWithThatSmoothing) {
+  const auto with_smoothing = [](int quality, int smoothing) {
+    std::string m = Mode(quality, quality - 1, 1, 0xF, 3, 1);
+    const std::string word = " 6:s16=1 ";
+    m.replace(m.find(word), word.size(), " 6:s16=" + std::to_string(smoothing) + " ");
+    return m;
+  };
+  UseModel(BaseModel({"mode:"}) + with_smoothing(1, 0) + with_smoothing(2, 1));
+  std::vector<std::uint8_t> out, input = Record(0);
+  PutWord(&input, 334, 1);
+  std::string report;
+  for (const int on : {1, 0}) {
+    Run("click 2114\nwait 5060\ncheck 5124 " + std::to_string(on) + "\nreport\nclick 5128\nok\n", &out, &report,
+        DM_PROMPT | DM_COPY, &input);
+    EXPECT_EQ(zel::test::sheets::Word(out, 334), on ? 2 : 1) << "the quality of the mode with smoothing " << on;
+    EXPECT_NE(Line(report, 5124).find("enabled 1 visible 1 checked " + std::to_string(on)), std::string::npos)
+        << Line(report, 5124);
+    input = out;
   }
 }
 
