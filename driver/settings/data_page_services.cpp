@@ -27,10 +27,10 @@ std::uint32_t CheckConflicts(CData& d, const ConflictRequest& r) {
 }
 
 int SelectPrintMode(CData& d, std::int32_t media, std::int32_t quality_class, std::int32_t level, std::int32_t colour,
-                    std::int32_t kind, std::uint16_t* out) {
-  // The settings model names the quality class its level and the mode's
-  // level word its kind.
-  return d.ApplyPaperSelection(media, quality_class, level, colour, kind, -1, out);
+                    std::int32_t kind, std::uint16_t* out, std::int32_t smoothing) {
+  // The settings model names the quality class its level, the mode's
+  // level word its kind and the smoothing word its group.
+  return d.ApplyPaperSelection(media, quality_class, level, colour, kind, smoothing, out);
 }
 
 std::uint16_t CurrentQualityMode(CData& d, bool two_tables) {

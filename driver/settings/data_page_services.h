@@ -27,10 +27,11 @@ struct ConflictRequest {
 std::uint32_t CheckConflicts(CData& d, const ConflictRequest& request);
 
 // Selects the print mode of media, quality class (0 detailed, 1, 2),
-// level, colour mode and selection kind (-1 keeps each); with out, only
-// the quality mode record index it would give, nothing changed.
+// level, colour mode, selection kind and smoothing (the mode record's
+// smoothing word; -1 keeps each); with out, only the quality mode record
+// index it would give, nothing changed.
 int SelectPrintMode(CData& d, std::int32_t media, std::int32_t quality_class, std::int32_t level, std::int32_t colour,
-                    std::int32_t kind, std::uint16_t* out);
+                    std::int32_t kind, std::uint16_t* out, std::int32_t smoothing = -1);
 
 // The quality mode record of the current print mode in the colour mode's
 // table (colour 1, colour 2, the others); with two_tables colour 2 takes

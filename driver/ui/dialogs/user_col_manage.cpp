@@ -458,6 +458,10 @@ void CDlgUserColManage::OnCommand(int id, int notification) {
       d.SetFlags370(1, Checked(hwnd, kWebSmooth));
       changed = 1;
       break;
+    case kSmooth:
+      PageSettings::SelectPrintMode(d, -1, -1, -1, -1, -1, nullptr, Checked(hwnd, kSmooth));
+      changed = 1;
+      break;
     case kGlossCombo:
       if (notification == ui::CBN_SELCHANGE && glossCombo) {
         const auto value = glossCombo->GetSelectedData();

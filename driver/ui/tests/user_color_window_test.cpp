@@ -285,6 +285,29 @@ TEST_F(UserColorWindow, GrayscaleAndMethodThreeLimitTheSliders) {
   }
 }
 
+// Smoothing chooses the print mode whose smoothing word it says: two modes
+// of the same paper and level, without and with smoothing.
+TEST_F(UserColorWindow, SmoothingSelectsTheModeWithThatSmoothing) {
+  const auto with_smoothing = [](int quality, int smoothing) {
+    std::string m = Mode(quality, quality - 1, 1, 0xF, 3, 1);
+    const std::string word = " 6:s16=1 ";
+    m.replace(m.find(word), word.size(), " 6:s16=" + std::to_string(smoothing) + " ");
+    return m;
+  };
+  UseModel(BaseModel({"mode:"}) + with_smoothing(1, 0) + with_smoothing(2, 1));
+  std::vector<std::uint8_t> out, input = Record(0);
+  PutWord(&input, 334, 1);
+  std::string report;
+  for (const int on : {1, 0}) {
+    Run("click 2114\nwait 5060\ncheck 5124 " + std::to_string(on) + "\nreport\nclick 5128\nok\n", &out, &report,
+        DM_PROMPT | DM_COPY, &input);
+    EXPECT_EQ(zel::test::sheets::Word(out, 334), on ? 2 : 1) << "the quality of the mode with smoothing " << on;
+    EXPECT_NE(Line(report, 5124).find("enabled 1 visible 1 checked " + std::to_string(on)), std::string::npos)
+        << Line(report, 5124);
+    input = out;
+  }
+}
+
 TEST_F(UserColorWindow, DumpsInManualAndAutomaticMode) {
   const char* keep = std::getenv("ZEL_SHEET_DUMP_DIR");
   for (const std::uint32_t mode : {0u, 2u}) {

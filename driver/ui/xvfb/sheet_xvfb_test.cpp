@@ -3,6 +3,7 @@
 // through the X server (XTEST) arriving in a page's edit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -301,6 +302,104 @@ TEST_F(SheetsUnderXvfb, TheCurrentSettingsWindowShowsBesideTheSheet) {
   EXPECT_TRUE(presented);
   EXPECT_EQ(dumped, 0);
   EXPECT_GT(fs::file_size(Png("xvfb-current-settings")), 1000u);
+}
+
+// The place of a control in its window's client area.
+ui::RECT ClientRectOf(ui::HWND window, int id) {
+  ui::RECT r{};
+  ui::HWND item = ui::GetDlgItem(window, id);
+  if (!item || !ui::GetWindowRect(item, &r)) return ui::RECT{};
+  ui::POINT a{r.left, r.top}, b{r.right, r.bottom};
+  ui::ScreenToClient(window, &a);
+  ui::ScreenToClient(window, &b);
+  return ui::RECT{a.x, a.y, b.x, b.y};
+}
+
+// Pixels of a rectangle of an X window's picture (0x00RRGGBB) that pass.
+int CountPixels(const std::vector<std::uint32_t>& pixels, int width, int height, const ui::RECT& r,
+                const std::function<bool(int, int, int)>& pass) {
+  int n = 0;
+  for (int y = std::max(0, r.top); y < std::min(height, r.bottom); ++y)
+    for (int x = std::max(0, r.left); x < std::min(width, r.right); ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+      if (pass(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF))) ++n;
+    }
+  return n;
+}
+
+// The user colour window in manual mode beside the sheet as the X server
+// shows it: its colour circle in colour, source and preview pictures that
+// are not black, the Close button with its label inside the client area;
+// Close clicked through the X server hides it.
+TEST_F(SheetsUnderXvfb, TheUserColourWindowShowsItsCircleAndPreviewBesideTheSheet) {
+  std::vector<std::uint8_t> input = PrinterRecord();
+  const std::uint16_t colour = 1, manual = 0;
+  std::memcpy(input.data() + 340, &colour, 2);
+  std::memcpy(input.data() + 344, &manual, 2);
+  std::atomic<int> failed{0};
+  ui::HWND window = nullptr;
+  int width = 0, height = 0, dumped = -1;
+  std::vector<std::uint32_t> pixels;
+  ui::RECT client{}, circle{}, source{}, preview{}, close{};
+  std::thread user = User(
+      &failed,
+      [&](Display* d, Window* x) {
+        window = ui::FindWindowW(nullptr, u"User Color Adjustment");
+        *x = window && ui::IsWindowVisible(window) ? ui::PresentedWindow(window) : 0;
+        return Viewable(d, *x);
+      },
+      [&](Display* d) {
+        const Window x = ui::PresentedWindow(window);
+        if (!ui::WaitForSettled(d, x)) return;
+        pixels = ui::XWindowPixels(d, x, &width, &height);
+        dumped = ui::DumpXWindowPng(d, x, Png("xvfb-5060-manual"));
+        ui::GetClientRect(window, &client);
+        circle = ClientRectOf(window, 5164);
+        source = ClientRectOf(window, 5161);
+        preview = ClientRectOf(window, 5163);
+        close = ClientRectOf(window, 5128);
+        ui::FakeClick(d, x, (close.left + close.right) / 2, (close.top + close.bottom) / 2);
+      });
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "click 2114\nwait 5060\nexpect 2114 S&ettings...\ncancel\n", &output, &input,
+                  zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report),
+            2);
+  user.join();
+  ASSERT_EQ(failed, 0);
+  ASSERT_EQ(dumped, 0);
+  EXPECT_FALSE(ui::IsWindowVisible(window)) << "Close hides it";
+  // The X window shows the whole client area.
+  EXPECT_EQ(width, client.right);
+  EXPECT_EQ(height, client.bottom);
+  const auto dominant = [](int c) {
+    return [c](int r, int g, int b) {
+      const int v[3] = {r, g, b};
+      return v[c] > v[(c + 1) % 3] + 60 && v[c] > v[(c + 2) % 3] + 60;
+    };
+  };
+  // The circle: 151 pixels square, red, green and blue parts of its wheel.
+  EXPECT_EQ(circle.right - circle.left, 151);
+  for (int c = 0; c < 3; ++c) EXPECT_GT(CountPixels(pixels, width, height, circle, dominant(c)), 200) << "channel " << c;
+  // The 109 x 146 pictures: lit, and drawn pictures rather than a fill.
+  for (const ui::RECT& r : {source, preview}) {
+    EXPECT_GT(CountPixels(pixels, width, height, r, [](int red, int g, int b) { return red + g + b > 90; }),
+              109 * 146 / 2);
+    std::vector<std::uint32_t> shades;
+    for (int y = r.top; y < r.bottom && y < height; ++y)
+      for (int x = r.left; x < r.right && x < width; ++x) shades.push_back(pixels[static_cast<std::size_t>(y) * width + x]);
+    std::sort(shades.begin(), shades.end());
+    EXPECT_GT(std::unique(shades.begin(), shades.end()) - shades.begin(), 50);
+  }
+  // Close lies inside the client area with its dark label on a light face.
+  EXPECT_GE(close.left, 0);
+  EXPECT_GE(close.top, 0);
+  EXPECT_LE(close.right, client.right);
+  EXPECT_LE(close.bottom, client.bottom);
+  const int dark = CountPixels(pixels, width, height, close, [](int r, int g, int b) { return r + g + b < 200; });
+  const int light = CountPixels(pixels, width, height, close, [](int r, int g, int b) { return r + g + b > 540; });
+  EXPECT_GT(dark, 20);
+  EXPECT_GT(light, (close.right - close.left) * (close.bottom - close.top) / 2);
 }
 
 // The harness program itself on the display: its presenter shows the
