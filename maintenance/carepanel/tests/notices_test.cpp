@@ -161,9 +161,9 @@ TEST_F(Notices, AnotherFailureOfTheBeginStillOpensTheItem) {
   EXPECT_EQ(ToUtf8(dlg_->CurrentItemText()), "0421.Sensors 1");
 }
 
-carepanel::CMaintenancePage* MakeUnmakable(const carepanel::PageArguments& a) {
-  return new carepanel::CMaintenancePage(999, a.window);  // its row's template is not in the bundle
-}
+// Every row's template is in the bundle: this class's page is one that
+// cannot be made at all.
+carepanel::CMaintenancePage* MakeUnmakable(const carepanel::PageArguments&) { return nullptr; }
 
 TEST_F(Notices, APageWhoseWindowCannotBeMadeLeavesItsSlotEmptyAndSaysSo) {
   const int slot = carepanel::FindPageRow("046")->slot;
