@@ -413,6 +413,18 @@ int CCalibrationBase::UserTargetFile(std::u16string& out, const std::u16string& 
   return 0;
 }
 
+int CCalibrationBase::MeasureTargets(std::int32_t kind) {
+  try {
+    for (m_nCurrentTarget = 0; m_nCurrentTarget < m_lstPrintTarget.size(); ++m_nCurrentTarget) {
+      const int rc = StartMeasChart(kind);
+      if (rc != 0) return rc;
+    }
+    return 0;
+  } catch (...) {
+    return kNoResult;
+  }
+}
+
 int CCalibrationBase::StartMeasChart(std::int32_t kind) {
   static constexpr const char* kMethod = "CCalibrationBase::StartMeasChart";
   PrintTargetInfo* target = CurrentTarget();

@@ -155,6 +155,9 @@ class CCalibrationBase : public CMaintenanceOrderPage {
   // Measures the current target's chart: 0, 2 or -1 (the operator stopped),
   // or the failure's code.
   virtual int StartMeasChart(std::int32_t kind);
+  // Every print target's chart of that kind measured in turn; the first
+  // result that is not 0 ends it.
+  int MeasureTargets(std::int32_t kind);
   virtual int MakeDirectoryPathExists(const std::u16string& path);
   virtual int GetFileName(std::u16string& out, int kind);
   virtual int GetFolderPath(std::u16string& out, int kind);

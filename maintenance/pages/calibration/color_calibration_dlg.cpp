@@ -409,18 +409,6 @@ void CColorCalibrationDlg::OnTimer(ui::UINT_PTR id) {
   }
 }
 
-int CColorCalibrationDlg::Measure(std::int32_t kind) {
-  try {
-    for (m_nCurrentTarget = 0; m_nCurrentTarget < m_lstPrintTarget.size(); ++m_nCurrentTarget) {
-      const int rc = StartMeasChart(kind);
-      if (rc != 0) return rc;
-    }
-    return 0;
-  } catch (...) {
-    return kNoResult;
-  }
-}
-
 void CColorCalibrationDlg::OnBnClickedCreateMeasure() {
   static constexpr const char* kMethod = "CColorCalibrationDlg::OnBnClickedCreateMeasure";
   ZEL_TRACE_IN(kMethod);
@@ -428,7 +416,7 @@ void CColorCalibrationDlg::OnBnClickedCreateMeasure() {
   SetStatusKey(kIdCcStatus, u"CLBMeasure");
   m_bCreateEnabled = m_bVerifyPrintEnabled = m_bVerifyMeasureEnabled = m_bWriteEnabled = 0;
   EnableSettings(false);
-  const int rc = Measure(kChartCreation);
+  const int rc = MeasureTargets(kChartCreation);
   if (rc == 0) {
     SetStatusKey(kIdCcStatus, u"CLBMeasureEnd");
     m_bCreateEnabled = 1;
@@ -449,7 +437,7 @@ void CColorCalibrationDlg::OnBnClickedVerifyMeasure() {
   SetStatusKey(kIdCcStatus, u"CLBMeasure");
   m_bWriteEnabled = 0;
   EnableSettings(false);
-  const int rc = Measure(kChartVerification);
+  const int rc = MeasureTargets(kChartVerification);
   if (rc == 0) {
     SetStatusKey(kIdCcStatus, u"CLBMeasureEnd");
     m_bWriteEnabled = 1;

@@ -112,7 +112,6 @@ class CColorCalibrationDlg : public CCalibrationBase, public CCorrectionNameDlg:
 
  private:
   void ShowDryingStatus();
-  int Measure(std::int32_t kind);
   void StartRun(std::int32_t kind);
   void PopBusyMessage();
   // An error of the judgement (write false) or of the write.

@@ -84,13 +84,7 @@ ui::BOOL CStandardValueCreateDlg::OnInitDialog() {
 }
 
 std::u16string CStandardValueCreateDlg::NameText() const {
-  const ui::HWND name = ui::GetDlgItem(m_hWnd, kIdSvName);
-  const int length = ui::GetWindowTextLengthW(name);
-  if (length <= 0) return {};
-  std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-  ui::GetWindowTextW(name, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
-  return text;
+  return ui::GetWindowTextString(ui::GetDlgItem(m_hWnd, kIdSvName));
 }
 
 void CStandardValueCreateDlg::SetPhaseButtons() {
@@ -246,12 +240,7 @@ void CStandardValueCreateDlg::ShowDryingStatus() {
 void CStandardValueCreateDlg::RestoreDryingStatus() {
   if (m_bDryingFinished && ui::IsWindow(m_hWnd)) {
     const std::u16string text = String(u"FinishDrying");
-    const ui::HWND status = ui::GetDlgItem(m_hWnd, kIdSvStatus);
-    const int length = ui::GetWindowTextLengthW(status);
-    std::u16string shown(static_cast<std::size_t>(std::max(length, 0)) + 1, u'\0');
-    ui::GetWindowTextW(status, shown.data(), length + 1);
-    shown.resize(static_cast<std::size_t>(std::max(length, 0)));
-    if (shown != text) SetStatusLine(kIdSvStatus, text);
+    if (ui::GetWindowTextString(ui::GetDlgItem(m_hWnd, kIdSvStatus)) != text) SetStatusLine(kIdSvStatus, text);
   }
 }
 
@@ -270,13 +259,7 @@ void CStandardValueCreateDlg::OnBnClickedSvcColorimetryButton() {
   SetStatusKey(kIdSvStatus, u"CLBMeasure");
   m_bCreateEnabled = 0;
   EnablePage(false);
-  int rc = 0;
-  try {
-    for (m_nCurrentTarget = 0; m_nCurrentTarget < m_lstPrintTarget.size() && rc == 0; ++m_nCurrentTarget)
-      rc = StartMeasChart(kChartBase);
-  } catch (...) {
-    rc = kNoResult;
-  }
+  const int rc = MeasureTargets(kChartBase);
   if (rc == 0) {
     SetStatusKey(kIdSvStatus, u"CLBMeasureEnd");
     m_bCreateEnabled = 1;
