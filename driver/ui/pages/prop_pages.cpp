@@ -6,7 +6,6 @@
 
 #include "driver/settings/data.h"
 #include "driver/support/nv_res.h"
-#include "driver/ui/groups/favorite_groups.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "platform/locale_names.h"
 #include "platform/private_profile.h"
@@ -167,49 +166,6 @@ void CLanguageUI::Apply() {
 }
 
 }  // namespace UtilityTab
-
-CPropPageLayout::~CPropPageLayout() {
-  delete favoriteGroup;
-  delete defaultGroup;
-}
-
-void CPropPageLayout::OnUser(ui::WPARAM w, ui::LPARAM l) {
-  CComPropSheet::OnUser(w, l);
-  if (w == 0 && favoriteGroup) favoriteGroup->Refresh();
-}
-
-void CPropPageLayout::OnCommand(int id, int code) {
-  HideTip();
-  int changed = 0;
-  if ((id == kFavoriteCombo || id == kFavoriteButton) && favoriteGroup) changed = favoriteGroup->OnCommand(id, code);
-  if (id == kDefaults && code == ui::BN_CLICKED && defaultGroup) changed = defaultGroup->OnClick();
-  if (changed && favoriteGroup) favoriteGroup->Refresh();
-}
-
-ui::INT_PTR CPropPageLayout::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w, ui::LPARAM l) {
-  CPropPageLayout* page = PageFor<CPropPageLayout>(hwnd, message, l);
-  if (!page) return 0;
-  switch (message) {
-    case ui::WM_INITDIALOG:
-      if (page->session) {
-        page->favoriteGroup = new (std::nothrow) CFavoriteGroup(hwnd, page->session, kFavoriteCombo, kFavoriteButton);
-        page->defaultGroup = new (std::nothrow) CDefaultGroup(hwnd, page->session, 1);
-      }
-      return 1;
-    case ui::WM_DESTROY: return EndPage(page, hwnd);
-    case ui::WM_COMMAND: page->OnCommand(ui::LOWORD(w), ui::HIWORD(w)); return 1;
-    case ui::WM_PAINT:
-      if (page->favoriteGroup) page->favoriteGroup->DisableIfLocked();
-      return page->OnMessage(message, w, l);
-    case ui::WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const ui::NMHDR*>(l);
-      if (header && header->code == ui::PSN_SETACTIVE && page->favoriteGroup) page->favoriteGroup->Refresh();
-      return page->OnMessage(message, w, l);
-    }
-    case ui::WM_USER: page->OnUser(w, l); return 1;
-    default: return page->OnMessage(message, w, l);
-  }
-}
 
 CPropEnvironment::~CPropEnvironment() { delete languageGroup; }
 

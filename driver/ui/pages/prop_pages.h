@@ -79,18 +79,60 @@ class CPropMain : public CComPropSheet {
   void Changed();
 };
 
+class CCopiesGroup;
+class CCvpSetting;
+class CIdGroup;
+
+// The page set-up page. StudioDriverUi64's page makes the favourites,
+// restore-defaults, orientation, collate and copies groups, the two
+// pictures and the application block; the full set (AddFullSetPage) makes
+// every group. A group that is not made stays null.
 class CPropPageLayout : public CComPropSheet {
  public:
   static constexpr int kTemplate = 901;
-  static constexpr int kFavoriteCombo = 2549, kFavoriteButton = 2550, kDefaults = 2552;
+  static constexpr int kFavoriteLabel = 2548, kFavoriteCombo = 2549, kFavoriteButton = 2550, kDefaults = 2552;
+  static constexpr int kPortrait = 2502, kLandscape = 2503, kRotate180 = 2504, kMirror = 2505;
+  static constexpr int kCollate = 2511, kReverseOrder = 2512, kCurrentSettings = 2541, kTroubleshooting = 2542;
+  static constexpr int kOrientationPicture = 2501, kCopiesPicture = 2507, kLayoutPicture = 2530;
+  static constexpr int kDocumentPaper = 2515, kOutputPaper = 2517;
   static zel::ui::INT_PTR DialogProc(zel::ui::HWND, zel::ui::UINT, zel::ui::WPARAM, zel::ui::LPARAM);
+  static zel::ui::INT_PTR FullSetDialogProc(zel::ui::HWND, zel::ui::UINT, zel::ui::WPARAM, zel::ui::LPARAM);
+  // Adds the page with every group to a sheet as the entry point adds its
+  // own (the page handle, or null).
+  static zel::ui::HPROPSHEETPAGE AddFullSetPage(void* handle, zel::ui::PFNCOMPROPSHEET callback,
+                                                CSheetSession* session);
   ~CPropPageLayout() override;
+  void OnInitDialog(zel::ui::HWND hwnd, const zel::ui::PROPSHEETPAGEW* page);
   void OnUser(zel::ui::WPARAM w, zel::ui::LPARAM l) override;
-  void OnCommand(int id, int code);
+  void OnCommand(zel::ui::WPARAM w, zel::ui::LPARAM l);
+  void OnPaint();
+  void OnDrawItem(const zel::ui::DRAWITEMSTRUCT* item);
+  void OnVScroll(zel::ui::WPARAM w, zel::ui::LPARAM l);
+  void Refresh();
 
-  // The page's other groups come with the page set-up work.
+  int fullSet = 0;
   CFavoriteGroup* favoriteGroup = nullptr;
   CDefaultGroup* defaultGroup = nullptr;
+  CIdGroup* orientation = nullptr;
+  CIdGroup* rotate180 = nullptr;
+  CIdGroup* mirror = nullptr;
+  CIdGroup* collate = nullptr;
+  CIdGroup* reverseOrder = nullptr;
+  CCopiesGroup* copies = nullptr;
+  CPaperSizeGroup* documentPaper = nullptr;
+  CPaperSizeGroup* outputPaper = nullptr;
+  CIdGroup* currentSettings = nullptr;
+  CIdGroup* orientationPicture = nullptr;
+  CIdGroup* copiesPicture = nullptr;
+  CCvpSetting* cvp = nullptr;
+
+ private:
+  static zel::ui::INT_PTR Procedure(zel::ui::HWND, zel::ui::UINT, zel::ui::WPARAM, zel::ui::LPARAM, int full);
+  void CreateGroups();
+  void RefreshSmallGroups();
+  int OnCheckBox(int id);
+  int OnOrientation();
+  void ShowCurrentSettings();
 };
 
 class CPropEnvironment : public CComPropSheet {

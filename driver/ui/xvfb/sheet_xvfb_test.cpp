@@ -145,6 +145,36 @@ TEST_F(SheetsUnderXvfb, ThePagesShowAndAPagesEditTakesTypedKeys) {
   EXPECT_EQ(report, "dump 31108 1\n");
 }
 
+// StudioDriverUi64's page set-up page on the display: five digits typed
+// through the X server stop at the copies edit's four, and leaving the
+// edit keeps them.
+TEST_F(SheetsUnderXvfb, ThePageSetUpPageTakesFourCopiesDigits) {
+  std::atomic<int> failed{0};
+  ui::HWND sheet = nullptr;
+  std::thread user = User(
+      &failed,
+      [&](Display* d, Window* x) {
+        sheet = ui::FindWindowW(nullptr, u"Queue");
+        *x = sheet ? ui::PresentedWindow(sheet) : 0;
+        return Viewable(d, *x) && FocusedEdit(sheet, 2509) != nullptr;
+      },
+      [](Display* d) {
+        for (KeySym k : {XK_5, XK_4, XK_3, XK_2, XK_1}) Press(d, k);
+      });
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  const std::string script = "page 901\nfocus 2509\nexpect 2509 5432\nfocus 2503\nclick 2503\ndump 901 " +
+                             Png("xvfb-901-studio") + "\nok\n";
+  EXPECT_EQ(Sheet(false, script, &output, &input, zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report), 1);
+  user.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(report, "dump 901 1\n");
+  EXPECT_EQ(zel::test::sheets::Word(output, 86), 5432);
+  EXPECT_EQ(zel::test::sheets::Word(output, 76), 2) << "landscape";
+  EXPECT_GT(fs::file_size(Png("xvfb-901-studio")), 1000u);
+}
+
 // The main page and its quality details dialog on the display: the Right
 // key typed through the X server moves the level trackbar from level 2 over
 // the greyed level 3 to level 4.

@@ -1,0 +1,65 @@
+#pragma once
+// The groups of the page set-up page: copies, the application block kept
+// beside the page's settings, reduce/enlarge, n-up and poster selection,
+// duplex with binding and the stamp mark.
+#include <cstdint>
+
+#include "driver/support/nv_wnd.h"
+#include "driver/ui/sheet/com_group.h"
+
+// A group of plain controls: up to four ids, the first first.
+class CIdGroup : public CComGroup {
+ public:
+  CIdGroup(zel::ui::HWND window, CSheetSession* session, int id0, int id1 = 0, int id2 = 0, int id3 = 0)
+      : CComGroup(window, session), ids{id0, id1, id2, id3} {}
+  int ids[4];
+};
+
+// The copies edit with its label and up-down control.
+class CCopiesGroup : public CComGroup {
+ public:
+  static constexpr int kLabel = 2508, kEdit = 2509, kSpin = 2510;
+  CCopiesGroup(zel::ui::HWND window, CSheetSession* session);
+  // 1 when the page must refresh.
+  int OnCommand(int notification);
+  void Refresh();
+  void DisableAll();
+
+  int writing = 0;
+};
+
+// The 188-byte application block at byte 1016 of the record with its
+// switch, four option boxes and two texts of at most 40 characters.
+class CCvpSetting : public CComGroup {
+ public:
+  static constexpr std::size_t kOffset = 1016, kSize = 188;
+  static constexpr std::size_t kText1 = 4, kText2 = 88, kTextChars = 42;
+  CCvpSetting(zel::ui::HWND window, CSheetSession* session);
+  virtual ~CCvpSetting() = default;
+  void Refresh();
+  int OnCommand(int control_id);
+  void DisableAll();
+  void LimitText(int control_id, int limit);
+
+  int active = 0;
+  std::uint16_t idEnable = 7131, idText1 = 7138, idRelated1 = 7132, idText2 = 7141;
+  std::uint16_t idRelated2 = 7139, idRelated3 = 7137, idRelated4 = 7140;
+  std::uint16_t idOption[4] = {7133, 7134, 7135, 7136};
+  std::uint8_t block[kSize] = {};
+  int enabled = 0;
+
+ private:
+  void ReadBlock();
+  void WriteBlock();
+};
+
+// A number in an edit as GetDlgItemInt reads it (signed): 0 when the text
+// is no number.
+int ReadEditNumber(zel::ui::HWND dialog, int id, int* value);
+// Writes the number unless the edit shows it already; *writing is set
+// around the write.
+void WriteEditNumber(zel::ui::HWND dialog, int id, int value, int* writing);
+// Enables a control when its state differs.
+void EnableDlgItem(zel::ui::HWND dialog, int id, int on);
+// Checks a button when its state differs.
+void CheckDlgItem(zel::ui::HWND dialog, int id, int on);

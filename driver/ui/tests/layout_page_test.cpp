@@ -1,0 +1,244 @@
+// The page set-up page through the staged sheet library, worked by the
+// harness's sheet script: StudioDriverUi64's page (orientation, copies,
+// collation, the two pictures, the permission rule and the application
+// block) and, through the page's full-set sheet function, the groups the
+// full page adds. Records are read with zeldevmode.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/settings/data.h"
+#include "driver/support/nv_res.h"
+#include "driver/ui/pages/prop_pages.h"
+#include "driver/ui/sheet/sheet_session.h"
+#include "driver/ui/tests/model_descriptions.h"
+#include "driver/ui/tests/sheet_fixture.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/property_sheet.h"
+#include "platform/ui/gdi/png_io.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
+#include "testsupport/child.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = zel::ui;
+using namespace zel::drvui;
+using zel::test::sheets::Dword;
+using zel::test::sheets::PutDword;
+using zel::test::sheets::Word;
+
+bool Has(const std::string& report, const std::string& line) { return report.find(line + "\n") != std::string::npos; }
+
+// The staged model with every source's flag words replaced.
+std::string SourceFlagsModel(std::uint32_t flags8, std::uint32_t flags12 = 0,
+                             const std::string& model = zel::test::models::BaseModel({})) {
+  std::string m = model;
+  char text[64];
+  std::snprintf(text, sizeof text, "8:u32=0x%X 12:u32=0x%X", flags8, flags12);
+  for (std::size_t at = m.find("source: "); at != std::string::npos; at = m.find("source: ", at + 1)) {
+    const std::size_t flags = m.find("8:u32=0x", at);
+    const std::size_t end = m.find(' ', flags);
+    m.replace(flags, end - flags, text);
+  }
+  return m;
+}
+
+// A BMP of the art folder (24 bits) as rows of 0xRRGGBB.
+std::vector<std::vector<std::uint32_t>> ReadArt(int id, const std::string& kind) {
+  const std::string bytes =
+      zel::test::ReadFile(zel::test::SourceDir() / "data/driver/art" / (kind + "_" + std::to_string(id) + ".bmp"));
+  std::uint32_t offset = 0;
+  std::int32_t w = 0, h = 0;
+  std::memcpy(&offset, bytes.data() + 10, 4);
+  std::memcpy(&w, bytes.data() + 18, 4);
+  std::memcpy(&h, bytes.data() + 22, 4);
+  const std::size_t stride = (static_cast<std::size_t>(w) * 24 + 31) / 32 * 4;
+  std::vector<std::vector<std::uint32_t>> rows(static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset +
+                      static_cast<std::size_t>(h - 1 - y) * stride + static_cast<std::size_t>(x) * 3;
+      rows[static_cast<std::size_t>(y)].push_back(static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0]);
+    }
+  return rows;
+}
+
+// Whether the picture button's PNG shows the bitmap centred (every pixel
+// but the transparent ones).
+bool ShowsArt(const std::string& png, int id, const std::string& kind) {
+  ui::RgbaImage image;
+  if (ui::ReadPngFile(png, &image) != 0) return false;
+  const auto art = ReadArt(id, kind);
+  const int bh = static_cast<int>(art.size()), bw = static_cast<int>(art[0].size());
+  const int x0 = (image.color.width() - bw) / 2, y0 = (image.color.height() - bh) / 2;
+  for (int y = 0; y < bh; ++y)
+    for (int x = 0; x < bw; ++x) {
+      const std::uint32_t want = art[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+      if (want == 0x008080) continue;
+      if ((image.color.Row(y0 + y)[x0 + x] & 0xFFFFFF) != want) return false;
+    }
+  return true;
+}
+
+class LayoutPage : public zel::test::sheets::MainPageSheets {
+ protected:
+  // The record's fields as zeldevmode prints them, by byte offset.
+  std::map<int, std::string> Fields(const std::vector<std::uint8_t>& record) {
+    const fs::path file = root_.path() / "record.bin";
+    zel::test::WriteFile(file, std::string(record.begin(), record.end()));
+    zel::test::Child tool({(zel::test::BinDir() / "zeldevmode").string(), "print", file.string()});
+    std::map<int, std::string> fields;
+    while (auto line = tool.ReadLine()) {
+      const std::size_t start = line->find_first_not_of(' ');
+      const std::size_t space = start == std::string::npos ? start : line->find(' ', start);
+      if (space == std::string::npos) continue;
+      const std::size_t name = line->find_first_not_of(' ', space);
+      const std::size_t after = name == std::string::npos ? name : line->find(' ', name);
+      const std::size_t value = after == std::string::npos ? after : line->find_first_not_of(' ', after);
+      fields[std::stoi(line->substr(start, space - start))] = value == std::string::npos ? "" : line->substr(value);
+    }
+    EXPECT_EQ(tool.Wait(), 0);
+    return fields;
+  }
+  // The page set-up page of the sheet that is up.
+  static ui::HWND Page() {
+    ui::HWND top = ui::GetActiveWindow();
+    return top ? reinterpret_cast<ui::HWND>(ui::SendMessageW(top, ui::PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+  }
+  std::string Png(const std::string& name) { return (root_.path() / name).string(); }
+  int enabled_after_refresh_ = -1;
+};
+
+TEST_F(LayoutPage, CopiesAreClampedWhenTheEditIsLeft) {
+  // Typed 0; 12345 put in by WM_SETTEXT (typing stops at 4 characters);
+  // letters: 1, 9999 and the number kept.
+  const std::u16string texts[] = {u"12345", u"ab", u"42"};
+  hook_ = [&](int n) {
+    ui::HWND page = Page();
+    ui::SetDlgItemTextW(page, 2509, texts[n].c_str());
+    if (n == 2)
+      ui::SendMessageW(page, ui::WM_VSCROLL, ui::MAKEWPARAM(ui::SB_THUMBPOSITION, 0),
+                       reinterpret_cast<ui::LPARAM>(ui::GetDlgItem(page, 2510)));
+  };
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("page 901\ntype 2509 0\nfocus 2502\nexpect 2509 1\ntype 2509 123456\nexpect 2509 1234\n"
+                "focus 2502\nexpect 2509 1234\ncall 0\nfocus 2509\nexpect 2509 12345\nfocus 2502\nexpect 2509 9999\n"
+                "type 2509 7\nfocus 2502\ncall 1\nfocus 2509\nexpect 2509 ab\nfocus 2502\nexpect 2509 7\nok\n",
+                &out, &report),
+            1);
+  EXPECT_EQ(Fields(out).at(86), "7");
+  // The up-down control's thumb position takes the number in the edit.
+  ASSERT_EQ(Run("page 901\ncall 2\nexpect 2509 42\nok\n", &out, &report), 1);
+  EXPECT_EQ(Fields(out).at(86), "42");
+}
+
+TEST_F(LayoutPage, TheCheckedOrientationClickedAgainMarksNothing) {
+  for (const bool same : {true, false}) {
+    std::vector<std::uint8_t> input = PrinterRecord();
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run(std::string("page 901\nclick ") + (same ? "2502" : "2503") + "\nok\n", &out, &report,
+                  DM_PROMPT | DM_COPY, &input),
+              1);
+    const auto fields = Fields(out);
+    EXPECT_EQ(fields.at(76), same ? "1" : "2") << same;
+    EXPECT_EQ(fields.at(452), same ? Fields(input).at(452) : "5") << same;
+  }
+}
+
+TEST_F(LayoutPage, ThePicturesFollowTheRecord) {
+  // Orientation picture 2630 + 8 mirror + rotated + 2 landscape + 4 grey;
+  // copies picture 2646 + 2 collated + forward + 4 grey.
+  struct Case {
+    int orientation, colour;
+    bool rotated, mirrored, collated, reverse;
+    int orientation_picture, copies_picture;
+  } cases[] = {
+      {2, 1, true, false, true, true, 2637, 2652},
+      {2, 1, true, true, false, true, 2645, 2650},
+      {1, 2, false, false, true, false, 2630, 2649},
+      {1, 2, false, false, true, true, 2630, 2648},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> input = PrinterRecord();
+    zel::test::sheets::MainPageSheets::PutWord(&input, 76, static_cast<std::uint16_t>(c.orientation));
+    zel::test::sheets::MainPageSheets::PutWord(&input, 92, static_cast<std::uint16_t>(c.colour));
+    zel::test::sheets::MainPageSheets::PutWord(&input, 340, static_cast<std::uint16_t>(c.colour == 2 ? 1 : 0));
+    zel::test::sheets::MainPageSheets::PutWord(&input, 100, c.collated ? 1 : 0);
+    PutDword(&input, 456, (Dword(input, 456) & ~(256u | 128u)) | (c.rotated ? 256 : 0) | (c.reverse ? 128 : 0));
+    PutDword(&input, 428, (Dword(input, 428) & ~8u) | (c.mirrored ? 8 : 0));
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("page 901\ndumpitem 2501 " + Png("o.png") + "\ndumpitem 2507 " + Png("c.png") + "\ncancel\n", &out,
+                  &report, DM_PROMPT | DM_COPY, &input),
+              2);
+    EXPECT_TRUE(ShowsArt(Png("o.png"), c.orientation_picture, "orientation")) << c.orientation_picture;
+    EXPECT_TRUE(ShowsArt(Png("c.png"), c.copies_picture, "copies")) << c.copies_picture;
+    // Not one of its neighbours.
+    EXPECT_FALSE(ShowsArt(Png("o.png"), c.orientation_picture ^ 1, "orientation")) << c.orientation_picture;
+    EXPECT_FALSE(ShowsArt(Png("c.png"), c.copies_picture ^ 1, "copies")) << c.copies_picture;
+  }
+}
+
+TEST_F(LayoutPage, CollateFollowsTheSourcesDefaultsAndIsStored) {
+  // The source's collate nibble 1 or 2 lets the user choose; 0 and 3 not.
+  for (const std::uint32_t nibble : {0u, 1u, 2u, 3u}) {
+    UseModel(SourceFlagsModel(0x80000 | nibble));
+    std::vector<std::uint8_t> out;
+    std::string report;
+    const bool free = nibble == 1 || nibble == 2;
+    ASSERT_EQ(Run(std::string("page 901\nreport\n") + (free ? "check 2511 1\n" : "") + "ok\n", &out, &report), 1);
+    EXPECT_NE(report.find("control 2511 enabled " + std::to_string(free ? 1 : 0)), std::string::npos)
+        << nibble << report;
+    if (free) EXPECT_EQ(Fields(out).at(100), "1");
+  }
+}
+
+TEST_F(LayoutPage, WithoutPermissionEveryControlIsDisabledAfterEveryPaint) {
+  UseModel(SourceFlagsModel(0x80001));
+  std::vector<std::uint8_t> out;
+  std::string report;
+  // A refresh (WM_USER 0) enables collate again; the next paint disables it.
+  hook_ = [&](int) {
+    ui::HWND page = Page();
+    ui::SendMessageW(page, ui::WM_USER, 0, 0);
+    enabled_after_refresh_ = ui::IsWindowEnabled(ui::GetDlgItem(page, 2511)) ? 1 : 0;
+    ui::InvalidateRect(page, nullptr, 1);
+  };
+  ASSERT_EQ(Run("page 901\ndump 901 " + Png("a.png") + "\nreport\ncall 0\ndump 901 " + Png("b.png") + "\nreport\ncancel\n",
+                &out, &report, DM_PROMPT | DM_COPY | DM_NOPERMISSION),
+            2);
+  for (const int id : {2502, 2503, 2511, 2508, 2509, 2510, 2549, 2550, 2552, 2504, 2505, 2512, 2515, 2517, 2518, 2525,
+                       2532, 2536, 2541, 2542}) {
+    const std::string line = "control " + std::to_string(id) + " enabled ";
+    std::size_t at = report.find(line);
+    ASSERT_NE(at, std::string::npos) << id;
+    EXPECT_EQ(report.substr(at + line.size(), 1), "0") << id << report;
+    at = report.find(line, at + 1);
+    ASSERT_NE(at, std::string::npos) << id;
+    EXPECT_EQ(report.substr(at + line.size(), 1), "0") << id;
+  }
+  EXPECT_EQ(enabled_after_refresh_, 1);
+}
+
+TEST_F(LayoutPage, TheApplicationBlockComesBackByteForByte) {
+  std::vector<std::uint8_t> input = PrinterRecord();
+  for (std::size_t i = 0; i < 188; ++i) input[1016 + i] = static_cast<std::uint8_t>(i * 7 + 3);
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("page 901\nclick 2503\nclick 2502\ntype 2509 3\nfocus 2502\nexpect 2509 3\nok\n", &out, &report,
+                DM_PROMPT | DM_COPY, &input),
+            1);
+  EXPECT_EQ(Fields(out).at(1016), Fields(input).at(1016));
+  EXPECT_EQ(std::memcmp(out.data() + 1016, input.data() + 1016, 188), 0);
+}
+
+}  // namespace
