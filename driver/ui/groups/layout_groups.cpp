@@ -1,18 +1,26 @@
 #include "driver/ui/groups/layout_groups.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "driver/settings/data.h"
+#include "driver/settings/data_page_services.h"
+#include "driver/support/safe_text.h"
 #include "driver/support/status_storage.h"
+#include "driver/ui/groups/main_groups.h"
+#include "driver/ui/groups/paper_groups.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "platform/ui/controls/common_controls.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/message_box.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 
 namespace ui = zel::ui;
+namespace ps = PageSettings;
 
 namespace {
 
@@ -214,5 +222,239 @@ void CCvpSetting::DisableAll() {
   if (active != 1) return;
   for (int id : {idEnable, idOption[0], idOption[1], idOption[2], idOption[3], idText1, idText2, idRelated1,
                  idRelated2, idRelated3, idRelated4})
+    if (ui::HWND c = ui::GetDlgItem(hwnd, id)) ui::EnableWindow(c, 0);
+}
+
+// ---- Layout rules ----
+
+int LayoutRules::IsDuplexKind3Lock(CData& d) {
+  return d.ModelSupportsDuplexKind(3) && d.IsDuplexKind3Current() ? 1 : 0;
+}
+
+int LayoutRules::IsSideBySide(CData& d) {
+  std::int32_t extent[2] = {}, margins[4] = {};
+  d.GetGeometry808(extent);
+  d.GetGeometry816(margins);
+  std::int32_t pw = d.GetDmPaperWidth(), pl = d.GetDmPaperLength();
+  if (pw < 1 || pl < 1) {
+    std::int32_t size[2] = {};
+    d.GetPaperSizeTenths(size, 0);
+    pw = size[0], pl = size[1];
+  }
+  const std::int64_t w = extent[0], h = extent[1];
+  const std::int64_t printable_w = w - margins[2] - margins[0], printable_h = h - margins[3] - margins[1];
+  int f = 0;
+  if (pw != pl) {
+    f = printable_w <= printable_h;
+  } else if (d.GetDmOrientation() != 1) {
+    f = 0;
+  } else {
+    const std::uint32_t flags = d.Get884();
+    const bool rotated = d.TestBits456(256) != d.TestBits456(2048);
+    if ((rotated && ((flags & 2) || !(flags & 1))) || (!rotated && (flags & 2)))
+      f = w - margins[1] - margins[3] <= h - margins[0] - margins[2];
+    else
+      f = printable_w <= printable_h;
+  }
+  return d.GetDmOrientation() == 1 ? f : !f;
+}
+
+// ---- Reduce/enlarge ----
+
+CScalingGroup::CScalingGroup(ui::HWND window, CSheetSession* s) : CComGroup(window, s) {
+  noticeGroup = new (std::nothrow) CComGroup(window, s);
+}
+
+CScalingGroup::~CScalingGroup() { delete noticeGroup; }
+
+void CScalingGroup::Refresh() {
+  if (!settings) return;
+  CData& d = *settings;
+  const auto source = static_cast<std::uint32_t>(std::max<std::int32_t>(0, d.GetDmSourceIndex()));
+  const bool locked = ps::SourceFlags8(d, source, 0x2000) || LayoutRules::IsDuplexKind3Lock(d);
+  const std::uint32_t flags = d.GetDmScalingFlags();
+  const bool on = (flags & (2 | 8)) != 0;
+  EnableDlgItem(hwnd, kSwitch, !locked);
+  EnableDlgItem(hwnd, kFit, !locked && on);
+  EnableDlgItem(hwnd, kCustom, !locked && on);
+  for (int id : {kScale, kLabel, kSpin, kUnit}) EnableDlgItem(hwnd, id, !locked && on && (flags & 8));
+  CheckDlgItem(hwnd, kSwitch, on);
+  CheckDlgItem(hwnd, kFit, (flags & 2) != 0);
+  CheckDlgItem(hwnd, kCustom, on && !(flags & 2));
+  if (on) {
+    WriteEditNumber(hwnd, kScale, static_cast<int>(d.GetDmScalePercent()), &writing);
+  } else if (!EditText(hwnd, kScale).empty()) {
+    writing = 1;
+    ui::SetDlgItemTextW(hwnd, kScale, u"");
+    writing = 0;
+  }
+}
+
+void CScalingGroup::DisableAll() {
+  for (int id : {kSwitch, kFit, kCustom, kLabel, kScale, kSpin, kUnit})
+    if (ui::HWND c = ui::GetDlgItem(hwnd, id)) ui::EnableWindow(c, 0);
+}
+
+void CScalingGroup::ShowRangeMessage() {
+  char16_t format[260] = {}, caption[260] = {}, text[520] = {};
+  LoadText(this, 2602, format);
+  LoadText(this, 2601, caption);
+  zel::drv::SafePrintfW(text, 520, format, kMinScale, kMaxScale);
+  MessageBox(text, caption, ui::MB_OK);
+}
+
+int CScalingGroup::OnModeChange() {
+  CData& d = *settings;
+  CPaperNoteGroup notes(hwnd, session, 0);
+  notes.outputRole = 1;
+  const std::uint32_t before = notes.settings ? notes.GetPaperNoteFlags() : 0;
+  const bool on = ui::IsDlgButtonChecked(hwnd, kSwitch) == ui::BST_CHECKED;
+  int mode = 2;
+  if (!on)
+    mode = -2;
+  else if (ui::IsDlgButtonChecked(hwnd, kFit) == ui::BST_CHECKED)
+    mode = 2;
+  else if (ui::IsDlgButtonChecked(hwnd, kCustom) == ui::BST_CHECKED)
+    mode = 8;
+  const PaperRecord p0 = FindCurrentPaperRecord(d);
+  d.SetScalingMode(mode);
+  const PaperRecord p1 = FindCurrentPaperRecord(d);
+  if (p0.found != p1.found || p0.model != p1.model || p0.index != p1.index) {
+    if (session && session->layoutPageWindow) ui::SendMessageW(session->layoutPageWindow, ui::WM_USER, 0, 0);
+    if (notes.settings) notes.ShowNotes(before);
+  }
+  if (mode == -2 && d.GetDmScalePercent() != 100) d.SetDmScalePercent(100);
+  if (!on) CheckDuplexAfterScalingOff();
+  d.MarkChange5();
+  return 1;
+}
+
+void CScalingGroup::CheckDuplexAfterScalingOff() {
+  CData& d = *settings;
+  if (!ps::ModelHasDuplex(d) || !d.IsDuplexOn()) return;
+  const int kind = d.GetDuplexKindCode();
+  const PaperRecord r = FindPaperRecord(d, static_cast<std::int32_t>(d.GetDmOutputPaper()));
+  const int paper_ok =
+      !r.found || (r.model ? d.IsDuplexKindOkForPaper(r.index, kind) : d.IsDuplexKindOkForUserPaper(r.index, kind));
+  const auto source = static_cast<std::uint32_t>(std::max<std::int32_t>(0, d.GetDmSourceIndex()));
+  if (paper_ok && d.IsDuplexKindOkForSource(source, kind)) return;
+  char16_t text[520] = {}, caption[260] = {};
+  LoadText(this, kind == 2 ? 2277 : 2278, text);
+  ModelCaption(this, caption);
+  MessageBox(text, caption, ui::MB_OK);
+  d.SetBitsDmDuplexFlags(36, 0);
+  d.SetDuplex(1);
+}
+
+int CScalingGroup::OnCommand(int id, int notification) {
+  if (!settings) return 0;
+  CData& d = *settings;
+  if (id == kSwitch || id == kFit || id == kCustom) return OnModeChange();
+  if (id != kScale) return 0;
+  if (notification == ui::EN_CHANGE) {
+    if (!writing) d.MarkChange5();
+    return 0;
+  }
+  if (notification != ui::EN_KILLFOCUS) return 0;
+  int value = 0;
+  if (!ReadEditNumber(hwnd, kScale, &value)) value = static_cast<int>(d.GetDmScalePercent());
+  if (value > kMaxScale) {
+    ShowRangeMessage();
+    value = kMaxScale;
+  } else if (value < kMinScale) {
+    ShowRangeMessage();
+    value = value == 0 ? 100 : kMinScale;
+  }
+  if (value != static_cast<int>(d.GetDmScalePercent())) d.SetDmScalePercent(static_cast<std::uint32_t>(value));
+  d.RecomputeGeometry();
+  return 1;
+}
+
+void CScalingGroup::OnSpin(int code) {
+  if (!noticeGroup || !settings || code != ui::SB_THUMBPOSITION) return;
+  int value = 0;
+  if (!ReadEditNumber(hwnd, kScale, &value)) return;
+  settings->SetDmScalePercent(static_cast<std::uint32_t>(value));
+  settings->RecomputeGeometry();
+}
+
+// ---- N-up and poster selection ----
+
+int CLayoutGroup::ApplyLayout(int code) {
+  CData& d = *settings;
+  const auto current = static_cast<std::int16_t>(d.GetDmLayout());
+  if (current == code) return 0;
+  if (code < 0 && current > 0) code = -1;
+  if (current == code) return 0;
+  d.SetLayout(static_cast<std::int16_t>(code));
+  return 1;
+}
+
+int CLayoutGroup::OnCommand(int id) {
+  if (!settings) return 0;
+  CData& d = *settings;
+  const int code = d.GetDmLayout();
+  const int poster = code > 0 ? -1 : code;
+  switch (id) {
+    case kSwitch:
+      if (ui::IsDlgButtonChecked(hwnd, kSwitch) == ui::BST_CHECKED) {
+        if (d.IsBorderlessSource() || code < 0 || d.IsCurrentPaperSquare())
+          ApplyLayout(poster);
+        else
+          ApplyLayout(2);
+      } else {
+        ApplyLayout(1);
+      }
+      d.MarkChange5();
+      return 1;
+    case kNup:
+      ApplyLayout(2);
+      d.MarkChange5();
+      return 1;
+    case kPoster:
+      ApplyLayout(poster);
+      d.MarkChange5();
+      return 1;
+    default: return 0;
+  }
+}
+
+void CLayoutGroup::Refresh() {
+  if (!settings) return;
+  CData& d = *settings;
+  const int c = d.GetDmLayout();
+  const int r = d.IsLayoutRestricted(), s = d.IsCurrentPaperSquare();
+  if (LayoutRules::IsDuplexKind3Lock(d)) {
+    EnableDlgItem(hwnd, kSwitch, 0);
+    CheckDlgItem(hwnd, kSwitch, 0);
+  } else {
+    EnableDlgItem(hwnd, kSwitch, !r);
+    CheckDlgItem(hwnd, kSwitch, c != 1);
+  }
+  CheckDlgItem(hwnd, kNup, c > 1);
+  EnableDlgItem(hwnd, kNup, !r && !s && c != 1 && (c > 0 || !d.IsBorderlessSource()));
+  if (c == 1) {
+    ShowDlgItem(hwnd, kNupSettings, 1);
+    EnableDlgItem(hwnd, kNupSettings, 0);
+  } else {
+    const int on = !r && !s && c > 1;
+    ShowDlgItem(hwnd, kNupSettings, on);
+    EnableDlgItem(hwnd, kNupSettings, on);
+  }
+  if (c == 1) {
+    EnableDlgItem(hwnd, kPoster, 0);
+    CheckDlgItem(hwnd, kPoster, 0);
+    ShowDlgItem(hwnd, kPosterSettings, 1);
+    EnableDlgItem(hwnd, kPosterSettings, 0);
+  } else {
+    EnableDlgItem(hwnd, kPoster, !r);
+    CheckDlgItem(hwnd, kPoster, d.IsPosterLayout());
+    ShowDlgItem(hwnd, kPosterSettings, !r && c < 0);
+    EnableDlgItem(hwnd, kPosterSettings, !r && c < 0);
+  }
+}
+
+void CLayoutGroup::DisableAll() {
+  for (int id : {kSwitch, kNup, kNupSettings, kPoster, kPosterSettings})
     if (ui::HWND c = ui::GetDlgItem(hwnd, id)) ui::EnableWindow(c, 0);
 }

@@ -63,3 +63,47 @@ void WriteEditNumber(zel::ui::HWND dialog, int id, int value, int* writing);
 void EnableDlgItem(zel::ui::HWND dialog, int id, int on);
 // Checks a button when its state differs.
 void CheckDlgItem(zel::ui::HWND dialog, int id, int on);
+
+// Reduce/enlarge: the switch, fit page or custom scale, and the scale
+// edit with its label, up-down control and unit text.
+class CScalingGroup : public CComGroup {
+ public:
+  static constexpr int kSwitch = 2518, kFit = 2519, kCustom = 2520, kLabel = 2521, kScale = 2522, kSpin = 2523,
+                       kUnit = 2524;
+  static constexpr int kMinScale = 10, kMaxScale = 400;
+  CScalingGroup(zel::ui::HWND window, CSheetSession* session);
+  ~CScalingGroup();
+  int OnCommand(int id, int notification);
+  void OnSpin(int scroll_code);
+  void Refresh();
+  void DisableAll();
+
+  CComGroup* noticeGroup = nullptr;
+  int writing = 0;
+
+ private:
+  int OnModeChange();
+  void ShowRangeMessage();
+  void CheckDuplexAfterScalingOff();
+};
+
+// N-up and poster: the switch, the two kind radios and their settings
+// buttons (at one place; one of them shows).
+class CLayoutGroup : public CComGroup {
+ public:
+  static constexpr int kSwitch = 2525, kNup = 2526, kNupSettings = 2527, kPoster = 2528, kPosterSettings = 2529;
+  CLayoutGroup(zel::ui::HWND window, CSheetSession* session) : CComGroup(window, session) {}
+  int OnCommand(int id);
+  void Refresh();
+  void DisableAll();
+  // 1 when the layout code was changed.
+  int ApplyLayout(int code);
+};
+
+// Layout codes and the n-up geometry the page and its dialogs share.
+namespace LayoutRules {
+// Manual duplex of kind 3: the page's layout, scaling and copies lock.
+int IsDuplexKind3Lock(CData& settings);
+// Two pages of a sheet lie side by side (else stacked).
+int IsSideBySide(CData& settings);
+}  // namespace LayoutRules

@@ -59,6 +59,8 @@ CPropPageLayout::~CPropPageLayout() {
   Free(copies);
   Free(documentPaper);
   Free(outputPaper);
+  Free(scaling);
+  Free(layout);
   Free(currentSettings);
   Free(orientationPicture);
   Free(copiesPicture);
@@ -94,6 +96,8 @@ void CPropPageLayout::CreateGroups() {
   reverseOrder = new (std::nothrow) CIdGroup(hwnd, s, kReverseOrder);
   documentPaper = new (std::nothrow) CPaperSizeGroup(hwnd, s, kDocumentPaper);
   outputPaper = new (std::nothrow) CPaperSizeGroup(hwnd, s, kOutputPaper);
+  scaling = new (std::nothrow) CScalingGroup(hwnd, s);
+  layout = new (std::nothrow) CLayoutGroup(hwnd, s);
   currentSettings = new (std::nothrow) CIdGroup(hwnd, s, kCurrentSettings);
 }
 
@@ -128,6 +132,8 @@ void CPropPageLayout::Refresh() {
   RefreshSmallGroups();
   if (documentPaper) documentPaper->Refresh();
   if (outputPaper) outputPaper->Refresh();
+  if (scaling) scaling->Refresh();
+  if (layout) layout->Refresh();
   if (currentSettings) {
     const int hidden = !(session->currentSettingsCtl && session->currentSettingsCtl->IsVisible());
     ShowDlgItem(hwnd, kCurrentSettings, hidden);
@@ -219,6 +225,21 @@ void CPropPageLayout::OnCommand(ui::WPARAM w, ui::LPARAM) {
       changed = group->OnCommand(code), mark = 1;
       break;
     }
+    case CScalingGroup::kSwitch:
+    case CScalingGroup::kFit:
+    case CScalingGroup::kCustom:
+    case CScalingGroup::kScale:
+      if (!scaling) return;
+      changed = scaling->OnCommand(id, code);
+      break;
+    case CLayoutGroup::kSwitch:
+    case CLayoutGroup::kNup:
+    case CLayoutGroup::kNupSettings:
+    case CLayoutGroup::kPoster:
+    case CLayoutGroup::kPosterSettings:
+      if (!layout) return;
+      changed = layout->OnCommand(id);
+      break;
     case kCurrentSettings:
       if (!currentSettings) return;
       ShowCurrentSettings();
@@ -256,6 +277,8 @@ void CPropPageLayout::OnVScroll(ui::WPARAM w, ui::LPARAM l) {
     int value = 0;
     if (copies && ui::LOWORD(w) == ui::SB_THUMBPOSITION && ReadEditNumber(hwnd, CCopiesGroup::kEdit, &value))
       session->settings->SetDmCopies(value);
+  } else if (sender == ui::GetDlgItem(hwnd, CScalingGroup::kSpin)) {
+    if (scaling) scaling->OnSpin(ui::LOWORD(w));
   } else {
     return;
   }

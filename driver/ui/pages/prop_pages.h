@@ -80,6 +80,8 @@ class CPropMain : public CComPropSheet {
 };
 
 class CCopiesGroup;
+class CScalingGroup;
+class CLayoutGroup;
 class CCvpSetting;
 class CIdGroup;
 
@@ -121,6 +123,8 @@ class CPropPageLayout : public CComPropSheet {
   CCopiesGroup* copies = nullptr;
   CPaperSizeGroup* documentPaper = nullptr;
   CPaperSizeGroup* outputPaper = nullptr;
+  CScalingGroup* scaling = nullptr;
+  CLayoutGroup* layout = nullptr;
   CIdGroup* currentSettings = nullptr;
   CIdGroup* orientationPicture = nullptr;
   CIdGroup* copiesPicture = nullptr;

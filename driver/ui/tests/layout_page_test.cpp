@@ -13,10 +13,12 @@
 
 #include "driver/settings/data.h"
 #include "driver/support/nv_res.h"
+#include "driver/support/session_block.h"
 #include "driver/ui/pages/prop_pages.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "driver/ui/tests/model_descriptions.h"
 #include "driver/ui/tests/sheet_fixture.h"
+#include "platform/ui/controls/common_controls.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/property_sheet.h"
 #include "platform/ui/gdi/png_io.h"
@@ -239,6 +241,187 @@ TEST_F(LayoutPage, TheApplicationBlockComesBackByteForByte) {
             1);
   EXPECT_EQ(Fields(out).at(1016), Fields(input).at(1016));
   EXPECT_EQ(std::memcmp(out.data() + 1016, input.data() + 1016, 188), 0);
+}
+
+// The sheet function of the full page: the page set-up page with every
+// group, added from the page's code.
+ui::LONG FullSheetFunction(ui::PROPSHEETUI_INFO* info, ui::LPARAM l) {
+  switch (info->Reason) {
+    case ui::PROPSHEETUI_REASON_INIT:
+      return CPropPageLayout::AddFullSetPage(info->hComPropSheet, info->pfnComPropSheet,
+                                             reinterpret_cast<CSheetSession*>(info->lParamInit))
+                 ? 1
+                 : -1;
+    case ui::PROPSHEETUI_REASON_GET_INFO:
+      reinterpret_cast<ui::PROPSHEETUI_INFO_HEADER*>(l)->pTitle = u"Queue";
+      return 1;
+    case ui::PROPSHEETUI_REASON_SET_RESULT:
+      info->Result = static_cast<std::uintptr_t>(reinterpret_cast<const ui::SETRESULT_INFO*>(l)->Result);
+      return 1;
+    default: return 1;
+  }
+}
+
+class FullLayoutPage : public LayoutPage {
+ protected:
+  void SetUp() override {
+    LayoutPage::SetUp();
+    ui::InitCommonControls();
+  }
+  // The full page's sheet over the record (the printer's when none), with
+  // the same script steps; 1 after OK, 0 after Cancel. The record as the sheet left it in
+  // *out.
+  int RunFull(const std::string& script_text, std::vector<std::uint8_t>* out, std::string* report,
+              const std::vector<std::uint8_t>* input = nullptr, int may_change = 1) {
+    const std::vector<std::uint8_t> record = input ? *input : PrinterRecord();
+    SessionBlock* block = MakeSessionBlock(harness_.printer(), record.data(), 2);
+    EXPECT_NE(block, nullptr);
+    if (!block) return -9;
+    int answer = -9;
+    {
+      CSheetSession session;
+      session.block = block;
+      EXPECT_EQ(session.Init(may_change), 1);
+      std::FILE* f = std::tmpfile();
+      zel::spoolharness::SheetScript script({901}, f);
+      std::string error;
+      EXPECT_TRUE(script.Load(script_text, &error)) << error;
+      script.SetHook(hook_);
+      script.Start();
+      ui::DWORD result = 0;
+      ui::CommonPropertySheetUIW(nullptr, &FullSheetFunction, reinterpret_cast<ui::LPARAM>(&session), &result);
+      answer = static_cast<int>(result);
+      script.Stop();
+      EXPECT_TRUE(script.Finished()) << script.Failure();
+      std::rewind(f);
+      report->clear();
+      char buffer[4096];
+      while (std::fgets(buffer, sizeof buffer, f)) *report += buffer;
+      std::fclose(f);
+      out->assign(block->record, block->record + kRecordSize);
+      session.block = nullptr;
+    }
+    delete block;
+    return answer;
+  }
+  static std::string Line(int id, int enabled, int visible, int checked, const std::string& text) {
+    return "control " + std::to_string(id) + " enabled " + std::to_string(enabled) + " visible " +
+           std::to_string(visible) + " checked " + std::to_string(checked) + " text \"" + text + "\"";
+  }
+  // A control's enabled state in a report ("control <id> enabled <n>").
+  static int EnabledIn(const std::string& report, int id) {
+    const std::string key = "control " + std::to_string(id) + " enabled ";
+    const std::size_t at = report.find(key);
+    return at == std::string::npos ? -1 : report[at + key.size()] - '0';
+  }
+};
+
+TEST_F(FullLayoutPage, DuplexWithASourceThatDoesNotTurnPagesLocksRotationCollateAndReverseOrder) {
+  // Collate and reverse order offered (nibbles 1 and 16), duplex possible
+  // (0x100000); flag 4 at +12 says the source turns the pages itself.
+  for (const std::uint32_t turns : {0u, 4u}) {
+    UseModel(zel::test::models::DuplexModel(SourceFlagsModel(0x100011, turns)));
+    std::vector<std::uint8_t> input = PrinterRecord();
+    MainPageSheets::PutWord(&input, 94, 2);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(RunFull("report\ncancel\n", &out, &report, &input), 0) << turns;
+    ASSERT_EQ(Word(out, 94), 2) << "duplex stays on";
+    for (const int id : {2504, 2511, 2512}) EXPECT_EQ(EnabledIn(report, id), turns ? 1 : 0) << id << " " << turns;
+    EXPECT_EQ(EnabledIn(report, 2505), 1) << "mirror is never locked";
+  }
+}
+
+TEST_F(FullLayoutPage, RotationMirrorAndReverseOrderAreStoredFromTheirBoxes) {
+  UseModel(SourceFlagsModel(0x80011));
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(RunFull("check 2504 1\ncheck 2505 1\ncheck 2512 1\nok\n", &out, &report), 1);
+  const auto f = Fields(out);
+  EXPECT_EQ(Dword(out, 456) & (256 | 128), 256u | 128u) << f.at(456);
+  EXPECT_EQ(Dword(out, 428) & 8, 8u) << f.at(428);
+  EXPECT_EQ(f.at(452), "5");
+  ASSERT_EQ(RunFull("check 2505 0\nok\n", &out, &report, &out), 1);
+  EXPECT_EQ(Dword(out, 428) & 8, 0u);
+}
+
+TEST_F(FullLayoutPage, TheScaleIsKeptBetweenTenAndFourHundredPercent) {
+  struct Case {
+    std::string typed;
+    bool message;
+    int scale;
+  } cases[] = {{"5", true, 10}, {"0", true, 100}, {"401", true, 400}, {"250", false, 250}, {"10", false, 10}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> out;
+    std::string report;
+    const std::string answer = c.message ? "wait 65535\nreport\nclick 1\n" : "";
+    ASSERT_EQ(RunFull("check 2518 1\nclick 2520\ntype 2522 " + c.typed + "\nfocus 2502\n" + answer + "expect 2522 " +
+                          std::to_string(c.scale) + "\nok\n",
+                      &out, &report),
+              1)
+        << c.typed;
+    EXPECT_EQ(Has(report, Line(65535, 1, 1, 0, "Specify the scale between 10 and 400%.")), c.message)
+        << c.typed << report;
+    EXPECT_EQ(Fields(out).at(892), std::to_string(c.scale)) << c.typed;
+    EXPECT_EQ(Dword(out, 888) & 8, 8u) << "custom scale";
+  }
+}
+
+TEST_F(FullLayoutPage, SwitchingReduceEnlargeOffGivesOneHundredPercent) {
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(RunFull("check 2518 1\nreport\nclick 2520\ntype 2522 150\nfocus 2502\nexpect 2522 150\ncheck 2518 0\n"
+                    "report\nok\n",
+                    &out, &report),
+            1);
+  // Neither radio chosen: fit to the output paper.
+  EXPECT_TRUE(Has(report, Line(2519, 1, 1, 1, "To &Fit Page"))) << report;
+  EXPECT_TRUE(Has(report, Line(2522, 0, 1, 0, ""))) << report;
+  EXPECT_EQ(Fields(out).at(892), "100");
+  EXPECT_EQ(Dword(out, 888) & (2 | 8), 0u);
+}
+
+TEST_F(FullLayoutPage, ReduceEnlargeOffOnAPaperWithoutDuplexSaysSoAndEndsDuplex) {
+  // A 5x7 document fitted to 4x6 with automatic duplex; 5x7 (paper flag 16)
+  // does not take automatic duplex, so it cannot become the output paper.
+  for (const bool excluded : {true, false}) {
+    std::string model = zel::test::models::DuplexModel(zel::test::models::BaseModel({}));
+    if (excluded) model.replace(model.find("paper: 0:s16=700 "), 17, "paper: 0:s16=700 20:u32=0x10 ");
+    UseModel(model);
+    std::vector<std::uint8_t> input = PrinterRecord();
+    MainPageSheets::PutWord(&input, 78, 700);
+    MainPageSheets::PutWord(&input, 322, 1);
+    MainPageSheets::PutWord(&input, 778, 280);
+    PutDword(&input, 888, 1 | 2 | 4);
+    MainPageSheets::PutWord(&input, 94, 2);
+    PutDword(&input, 896, Dword(input, 896) | 4);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(RunFull(std::string("report\ncheck 2518 0\n") + (excluded ? "wait 65535\nreport\nclick 1\n" : "") +
+                          "ok\n",
+                      &out, &report, &input),
+              1)
+        << report;
+    EXPECT_TRUE(Has(report, Line(2518, 1, 1, 1, "Reduce/&Enlarge Document"))) << report;
+    EXPECT_EQ(report.find("Automatic two-sided printing is not possible with these settings.") != std::string::npos,
+              excluded)
+        << report;
+    EXPECT_EQ(Word(out, 94), excluded ? 1 : 2);
+    EXPECT_EQ(Fields(out).at(892), "100");
+    EXPECT_EQ(Word(out, 778), 700) << "the output paper is the document's";
+  }
+}
+
+TEST_F(FullLayoutPage, ASourceWithFlag8192LocksEveryReduceEnlargeControl) {
+  for (const std::uint32_t flag : {0u, 0x2000u}) {
+    UseModel(SourceFlagsModel(0x80000 | flag));
+    std::vector<std::uint8_t> input = PrinterRecord();
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(RunFull("report\ncancel\n", &out, &report, &input), 0);
+    EXPECT_EQ(EnabledIn(report, 2518), flag ? 0 : 1) << flag;
+    for (const int id : {2519, 2520, 2521, 2522, 2523, 2524}) EXPECT_EQ(EnabledIn(report, id), 0) << id;
+  }
 }
 
 }  // namespace
