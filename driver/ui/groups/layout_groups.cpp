@@ -9,6 +9,7 @@
 #include "driver/settings/data_page_services.h"
 #include "driver/support/safe_text.h"
 #include "driver/support/status_storage.h"
+#include "driver/ui/dialogs/nup_dialog.h"
 #include "driver/ui/groups/main_groups.h"
 #include "driver/ui/groups/paper_groups.h"
 #include "driver/ui/sheet/sheet_session.h"
@@ -414,6 +415,11 @@ int CLayoutGroup::OnCommand(int id) {
     case kPoster:
       ApplyLayout(poster);
       d.MarkChange5();
+      return 1;
+    case kNupSettings:
+      // The dialog has the page follow each change; the page refreshes
+      // once more whatever its answer.
+      DoModal(CDlgNup::kTemplate, hwnd, &CDlgNup::DialogProc, reinterpret_cast<ui::LPARAM>(session));
       return 1;
     default: return 0;
   }

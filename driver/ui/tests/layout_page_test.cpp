@@ -14,6 +14,7 @@
 #include "driver/settings/data.h"
 #include "driver/support/nv_res.h"
 #include "driver/support/session_block.h"
+#include "driver/ui/dialogs/nup_dialog.h"
 #include "driver/ui/pages/prop_pages.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "driver/ui/tests/model_descriptions.h"
@@ -35,6 +36,8 @@ using namespace zel::drvui;
 using zel::test::sheets::Dword;
 using zel::test::sheets::PutDword;
 using zel::test::sheets::Word;
+
+void SetWord(std::vector<std::uint8_t>* r, std::size_t at, std::uint16_t v) { std::memcpy(r->data() + at, &v, 2); }
 
 bool Has(const std::string& report, const std::string& line) { return report.find(line + "\n") != std::string::npos; }
 
@@ -144,7 +147,9 @@ TEST_F(LayoutPage, CopiesAreClampedWhenTheEditIsLeft) {
 
 TEST_F(LayoutPage, TheCheckedOrientationClickedAgainMarksNothing) {
   for (const bool same : {true, false}) {
+    // The printer's record is marked changed; one that is not.
     std::vector<std::uint8_t> input = PrinterRecord();
+    SetWord(&input, 452, 0);
     std::vector<std::uint8_t> out;
     std::string report;
     ASSERT_EQ(Run(std::string("page 901\nclick ") + (same ? "2502" : "2503") + "\nok\n", &out, &report,
@@ -152,7 +157,7 @@ TEST_F(LayoutPage, TheCheckedOrientationClickedAgainMarksNothing) {
               1);
     const auto fields = Fields(out);
     EXPECT_EQ(fields.at(76), same ? "1" : "2") << same;
-    EXPECT_EQ(fields.at(452), same ? Fields(input).at(452) : "5") << same;
+    EXPECT_EQ(fields.at(452), same ? "0" : "5") << same;
   }
 }
 
@@ -171,10 +176,10 @@ TEST_F(LayoutPage, ThePicturesFollowTheRecord) {
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> input = PrinterRecord();
-    zel::test::sheets::MainPageSheets::PutWord(&input, 76, static_cast<std::uint16_t>(c.orientation));
-    zel::test::sheets::MainPageSheets::PutWord(&input, 92, static_cast<std::uint16_t>(c.colour));
-    zel::test::sheets::MainPageSheets::PutWord(&input, 340, static_cast<std::uint16_t>(c.colour == 2 ? 1 : 0));
-    zel::test::sheets::MainPageSheets::PutWord(&input, 100, c.collated ? 1 : 0);
+    SetWord(&input, 76, static_cast<std::uint16_t>(c.orientation));
+    SetWord(&input, 92, static_cast<std::uint16_t>(c.colour));
+    SetWord(&input, 340, static_cast<std::uint16_t>(c.colour == 2 ? 1 : 0));
+    SetWord(&input, 100, c.collated ? 1 : 0);
     PutDword(&input, 456, (Dword(input, 456) & ~(256u | 128u)) | (c.rotated ? 256 : 0) | (c.reverse ? 128 : 0));
     PutDword(&input, 428, (Dword(input, 428) & ~8u) | (c.mirrored ? 8 : 0));
     std::vector<std::uint8_t> out;
@@ -282,6 +287,7 @@ class FullLayoutPage : public LayoutPage {
       CSheetSession session;
       session.block = block;
       EXPECT_EQ(session.Init(may_change), 1);
+      session_ = &session;
       std::FILE* f = std::tmpfile();
       zel::spoolharness::SheetScript script({901}, f);
       std::string error;
@@ -300,6 +306,7 @@ class FullLayoutPage : public LayoutPage {
       std::fclose(f);
       out->assign(block->record, block->record + kRecordSize);
       session.block = nullptr;
+      session_ = nullptr;
     }
     delete block;
     return answer;
@@ -308,6 +315,7 @@ class FullLayoutPage : public LayoutPage {
     return "control " + std::to_string(id) + " enabled " + std::to_string(enabled) + " visible " +
            std::to_string(visible) + " checked " + std::to_string(checked) + " text \"" + text + "\"";
   }
+  CSheetSession* session_ = nullptr;
   // A control's enabled state in a report ("control <id> enabled <n>").
   static int EnabledIn(const std::string& report, int id) {
     const std::string key = "control " + std::to_string(id) + " enabled ";
@@ -322,7 +330,7 @@ TEST_F(FullLayoutPage, DuplexWithASourceThatDoesNotTurnPagesLocksRotationCollate
   for (const std::uint32_t turns : {0u, 4u}) {
     UseModel(zel::test::models::DuplexModel(SourceFlagsModel(0x100011, turns)));
     std::vector<std::uint8_t> input = PrinterRecord();
-    MainPageSheets::PutWord(&input, 94, 2);
+    SetWord(&input, 94, 2);
     std::vector<std::uint8_t> out;
     std::string report;
     ASSERT_EQ(RunFull("report\ncancel\n", &out, &report, &input), 0) << turns;
@@ -389,11 +397,11 @@ TEST_F(FullLayoutPage, ReduceEnlargeOffOnAPaperWithoutDuplexSaysSoAndEndsDuplex)
     if (excluded) model.replace(model.find("paper: 0:s16=700 "), 17, "paper: 0:s16=700 20:u32=0x10 ");
     UseModel(model);
     std::vector<std::uint8_t> input = PrinterRecord();
-    MainPageSheets::PutWord(&input, 78, 700);
-    MainPageSheets::PutWord(&input, 322, 1);
-    MainPageSheets::PutWord(&input, 778, 280);
+    SetWord(&input, 78, 700);
+    SetWord(&input, 322, 1);
+    SetWord(&input, 778, 280);
     PutDword(&input, 888, 1 | 2 | 4);
-    MainPageSheets::PutWord(&input, 94, 2);
+    SetWord(&input, 94, 2);
     PutDword(&input, 896, Dword(input, 896) | 4);
     std::vector<std::uint8_t> out;
     std::string report;
@@ -422,6 +430,140 @@ TEST_F(FullLayoutPage, ASourceWithFlag8192LocksEveryReduceEnlargeControl) {
     EXPECT_EQ(EnabledIn(report, 2518), flag ? 0 : 1) << flag;
     for (const int id : {2519, 2520, 2521, 2522, 2523, 2524}) EXPECT_EQ(EnabledIn(report, id), 0) << id;
   }
+}
+
+// ---- N-up ----
+
+CDlgNup* OpenNupDialog() {
+  ui::HWND window = ui::FindWindowW(nullptr, u"Page Layout Order");
+  return window ? DialogObject<CDlgNup>(window) : nullptr;
+}
+
+std::vector<std::uint8_t> WithLayout(std::vector<std::uint8_t> record, int code, int order, int orientation = 1) {
+  SetWord(&record, 872, static_cast<std::uint16_t>(code));
+  SetWord(&record, 874, static_cast<std::uint16_t>(order));
+  SetWord(&record, 76, static_cast<std::uint16_t>(orientation));
+  return record;
+}
+
+TEST_F(FullLayoutPage, TwoPagesFromFourHideTheFourthOrderAndNameTheTwoPageOrders) {
+  std::vector<std::uint8_t> out;
+  std::string report;
+  const auto input = WithLayout(PrinterRecord(), 3, 3);
+  ASSERT_EQ(RunFull("report\nclick 2527\nwait 5850\nreport\nclick 5852\nreport\nclick 5864\nok\n", &out, &report,
+                    &input),
+            1);
+  const std::size_t first = report.find("window 5850"), second = report.find("window 5850", first + 1);
+  ASSERT_NE(second, std::string::npos) << report;
+  const std::string four = report.substr(first, second - first), two = report.substr(second);
+  EXPECT_TRUE(Has(four, Line(5858, 1, 1, 0, "&E"))) << four;
+  EXPECT_TRUE(Has(four, Line(5862, 1, 1, 0, "Top Right, Down (E)"))) << four;
+  EXPECT_TRUE(Has(two, Line(5852, 1, 1, 1, "&2 Pages"))) << two;
+  EXPECT_TRUE(Has(two, Line(5858, 0, 0, 0, "&E"))) << two;
+  EXPECT_TRUE(Has(two, Line(5862, 0, 0, 0, "Top Right, Down (E)"))) << two;
+  EXPECT_TRUE(Has(two, Line(5859, 1, 1, 0, "Left to Right (L)"))) << two;
+  EXPECT_TRUE(Has(two, Line(5860, 1, 1, 0, "Right to Left (R)"))) << two;
+  EXPECT_TRUE(Has(two, Line(5861, 0, 1, 0, "Top to Bottom (P)"))) << two;
+  EXPECT_EQ(Fields(out).at(872), "2");
+  EXPECT_EQ(Fields(out).at(452), "5");
+}
+
+TEST_F(FullLayoutPage, AnUprightSheetPutsTwoPagesSideBySideAndALyingOneStacksThem) {
+  // A stored order 2 (top to bottom) on the upright sheet shows as order 0
+  // and stays stored; on the lying sheet only order 2 is offered.
+  for (const int orientation : {1, 2}) {
+    int shown = -1, stored = -1;
+    hook_ = [&](int n) {
+      if (n == 0) {
+        session_->settings->SetDmLayoutOrder(2);
+        return;
+      }
+      CDlgNup* d = OpenNupDialog();
+      shown = d && d->orderCache ? d->orderCache->order : -2;
+      stored = static_cast<int>(session_->settings->GetDmLayoutOrder());
+    };
+    std::vector<std::uint8_t> out;
+    std::string report;
+    const auto input = WithLayout(PrinterRecord(), 2, 0, orientation);
+    ASSERT_EQ(RunFull("call 0\nclick 2527\nwait 5850\nreport\ncall 1\nclick 5864\nok\n", &out, &report, &input), 1);
+    const bool side = orientation == 1;
+    EXPECT_EQ(EnabledIn(report, 5855), side ? 1 : 0) << orientation;
+    EXPECT_EQ(EnabledIn(report, 5856), side ? 1 : 0) << orientation;
+    EXPECT_EQ(EnabledIn(report, 5857), side ? 0 : 1) << orientation;
+    EXPECT_EQ(shown, side ? 0 : 2) << orientation;
+    EXPECT_EQ(stored, 2) << "the stored order is kept";
+    EXPECT_EQ(Word(out, 874), 2);
+  }
+}
+
+TEST_F(FullLayoutPage, ClickingTheChosenOrderMarksNothingAndAnotherIsStored) {
+  std::vector<std::uint8_t> out;
+  std::string report;
+  // The printer's record is marked changed; a record that is not.
+  auto input = WithLayout(PrinterRecord(), 2, 0);
+  SetWord(&input, 452, 0);
+  ASSERT_EQ(RunFull("ok\n", &out, &report, &input), 1);
+  const std::string unmarked = Fields(out).at(452);
+  ASSERT_NE(unmarked, "5");
+  for (const std::string& steps : {std::string("click 2527\nwait 5850\nclick 5864\nok\n"),
+                                   std::string("click 2527\nwait 5850\nclick 5855\nclick 5864\nok\n")}) {
+    ASSERT_EQ(RunFull(steps, &out, &report, &input), 1);
+    EXPECT_EQ(Fields(out).at(452), unmarked) << steps;
+  }
+  ASSERT_EQ(RunFull("click 2527\nwait 5850\nclick 5856\nclick 5864\nok\n", &out, &report, &input), 1);
+  EXPECT_EQ(Fields(out).at(874), "1");
+  EXPECT_EQ(Fields(out).at(452), "5");
+}
+
+TEST_F(FullLayoutPage, CancelOfTheOrderDialogRestoresOrderAndPageCount) {
+  std::vector<std::uint8_t> out;
+  std::string report;
+  const auto input = WithLayout(PrinterRecord(), 2, 0);
+  ASSERT_EQ(RunFull("click 2527\nwait 5850\nclick 5853\nclick 5858\ncheck 5863 1\nreport\ncancel\nok\n", &out,
+                    &report, &input),
+            1);
+  EXPECT_TRUE(Has(report, Line(5853, 1, 1, 1, "&4 Pages"))) << report;
+  const auto f = Fields(out);
+  EXPECT_EQ(f.at(872), "2");
+  EXPECT_EQ(f.at(874), "0");
+  EXPECT_EQ(Dword(out, 456) & 64, 0u) << "no page frame";
+}
+
+TEST_F(FullLayoutPage, TheLayoutSwitchOnSquarePaperChoosesTheTwoByTwoPoster) {
+  // The 8x10 record made square (8 x 8 inches) is the output paper.
+  for (const bool square : {true, false}) {
+    std::string model = zel::test::models::BaseModel({});
+    const std::size_t at = model.find("paper: 0:s16=615 ");
+    ASSERT_NE(at, std::string::npos);
+    if (square) model.replace(model.find("12:s32=3600", at), 11, "12:s32=2880");
+    UseModel(model);
+    std::vector<std::uint8_t> input = PrinterRecord();
+    SetWord(&input, 78, 615);
+    SetWord(&input, 322, 3);
+    SetWord(&input, 778, 615);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(RunFull("check 2525 1\nreport\nok\n", &out, &report, &input), 1) << report;
+    EXPECT_EQ(Fields(out).at(872), square ? "-1" : "2") << square;
+    EXPECT_TRUE(Has(report, Line(2526, square ? 0 : 1, 1, square ? 0 : 1, "&N-up"))) << report;
+  }
+}
+
+// The full page and its dialogs as pictures; ZEL_SHEET_DUMP_DIR keeps them
+// for a look.
+TEST_F(FullLayoutPage, ThePageAndItsDialogsDumpAsPictures) {
+  const char* keep = std::getenv("ZEL_SHEET_DUMP_DIR");
+  const fs::path folder = keep ? fs::path(keep) : root_.path();
+  auto png = [&](const std::string& name) { return (folder / (name + ".png")).string(); };
+  std::vector<std::uint8_t> out;
+  std::string report;
+  const auto input = WithLayout(PrinterRecord(), 3, 0);
+  ASSERT_EQ(RunFull("dump 901 " + png("901-full") + "\nclick 2527\nwait 5850\ndump 5850 " + png("5850") +
+                        "\nclick 5864\nok\n",
+                    &out, &report, &input),
+            1);
+  EXPECT_EQ(report, "dump 901 1\ndump 5850 1\n");
+  for (const char* name : {"901-full", "5850"}) EXPECT_GT(fs::file_size(png(name)), 1000u) << name;
 }
 
 }  // namespace
