@@ -9,6 +9,8 @@
 #include "driver/settings/data_page_services.h"
 #include "driver/support/safe_text.h"
 #include "driver/support/status_storage.h"
+#include "driver/ui/dialogs/dup_info_ui.h"
+#include "driver/ui/dialogs/duplex_dialog.h"
 #include "driver/ui/dialogs/nup_dialog.h"
 #include "driver/ui/groups/main_groups.h"
 #include "driver/ui/groups/paper_groups.h"
@@ -462,5 +464,245 @@ void CLayoutGroup::Refresh() {
 
 void CLayoutGroup::DisableAll() {
   for (int id : {kSwitch, kNup, kNupSettings, kPoster, kPosterSettings})
+    if (ui::HWND c = ui::GetDlgItem(hwnd, id)) ui::EnableWindow(c, 0);
+}
+
+// ---- Duplex ----
+
+void LayoutRules::ReapplyBinding(CData& d) {
+  if (d.IsBindingActive()) d.SetBitsDmDuplexFlags(1 | 512, 0);
+  switch (d.GetDmBindingEdge()) {
+    case 1: d.SetBindingEdge1(); break;
+    case 2: d.SetBindingEdge2(); break;
+    default: d.SetBindingEdge0(); break;
+  }
+  d.ApplyDuplexRules();
+}
+
+int LayoutRules::IsDuplexUnitInstalled(CData& d) { return d.GetDuplexInfo() == 1 ? 1 : 0; }
+
+namespace {
+
+constexpr std::uint32_t kSourceDuplex = 0x100000;         // source flag at +8
+constexpr std::uint32_t kDensityFixedPaper = 0x80000;     // paper flag at +20
+constexpr std::uint32_t kUiNoDensityNote = 2048;          // UI flag at 944
+
+bool SourceFlag12(CData& d, std::uint32_t mask) {
+  return ps::SourceFlags12(d, static_cast<std::uint32_t>(std::max<std::int32_t>(0, d.GetDmSourceIndex())), mask) != 0;
+}
+
+}  // namespace
+
+void CDuplexGroup::Message(int code) {
+  CData& d = *settings;
+  char16_t text[520] = {}, caption[260] = {};
+  if (code == 51) {
+    const PaperRecord r = FindPaperRecord(d, static_cast<std::int32_t>(d.GetDmOutputPaper()));
+    if ((PaperFlags20(d, r) & kDensityFixedPaper) || d.TestBitsDmMessageFlags(kUiNoDensityNote)) return;
+    LoadText(this, 2282, text);
+    LoadText(this, 2281, caption);
+    ShowMessageDialog(text, 520, caption, 260, 6);
+    return;
+  }
+  LoadText(this, 2280, text);
+  LoadText(this, 2279, caption);
+  MessageBox(text, caption, ui::MB_OK);
+}
+
+int CDuplexGroup::ManualAllowed() {
+  if (!settings) return 1;
+  return settings->IsDuplexKindAvailable(1) && session && session->statusMonitorUsable ? 1 : 0;
+}
+
+int CDuplexGroup::AutoAllowed() {
+  if (!settings) return 1;
+  return LayoutRules::IsDuplexUnitInstalled(*settings) && settings->IsDuplexKindAvailable(2) ? 1 : 0;
+}
+
+void CDuplexGroup::ClampBindingWidth() {
+  CData& d = *settings;
+  std::int32_t range[2] = {};
+  d.GetBindingMarginRange(range);
+  const std::int32_t w = d.GetDmBindingMargin();
+  if (w < range[0]) d.SetBindingMargin(range[0]);
+  else if (w > range[1]) d.SetBindingMargin(range[1]);
+}
+
+int CDuplexGroup::OnCommand(int id) {
+  if (!settings) return 0;
+  CData& d = *settings;
+  std::uint32_t zero = 0;
+  d.WriteStoredValue(266, &zero, 4, 4);
+  const bool checked = ui::IsDlgButtonChecked(hwnd, id) == ui::BST_CHECKED;
+  int changed = 0;
+  switch (id) {
+    case kManual:
+      if (checked) {
+        if (d.TestModelFlags('B', 0x40000)) Message(37);
+        if (d.TestModelFlags('D', 64) && ps::ModelHasDuplex(d) && (SourceFlag12(d, 64) || SourceFlag12(d, 16)))
+          Message(50);
+        if (!d.IsDuplexOn()) LayoutRules::ReapplyBinding(d), changed = 1;
+        if (ui::IsDlgButtonChecked(hwnd, kDuplex) == ui::BST_CHECKED) {
+          ui::CheckDlgButton(hwnd, kDuplex, ui::BST_UNCHECKED);
+          d.SetBitsDmDuplexFlags(613, 0);
+          changed = 1;
+        }
+      } else if (d.IsDuplexOn()) {
+        d.SetDuplex(1);
+        changed = 1;
+      }
+      if (changed) d.MarkChange5();
+      return changed;
+    case kDuplex:
+      if (!ps::ModelHasDuplex(d) || !LayoutRules::IsDuplexUnitInstalled(d)) return 0;
+      if (checked) {
+        d.SetBitsDmDuplexFlags(613, 0);
+        if (AutoAllowed()) {
+          Message(51);
+          if (ui::IsDlgButtonChecked(hwnd, kManual) == ui::BST_CHECKED) ui::CheckDlgButton(hwnd, kManual, 0);
+          LayoutRules::ReapplyBinding(d);
+          d.SetBitsDmDuplexFlags(4, 1);
+          if (d.TestModelFlags('D', 0x4000)) {
+            d.UpdateRestriction2();
+            d.RecomputeGeometry();
+            ClampBindingWidth();
+          }
+        } else {
+          if (SourceFlag12(d, 64) || SourceFlag12(d, 16)) Message(50);
+          LayoutRules::ReapplyBinding(d);
+        }
+      } else {
+        d.SetDuplex(1);
+        d.SetBitsDmDuplexFlags(613, 0);
+      }
+      d.MarkChange5();
+      return 1;
+    case kBinding:
+      DoModal(CDlgDuplex::kTemplate, hwnd, &CDlgDuplex::DialogProc, reinterpret_cast<ui::LPARAM>(session));
+      return 1;
+    case kBooklet:
+      if (checked && !d.IsBindingActive())
+        d.BindingDefault();
+      else if (!checked && d.IsBindingActive())
+        LayoutRules::ReapplyBinding(d);
+      else
+        return 0;
+      d.MarkChange5();
+      return 1;
+    case kAuto:
+    case kManualRadio:
+      if (!session) return 0;
+      if (id == kAuto && checked) {
+        if (!d.TestBitsDmDuplexFlags(4)) Message(51);
+        d.SetBitsDmDuplexFlags(100, 0);
+        d.SetBitsDmDuplexFlags(4, 1);
+        if (d.TestModelFlags('D', 0x4000)) d.SetBitsDmDuplexFlags(513, 0);
+      } else {
+        if (d.TestModelFlags('D', 64) && d.TestBitsDmDuplexFlags(4) && (SourceFlag12(d, 64) || SourceFlag12(d, 16)))
+          Message(50);
+        d.SetBitsDmDuplexFlags(100, 0);
+      }
+      if (d.TestModelFlags('D', 0x4000)) {
+        d.UpdateRestriction2();
+        d.RecomputeGeometry();
+        ClampBindingWidth();
+      }
+      d.MarkChange5();
+      return 1;
+    case kDensity:
+      if (DoModal(CDupInfoUI::kTemplate, hwnd, &CDupInfoUI::DialogProc, reinterpret_cast<ui::LPARAM>(session)) !=
+          ui::IDOK)
+        return 0;
+      d.MarkChange5();
+      return 1;
+    default: return 0;
+  }
+}
+
+void CDuplexGroup::Refresh(int full) {
+  if (!settings) return;
+  CData& d = *settings;
+  const auto source = static_cast<std::uint32_t>(std::max<std::int32_t>(0, d.GetDmSourceIndex()));
+  const bool source_duplex = ps::SourceFlags8(d, source, kSourceDuplex) != 0;
+  const int code = d.GetDmLayout();
+  const bool blocked = code < 0 || d.IsCurrentPaperSquare();
+  const int manual_allowed = ManualAllowed(), auto_allowed = AutoAllowed();
+  const bool on = d.IsDuplexOn() != 0;
+  if (!full) {
+    if (!d.TestModelFlags('A', 1024)) {
+      for (int id : {kManual, kDuplex, kBinding, kBooklet}) {
+        ShowDlgItem(hwnd, id, 0);
+        EnableDlgItem(hwnd, id, 0);
+      }
+      return;
+    }
+    const bool manual = session && session->statusMonitorUsable && source_duplex && code >= 0 && manual_allowed &&
+                        !d.IsCurrentPaperSquare();
+    EnableDlgItem(hwnd, kManual, manual);
+    EnableDlgItem(hwnd, kBinding, manual && on);
+    EnableDlgItem(hwnd, kBooklet, manual && on && code < 2);
+    CheckDlgItem(hwnd, kManual, on);
+    CheckDlgItem(hwnd, kBooklet, d.IsBindingActive());
+    return;
+  }
+  const int all[] = {kManual, kDuplex, kBinding, kBooklet, kAuto, kManualRadio, kDensity};
+  if (!d.TestModelFlags('A', 1024)) {
+    for (int id : all) {
+      ShowDlgItem(hwnd, id, 0);
+      EnableDlgItem(hwnd, id, 0);
+    }
+    return;
+  }
+  const int unit = LayoutRules::IsDuplexUnitInstalled(d);
+  int radio = 0;
+  if (d.TestBitsDmDuplexFlags(32)) {
+    for (int id : {kDuplex, kAuto, kManualRadio, kDensity}) ShowDlgItem(hwnd, id, 1);
+    ShowDlgItem(hwnd, kManual, 0);
+    CheckDlgItem(hwnd, kDuplex, 1);
+    radio = kAuto;
+    for (int id : all) EnableDlgItem(hwnd, id, 0);
+  } else {
+    for (int id : {kDuplex, kAuto, kManualRadio, kDensity}) ShowDlgItem(hwnd, id, unit);
+    ShowDlgItem(hwnd, kManual, !unit);
+    for (int id : all) EnableDlgItem(hwnd, id, 0);
+    for (int id : {kManual, kDuplex, kBooklet}) CheckDlgItem(hwnd, id, 0);
+    if (source_duplex && !blocked) {
+      if (unit && on) {
+        EnableDlgItem(hwnd, kDuplex, 1);
+        CheckDlgItem(hwnd, kDuplex, 1);
+        EnableDlgItem(hwnd, kBinding, 1);
+        EnableDlgItem(hwnd, kBooklet, code < 2 && (!d.IsDuplexKindBitSet() || !d.TestModelFlags('D', 0x4000)));
+        CheckDlgItem(hwnd, kBooklet, d.IsBindingActive());
+        EnableDlgItem(hwnd, kAuto, auto_allowed);
+        EnableDlgItem(hwnd, kManualRadio, manual_allowed);
+        if (ps::ModelHasDuplex(d) && unit && auto_allowed && d.TestBitsDmDuplexFlags(4 | 32)) {
+          radio = kAuto;
+          EnableDlgItem(hwnd, kDensity, !(PaperFlags20(d, FindPaperRecord(d, static_cast<std::int32_t>(d.GetDmOutputPaper()))) & kDensityFixedPaper));
+        } else {
+          radio = kManualRadio;
+        }
+      } else if (unit) {
+        EnableDlgItem(hwnd, kDuplex, manual_allowed || auto_allowed);
+      } else if (manual_allowed) {
+        EnableDlgItem(hwnd, kManual, 1);
+        CheckDlgItem(hwnd, kManual, on);
+        if (on) {
+          EnableDlgItem(hwnd, kBinding, 1);
+          EnableDlgItem(hwnd, kBooklet, code < 2);
+        }
+        CheckDlgItem(hwnd, kBooklet, d.IsBindingActive());
+      }
+    }
+  }
+  if (radio) {
+    ui::CheckRadioButton(hwnd, kAuto, kManualRadio, radio);
+  } else {
+    CheckDlgItem(hwnd, kAuto, 0);
+    CheckDlgItem(hwnd, kManualRadio, 0);
+  }
+}
+
+void CDuplexGroup::DisableAll() {
+  for (int id : {kManual, kDuplex, kBinding, kBooklet, kAuto, kManualRadio, kDensity})
     if (ui::HWND c = ui::GetDlgItem(hwnd, id)) ui::EnableWindow(c, 0);
 }

@@ -107,3 +107,30 @@ int IsDuplexKind3Lock(CData& settings);
 // Two pages of a sheet lie side by side (else stacked).
 int IsSideBySide(CData& settings);
 }  // namespace LayoutRules
+
+// Duplex printing: the manual (2531) and unit (2532) boxes at one place,
+// the binding margin button, booklet, automatic or manual, and the
+// automatic duplex density button.
+class CDuplexGroup : public CComGroup {
+ public:
+  static constexpr int kManual = 2531, kDuplex = 2532, kBinding = 2533, kBooklet = 2534, kAuto = 2544,
+                       kManualRadio = 2545, kDensity = 2546;
+  CDuplexGroup(zel::ui::HWND window, CSheetSession* session) : CComGroup(window, session) {}
+  int OnCommand(int id);
+  // The full form for models with a duplex unit kind, else the short one.
+  void Refresh(int full);
+  void DisableAll();
+
+ private:
+  void Message(int code);
+  int ManualAllowed();
+  int AutoAllowed();
+  void ClampBindingWidth();
+};
+
+namespace LayoutRules {
+// Booklet off, the binding edge set again (left when none), which sets
+// dmDuplex for it, and the duplex rules.
+void ReapplyBinding(CData& settings);
+int IsDuplexUnitInstalled(CData& settings);
+}  // namespace LayoutRules

@@ -61,6 +61,7 @@ CPropPageLayout::~CPropPageLayout() {
   Free(outputPaper);
   Free(scaling);
   Free(layout);
+  Free(duplex);
   Free(currentSettings);
   Free(orientationPicture);
   Free(copiesPicture);
@@ -98,6 +99,7 @@ void CPropPageLayout::CreateGroups() {
   outputPaper = new (std::nothrow) CPaperSizeGroup(hwnd, s, kOutputPaper);
   scaling = new (std::nothrow) CScalingGroup(hwnd, s);
   layout = new (std::nothrow) CLayoutGroup(hwnd, s);
+  duplex = new (std::nothrow) CDuplexGroup(hwnd, s);
   currentSettings = new (std::nothrow) CIdGroup(hwnd, s, kCurrentSettings);
 }
 
@@ -134,6 +136,7 @@ void CPropPageLayout::Refresh() {
   if (outputPaper) outputPaper->Refresh();
   if (scaling) scaling->Refresh();
   if (layout) layout->Refresh();
+  if (duplex) duplex->Refresh(ps::ModelHasDuplex(*session->settings));
   if (currentSettings) {
     const int hidden = !(session->currentSettingsCtl && session->currentSettingsCtl->IsVisible());
     ShowDlgItem(hwnd, kCurrentSettings, hidden);
@@ -239,6 +242,16 @@ void CPropPageLayout::OnCommand(ui::WPARAM w, ui::LPARAM) {
     case CLayoutGroup::kPosterSettings:
       if (!layout) return;
       changed = layout->OnCommand(id);
+      break;
+    case CDuplexGroup::kManual:
+    case CDuplexGroup::kDuplex:
+    case CDuplexGroup::kBinding:
+    case CDuplexGroup::kBooklet:
+    case CDuplexGroup::kAuto:
+    case CDuplexGroup::kManualRadio:
+    case CDuplexGroup::kDensity:
+      if (!duplex) return;
+      changed = duplex->OnCommand(id);
       break;
     case kCurrentSettings:
       if (!currentSettings) return;

@@ -82,6 +82,7 @@ class CPropMain : public CComPropSheet {
 class CCopiesGroup;
 class CScalingGroup;
 class CLayoutGroup;
+class CDuplexGroup;
 class CCvpSetting;
 class CIdGroup;
 
@@ -125,6 +126,7 @@ class CPropPageLayout : public CComPropSheet {
   CPaperSizeGroup* outputPaper = nullptr;
   CScalingGroup* scaling = nullptr;
   CLayoutGroup* layout = nullptr;
+  CDuplexGroup* duplex = nullptr;
   CIdGroup* currentSettings = nullptr;
   CIdGroup* orientationPicture = nullptr;
   CIdGroup* copiesPicture = nullptr;

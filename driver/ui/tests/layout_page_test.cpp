@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -564,6 +565,155 @@ TEST_F(FullLayoutPage, ThePageAndItsDialogsDumpAsPictures) {
             1);
   EXPECT_EQ(report, "dump 901 1\ndump 5850 1\n");
   for (const char* name : {"901-full", "5850"}) EXPECT_GT(fs::file_size(png(name)), 1000u) << name;
+}
+
+// ---- Duplex and binding ----
+
+// A model with manual duplex (kind 1), automatic duplex and the duplex
+// unit, or without the unit.
+std::string DuplexUnitModel(bool unit) {
+  std::string m = zel::test::models::DuplexModel(zel::test::models::BaseModel({}));
+  if (!unit) m.replace(m.find("dat 32 u32 = 0x2C"), 17, "dat 32 u32 = 0x0C");
+  return m + "dat 20 u32 = 0x400\n";
+}
+
+// Automatic duplex on; booklet and the unit of the binding width as given.
+std::vector<std::uint8_t> DuplexRecord(std::vector<std::uint8_t> record, bool booklet, bool mm, int width) {
+  SetWord(&record, 94, 2);
+  std::uint32_t flags = (Dword(record, 896) & ~(1u | 16u | 512u)) | 4u;
+  if (booklet) flags |= 1;
+  if (mm) flags |= 16;
+  PutDword(&record, 896, flags);
+  SetWord(&record, 902, static_cast<std::uint16_t>(width));
+  return record;
+}
+
+class DuplexLayoutPage : public FullLayoutPage {
+ protected:
+  void StoreUiFlags(std::uint32_t flags) {
+    std::vector<std::uint8_t> scratch(1208, 0);
+    std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->Reg().WriteStoredValue(120, &flags, 4, 0), 0u);
+  }
+  void StoreValue(std::uint32_t number, std::uint32_t value) {
+    std::vector<std::uint8_t> scratch(1208, 0);
+    std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->Reg().WriteStoredValue(number, &value, 4, 0), 0u);
+  }
+};
+
+TEST_F(DuplexLayoutPage, TheBindingWidthIsClampedAndConvertedBetweenUnits) {
+  UseModel(DuplexUnitModel(true));
+  // Booklet: 3.0 to 30.0 mm. 45 shows 30.0, then 1.18 in.
+  std::vector<std::uint8_t> out;
+  std::string report;
+  auto input = DuplexRecord(PrinterRecord(), true, true, 100);
+  ASSERT_EQ(RunFull("click 2533\nwait 6050\nreport\ntype 6059 45\nfocus 6063\nexpect 6059 30.0\nclick 6064\n"
+                    "expect 6059 1.18\nclick 6065\nok\n",
+                    &out, &report, &input),
+            1)
+      << report;
+  EXPECT_TRUE(Has(report, Line(6061, 1, 1, 0, "(3.0 - 30.0)"))) << report;
+  EXPECT_EQ(Fields(out).at(902), "118");
+  EXPECT_EQ(Dword(out, 896) & 16, 0u) << "inches";
+  // 10.0 mm, 0.39 in and back: 9.9 mm.
+  input = DuplexRecord(PrinterRecord(), true, true, 100);
+  ASSERT_EQ(RunFull("click 2533\nwait 6050\nexpect 6059 10.0\nclick 6064\nexpect 6059 0.39\nclick 6063\n"
+                    "expect 6059 9.9\nclick 6065\nok\n",
+                    &out, &report, &input),
+            1);
+  EXPECT_EQ(Fields(out).at(902), "99");
+  EXPECT_EQ(Dword(out, 896) & 16, 16u) << "millimetres";
+}
+
+TEST_F(DuplexLayoutPage, BookletOnAnUprightAreaLocksTopBinding) {
+  UseModel(DuplexUnitModel(true));
+  std::vector<std::uint8_t> out;
+  std::string report;
+  const auto input = DuplexRecord(PrinterRecord(), true, true, 100);
+  ASSERT_EQ(RunFull("click 2533\nwait 6050\nreport\ncancel\nok\n", &out, &report, &input), 1);
+  for (const int id : {6052, 6053, 6056, 6057}) EXPECT_EQ(EnabledIn(report, id), 1) << id << report;
+  for (const int id : {6054, 6055}) EXPECT_EQ(EnabledIn(report, id), 0) << id;
+}
+
+TEST_F(DuplexLayoutPage, TheDuplexBoxWithTheUnitTellsOfTheDensityUnlessTheUserSaidNo) {
+  for (const bool told_no : {false, true}) {
+    UseModel(DuplexUnitModel(true));
+    if (told_no) StoreUiFlags(2048);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    const std::string note = told_no ? "" : "wait 6380\nreport\nclick 6384\n";
+    ASSERT_EQ(RunFull("report\ncheck 2532 1\n" + note + "report\nok\n", &out, &report), 1) << told_no << report;
+    EXPECT_EQ(report.find("click [Density...] to adjust the print density") != std::string::npos, !told_no) << report;
+    EXPECT_NE(Word(out, 94), 1) << "duplex on";
+    EXPECT_EQ(Dword(out, 896) & 4, 4u) << "automatic duplex";
+    // The automatic radio is chosen and the density button offered.
+    EXPECT_TRUE(Has(report, Line(2544, 1, 1, 1, "A&uto"))) << report;
+    EXPECT_EQ(EnabledIn(report.substr(report.rfind("control 2546")), 2546), 1);
+  }
+}
+
+TEST_F(DuplexLayoutPage, WithoutTheUnitTheManualBoxReplacesTheDuplexBox) {
+  for (const bool unit : {true, false}) {
+    UseModel(DuplexUnitModel(unit));
+    // Whether the unit is installed is kept per printer.
+    StoreValue(265, unit ? 1 : 0);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(RunFull("report\ncancel\n", &out, &report), 0);
+    for (const int id : {2532, 2544, 2545, 2546})
+      EXPECT_NE(report.find("control " + std::to_string(id) + " enabled " + (id == 2532 && unit ? "1" : "0") +
+                            " visible " + (unit ? "1" : "0")),
+                std::string::npos)
+          << id << " " << unit << report;
+    // Manual duplex is offered in its place.
+    EXPECT_NE(report.find(unit ? "control 2531 enabled 0 visible 0" : "control 2531 enabled 1 visible 1"),
+              std::string::npos)
+        << unit << report;
+  }
+}
+
+TEST_F(DuplexLayoutPage, APosterOrSquarePaperLocksEveryDuplexControl) {
+  struct Case {
+    int layout;
+    bool square;
+  } cases[] = {{1, false}, {-1, false}, {1, true}};
+  for (const Case& c : cases) {
+    std::string model = DuplexUnitModel(true);
+    // The 8x10 record made square (8 x 8 inches).
+    if (c.square) model.replace(model.find("12:s32=3600", model.find("paper: 0:s16=615 ")), 11, "12:s32=2880");
+    UseModel(model);
+    StoreValue(265, 1);
+    std::vector<std::uint8_t> input = PrinterRecord();
+    SetWord(&input, 872, static_cast<std::uint16_t>(c.layout));
+    SetWord(&input, 78, 615);
+    SetWord(&input, 322, 3);
+    SetWord(&input, 778, 615);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(RunFull("report\ncancel\n", &out, &report, &input), 0);
+    ASSERT_EQ(static_cast<std::int16_t>(Word(out, 872)), c.layout);
+    const bool locked = c.layout < 0 || c.square;
+    EXPECT_EQ(EnabledIn(report, 2532), locked ? 0 : 1) << c.layout << c.square << report;
+    for (const int id : {2531, 2533, 2534, 2544, 2545, 2546}) EXPECT_EQ(EnabledIn(report, id), 0) << id;
+  }
+}
+
+TEST_F(DuplexLayoutPage, TheBindingDialogDumpsAsAPicture) {
+  const char* keep = std::getenv("ZEL_SHEET_DUMP_DIR");
+  const fs::path folder = keep ? fs::path(keep) : root_.path();
+  UseModel(DuplexUnitModel(true));
+  std::vector<std::uint8_t> out;
+  std::string report;
+  const auto input = DuplexRecord(PrinterRecord(), false, true, 100);
+  ASSERT_EQ(RunFull("dump 901 " + (folder / "901-duplex.png").string() + "\nclick 2533\nwait 6050\ndump 6050 " +
+                        (folder / "6050.png").string() + "\ncancel\nok\n",
+                    &out, &report, &input),
+            1);
+  EXPECT_EQ(report, "dump 901 1\ndump 6050 1\n");
+  EXPECT_GT(fs::file_size(folder / "6050.png"), 1000u);
 }
 
 }  // namespace
