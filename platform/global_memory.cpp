@@ -1,20 +1,32 @@
 #include "platform/global_memory.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
-#include <mutex>
-#include <unordered_map>
+
+#include "platform/global_memory_table.h"
 
 namespace zel {
 namespace {
 
-// The live blocks and their sizes, so that only our own blocks are freed.
-struct Blocks {
-  std::mutex lock;
-  std::unordered_map<void*, std::size_t> live;
-};
+// The live blocks and their sizes, so that only our own blocks are freed:
+// the process's table when the window layer is loaded, else this module's.
+using Blocks = detail::GlobalBlockTable;
 
 Blocks& TheBlocks() {
-  static Blocks* blocks = new Blocks;  // outlives every static destructor
+  static Blocks* blocks = [] {
+    void* symbol = dlsym(RTLD_DEFAULT, detail::kProcessGlobalBlocksSymbol);
+    if (!symbol) {
+      // Loaded by a module of its own only: not in the global scope.
+      if (void* layer = dlopen(detail::kWindowLayerLibrary, RTLD_LAZY | RTLD_NOLOAD)) {
+        symbol = dlsym(layer, detail::kProcessGlobalBlocksSymbol);
+        dlclose(layer);
+      }
+    }
+    auto process = reinterpret_cast<detail::ProcessGlobalBlocksFunction>(symbol);
+    Blocks* table = process ? process() : nullptr;
+    return table ? table : new Blocks;  // outlives every static destructor
+  }();
   return *blocks;
 }
 

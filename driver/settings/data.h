@@ -446,6 +446,7 @@ class CData : public CDevMode, public CModelData {
   int GetDataFilePath(char16_t* buffer, std::uint32_t count) { return Flnx().GetDataFilePath(buffer, count); }
   int GetLanguageHelpFile(char16_t* buffer, std::uint32_t count) { return Flnx().GetLanguageHelpFile(buffer, count); }
   int GetHelpFile(char16_t* buffer, std::uint32_t count) { return Flnx().GetHelpFile(buffer, count); }
+  int GetWatermarkModulePath(char16_t* buffer, std::uint32_t count) { return Flnx().GetWatermarkModule(buffer, count); }
   int GetStatusMonitorModulePath(char16_t* buffer, std::uint32_t count) {
     return Flnx().GetStatusMonitorModule(buffer, count);
   }

@@ -193,6 +193,8 @@ int CFlnx::GetAuxProgramName(char16_t* buffer, std::uint32_t count) {
 
 int CFlnx::GetOutputModule(char16_t* buffer, std::uint32_t count) { return PlacedEntry(11, buffer, count); }
 
+int CFlnx::GetWatermarkModule(char16_t* buffer, std::uint32_t count) { return PlacedEntry(16, buffer, count); }
+
 int CFlnx::GetPrintTicketResourceModule(char16_t* buffer) {
   if (lmw_) {
     std::uint32_t size = kPathCapacity;

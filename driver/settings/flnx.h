@@ -42,6 +42,8 @@ class CFlnx {
 
   int GetPrintTicketResourceModule(char16_t* buffer);
   int GetPreviewModule(char16_t* buffer, std::uint32_t count);
+  // The watermark module (entry 16, "WaterMarkDialog").
+  int GetWatermarkModule(char16_t* buffer, std::uint32_t count);
   int FindHelpFile(zel::spooler::PrinterHandle printer, char16_t* buffer, std::uint32_t count);
   int FindUiResourceModule(char16_t* buffer, std::uint32_t count);
   int GetDriverIniValue(zel::spooler::PrinterHandle printer, char16_t* buffer, std::uint32_t count, int entry);

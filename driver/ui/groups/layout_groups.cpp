@@ -8,7 +8,15 @@
 #include "driver/settings/data.h"
 #include "driver/settings/data_page_services.h"
 #include "driver/support/safe_text.h"
+#include "driver/settings/wat.h"
+#include "driver/support/draw_helpers.h"
+#include "driver/support/nv_res.h"
 #include "driver/support/status_storage.h"
+#include "driver/ui/draw/stamp_picture.h"
+#include "platform/global_memory.h"
+#include "platform/private_profile.h"
+#include "platform/module_loader.h"
+#include "platform/text.h"
 #include "driver/ui/dialogs/dup_info_ui.h"
 #include "driver/ui/dialogs/duplex_dialog.h"
 #include "driver/ui/dialogs/nup_dialog.h"
@@ -705,4 +713,275 @@ void CDuplexGroup::Refresh(int full) {
 void CDuplexGroup::DisableAll() {
   for (int id : {kManual, kDuplex, kBinding, kBooklet, kAuto, kManualRadio, kDensity})
     if (ui::HWND c = ui::GetDlgItem(hwnd, id)) ui::EnableWindow(c, 0);
+}
+
+// ---- Stamp mark ----
+
+namespace {
+
+constexpr std::uint32_t kNoStamp = 0x10000;  // source flag at +8
+constexpr std::size_t kStampRecord = wat::kRecord;
+constexpr std::size_t kModuleWord = 1492, kAspectWord = 1490;
+
+std::u16string StampName(CData& d, std::uint32_t i) {
+  char16_t name[260] = {};
+  d.CWat::GetName(i, name, 260);
+  return name;
+}
+
+void PutWord16(std::uint8_t* at, std::uint16_t v) { std::memcpy(at, &v, 2); }
+
+// The record's values become the stamp fields; whether the mark is on is
+// the caller's to say.
+void ApplyStampRecord(CData& d, int index) {
+  const std::uint32_t flags = d.Get908();
+  d.SelectWatermark(static_cast<std::int16_t>(index));
+  d.Set908(flags);
+}
+
+}  // namespace
+
+CStampMarkGroup::CStampMarkGroup(ui::HWND window, CSheetSession* s) : CComGroup(window, s), combo(window, kCombo) {
+  bitmapGroup = new (std::nothrow) CComGroup(window, s);
+}
+
+CStampMarkGroup::~CStampMarkGroup() { delete bitmapGroup; }
+
+std::uint32_t CStampMarkGroup::Count() {
+  std::uint32_t n = 0;
+  if (settings) settings->CWat::GetCount(&n);
+  return n;
+}
+
+int CStampMarkGroup::ListDiffers() {
+  ui::HWND list = combo.Window();
+  if (!list || !settings) return 0;
+  const std::uint32_t n = Count();
+  if (static_cast<std::uint32_t>(std::max<ui::LRESULT>(0, ui::SendMessageW(list, ui::CB_GETCOUNT, 0, 0))) != n) return 1;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    char16_t text[260] = {};
+    ui::SendMessageW(list, ui::CB_GETLBTEXT, i, reinterpret_cast<ui::LPARAM>(text));
+    if (StampName(*settings, i) != text) return 1;
+  }
+  return 0;
+}
+
+void CStampMarkGroup::Refresh() {
+  if (!settings) return;
+  CData& d = *settings;
+  const auto source = static_cast<std::uint32_t>(std::max<std::int32_t>(0, d.GetDmSourceIndex()));
+  const bool unavailable = ps::SourceFlags8(d, source, kNoStamp) || LayoutRules::IsDuplexKind3Lock(d) || Count() == 0;
+  const bool on = d.IsWatermarkOn() != 0;
+  EnableDlgItem(hwnd, kCheck, !unavailable);
+  CheckDlgItem(hwnd, kCheck, unavailable ? on : on);
+  for (int id : {kCombo, kAddDelete, kSettings}) EnableDlgItem(hwnd, id, !unavailable && on);
+  ui::HWND list = combo.Window();
+  if (!list) return;
+  if (!on || unavailable) {
+    ui::SendMessageW(list, ui::CB_RESETCONTENT, 0, 0);
+    return;
+  }
+  if (ListDiffers()) {
+    ui::SendMessageW(list, ui::CB_RESETCONTENT, 0, 0);
+    const std::uint32_t n = Count();
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::u16string name = StampName(d, i);
+      const auto at = ui::SendMessageW(list, ui::CB_INSERTSTRING, static_cast<ui::WPARAM>(-1),
+                                       reinterpret_cast<ui::LPARAM>(name.c_str()));
+      if (at >= 0) combo.SetItemData(static_cast<int>(at), static_cast<ui::LPARAM>(i));
+    }
+  }
+  if (combo.GetSelectedData() != d.Get904()) combo.SelectByData(d.Get904());
+}
+
+void CStampMarkGroup::DisableAll() {
+  for (int id : {kCheck, kCombo, kAddDelete, kSettings})
+    if (ui::HWND c = ui::GetDlgItem(hwnd, id)) ui::EnableWindow(c, 0);
+}
+
+void CStampMarkGroup::StoreCurrentIntoRecord(int i) {
+  CData& d = *settings;
+  const auto at = static_cast<std::uint32_t>(i);
+  d.CWat::SetPosition(at, static_cast<std::uint16_t>(d.Get906()));
+  std::uint8_t rect[16] = {};
+  d.GetWatermarkRect(rect);
+  d.CWat::SetRectangle(at, rect, sizeof rect);
+  d.CWat::SetSize(at, static_cast<std::uint16_t>(d.Get932()));
+  d.CWat::SetEnableValue(at, static_cast<std::uint16_t>(d.Get908()));
+}
+
+int CStampMarkGroup::RunWatermarkModule(int add_delete) {
+  if (!session || !settings || !hwnd) return -1;
+  CData& d = *settings;
+  const std::int16_t old = static_cast<std::int16_t>(d.Get904());
+  const std::uint32_t old_flags = d.Get908();
+  std::uint32_t n = 0, users = 0, built_in = 0, capacity = 0;
+  d.CWat::GetCount(&n);
+  d.CWat::GetUserCount(&users);
+  d.CWat::GetSystemCount(&built_in);
+  d.CWat::GetUserCapacity(&capacity);
+  if (old >= 0 && static_cast<std::uint32_t>(old) < n) StoreCurrentIntoRecord(old);
+  // The output paper as the page is oriented.
+  std::int32_t paper[2] = {}, m[4] = {};
+  d.GetGeometry848(paper);
+  d.GetGeometry856(m);
+  std::int32_t margins[4] = {m[0], m[1], m[2], m[3]};
+  if (d.GetDmOrientation() == 2) {
+    std::swap(paper[0], paper[1]);
+    margins[0] = m[1], margins[1] = m[2], margins[2] = m[3], margins[3] = m[0];
+  }
+  char16_t help_file[260] = {}, module_path[260] = {};
+  d.GetHelpFile(help_file, 260);
+  std::uint8_t* records = d.CWat::GetRecords();
+  // The current record tells the module whether hints are shown; the word
+  // is the call's only and goes back afterwards.
+  std::uint8_t* flag_word =
+      records && old >= 0 && static_cast<std::uint32_t>(old) < n
+          ? records + static_cast<std::size_t>(old) * kStampRecord + kModuleWord
+          : nullptr;
+  std::uint16_t kept_word = 0;
+  if (flag_word) {
+    std::memcpy(&kept_word, flag_word, 2);
+    PutWord16(flag_word, static_cast<std::uint16_t>(d.TestBitsDmMessageFlags(kHintsOff) ? 1 : 3));
+  }
+  void* language = resources && resources->LanguageResource() ? resources->LanguageResource()->Module() : nullptr;
+  std::uint32_t count = n;
+  std::int16_t index = old;
+  void* answer = nullptr;
+  if (records && d.GetWatermarkModulePath(module_path, 260)) {
+    zel::LoadedModule module(zel::PathFromU16(module_path));
+    auto dialog = zel::GetModuleFunction<ModuleDialog>(module.Handle(),
+                                                       add_delete ? "PreWaterAddDeleteDlg" : "PreWatermarkDialog");
+    if (dialog)
+      answer = dialog(hwnd, language, records, &count, &index, static_cast<std::uint16_t>(capacity), paper, margins, 0,
+                      help_file, nullptr);
+  }
+  if (flag_word) PutWord16(flag_word, kept_word);
+  // The answer is the module's: the very array handed in, a count outside
+  // the list's room, an index past the count or a block too small for the
+  // count is a cancelled call.
+  const bool own_array = answer == records;
+  bool cancelled = answer == nullptr || own_array || count < built_in || count > built_in + capacity ||
+                   (index != -1 && (index < 0 || static_cast<std::uint32_t>(index) >= count)) ||
+                   zel::GlobalBlockSize(answer) < static_cast<std::size_t>(count) * kStampRecord;
+  if (cancelled) {
+    if (answer && !own_array) zel::GlobalFreeBlock(answer);
+    d.Set904(old);
+    d.SetWatermarkEnabled(old_flags & 0xFFFF);
+    return old;
+  }
+  auto* block = static_cast<std::uint8_t*>(answer);
+  for (std::uint32_t i = 0; i < count; ++i) PutWord16(block + i * kStampRecord + kModuleWord, 0);
+  if (index != -1) {
+    std::uint8_t* r = block + static_cast<std::size_t>(index) * kStampRecord;
+    PutWord16(r + kAspectWord, static_cast<std::uint16_t>(
+                                   d.GetWatermarkBitmapAspect(r, static_cast<std::uint32_t>(index), 0)));
+  }
+  bool store = true;
+  if (count == n && std::memcmp(block, records, static_cast<std::size_t>(n) * kStampRecord) == 0) {
+    store = false;
+    if (add_delete && index >= 0 && static_cast<std::uint32_t>(index) < built_in) {
+      d.Set904(old);
+      d.SetWatermarkEnabled(old_flags & 0xFFFF);
+      zel::GlobalFreeBlock(block);
+      return old;
+    }
+  } else if (count != n) {
+    d.CWat::SetUserCount(users + count - n);
+    d.CWat::SetCount(count);
+  }
+  int result = index;
+  if (!add_delete) {
+    d.CWat::SetRecord(static_cast<std::uint32_t>(index), block + static_cast<std::size_t>(index) * kStampRecord,
+                      kStampRecord);
+    zel::GlobalFreeBlock(block);
+    ApplyStampRecord(d, index);
+  } else {
+    d.CWat::SetRecords(block, static_cast<std::uint32_t>(count * kStampRecord));
+    zel::GlobalFreeBlock(block);
+    if (index != -1) {
+      ApplyStampRecord(d, index);
+    } else {
+      d.Set904(0);
+      d.SetWatermarkEnabled(0);
+      result = -1;
+    }
+  }
+  if (store) {
+    d.CWat::Save();
+    d.MarkChange5();
+  }
+  return result;
+}
+
+int CStampMarkGroup::OnCommand(int id, int notification) {
+  if (!settings) return 0;
+  CData& d = *settings;
+  switch (id) {
+    case kCheck: {
+      if (!bitmapGroup) return 0;
+      const int checked = ui::IsDlgButtonChecked(hwnd, kCheck) == ui::BST_CHECKED ? 1 : 0;
+      if (d.IsWatermarkOn() == checked) return 0;
+      ApplyStampRecord(d, d.Get904());
+      d.SetWatermarkEnabled(static_cast<std::uint32_t>(checked));
+      d.PlaceWatermark();
+      PrepareStampPicture(bitmapGroup);
+      d.MarkChange5();
+      return 1;
+    }
+    case kCombo:
+      if (notification == ui::CBN_DROPDOWN) {
+        SetComboDroppedWidth(this, &combo);
+        return 0;
+      }
+      if (notification != ui::CBN_SELCHANGE || !bitmapGroup) return 0;
+      {
+        const auto data = combo.GetSelectedData();
+        if (data < 0 || data == d.Get904()) return 0;
+        ApplyStampRecord(d, static_cast<int>(data));
+        d.SetWatermarkEnabled(1);
+        d.PlaceWatermark();
+        PrepareStampPicture(bitmapGroup);
+        d.MarkChange5();
+        return 1;
+      }
+    case kAddDelete: {
+      if (!bitmapGroup) return 0;
+      int i = RunWatermarkModule(1);
+      if (i == -1) {
+        d.SetWatermarkEnabled(0);
+        i = 0;
+      } else {
+        d.SetWatermarkEnabled(1);
+      }
+      ApplyStampRecord(d, i);
+      d.PlaceWatermark();
+      PrepareStampPicture(bitmapGroup);
+      return 1;
+    }
+    case kSettings:
+      if (!bitmapGroup) return 0;
+      RunWatermarkModule(0);
+      d.SetWatermarkEnabled(1);
+      PrepareStampPicture(bitmapGroup);
+      AdjustStampPicture(bitmapGroup);
+      return 1;
+    default: return 0;
+  }
+}
+
+void CStampMarkGroup::OnDrawItem(const ui::DRAWITEMSTRUCT* item) {
+  if (!item || !settings || static_cast<int>(item->CtlID) != kCombo || item->itemID == static_cast<ui::UINT>(-1)) return;
+  if (settings->TestModelFlags('A', 128)) return;
+  char16_t text[260] = {};
+  ui::SendMessageW(item->hwndItem, ui::CB_GETLBTEXT, item->itemID, reinterpret_cast<ui::LPARAM>(text));
+  DrawColorComboItem(hwnd, item);
+  if (item->itemState & ui::ODS_COMBOBOXEDIT) return;
+  if (!ui::SendMessageW(item->hwndItem, ui::CB_GETDROPPEDSTATE, 0, 0)) return;
+  std::uint32_t built_in = 0, users = 0;
+  settings->CWat::GetSystemCount(&built_in);
+  settings->CWat::GetUserCount(&users);
+  if (built_in == 0) return;
+  const bool last_built_in = StampName(*settings, built_in - 1) == text;
+  DrawDottedBottomLine(item, last_built_in && users > 0);
 }

@@ -134,3 +134,31 @@ namespace LayoutRules {
 void ReapplyBinding(CData& settings);
 int IsDuplexUnitInstalled(CData& settings);
 }  // namespace LayoutRules
+
+// The stamp mark: the switch, the list of stamp records and the two
+// buttons that hand the records to the watermark module.
+class CStampMarkGroup : public CComGroup {
+ public:
+  static constexpr int kCheck = 2536, kCombo = 2537, kAddDelete = 2538, kSettings = 2539;
+  // The watermark module's exports: both take the same arguments.
+  using ModuleDialog = void* (*)(zel::ui::HWND owner, void* language_module, std::uint8_t* records,
+                                 std::uint32_t* count, std::int16_t* index, std::uint16_t capacity,
+                                 const std::int32_t* paper_pair, const std::int32_t* margins, std::uint32_t reserved,
+                                 const char16_t* help_file, void* callbacks);
+  CStampMarkGroup(zel::ui::HWND window, CSheetSession* session);
+  ~CStampMarkGroup();
+  int OnCommand(int id, int notification);
+  void Refresh();
+  void OnDrawItem(const zel::ui::DRAWITEMSTRUCT* item);
+  void DisableAll();
+  // The new current record, or -1.
+  int RunWatermarkModule(int add_delete);
+  void StoreCurrentIntoRecord(int index);
+  int ListDiffers();
+
+  CComGroup* bitmapGroup = nullptr;
+  CNVComboBox combo;
+
+ private:
+  std::uint32_t Count();
+};

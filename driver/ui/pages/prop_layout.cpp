@@ -62,6 +62,7 @@ CPropPageLayout::~CPropPageLayout() {
   Free(scaling);
   Free(layout);
   Free(duplex);
+  Free(stamp);
   Free(currentSettings);
   Free(orientationPicture);
   Free(copiesPicture);
@@ -100,6 +101,7 @@ void CPropPageLayout::CreateGroups() {
   scaling = new (std::nothrow) CScalingGroup(hwnd, s);
   layout = new (std::nothrow) CLayoutGroup(hwnd, s);
   duplex = new (std::nothrow) CDuplexGroup(hwnd, s);
+  stamp = new (std::nothrow) CStampMarkGroup(hwnd, s);
   currentSettings = new (std::nothrow) CIdGroup(hwnd, s, kCurrentSettings);
 }
 
@@ -137,6 +139,7 @@ void CPropPageLayout::Refresh() {
   if (scaling) scaling->Refresh();
   if (layout) layout->Refresh();
   if (duplex) duplex->Refresh(ps::ModelHasDuplex(*session->settings));
+  if (stamp) stamp->Refresh();
   if (currentSettings) {
     const int hidden = !(session->currentSettingsCtl && session->currentSettingsCtl->IsVisible());
     ShowDlgItem(hwnd, kCurrentSettings, hidden);
@@ -253,6 +256,13 @@ void CPropPageLayout::OnCommand(ui::WPARAM w, ui::LPARAM) {
       if (!duplex) return;
       changed = duplex->OnCommand(id);
       break;
+    case CStampMarkGroup::kCheck:
+    case CStampMarkGroup::kCombo:
+    case CStampMarkGroup::kAddDelete:
+    case CStampMarkGroup::kSettings:
+      if (!stamp) return;
+      changed = stamp->OnCommand(id, code);
+      break;
     case kCurrentSettings:
       if (!currentSettings) return;
       ShowCurrentSettings();
@@ -328,6 +338,7 @@ void CPropPageLayout::OnDrawItem(const ui::DRAWITEMSTRUCT* item) {
     const int bitmap = kCopiesBitmaps + 2 * d.IsCollateOn() + (d.TestBits456(128) ? 0 : 1) + 4 * (d.GetDmColor() != 2);
     DrawItemBitmap(copiesPicture, item, id, static_cast<std::uint16_t>(bitmap));
   }
+  if (id == CStampMarkGroup::kCombo && stamp) stamp->OnDrawItem(item);
   if (id == kDocumentPaper && documentPaper) documentPaper->OnDrawItem(item);
   if (id == kOutputPaper && outputPaper) outputPaper->OnDrawItem(item);
 }
@@ -358,7 +369,9 @@ ui::INT_PTR CPropPageLayout::Procedure(ui::HWND hwnd, ui::UINT message, ui::WPAR
     case ui::WM_DRAWITEM: page->OnDrawItem(reinterpret_cast<const ui::DRAWITEMSTRUCT*>(l)); return 1;
     case ui::WM_MEASUREITEM: {
       auto* item = reinterpret_cast<ui::MEASUREITEMSTRUCT*>(l);
-      if (item && (static_cast<int>(item->CtlID) == kDocumentPaper || static_cast<int>(item->CtlID) == kOutputPaper))
+      const int id = item ? static_cast<int>(item->CtlID) : 0;
+      if ((id == CStampMarkGroup::kCombo && page->stamp && page->stamp->hwnd) || id == kDocumentPaper ||
+          id == kOutputPaper)
         MeasureControlFontHeight(hwnd, item);
       return 1;
     }

@@ -83,6 +83,7 @@ class CCopiesGroup;
 class CScalingGroup;
 class CLayoutGroup;
 class CDuplexGroup;
+class CStampMarkGroup;
 class CCvpSetting;
 class CIdGroup;
 
@@ -127,6 +128,7 @@ class CPropPageLayout : public CComPropSheet {
   CScalingGroup* scaling = nullptr;
   CLayoutGroup* layout = nullptr;
   CDuplexGroup* duplex = nullptr;
+  CStampMarkGroup* stamp = nullptr;
   CIdGroup* currentSettings = nullptr;
   CIdGroup* orientationPicture = nullptr;
   CIdGroup* copiesPicture = nullptr;

@@ -27,6 +27,7 @@
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
+#include "platform/root.h"
 #include "testsupport/child.h"
 
 namespace {
@@ -714,6 +715,131 @@ TEST_F(DuplexLayoutPage, TheBindingDialogDumpsAsAPicture) {
             1);
   EXPECT_EQ(report, "dump 901 1\ndump 6050 1\n");
   EXPECT_GT(fs::file_size(folder / "6050.png"), 1000u);
+}
+
+// ---- Stamp mark and the watermark module ----
+
+class StampLayoutPage : public FullLayoutPage {
+ protected:
+  void SetUp() override {
+    FullLayoutPage::SetUp();
+    if (HasFatalFailure()) return;
+    DataFileLines(std::string(zel::test::kUiBundleLines) +
+                  "ModelNameI=QM8200\nWatFileI=QM8200.QM8200U.wat\nWaterMarkDialog=NVWMDLG64.so\n"
+                  "PreviewUII=NVPRVUI64.so\nPreviewUI2I=NVPRVUI64.so\n");
+    fs::copy_file(zel::test::LibDir() / "libWatermarkDialog64.so", package_.folder / "NVWMDLG64.so",
+                  fs::copy_options::overwrite_existing);
+    // The preview module makes the marks' bitmaps.
+    fs::copy_file(zel::test::LibDir() / "libPreviewUiModule64.so", package_.folder / "NVPRVUI64.so",
+                  fs::copy_options::overwrite_existing);
+  }
+  void Answer(const std::string& lines) {
+    zel::test::WriteFile(zel::MachineRoot() / "fixtures" / "WatermarkDialog.ini", "[Answer]\n" + lines);
+  }
+  std::string ModuleLog() {
+    const fs::path log = zel::MachineRoot() / "fixtures" / "WatermarkDialog.log";
+    return fs::exists(log) ? zel::test::ReadFile(log) : std::string();
+  }
+  // The printer's stamp list as a new settings object reads it.
+  std::uint32_t StoredStampCount() {
+    std::vector<std::uint8_t> scratch(1208, 0);
+    std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+    std::uint32_t n = 0;
+    if (data) data->CWat::GetCount(&n);
+    return n;
+  }
+  static std::vector<std::uint8_t> StampRecord(std::vector<std::uint8_t> record, int index, bool on) {
+    SetWord(&record, 904, static_cast<std::uint16_t>(index));
+    PutDword(&record, 908, on ? 1u : 0u);
+    SetWord(&record, 452, 0);
+    return record;
+  }
+  // The stamp fields of a record: index, words and flags, rectangle.
+  static std::vector<std::uint8_t> StampFields(const std::vector<std::uint8_t>& r) {
+    return std::vector<std::uint8_t>(r.begin() + 904, r.begin() + 944);
+  }
+};
+
+TEST_F(StampLayoutPage, TheSwitchAppliesTheCurrentMarkAndFitsIt) {
+  std::vector<std::uint8_t> out;
+  std::string report;
+  // An off mark is record 0 once the sheet opens.
+  const auto input = StampRecord(PrinterRecord(), 1, false);
+  ASSERT_EQ(RunFull("report\ncheck 2536 1\nexpect 2537 ﾏﾙ秘\nok\n", &out, &report, &input), 1) << report;
+  EXPECT_EQ(EnabledIn(report, 2537), 0) << "off: the list is locked";
+  EXPECT_EQ(Dword(out, 908) & 1, 1u);
+  EXPECT_EQ(Word(out, 904), 0);
+  EXPECT_NE(Dword(out, 924), 0u) << "the mark is placed on the page";
+  EXPECT_EQ(Fields(out).at(452), "5");
+  // Off again keeps the index.
+  ASSERT_EQ(RunFull("choose 2537 CONFIDENTIAL\ncheck 2536 0\nok\n", &out, &report, &out), 1);
+  EXPECT_EQ(Dword(out, 908) & 1, 0u);
+  EXPECT_EQ(Word(out, 904), 1);
+}
+
+TEST_F(StampLayoutPage, ChoosingTheMarkInForceChangesNothing) {
+  std::vector<std::uint8_t> out, first;
+  std::string report;
+  const auto input = StampRecord(PrinterRecord(), 2, true);
+  ASSERT_EQ(RunFull("ok\n", &first, &report, &input), 1);
+  ASSERT_EQ(RunFull("expect 2537 重要\nchoose 2537 重要\nok\n", &out, &report, &input), 1);
+  EXPECT_EQ(StampFields(out), StampFields(first));
+  EXPECT_EQ(Fields(out).at(452), Fields(first).at(452));
+  ASSERT_EQ(RunFull("choose 2537 CONFIDENTIAL\nok\n", &out, &report, &input), 1);
+  EXPECT_EQ(Word(out, 904), 1);
+  EXPECT_EQ(Fields(out).at(452), "5");
+}
+
+TEST_F(StampLayoutPage, AddingAndDeletingAUserMarkThroughTheModule) {
+  std::vector<std::uint8_t> out;
+  std::string report;
+  const auto input = StampRecord(PrinterRecord(), 2, true);
+  // The module adds "Proof" as record 13 and makes it current.
+  Answer("add=Proof\nindex=13\n");
+  ASSERT_EQ(RunFull("click 2538\nexpect 2537 Proof\nok\n", &out, &report, &input), 1) << report;
+  EXPECT_EQ(Word(out, 904), 13);
+  EXPECT_EQ(Dword(out, 908) & 1, 1u);
+  EXPECT_EQ(StoredStampCount(), 14u) << "the list was saved";
+  const std::string log = ModuleLog();
+  EXPECT_NE(log.find("add-delete count=13 index=2 capacity=20 "), std::string::npos) << log;
+  EXPECT_NE(log.find("owner=1 language=1 callbacks=0 word1492=3 help="), std::string::npos) << log;
+  // Deleting it answers index -1: the mark is off with record 0 current.
+  Answer("delete=13\nindex=-1\n");
+  ASSERT_EQ(RunFull("click 2538\nok\n", &out, &report, &out), 1);
+  EXPECT_EQ(Word(out, 904), 0);
+  EXPECT_EQ(Dword(out, 908) & 1, 0u);
+  EXPECT_EQ(StoredStampCount(), 13u);
+}
+
+TEST_F(StampLayoutPage, AnAddDeleteCallThatChangesNothingRestoresTheSettings) {
+  std::vector<std::uint8_t> out, first;
+  std::string report;
+  const auto input = StampRecord(PrinterRecord(), 4, true);
+  ASSERT_EQ(RunFull("ok\n", &first, &report, &input), 1);
+  Answer("index=2\n");
+  ASSERT_EQ(RunFull("click 2538\nok\n", &out, &report, &input), 1);
+  EXPECT_EQ(StampFields(out), StampFields(first));
+  EXPECT_EQ(Word(out, 904), 4);
+}
+
+TEST_F(StampLayoutPage, AnAnswerTheListCannotTakeCountsAsACancelledCall) {
+  // The very array handed back, a count below the built-in marks or past
+  // the room, an index past the count, a block too small for the count,
+  // and no answer at all: the mark in force stays.
+  for (const std::string& answer :
+       {std::string("mode=same\n"), std::string("count=5\n"), std::string("count=34\nblock=50864\n"),
+        std::string("index=13\n"), std::string("block=1496\n"), std::string("mode=cancel\n")}) {
+    Answer(answer);
+    std::vector<std::uint8_t> out, first;
+    std::string report;
+    const auto input = StampRecord(PrinterRecord(), 3, true);
+    ASSERT_EQ(RunFull("ok\n", &first, &report, &input), 1);
+    ASSERT_EQ(RunFull("click 2538\nok\n", &out, &report, &input), 1) << answer;
+    EXPECT_EQ(Word(out, 904), 3) << answer;
+    EXPECT_EQ(Dword(out, 908) & 1, 1u) << answer;
+    EXPECT_EQ(StampFields(out), StampFields(first)) << answer;
+    EXPECT_EQ(StoredStampCount(), 13u) << answer;
+  }
 }
 
 }  // namespace
