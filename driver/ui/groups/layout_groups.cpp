@@ -20,6 +20,7 @@
 #include "driver/ui/dialogs/dup_info_ui.h"
 #include "driver/ui/dialogs/duplex_dialog.h"
 #include "driver/ui/dialogs/nup_dialog.h"
+#include "driver/ui/dialogs/poster_dialog.h"
 #include "driver/ui/groups/main_groups.h"
 #include "driver/ui/groups/paper_groups.h"
 #include "driver/ui/sheet/sheet_session.h"
@@ -430,6 +431,9 @@ int CLayoutGroup::OnCommand(int id) {
       // The dialog has the page follow each change; the page refreshes
       // once more whatever its answer.
       DoModal(CDlgNup::kTemplate, hwnd, &CDlgNup::DialogProc, reinterpret_cast<ui::LPARAM>(session));
+      return 1;
+    case kPosterSettings:
+      DoModal(CDlgPoster::kTemplate, hwnd, &CDlgPoster::DialogProc, reinterpret_cast<ui::LPARAM>(session));
       return 1;
     default: return 0;
   }

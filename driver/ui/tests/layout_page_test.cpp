@@ -16,6 +16,7 @@
 #include "driver/support/nv_res.h"
 #include "driver/support/session_block.h"
 #include "driver/ui/dialogs/nup_dialog.h"
+#include "driver/ui/dialogs/poster_dialog.h"
 #include "driver/ui/pages/prop_pages.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "driver/ui/tests/model_descriptions.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/dialogs/property_sheet.h"
 #include "platform/ui/gdi/png_io.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/window/input.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
 #include "platform/root.h"
@@ -840,6 +842,136 @@ TEST_F(StampLayoutPage, AnAnswerTheListCannotTakeCountsAsACancelledCall) {
     EXPECT_EQ(StampFields(out), StampFields(first)) << answer;
     EXPECT_EQ(StoredStampCount(), 13u) << answer;
   }
+}
+
+// ---- Poster ----
+
+CDlgPoster* OpenPosterDialog() {
+  ui::HWND window = ui::FindWindowW(nullptr, u"Poster");
+  return window ? DialogObject<CDlgPoster>(window) : nullptr;
+}
+
+// Clicks the middle of poster tile i of the open dialog.
+void ClickTile(int i) {
+  CDlgPoster* d = OpenPosterDialog();
+  if (!d) return;
+  const CDlgPoster::Geometry g = d->BuildPictureGeometry();
+  ui::RECT place{};
+  ui::GetWindowRect(ui::GetDlgItem(d->hwnd, CDlgPoster::kPicture), &place);
+  ui::FeedMouseMove(ui::POINT{place.left + (g.tile[i].left + g.tile[i].right) / 2,
+                              place.top + (g.tile[i].top + g.tile[i].bottom) / 2});
+  ui::SendMessageW(d->hwnd, ui::WM_LBUTTONDOWN, 0, 0);
+}
+
+TEST(PosterPieces, JoiningGuidesOverlapNeighboursByATenthAndFramesMeetEdgeToEdge) {
+  for (const int code : {-1, -2, -3}) {
+    const int n = code == -1 ? 2 : code == -2 ? 3 : 4;
+    const auto frames = CDlgPoster::PagePieces(600, 840, code, false, false);
+    const auto joined = CDlgPoster::PagePieces(600, 840, code, false, true);
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(n * n));
+    ASSERT_EQ(joined.size(), frames.size());
+    for (int c = 0; c + 1 < n; ++c) {
+      EXPECT_EQ(frames[c + 1].left, frames[c].right) << code;
+      // A tenth of a piece: two twentieths, each rounded down.
+      EXPECT_EQ(joined[c].right - joined[c + 1].left, 2 * (600 / n / 20)) << code;
+      EXPECT_EQ(joined[c * n].bottom - joined[(c + 1) * n].top, 2 * (840 / n / 20)) << code;
+      EXPECT_EQ(frames[(c + 1) * n].top, frames[c * n].bottom) << code;
+    }
+  }
+  // 2 x 1: the one divided direction.
+  const auto wide = CDlgPoster::PagePieces(840, 600, -4, true, true);
+  ASSERT_EQ(wide.size(), 2u);
+  EXPECT_EQ(wide[0].right - wide[1].left, 2 * (840 / 2 / 20));
+  EXPECT_EQ(wide[1].bottom - wide[1].top, 600);
+}
+
+class PosterLayoutPage : public FullLayoutPage {};
+
+TEST_F(PosterLayoutPage, TwoByOneNeedsAnOutputPaperLessThanTwiceAsLongAsWide) {
+  struct Case {
+    std::string length;  // of the 8x10 record, 1/360 inch
+    int enabled;
+  } cases[] = {{"3600", 1}, {"2880", 0}, {"5760", 0}};
+  for (const Case& c : cases) {
+    std::string model = zel::test::models::BaseModel({});
+    model.replace(model.find("12:s32=3600", model.find("paper: 0:s16=615 ")), 11, "12:s32=" + c.length);
+    UseModel(model);
+    std::vector<std::uint8_t> input = WithLayout(PrinterRecord(), -1, 0);
+    SetWord(&input, 78, 615);
+    SetWord(&input, 322, 3);
+    SetWord(&input, 778, 615);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(RunFull("click 2529\nwait 5960\nreport\ncancel\nok\n", &out, &report, &input), 1) << report;
+    EXPECT_EQ(EnabledIn(report, 5964), c.enabled) << c.length << report;
+    EXPECT_TRUE(Has(report, Line(5965, 1, 1, 1, "2x2 (&4)"))) << report;
+  }
+}
+
+TEST_F(PosterLayoutPage, TheLastPrintedSheetStaysAndASecondClickPrintsASheetAgain) {
+  std::vector<std::uint32_t> masks;
+  hook_ = [&](int n) {
+    if (n >= 0 && n < 16) ClickTile(n);
+    masks.push_back(session_->settings->Get876());
+  };
+  std::vector<std::uint8_t> out;
+  std::string report;
+  const auto input = WithLayout(PrinterRecord(), -1, 0);
+  ASSERT_EQ(RunFull("click 2529\nwait 5960\ncall 0\ncall 1\ncall 2\ncall 3\ncall 2\ncall 2\nclick 5972\nok\n", &out,
+                    &report, &input),
+            1);
+  EXPECT_EQ(masks, (std::vector<std::uint32_t>{1, 3, 7, 7, 3, 7})) << "sheet 4 cannot be left out as well";
+  EXPECT_EQ(Dword(out, 876) & 0xFFFF, 7u);
+  EXPECT_EQ(Dword(out, 880) & 4, 0u) << "OK clears the dialog's flag";
+}
+
+TEST_F(PosterLayoutPage, CancelRestoresKindGuidesAndLeftOutSheets) {
+  std::uint32_t open_flags = 0;
+  hook_ = [&](int n) {
+    if (n == 0) ClickTile(0);
+    open_flags = session_->settings->Get880();
+  };
+  std::vector<std::uint8_t> out;
+  std::string report;
+  const auto input = WithLayout(PrinterRecord(), -1, 0);
+  ASSERT_EQ(RunFull("click 2529\nwait 5960\nclick 5966\ncheck 5969 1\ncall 0\nreport\ncancel\nok\n", &out,
+                    &report, &input),
+            1);
+  EXPECT_TRUE(Has(report, Line(5970, 1, 1, 1, "Print &Joining Guides"))) << report;
+  EXPECT_EQ(open_flags & (4 | 8 | 2), 4u | 8u | 2u) << "open, guides on, joining guides";
+  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 872)), -1);
+  EXPECT_EQ(Dword(out, 880) & (1 | 2 | 4 | 8), 0u);
+  EXPECT_EQ(Dword(out, 876) & 0xFFFF, 0u);
+}
+
+TEST_F(PosterLayoutPage, TheBorderlessCaseHidesTheGuides) {
+  for (const bool borderless : {false, true}) {
+    UseModel(borderless ? SourceFlagsModel(0x480000, 0x800) + "dat 32 u32 = 0x1\n" : SourceFlagsModel(0x80000));
+    std::vector<std::uint8_t> out;
+    std::string report;
+    const auto input = WithLayout(PrinterRecord(), -1, 0);
+    ASSERT_EQ(RunFull("click 2529\nwait 5960\nreport\ncancel\nok\n", &out, &report, &input), 1) << report;
+    for (const int id : {5969, 5970, 5971})
+      EXPECT_NE(report.find("control " + std::to_string(id) + " enabled " + (borderless ? "0 visible 0" : "")),
+                std::string::npos)
+          << id << report;
+    if (!borderless) EXPECT_TRUE(Has(report, Line(5969, 1, 1, 0, "Print C&ut/Paste Lines"))) << report;
+  }
+}
+
+TEST_F(PosterLayoutPage, ThePosterDialogDumpsAsAPicture) {
+  const char* keep = std::getenv("ZEL_SHEET_DUMP_DIR");
+  const fs::path folder = keep ? fs::path(keep) : root_.path();
+  hook_ = [&](int) { ClickTile(2); };
+  std::vector<std::uint8_t> out;
+  std::string report;
+  const auto input = WithLayout(PrinterRecord(), -2, 0);
+  ASSERT_EQ(RunFull("click 2529\nwait 5960\ncheck 5969 1\ncall 0\ndump 5960 " + (folder / "5960.png").string() +
+                        "\ncancel\nok\n",
+                    &out, &report, &input),
+            1);
+  EXPECT_EQ(report, "dump 5960 1\n");
+  EXPECT_GT(fs::file_size(folder / "5960.png"), 1000u);
 }
 
 }  // namespace
