@@ -8,7 +8,8 @@
 //   choose <control> <text>    select a combo box's item by its text
 //   type <control> <text>      select all of an edit, then type the text
 //   wait <template>            until a modal dialog of that template is up
-//                              (65535: a message box)
+//                              (0: one of no known template, such as a
+//                              message box)
 //   report                     the active window's template, then per
 //                              control: id, enabled, checked, text
 //   dump <template> <png>      a PNG of that window (the sheet for a page)

@@ -232,9 +232,10 @@ TEST_F(DriverBundlesTest, EveryFileTheDataFileNamesIsStaged) {
   const std::vector<std::string> profiles = {"StandardICCProfile"};
   const fs::path made_profiles = zel::test::BinDir().parent_path() / "profiles";
   const fs::path colour = zel::color::ColorDirectory();
-  // Modules that lie outside the suite: the status-monitor library and the
-  // red-eye module; the driver goes on without them.
-  const std::vector<std::string> outside = {"NVSTM64.so", "RedEye64.so"};
+  // Modules that lie outside the suite: the status-monitor library, the
+  // red-eye module and the watermark module; the driver goes on without
+  // them.
+  const std::vector<std::string> outside = {"NVSTM64.so", "NVWMDLG64.so", "RedEye64.so"};
   // The suite's files, each with the build output it is staged from.
   const std::vector<std::pair<std::string, fs::path>> suite = {
       {"QM8200.dat", zel::test::BinDir() / "zelmodeldata"},

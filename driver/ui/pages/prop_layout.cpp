@@ -7,6 +7,7 @@
 #include "driver/settings/data_page_services.h"
 #include "driver/support/draw_helpers.h"
 #include "driver/support/nv_res.h"
+#include "driver/ui/draw/setting_painter.h"
 #include "driver/ui/groups/favorite_groups.h"
 #include "driver/ui/groups/layout_groups.h"
 #include "driver/ui/groups/paper_groups.h"
@@ -66,6 +67,7 @@ CPropPageLayout::~CPropPageLayout() {
   Free(currentSettings);
   Free(orientationPicture);
   Free(copiesPicture);
+  Free(layoutPicture);
   Free(cvp);
 }
 
@@ -103,6 +105,7 @@ void CPropPageLayout::CreateGroups() {
   duplex = new (std::nothrow) CDuplexGroup(hwnd, s);
   stamp = new (std::nothrow) CStampMarkGroup(hwnd, s);
   currentSettings = new (std::nothrow) CIdGroup(hwnd, s, kCurrentSettings);
+  layoutPicture = new (std::nothrow) CSettingPainter(hwnd, s);
 }
 
 void CPropPageLayout::RefreshSmallGroups() {
@@ -338,6 +341,8 @@ void CPropPageLayout::OnDrawItem(const ui::DRAWITEMSTRUCT* item) {
     const int bitmap = kCopiesBitmaps + 2 * d.IsCollateOn() + (d.TestBits456(128) ? 0 : 1) + 4 * (d.GetDmColor() != 2);
     DrawItemBitmap(copiesPicture, item, id, static_cast<std::uint16_t>(bitmap));
   }
+  if (id == kLayoutPicture && layoutPicture && item->CtlType == ui::ODT_BUTTON)
+    layoutPicture->DrawPreviewButton(item->hDC, item->rcItem, 2);
   if (id == CStampMarkGroup::kCombo && stamp) stamp->OnDrawItem(item);
   if (id == kDocumentPaper && documentPaper) documentPaper->OnDrawItem(item);
   if (id == kOutputPaper && outputPaper) outputPaper->OnDrawItem(item);

@@ -84,6 +84,7 @@ class CScalingGroup;
 class CLayoutGroup;
 class CDuplexGroup;
 class CStampMarkGroup;
+class CSettingPainter;
 class CCvpSetting;
 class CIdGroup;
 
@@ -132,6 +133,8 @@ class CPropPageLayout : public CComPropSheet {
   CIdGroup* currentSettings = nullptr;
   CIdGroup* orientationPicture = nullptr;
   CIdGroup* copiesPicture = nullptr;
+  // The page illustration of 2530.
+  CSettingPainter* layoutPicture = nullptr;
   CCvpSetting* cvp = nullptr;
 
  private:

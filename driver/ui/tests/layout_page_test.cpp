@@ -5,6 +5,7 @@
 // full page adds. Records are read with zeldevmode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -366,7 +367,7 @@ TEST_F(FullLayoutPage, TheScaleIsKeptBetweenTenAndFourHundredPercent) {
   for (const Case& c : cases) {
     std::vector<std::uint8_t> out;
     std::string report;
-    const std::string answer = c.message ? "wait 65535\nreport\nclick 1\n" : "";
+    const std::string answer = c.message ? "wait 0\nreport\nclick 1\n" : "";
     ASSERT_EQ(RunFull("check 2518 1\nclick 2520\ntype 2522 " + c.typed + "\nfocus 2502\n" + answer + "expect 2522 " +
                           std::to_string(c.scale) + "\nok\n",
                       &out, &report),
@@ -409,7 +410,7 @@ TEST_F(FullLayoutPage, ReduceEnlargeOffOnAPaperWithoutDuplexSaysSoAndEndsDuplex)
     PutDword(&input, 896, Dword(input, 896) | 4);
     std::vector<std::uint8_t> out;
     std::string report;
-    ASSERT_EQ(RunFull(std::string("report\ncheck 2518 0\n") + (excluded ? "wait 65535\nreport\nclick 1\n" : "") +
+    ASSERT_EQ(RunFull(std::string("report\ncheck 2518 0\n") + (excluded ? "wait 0\nreport\nclick 1\n" : "") +
                           "ok\n",
                       &out, &report, &input),
               1)
@@ -972,6 +973,54 @@ TEST_F(PosterLayoutPage, ThePosterDialogDumpsAsAPicture) {
             1);
   EXPECT_EQ(report, "dump 5960 1\n");
   EXPECT_GT(fs::file_size(folder / "5960.png"), 1000u);
+}
+
+// ---- Current settings, the page illustration and the density dialog ----
+
+// The colours of a PNG.
+std::size_t Colours(const std::string& png) {
+  ui::RgbaImage image;
+  if (ui::ReadPngFile(png, &image) != 0) return 0;
+  std::vector<std::uint32_t> seen;
+  for (int y = 0; y < image.color.height(); ++y)
+    for (int x = 0; x < image.color.width(); ++x) {
+      const std::uint32_t p = image.color.Row(y)[x] & 0xFFFFFF;
+      if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+    }
+  return seen.size();
+}
+
+TEST_F(FullLayoutPage, ShowSettingsOpensTheWindowAndHidesItsButton) {
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(RunFull("report\nclick 2541\npage 901\nreport\nok\n", &out, &report), 1);
+  const std::size_t second = report.find("window 901", 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_TRUE(Has(report.substr(0, second), Line(2541, 1, 1, 0, "Show Se&ttings..."))) << report;
+  EXPECT_TRUE(Has(report.substr(second), Line(2541, 0, 0, 0, "Show Se&ttings..."))) << report;
+}
+
+TEST_F(FullLayoutPage, TheLayoutPictureFollowsTheLayout) {
+  std::vector<std::uint8_t> out;
+  std::string report;
+  const auto one = WithLayout(PrinterRecord(), 1, 0), four = WithLayout(PrinterRecord(), 3, 0);
+  ASSERT_EQ(RunFull("dumpitem 2530 " + Png("one.png") + "\ncancel\n", &out, &report, &one), 0);
+  ASSERT_EQ(RunFull("dumpitem 2530 " + Png("four.png") + "\ncancel\n", &out, &report, &four), 0);
+  EXPECT_GT(Colours(Png("one.png")), 2u) << "a page is drawn";
+  EXPECT_NE(zel::test::ReadFile(Png("one.png")), zel::test::ReadFile(Png("four.png")));
+}
+
+TEST_F(DuplexLayoutPage, TheDensityButtonOpensTheDensityDialogAndOnlyItsOkMarks) {
+  UseModel(DuplexUnitModel(true));
+  StoreValue(265, 1);
+  std::vector<std::uint8_t> out;
+  std::string report;
+  auto input = DuplexRecord(PrinterRecord(), false, true, 100);
+  SetWord(&input, 452, 0);
+  ASSERT_EQ(RunFull("click 2546\nwait 6400\ncancel\nok\n", &out, &report, &input), 1);
+  EXPECT_EQ(Fields(out).at(452), "0");
+  ASSERT_EQ(RunFull("click 2546\nwait 6400\nclick 6417\nok\n", &out, &report, &input), 1);
+  EXPECT_EQ(Fields(out).at(452), "5");
 }
 
 }  // namespace
