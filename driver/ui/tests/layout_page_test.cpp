@@ -18,6 +18,7 @@
 #include "driver/support/session_block.h"
 #include "driver/ui/dialogs/nup_dialog.h"
 #include "driver/ui/dialogs/poster_dialog.h"
+#include "driver/ui/groups/layout_groups.h"
 #include "driver/ui/pages/prop_pages.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "driver/ui/tests/model_descriptions.h"
@@ -27,6 +28,9 @@
 #include "platform/ui/dialogs/property_sheet.h"
 #include "platform/ui/gdi/png_io.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/gdi/device_context.h"
+#include "platform/ui/gdi/gdi_objects.h"
+#include "platform/ui/gdi/shapes.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
@@ -1021,6 +1025,50 @@ TEST_F(DuplexLayoutPage, TheDensityButtonOpensTheDensityDialogAndOnlyItsOkMarks)
   EXPECT_EQ(Fields(out).at(452), "0");
   ASSERT_EQ(RunFull("click 2546\nwait 6400\nclick 6417\nok\n", &out, &report, &input), 1);
   EXPECT_EQ(Fields(out).at(452), "5");
+}
+
+TEST_F(StampLayoutPage, ADottedLineEndsTheBuiltInMarksOnlyWhenUserMarksFollow) {
+  // The stamp list's item drawn into a bitmap while the list is open: the
+  // black dots of its bottom row.
+  std::vector<int> dots;
+  hook_ = [&](int) {
+    auto* page = DialogObject<CPropPageLayout>(Page());
+    CStampMarkGroup* stamp = page ? page->stamp : nullptr;
+    if (!stamp) return;
+    for (const int index : {12, 11}) {
+      ui::HDC screen = ui::GetDC(nullptr);
+      ui::HDC dc = ui::CreateCompatibleDC(screen);
+      ui::HBITMAP bitmap = ui::CreateCompatibleBitmap(screen, 120, 16);
+      ui::HGDIOBJ old = ui::SelectObject(dc, bitmap);
+      ui::DRAWITEMSTRUCT item{};
+      item.CtlType = ui::ODT_COMBOBOX;
+      item.CtlID = CStampMarkGroup::kCombo;
+      item.itemID = static_cast<ui::UINT>(index);
+      item.itemAction = ui::ODA_DRAWENTIRE;
+      item.hwndItem = ui::GetDlgItem(page->hwnd, CStampMarkGroup::kCombo);
+      item.hDC = dc;
+      item.rcItem = ui::RECT{0, 0, 120, 16};
+      stamp->OnDrawItem(&item);
+      int black = 0;
+      for (int x = 0; x < 120; ++x) black += (ui::GetPixel(dc, x, 15) & 0xFFFFFF) == 0;
+      dots.push_back(black);
+      ui::SelectObject(dc, old);
+      ui::DeleteObject(bitmap);
+      ui::DeleteDC(dc);
+      ui::ReleaseDC(nullptr, screen);
+    }
+  };
+  std::vector<std::uint8_t> out;
+  std::string report;
+  const auto input = StampRecord(PrinterRecord(), 1, true);
+  ASSERT_EQ(RunFull("drop 2537\ncall 0\ndrop 2537 0\nok\n", &out, &report, &input), 1);
+  Answer("add=Proof\nindex=13\n");
+  ASSERT_EQ(RunFull("click 2538\ndrop 2537\ncall 0\ndrop 2537 0\nok\n", &out, &report, &input), 1);
+  ASSERT_EQ(dots.size(), 4u);
+  EXPECT_EQ(dots[0], 0) << "no user marks";
+  EXPECT_EQ(dots[1], 0);
+  EXPECT_GT(dots[2], 30) << "under the last built-in mark";
+  EXPECT_EQ(dots[3], 0) << "not under the others";
 }
 
 }  // namespace
