@@ -265,4 +265,14 @@ TEST_F(Hints, TheDialogsHintsAndTheOptionThatSwitchesThemOff) {
   for (const Placed& h : hints) EXPECT_EQ(h.text, "");
 }
 
+// The page set-up page's hints.
+TEST_F(Hints, ThePageSetUpPageExplainsItsControls) {
+  for (const auto& [id, text] : {std::pair{2503, "Prints the page in landscape orientation."},
+                                 std::pair{2552, "Puts the settings of this page back to their defaults."}}) {
+    const std::vector<Placed> hints = Placements(Report("page 901\nhover " + std::to_string(id) + "\n" + kRest));
+    ASSERT_EQ(hints.size(), 2u) << id;
+    EXPECT_EQ(hints[1].text, text) << id;
+  }
+}
+
 }  // namespace
