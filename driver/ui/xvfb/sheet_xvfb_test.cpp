@@ -381,13 +381,23 @@ TEST_F(SheetsUnderXvfb, TheUserColourWindowShowsItsCircleAndPreviewBesideTheShee
       [&](Display* d) {
         const Window x = ui::PresentedWindow(window);
         if (!ui::WaitForSettled(d, x)) return;
-        pixels = ui::XWindowPixels(d, x, &width, &height);
-        dumped = ui::DumpXWindowPng(d, x, Png("xvfb-5060-manual"));
         ui::GetClientRect(window, &client);
         circle = ClientRectOf(window, 5164);
         source = ClientRectOf(window, 5161);
         preview = ClientRectOf(window, 5163);
         close = ClientRectOf(window, 5128);
+        // On a loaded machine the picture can hold still between the frame
+        // and the circle's or Close's painting: the picture is taken once
+        // both show (or at the limit, for the checks below to report).
+        ui::WaitFor([&] {
+          pixels = ui::XWindowPixels(d, x, &width, &height);
+          const bool painted =
+              CountPixels(pixels, width, height, circle, [](int r, int g, int b) { return r > g + 60 && r > b + 60; }) > 200 &&
+              CountPixels(pixels, width, height, close, [](int r, int g, int b) { return r + g + b < 200; }) > 20;
+          if (!painted) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          return painted;
+        }, std::chrono::seconds(20));
+        dumped = ui::DumpXWindowPng(d, x, Png("xvfb-5060-manual"));
         ui::FakeClick(d, x, (close.left + close.right) / 2, (close.top + close.bottom) / 2);
       });
   std::vector<std::uint8_t> output = input;
