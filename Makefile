@@ -18,11 +18,13 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Most tests wait on processes, sockets and the emulated printer rather than
-# compute, so more run at once than there are cores; the few that compute
-# for long ask for more than one slot (ctest PROCESSORS). An end-to-end test
-# holds about 1 GiB (print server, agent, relay and application in the
-# debug build), so no more run at once than two thirds of the memory's GiB.
-TEST_JOBS ?= $(shell n=$$(nproc); j=$$(( n < 2 ? 4 : 2 * n )); \
+# compute, so more run at once than there are cores (on two cores, four at
+# once left the cores two thirds idle through the page tests); the few that
+# compute for long ask for more than one slot (ctest PROCESSORS). An
+# end-to-end test holds about 1 GiB (print server, agent, relay and
+# application in the debug build), so no more run at once than two thirds
+# of the memory's GiB.
+TEST_JOBS ?= $(shell n=$$(nproc); j=$$(( 2 * n + 2 )); \
   m=$$(awk '/^MemTotal:/ { print int($$2 * 2 / 3 / 1048576) }' /proc/meminfo 2>/dev/null); \
   [ -n "$$m" ] && [ "$$m" -ge 4 ] && [ "$$j" -gt "$$m" ] && j=$$m; echo $$j)
 test: build
