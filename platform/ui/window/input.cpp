@@ -175,6 +175,7 @@ void EndDrag() {
 }
 
 void FeedMouseMove(POINT screen) {
+  WaitForInputTaken();
   SetCursorPos(screen.x, screen.y);
   if (DragTo(screen) || ScrollTrackMove(screen)) return;
   LRESULT hit = HTNOWHERE;
@@ -184,13 +185,14 @@ void FeedMouseMove(POINT screen) {
   POINT p = screen;
   if (hit == HTCLIENT) {
     ScreenToClient(h, &p);
-    PostMessageW(h, WM_MOUSEMOVE, ButtonFlags(), Pack(p));
+    PostInputMessage(h, WM_MOUSEMOVE, ButtonFlags(), Pack(p));
   } else {
-    PostMessageW(h, WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), Pack(screen));
+    PostInputMessage(h, WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), Pack(screen));
   }
 }
 
 void FeedMouseButton(UINT button, POINT screen) {
+  WaitForInputTaken();
   SetCursorPos(screen.x, screen.y);
   const bool down = button == WM_LBUTTONDOWN || button == WM_RBUTTONDOWN;
   const int vk = (button == WM_LBUTTONDOWN || button == WM_LBUTTONUP) ? VK_LBUTTON : VK_RBUTTON;
@@ -226,13 +228,14 @@ void FeedMouseButton(UINT button, POINT screen) {
   POINT p = screen;
   if (hit == HTCLIENT) {
     ScreenToClient(h, &p);
-    PostMessageW(h, button, ButtonFlags(), Pack(p));
+    PostInputMessage(h, button, ButtonFlags(), Pack(p));
   } else if (button == WM_LBUTTONDOWN) {
-    PostMessageW(h, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), Pack(screen));
+    PostInputMessage(h, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), Pack(screen));
   }
 }
 
 void FeedMouseWheel(int delta, POINT screen) {
+  WaitForInputTaken();
   SetCursorPos(screen.x, screen.y);
   // The wheel goes to the focus window, as keys do.
   HWND fg = GetForegroundWindow();
@@ -242,13 +245,14 @@ void FeedMouseWheel(int delta, POINT screen) {
     if (HWND f = GetFocus()) target = f;
     return LRESULT{0};
   });
-  PostMessageW(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(ButtonFlags()), static_cast<WORD>(delta)),
+  PostInputMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(ButtonFlags()), static_cast<WORD>(delta)),
                Pack(screen));
 }
 
 namespace {
 
 void PostKey(UINT vk, bool down, unsigned slot) {
+  WaitForInputTaken();
   {
     std::lock_guard<std::mutex> lock(State().m);
     State().keys[vk & 0xFF] = down;
@@ -261,7 +265,7 @@ void PostKey(UINT vk, bool down, unsigned slot) {
     return LRESULT{0};
   });
   const LPARAM data = static_cast<LPARAM>((down ? 1u : 0xC0000001u) | (slot << 16)) | kKeyToFocus;
-  PostMessageW(target, down ? WM_KEYDOWN : WM_KEYUP, vk, data);
+  PostInputMessage(target, down ? WM_KEYDOWN : WM_KEYUP, vk, data);
 }
 
 }  // namespace

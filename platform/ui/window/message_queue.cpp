@@ -169,6 +169,53 @@ LRESULT RunOnWindowThread(HWND h, std::function<LRESULT()> fn) {
   return SendAcross(target, std::move(sm));
 }
 
+namespace {
+// The time field of a posted message marks fed input until it is taken
+// (the field is set anew when the message is taken).
+constexpr DWORD kFedInput = 0xFFFFFFFFu;
+}  // namespace
+
+BOOL PostInputMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  std::shared_ptr<ThreadQueue> target;
+  {
+    std::lock_guard<std::recursive_mutex> lock(WindowLock());
+    Window* win = Find(hwnd);
+    if (win == nullptr) return 0;
+    target = win->queue;
+  }
+  if (!target) return 0;
+  std::lock_guard<std::mutex> lock(target->m);
+  if (!target->alive) return 0;
+  target->posted.push_back(MSG{hwnd, msg, w, l, kFedInput, {}});
+  ++target->input_pending;
+  ++target->wake_seq;
+  target->cv.notify_all();
+  return 1;
+}
+
+void WaitForInputTaken() {
+  // A thread busy in a long handler holds input no longer than this; past
+  // it the input is routed as things stand, as before.
+  constexpr auto kBound = std::chrono::seconds(3);
+  const auto me = CurrentQueue();
+  for (auto& q : AllQueues()) {
+    if (q == me) continue;  // the caller's own input waits for the caller
+    std::unique_lock<std::mutex> lock(q->m);
+    if (q->input_slow) continue;
+    if (!q->input_cv.wait_for(lock, kBound, [&] { return !q->alive || q->input_pending == 0; })) q->input_slow = true;
+  }
+}
+
+// The thread asks for its next message: the fed input it took before is
+// done with.
+void InputTakenBefore(ThreadQueue& q) {
+  std::lock_guard<std::mutex> lock(q.m);
+  if (!q.input_in_hand) return;
+  q.input_in_hand = false;
+  if (--q.input_pending == 0) q.input_slow = false;
+  q.input_cv.notify_all();
+}
+
 std::vector<Hook> HooksOf(int kind) {
   std::vector<Hook> out;
   auto q = CurrentQueue();
@@ -215,6 +262,7 @@ bool Matches(const MSG& m, HWND filter, UINT min, UINT max) {
 bool Fetch(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, std::uint64_t wait_ms) {
   auto q = CurrentQueue();
   const std::uint64_t start = UiNowMs();
+  InputTakenBefore(*q);
   for (;;) {
     ProcessSent(*q);
     std::uint64_t seq;
@@ -226,7 +274,10 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, st
       for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
         if (it->message == WM_QUIT || !Matches(*it, filter, min, max)) continue;
         msg = *it;
-        if (remove) q->posted.erase(it);
+        if (remove) {
+          if (it->time == kFedInput) q->input_in_hand = true;
+          q->posted.erase(it);
+        }
         found = true;
         break;
       }

@@ -76,6 +76,14 @@ struct ThreadQueue {
   HWND focus = nullptr;
   HWND capture = nullptr;
   std::vector<Hook> hooks;  // this thread only
+  // Pointer and key messages the input feed posted here that the thread
+  // has not yet finished with (guarded by m): a message counts until the
+  // thread asks for its next one, so that what its handling changed
+  // (capture, focus, a window opened) is in place for the next input.
+  int input_pending = 0;
+  bool input_in_hand = false;
+  bool input_slow = false;  // a wait for it ran out: not waited for until it catches up
+  std::condition_variable input_cv;
 };
 
 // One scroll bar's values (SetScrollInfo).
@@ -141,6 +149,13 @@ LRESULT CallGuarded(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l);
 // Runs fn on the thread of h's queue and answers its result; a call on the
 // same thread runs at once. 0 when the window or its thread is gone.
 LRESULT RunOnWindowThread(HWND h, std::function<LRESULT()> fn);
+// PostMessageW for the input feed: the message counts as pending input of
+// its thread until that thread asks for its next message.
+BOOL PostInputMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+// Waits, up to a bound per thread, until the other threads have finished
+// with the input fed to them before; the next input is routed afterwards,
+// as the input of one user is taken in order.
+void WaitForInputTaken();
 // Handles the sends waiting for the calling thread.
 void ProcessSent(ThreadQueue& q);
 // The character a fed key press typed, found by its WM_KEYDOWN's lParam;
