@@ -9,6 +9,7 @@
 #include "mechdriver/machine_ctrl_if.h"
 #include "printhub/maintenance/maintenance_clock.h"
 #include "printhub/maintenance/maintenance_obj.h"
+#include "printhub/service/print_server_config.h"
 #include "printhub/service/print_server_records.h"
 
 using zel::ZELERROR_NO_ERROR;
@@ -19,7 +20,6 @@ constexpr std::uint32_t kReqStartUp = 0x10001;           // start-up
 constexpr std::uint32_t kReqShutdownMechanism = 0x1000f;  // OnShutdown_Mechanism
 constexpr std::uint32_t kReqShutdownSystem = 0x10010;     // OnShutdown_System
 constexpr std::uint32_t kTagChar = 1000000;               // ZELTag_MCRequest_ZEL_CHAR
-constexpr auto kSystemOffSettle = std::chrono::milliseconds(12000);
 constexpr auto kSystemOffRetry = std::chrono::milliseconds(3000);
 constexpr int kSystemOffReads = 10;
 
@@ -41,7 +41,8 @@ int CMaintenanceObj::PowerOffSystem() {
   if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
   // The printer does not answer while it goes down.
   ZEL_TRACE_MSG(kMethod, "SSS$ - PowerOffSystem. sleep...Begin");
-  CMaintenanceClock::Sleep(kSystemOffSettle);
+  // Twelve seconds unless the configuration says otherwise.
+  CMaintenanceClock::Sleep(std::chrono::milliseconds(CPrintServerConfig::get().m_nMaintenance_SystemOffSettleTime));
   for (int i = 0; i < kSystemOffReads; ++i) {
     std::uint8_t record[kMcStatusRecordSize] = {};
     nErrCode = GetPrinterStatusRecord(record);

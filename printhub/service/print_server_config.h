@@ -67,6 +67,14 @@ class CPrintServerConfig {
   // Milliseconds between two of the ten looks for a next product to join
   // and for its first page. Not in the shipped file either.
   std::int32_t m_nJoinRetryWaitTime = 1200;
+  // Milliseconds between two looks of a maintenance order's end monitor at
+  // the printer's status. Not in the shipped file: tests on the emulator
+  // ask for shorter looks.
+  std::int32_t m_nMaintenance_EndMonitorPollInterval = 2000;
+  // Milliseconds a maintenance order leaves the printer to go down after
+  // its system shut-down before it asks for its status again. Not in the
+  // shipped file either.
+  std::int32_t m_nMaintenance_SystemOffSettleTime = 12000;
   std::int32_t m_nMaintenance_HM_RoundTripCount = 0;
   std::int32_t m_nMaintenance_HM_WipingCount = 0;
 

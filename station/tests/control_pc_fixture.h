@@ -90,6 +90,10 @@ class ControlPcFixture : public ::testing::Test {
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"PrinterEmulatorMode", 1), 0);
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"StatusPollInterval", status_poll_ms_), 0);
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"JoinRetryWaitTime", join_retry_ms_), 0);
+      if (end_monitor_poll_ms_ > 0)
+        ASSERT_EQ(file.WriteInt(u"Maintenance", u"EndMonitorPollInterval", end_monitor_poll_ms_), 0);
+      if (system_off_settle_ms_ >= 0)
+        ASSERT_EQ(file.WriteInt(u"Maintenance", u"SystemOffSettleTime", system_off_settle_ms_), 0);
     }
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([&](qm_emu::ControlSettings& s) {
       s.checkup_ms = checkup_ms_;
@@ -206,6 +210,14 @@ class ControlPcFixture : public ::testing::Test {
   // its 1.2 seconds apart (JoinRetryWaitTime), the window quartered with
   // the poll.
   int join_retry_ms_ = 300;
+  // The look of a maintenance order's end monitor at the printer (the
+  // configuration's EndMonitorPollInterval); 0 leaves the print server's
+  // 2 seconds.
+  int end_monitor_poll_ms_ = 0;
+  // The wait of a maintenance order after the printer's system shut-down
+  // before it asks for the status again (SystemOffSettleTime); below 0
+  // leaves the print server's 12 seconds.
+  int system_off_settle_ms_ = -1;
   // StationCore's status polls (its StatusPollInterval and
   // PrintingStatusPollInterval): a quarter of its 5 and 2 seconds.
   int station_poll_ms_ = 1250;

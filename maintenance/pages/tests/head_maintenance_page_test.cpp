@@ -22,9 +22,9 @@ class HeadMaintenanceHost : public PageHost {
         s.ink_levels = qm_emu::Bytes{90, 90, 90, 90, 90, 90};
         s.tank_remain = 80;
         s.warnings.clear();
-        // Longer than the print server's busy poll of 2 s, so it sees each
-        // cleaning of the head cleaning step run.
-        s.operation_ms = 4000;
+        // Longer than the print server's look at the busy state, so it sees
+        // each cleaning of the head cleaning step run.
+        s.operation_ms = kOperationMs;
       });
       ASSERT_TRUE(stationtest::WaitFor([&] { return InkAndTankFine(api64_->Record(printer_, 1013)); }, 60s));
       ASSERT_TRUE(stationtest::WaitFor([&] { return Lines("EvtID=1313, EvtOn=0") != ""; }, 60s)) << Lines("EvtID=");
@@ -47,8 +47,9 @@ class HeadMaintenanceHost : public PageHost {
   bool GuideShown() { return Shown(page_, carepanel::kIdHmNext); }
   // Waits for the running order's end: the guide mode or the idle page.
   bool StepDone() {
-    // Each order of a step ends at the print server's second idle poll of
-    // 2 s at the earliest; head cleaning holds seven of them.
+    // Each order of a step ends at the print server's second idle look at
+    // the printer at the earliest (2 s apart on a real installation);
+    // head cleaning holds seven of them.
     return PumpUntil([&] { return !page_->m_bOrderRunning && !Shown(page_, carepanel::kIdHmProgress); }, 240s);
   }
   // The picture shown is the file's: a grid of points of the control

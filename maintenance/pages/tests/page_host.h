@@ -29,7 +29,17 @@ using namespace std::chrono_literals;
 
 class PageHost : public carepaneltest::InfoWindowControlPc {
  protected:
-  static constexpr std::uint32_t kOperationMs = 6000;
+  // The print server's end monitor looks at the printer every half second,
+  // a quarter of its 2 seconds, as its status poll does; a cleaning or
+  // check lasts three looks.
+  static constexpr int kEndMonitorPollMs = 500;
+  static constexpr std::uint32_t kOperationMs = 3 * kEndMonitorPollMs;
+  PageHost() {
+    end_monitor_poll_ms_ = kEndMonitorPollMs;
+    // The emulated printer answers while it goes down; the order waits for
+    // its system-off state at the looks that follow.
+    system_off_settle_ms_ = 2 * kEndMonitorPollMs;
+  }
   void ReleaseModule() override {
     boxes_.reset();
     window_ = nullptr;
@@ -40,10 +50,12 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
   // when given, runs once the printer is polled, before CarePanel loads.
   void OpenOn(const char16_t* code, const std::function<void()>& before = {}) {
     ASSERT_NO_FATAL_FAILURE(carepaneltest::PrinterWithInksAndRolls());
-    // A cleaning or check takes minutes on the printer; the print server
-    // sees its end by the busy state going, which it polls every 2 s.
-    SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+    // A cleaning or check takes minutes on the printer; the print server
+    // sees its end by the busy state going, which its end monitor looks at
+    // every kEndMonitorPollMs. Set once the checkup is over, whose shut-down
+    // of the printer would take as long.
+    SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
     ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
     if (before) ASSERT_NO_FATAL_FAILURE(before());
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));

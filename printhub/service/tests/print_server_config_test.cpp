@@ -47,6 +47,8 @@ TEST_F(ServerConfig, MissingFileGivesTheDefaults) {
   EXPECT_EQ(c.m_nMaintenance_PrintWaitTime, 300);
   EXPECT_EQ(c.m_nStatusPollInterval, 2000);
   EXPECT_EQ(c.m_nJoinRetryWaitTime, 1200);
+  EXPECT_EQ(c.m_nMaintenance_EndMonitorPollInterval, 2000);
+  EXPECT_EQ(c.m_nMaintenance_SystemOffSettleTime, 12000);
 }
 
 TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
@@ -99,6 +101,36 @@ TEST_F(ServerConfig, PollAndJoinTimesAreReadInMillisecondsAboveTheirFloors) {
     CPrintServerConfig c(U(File()));
     EXPECT_EQ(c.m_nStatusPollInterval, k.poll) << k.key << "=" << k.value;
     EXPECT_EQ(c.m_nJoinRetryWaitTime, k.join) << k.key << "=" << k.value;
+  }
+}
+
+// The end monitor's look in milliseconds, never below 50 ms as the status
+// poll; the status poll keeps its default.
+TEST_F(ServerConfig, TheEndMonitorsLookIsReadInMillisecondsAboveItsFloor) {
+  const struct {
+    const char* value;
+    int look;
+  } cases[] = {{"500", 500}, {"2000", 2000}, {"50", 50}, {"49", 50}, {"0", 50}, {"-3", 50}, {"x", 50}};
+  for (const auto& k : cases) {
+    WriteUtf16(File(), std::string("[Maintenance]\r\nEndMonitorPollInterval=") + k.value + "\r\n");
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nMaintenance_EndMonitorPollInterval, k.look) << k.value;
+    EXPECT_EQ(c.m_nStatusPollInterval, 2000) << k.value;
+  }
+}
+
+// The settle after a system shut-down in milliseconds; none at all is
+// allowed, a negative time is none.
+TEST_F(ServerConfig, TheSettleAfterASystemShutDownIsReadInMilliseconds) {
+  const struct {
+    const char* value;
+    int settle;
+  } cases[] = {{"1500", 1500}, {"12000", 12000}, {"0", 0}, {"-3", 0}, {"x", 0}};
+  for (const auto& k : cases) {
+    WriteUtf16(File(), std::string("[Maintenance]\r\nSystemOffSettleTime=") + k.value + "\r\n");
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nMaintenance_SystemOffSettleTime, k.settle) << k.value;
+    EXPECT_EQ(c.m_nMaintenance_EndMonitorPollInterval, 2000) << k.value;
   }
 }
 

@@ -15,14 +15,20 @@ using carepanel::COptionChkDlg;
 class OptionPage : public ServiceHost {
  protected:
   // sorter: the printer reports the long-paper unit (option units 1 and 2
-  // missing from its settings reply, as PrintHub reads it).
+  // missing from its settings reply, as PrintHub reads it); the page opens
+  // once the operator PC has that report.
   COptionChkDlg* OpenPage(bool sorter = false) {
-    OpenService(u"0433", 0, [sorter] {
-      SetEmulatorNow([sorter](qm_emu::ControlSettings& s) {
-        s.heater_temperature = 45;
-        if (sorter) s.options = 0x01;
-      });
-    });
+    OpenService(
+        u"0433", 0,
+        [sorter] {
+          SetEmulatorNow([sorter](qm_emu::ControlSettings& s) {
+            s.heater_temperature = 45;
+            if (sorter) s.options = 0x01;
+          });
+        },
+        [&] {
+          if (sorter) ASSERT_TRUE(stationtest::WaitFor([&] { return SorterInstalled(); }, std::chrono::seconds(60)));
+        });
     if (HasFatalFailure()) return nullptr;
     return PageOf<COptionChkDlg>("0433");
   }

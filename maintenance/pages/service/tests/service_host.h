@@ -104,15 +104,19 @@ class DialogUser {
 class ServiceHost : public PageHost {
  protected:
   // As OpenOn, with the display unit of the settings file; before_poll
-  // runs once the emulator is set up, before the printer is polled.
-  void OpenService(const char16_t* code, int unit = 0, const std::function<void()>& before_poll = {}) {
+  // runs once the emulator is set up, before the printer is polled, and
+  // before_load once it is polled, before CarePanel loads.
+  void OpenService(const char16_t* code, int unit = 0, const std::function<void()>& before_poll = {},
+                   const std::function<void()>& before_load = {}) {
     ASSERT_NO_FATAL_FAILURE(carepaneltest::PrinterWithInksAndRolls());
-    SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
     if (before_poll) {
       before_poll();
       if (HasFatalFailure()) return;
     }
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+    // After the checkup, as OpenOn.
+    SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
+    if (before_load) ASSERT_NO_FATAL_FAILURE(before_load());
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(unit));
     Answer({});
     ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
