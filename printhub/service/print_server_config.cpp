@@ -123,6 +123,9 @@ void CPrintServerConfig::LoadConfigFile(const std::u16string& file) {
     m_nJoinRetryWaitTime = std::max(read_int(u"PrinterControl", u"JoinRetryWaitTime", 1200), 1);
     ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile", "m_nStatusPollInterval=%d, m_nJoinRetryWaitTime=%d",
                   m_nStatusPollInterval, m_nJoinRetryWaitTime);
+    m_nMaintenance_StatusPollInterval = std::max(read_int(u"Maintenance", u"StatusPollInterval", 2000), 50);
+    ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile", "m_nMaintenance_StatusPollInterval=%d",
+                  m_nMaintenance_StatusPollInterval);
     return zel::ZELERROR_NO_ERROR;
   });
 }

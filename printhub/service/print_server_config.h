@@ -67,6 +67,10 @@ class CPrintServerConfig {
   // Milliseconds between two of the ten looks for a next product to join
   // and for its first page. Not in the shipped file either.
   std::int32_t m_nJoinRetryWaitTime = 1200;
+  // Milliseconds between two looks at the printer while a maintenance
+  // order runs ([Maintenance] StatusPollInterval). Not in the shipped file
+  // either: tests of long maintenance roads on the emulator ask for less.
+  std::int32_t m_nMaintenance_StatusPollInterval = 2000;
   std::int32_t m_nMaintenance_HM_RoundTripCount = 0;
   std::int32_t m_nMaintenance_HM_WipingCount = 0;
 

@@ -47,6 +47,7 @@ TEST_F(ServerConfig, MissingFileGivesTheDefaults) {
   EXPECT_EQ(c.m_nMaintenance_PrintWaitTime, 300);
   EXPECT_EQ(c.m_nStatusPollInterval, 2000);
   EXPECT_EQ(c.m_nJoinRetryWaitTime, 1200);
+  EXPECT_EQ(c.m_nMaintenance_StatusPollInterval, 2000);
 }
 
 TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
@@ -99,6 +100,26 @@ TEST_F(ServerConfig, PollAndJoinTimesAreReadInMillisecondsAboveTheirFloors) {
     CPrintServerConfig c(U(File()));
     EXPECT_EQ(c.m_nStatusPollInterval, k.poll) << k.key << "=" << k.value;
     EXPECT_EQ(c.m_nJoinRetryWaitTime, k.join) << k.key << "=" << k.value;
+  }
+}
+
+// The maintenance orders' look at the printer: its own key, in the
+// maintenance section, with the status poll's floor.
+TEST_F(ServerConfig, TheMaintenancePollIsReadInMillisecondsAboveItsFloor) {
+  const struct {
+    const char* text;
+    int maintenance, status;
+  } cases[] = {{"[Maintenance]\r\nStatusPollInterval=500\r\n", 500, 2000},
+               {"[Maintenance]\r\nStatusPollInterval=50\r\n", 50, 2000},
+               {"[Maintenance]\r\nStatusPollInterval=49\r\n", 50, 2000},
+               {"[Maintenance]\r\nStatusPollInterval=0\r\n", 50, 2000},
+               {"[Maintenance]\r\nStatusPollInterval=x\r\n", 50, 2000},
+               {"[PrinterControl]\r\nStatusPollInterval=500\r\n", 2000, 500}};
+  for (const auto& k : cases) {
+    WriteUtf16(File(), k.text);
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nMaintenance_StatusPollInterval, k.maintenance) << k.text;
+    EXPECT_EQ(c.m_nStatusPollInterval, k.status) << k.text;
   }
 }
 
