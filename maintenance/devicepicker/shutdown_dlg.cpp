@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -24,6 +25,18 @@ namespace ui = zel::ui;
 namespace {
 
 constexpr const char* kSource = "ShutDownDlg";
+// After a system shut-down with power control the end is told once the
+// control PC has had time to go down: 30 s, or the settings file's
+// "PowerOffWaitTime" in milliseconds (not in the shipped file: tests that
+// shut the emulator down ask for less).
+constexpr int kPowerOffWaitMs = 30000;
+
+int PowerOffWaitMs(CDataInterface* b) {
+  char16_t text[kXmlValueChars] = {};
+  if (!b || !ReadXmlValue(b->m_szSettingsFile, u"PowerOffWaitTime", text)) return kPowerOffWaitMs;
+  const int ms = ReadXmlIntValue(b->m_szSettingsFile, u"PowerOffWaitTime");
+  return ms < 0 ? kPowerOffWaitMs : std::min(ms, 10 * kPowerOffWaitMs);
+}
 constexpr ui::UINT_PTR kProgressTimer = 1;
 enum : int {
   kIdPrinterText = 1055,
@@ -103,7 +116,7 @@ int ShutDownSteps(const ShutDownContext& c) {
   const int s = b->SystemShutDown(c.printer);
   if (s == 0) {
     Unlock(c);
-    if (c.power_control == 1) ui::UiSleep(30000);
+    if (c.power_control == 1) ui::UiSleep(PowerOffWaitMs(b));
     return 0;
   }
   ZEL_TRACE_MSG(kSource, "SystemShutDown error : code = %d", s);

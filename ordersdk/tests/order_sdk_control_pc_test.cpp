@@ -37,6 +37,8 @@ class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
  protected:
   void SetUp() override {
     page_ms_ = 300;
+    // The checkup's orders end on a look at the printer every half second.
+    end_monitor_poll_ms_ = 500;
     AgentControlPcFixture::SetUp();
   }
   void ReleaseModule() override { ZELAPI_Terminate(); }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
@@ -91,15 +92,32 @@ class OperatorPcsOfALab : public ::testing::Test {
     ctl_pc_.Stop();
   }
 
-  // The printer found and registered by operator PC i's StationApi client,
-  // checked up by the first, and polled printable.
-  void RegisterPrinter(int i) {
+  // Operator PC i's StationApi client, started on its root.
+  void StartClient(int i) {
     PresentRoot present(pcs_[i].root->path());
     auto client = std::make_unique<apitest::ApiClient>();
     ASSERT_TRUE(client->Ready());
     ASSERT_EQ(client->AskCode("init 1"), 0);
+    clients_.push_back(std::move(client));
+  }
+
+  // Every operator PC searches at once, as a lab's PCs do when they start
+  // together; each finds the control PC's printer. A search waits its whole
+  // span for the control PCs' answers.
+  void SearchAll() {
+    std::vector<std::future<std::string>> searches;
+    for (int i = 0; i < kOperatorPcs; ++i)
+      searches.push_back(std::async(std::launch::async, [this, i] { return clients_[i]->Ask("search 15", 180s); }));
+    for (int i = 0; i < kOperatorPcs; ++i)
+      EXPECT_EQ(apitest::Words(searches[i].get()).size(), 5u)
+          << "operator PC " << i << "\n" << apitest::Lines(pcs_[i].logs, "Search");
+  }
+
+  // The printer registered by operator PC i's client, checked up by the
+  // first, and polled printable.
+  void RegisterPrinter(int i) {
+    apitest::ApiClient* client = clients_[i].get();
     const std::string& printer = ctl_pc_.printer;
-    ASSERT_EQ(apitest::Words(client->Ask("search 15", 180s)).size(), 5u) << apitest::Lines(pcs_[i].logs, "Search");
     ASSERT_EQ(client->AskCode("register " + printer), 0) << apitest::Lines(pcs_[i].logs, "RegisterPrinter");
     if (i == 0) {
       ASSERT_EQ(client->AskCode("lock " + printer + " 0"), 0) << apitest::Lines(pcs_[i].logs, "Lock");
@@ -111,7 +129,6 @@ class OperatorPcsOfALab : public ::testing::Test {
       return client->Ask("status " + printer + " 1003") == "0 1003 4 1 16";
     }, std::chrono::seconds(120))) << apitest::Lines(pcs_[i].logs, "Polling");
     EXPECT_EQ(client->AskCode("release"), 0);
-    clients_.push_back(std::move(client));
   }
 
   // The sample photos, each page of each PC with a mark of its own, so
@@ -149,6 +166,9 @@ class OperatorPcsOfALab : public ::testing::Test {
 };
 
 TEST_F(OperatorPcsOfALab, EightOperatorPcsPrintATaskEachAtOnceAndEveryPagePrintsOnce) {
+  for (int i = 0; i < kOperatorPcs; ++i) ASSERT_NO_FATAL_FAILURE(StartClient(i)) << "operator PC " << i;
+  SearchAll();
+  ASSERT_FALSE(HasFailure());
   for (int i = 0; i < kOperatorPcs; ++i) ASSERT_NO_FATAL_FAILURE(RegisterPrinter(i)) << "operator PC " << i;
 
   // All applications start together; each one's output is read as it comes.

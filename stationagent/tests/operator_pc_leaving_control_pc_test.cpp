@@ -34,9 +34,11 @@ class OperatorPcLeavingControlPc : public cpstest::SdkControlPcFixture {
  protected:
   // The print server's own poll and join looks: the killed PC's notices
   // after the other PC's answer come as they would on a lab's control PC.
+  // The checkup's orders end on a look at the printer every half second.
   OperatorPcLeavingControlPc() {
     status_poll_ms_ = 2000;
     join_retry_ms_ = 1200;
+    end_monitor_poll_ms_ = 500;
   }
   // Client a printable, and its operator PC registered once.
   void PrintableClient() {

@@ -34,6 +34,10 @@ constexpr int kDataSent = 0, kPagePrinted = 1, kTaskPrinted = 3, kPageAbnormal =
 
 class ServerRestartControlPc : public cpstest::SdkControlPcFixture {
  protected:
+  // The checkup's orders end on the print server's look at the printer:
+  // every half second instead of every 2 s, still longer than the
+  // emulator's start-up and mechanical operations.
+  ServerRestartControlPc() { end_monitor_poll_ms_ = 500; }
   // A page image file of its own content.
   std::filesystem::path ImageFile(int seed) {
     return SdkControlPcFixture::ImageFile("photo" + std::to_string(seed) + ".rgb", kWidth, kHeight, seed);

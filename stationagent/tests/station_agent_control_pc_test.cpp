@@ -51,6 +51,10 @@ std::vector<long long> Values(const std::string& line) {
 
 class StationAgentControlPc : public cpstest::SdkControlPcFixture {
  protected:
+  // The checkup's orders end on the print server's look at the printer:
+  // every half second instead of every 2 s, still longer than the
+  // emulator's start-up and mechanical operations.
+  StationAgentControlPc() { end_monitor_poll_ms_ = 500; }
   void ReleaseModule() override {
     a_.reset();
     b_.reset();

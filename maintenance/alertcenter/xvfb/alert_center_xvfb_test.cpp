@@ -127,6 +127,8 @@ class AlertCenterXvfb : public bridgetest::BridgeControlPcFixture {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
+    // The checkup's orders end on a look at the printer every half second.
+    end_monitor_poll_ms_ = 500;
     BridgeControlPcFixture::SetUp();
     if (HasFatalFailure()) return;
     // A window listed by the tree may be gone when it is asked about.

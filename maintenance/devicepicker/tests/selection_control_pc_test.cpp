@@ -23,6 +23,10 @@ using DispSelectFn = void (*)(std::int32_t*, CDataInterface*, std::int32_t, std:
 
 class SelectionControlPc : public InfoWindowControlPc {
  protected:
+  // The checkup's orders end on the print server's look at the printer:
+  // every half second instead of every 2 s, still longer than the
+  // emulator's start-up and mechanical operations.
+  SelectionControlPc() { end_monitor_poll_ms_ = 500; }
   // The printer polled and checked up; or, not polled, only the agent on
   // the printer list (listed false: on none).
   void Prepare(bool polled = true, bool listed = true) {

@@ -117,6 +117,11 @@ TEST_F(ServerConfig, TheEndMonitorsLookIsReadInMillisecondsAboveItsFloor) {
     EXPECT_EQ(c.m_nMaintenance_EndMonitorPollInterval, k.look) << k.value;
     EXPECT_EQ(c.m_nStatusPollInterval, 2000) << k.value;
   }
+  // The status poll's key leaves the end monitor's look alone.
+  WriteUtf16(File(), "[PrinterControl]\r\nStatusPollInterval=500\r\n");
+  CPrintServerConfig c(U(File()));
+  EXPECT_EQ(c.m_nMaintenance_EndMonitorPollInterval, 2000);
+  EXPECT_EQ(c.m_nStatusPollInterval, 500);
 }
 
 // The settle after a system shut-down in milliseconds; none at all is
