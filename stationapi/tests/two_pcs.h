@@ -140,7 +140,7 @@ struct ControlPc {
     // checkup's orders end on a look at the printer every half second too.
     zel::test::WriteFile(zel::ToUtf8(config),
                          "[PrinterControl]\r\nPrinterEmulatorMode=1\r\nStatusPollInterval=500\r\nJoinRetryWaitTime=300\r\n"
-                         "[Maintenance]\r\nStatusPollInterval=500\r\n");
+                         "[Maintenance]\r\nEndMonitorPollInterval=500\r\n");
     const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
     emulator_folder = emulator.Folder();
     ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 300; }));
