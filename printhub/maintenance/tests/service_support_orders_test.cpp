@@ -129,7 +129,7 @@ class ServiceSupportOrders : public printhub_test::MaintenanceSession {
 
 TEST_F(ServiceSupportOrders, TheRebootCompletesAfterTheSoftResetWithTheHeaterAsAsked) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 2500; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(2500); }));
   struct Case {
     std::uint32_t heater_mode;
     std::uint8_t flag_before;
@@ -176,7 +176,7 @@ TEST_F(ServiceSupportOrders, ARebootWithoutSoftResetCompletesAfterTheFallbackAnd
 
 TEST_F(ServiceSupportOrders, AGuidedHeadCleaningRunsWithTheDoorSensorOff) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 2500; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(2500); }));
   // The door sensor by the engineer's order: off, then on.
   MaintenanceNotice n;
   ASSERT_EQ(Order(1054, Param(7163, std::uint8_t{0}), &n), 0);
@@ -201,14 +201,14 @@ TEST_F(ServiceSupportOrders, AGuidedHeadCleaningRunsWithTheDoorSensorOff) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(Order(id, nullptr, &n), 0);
     ExpectCompletion(n, id);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));  // busy, then idle
+    EXPECT_GE(std::chrono::steady_clock::now() - start, RoundsMs(2000));  // busy, then idle
     EXPECT_EQ(DoorSensor(), off);
   }
   EXPECT_EQ(Nvram(kNvramFirstFillingFlag), 1);
 
   // A step that ends with an error switches the sensor on again: the
   // client aborts it while the printer works.
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 4000; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(8000); }));
   ASSERT_EQ(Send(1015, nullptr), 0);
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 11; }, std::chrono::seconds(20)));
   ASSERT_EQ(Abort(1015), 0);
@@ -232,10 +232,10 @@ TEST_F(ServiceSupportOrders, AGuidedHeadCleaningRunsWithTheDoorSensorOff) {
 
 TEST_F(ServiceSupportOrders, HeadMaintenanceAndErrorControlCompleteAfterBusyThenIdle) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  // Three idle polls outlast a status poll (every second), as they do at
-  // the real pace.
-  CMaintenanceClock::SetSpeed(4);
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 2500; }));
+  // Three idle polls outlast a status round, as they do at the real pace:
+  // polls of half a round.
+  CMaintenanceClock::SetSpeed(4 * 1000 / kRoundMs);
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(2500); }));
   std::uint8_t head[44] = {0};
   CZELVariant head_record;
   ASSERT_EQ(head_record.Set(7322, 44, 1, head), 0);
@@ -701,7 +701,7 @@ TEST_F(ServiceSupportOrders, EachCleaningStepAsksForItsModeAndTheFinishSetsFirst
     const char* mode;
     bool first_filling;
   };
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 2500; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(2500); }));
   const Step steps[] = {{1014, "01", false}, {1015, "02", false}, {1016, "01", false},
                         {1017, "02", false}, {1018, "04", true},  {1020, "04", true}};
   for (const Step& step : steps) {
@@ -818,7 +818,7 @@ TEST_F(ServiceSupportOrders, AStatusThatIsNoStepsEndsItAndTheDoorSensorGoesOnAga
     ExpectCompletion(n, 1019);
     const std::string off = DoorSensor();
     Printer()->Inspect([](qm_emu::PrinterModel& m) { m.NvramWrite(kNvramFirstFillingFlag, {0}); });
-    ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 4000; }));
+    ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(8000); }));
     ASSERT_EQ(Send(c.id, nullptr), 0);
     ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 11; }, std::chrono::seconds(20)));
     qm_emu::EmulatorControl control = Emulator();
