@@ -28,7 +28,11 @@ using zel::ZELERROR_NO_ERROR;
 
 namespace {
 
-constexpr auto kPollInterval = std::chrono::milliseconds(2000);
+// The end monitor's look at the printer: every 2 seconds unless the
+// configuration names another time.
+std::chrono::milliseconds PollInterval() {
+  return std::chrono::milliseconds(CPrintServerConfig::get().m_nMaintenance_PollInterval);
+}
 constexpr auto kWaitStateDelay = std::chrono::milliseconds(2000);
 // A pattern is one page; with the heater warming up first it is out in a
 // few minutes. A print not over after five (the configuration's default)
@@ -478,7 +482,7 @@ int CMaintenanceEndMonitor::DoMonitoring(IPrinterUnitFacade* unit, void* context
   const int result = zel::ZelGuard([&]() -> int {
     bool done = false;
     while (!done) {
-      const WaitResult wait = SleepFor(CMaintenanceClock::Real(kPollInterval));
+      const WaitResult wait = SleepFor(CMaintenanceClock::Real(PollInterval()));
       if (wait == WaitResult::kStopped) return static_cast<int>(ZELERROR_NO_ERROR);
       if (wait == WaitResult::kWoken) continue;
       ZEL_CHECK_OK(unit->GetPrinterStatus(&record));

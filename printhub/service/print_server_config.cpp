@@ -121,8 +121,10 @@ void CPrintServerConfig::LoadConfigFile(const std::u16string& file) {
     // A poll of no time would keep the printer's line busy.
     m_nStatusPollInterval = std::max(read_int(u"PrinterControl", u"StatusPollInterval", 2000), 50);
     m_nJoinRetryWaitTime = std::max(read_int(u"PrinterControl", u"JoinRetryWaitTime", 1200), 1);
-    ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile", "m_nStatusPollInterval=%d, m_nJoinRetryWaitTime=%d",
-                  m_nStatusPollInterval, m_nJoinRetryWaitTime);
+    m_nMaintenance_PollInterval = std::max(read_int(u"Maintenance", u"PollInterval", 2000), 50);
+    ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile",
+                  "m_nStatusPollInterval=%d, m_nJoinRetryWaitTime=%d, m_nMaintenance_PollInterval=%d",
+                  m_nStatusPollInterval, m_nJoinRetryWaitTime, m_nMaintenance_PollInterval);
     return zel::ZELERROR_NO_ERROR;
   });
 }

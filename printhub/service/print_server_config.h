@@ -67,6 +67,10 @@ class CPrintServerConfig {
   // Milliseconds between two of the ten looks for a next product to join
   // and for its first page. Not in the shipped file either.
   std::int32_t m_nJoinRetryWaitTime = 1200;
+  // Milliseconds between two looks of a maintenance order's end monitor at
+  // the printer's status (on the maintenance clock). Not in the shipped
+  // file: tests of the whole control PC ask for shorter looks.
+  std::int32_t m_nMaintenance_PollInterval = 2000;
   std::int32_t m_nMaintenance_HM_RoundTripCount = 0;
   std::int32_t m_nMaintenance_HM_WipingCount = 0;
 

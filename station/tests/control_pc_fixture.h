@@ -90,6 +90,7 @@ class ControlPcFixture : public ::testing::Test {
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"PrinterEmulatorMode", 1), 0);
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"StatusPollInterval", status_poll_ms_), 0);
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"JoinRetryWaitTime", join_retry_ms_), 0);
+      ASSERT_EQ(file.WriteInt(u"Maintenance", u"PollInterval", maintenance_poll_ms_), 0);
     }
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([&](qm_emu::ControlSettings& s) {
       s.checkup_ms = checkup_ms_;
@@ -206,6 +207,10 @@ class ControlPcFixture : public ::testing::Test {
   // its 1.2 seconds apart (JoinRetryWaitTime), the window quartered with
   // the poll.
   int join_retry_ms_ = 300;
+  // The looks of the print server's maintenance end monitor (the checkup's
+  // among them; its PollInterval): its 2 seconds, or as often as its
+  // status poll for the tests that ask.
+  int maintenance_poll_ms_ = 2000;
   // StationCore's status polls (its StatusPollInterval and
   // PrintingStatusPollInterval): a quarter of its 5 and 2 seconds.
   int station_poll_ms_ = 1250;

@@ -47,6 +47,7 @@ TEST_F(ServerConfig, MissingFileGivesTheDefaults) {
   EXPECT_EQ(c.m_nMaintenance_PrintWaitTime, 300);
   EXPECT_EQ(c.m_nStatusPollInterval, 2000);
   EXPECT_EQ(c.m_nJoinRetryWaitTime, 1200);
+  EXPECT_EQ(c.m_nMaintenance_PollInterval, 2000);
 }
 
 TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
@@ -99,6 +100,20 @@ TEST_F(ServerConfig, PollAndJoinTimesAreReadInMillisecondsAboveTheirFloors) {
     CPrintServerConfig c(U(File()));
     EXPECT_EQ(c.m_nStatusPollInterval, k.poll) << k.key << "=" << k.value;
     EXPECT_EQ(c.m_nJoinRetryWaitTime, k.join) << k.key << "=" << k.value;
+  }
+}
+
+// The end monitor's looks, in milliseconds: never below 50 ms either.
+TEST_F(ServerConfig, TheMaintenancePollIsReadInMillisecondsAboveItsFloor) {
+  const struct {
+    const char* value;
+    int poll;
+  } cases[] = {{"500", 500}, {"2000", 2000}, {"50", 50}, {"49", 50}, {"0", 50}, {"-3", 50}, {"x", 50}};
+  for (const auto& k : cases) {
+    WriteUtf16(File(), std::string("[Maintenance]\r\nPollInterval=") + k.value + "\r\n");
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nMaintenance_PollInterval, k.poll) << k.value;
+    EXPECT_EQ(c.m_nStatusPollInterval, 2000) << k.value;
   }
 }
 
