@@ -861,17 +861,21 @@ TEST_F(ServiceSupportOrders, TheInputCheckSendsSensorsThenTemperaturesAtTheirPac
     return std::chrono::duration_cast<std::chrono::milliseconds>(times.back() - times.front()) /
            static_cast<int>(times.size() - 1);
   };
+  // The pace on the maintenance clock at four times real time: half a
+  // second and three seconds take 125 and 750 ms.
+  CMaintenanceClock::SetSpeed(4);
+  const auto at_pace = [](int ms) { return CMaintenanceClock::Real(std::chrono::milliseconds(ms)); };
   MaintenanceNotice n;
   ASSERT_EQ(Order(1200, nullptr, &n), 0);
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return count(0x20000001) >= 5; }, std::chrono::seconds(60)));
-  EXPECT_GE(spacing(0x20000001), std::chrono::milliseconds(400));
-  EXPECT_LT(spacing(0x20000001), std::chrono::milliseconds(5000));
+  EXPECT_GE(spacing(0x20000001), at_pace(400));
+  EXPECT_LT(spacing(0x20000001), at_pace(5000));
   ASSERT_EQ(Order(1202, nullptr, &n), 0);
   const std::size_t sensors = count(0x20000001);
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return count(0x20000002) >= 3; }, std::chrono::seconds(60)));
   EXPECT_LE(count(0x20000001), sensors + 1) << "one monitor runs";
-  EXPECT_GE(spacing(0x20000002), std::chrono::milliseconds(2700));
-  EXPECT_LT(spacing(0x20000002), std::chrono::milliseconds(30000));
+  EXPECT_GE(spacing(0x20000002), at_pace(2700));
+  EXPECT_LT(spacing(0x20000002), at_pace(30000));
   ASSERT_EQ(Order(1203, nullptr, &n), 0);
   EXPECT_FALSE(Unit()->IsInputCheckRunning());
   linkhost_standin::Recorder::SetOnDelivered(nullptr);
