@@ -229,9 +229,10 @@ class ControlPcOnTheNetwork : public TwoComputers {
     printhub_test::WritePrinterInfo(kPrinter);
     WriteEmulatorModeConfig();
     queue_ = zel::test::CreatePrinterQueue(u"QM-8200 Queue");
-    // The printer's start-up lasts longer than a status poll interval.
+    // The printer's start-up lasts longer than a status poll interval: two
+    // and a half of them.
     qm_emu::EmulatorControl::ForPrinter(u"QM-8200 Queue").Update([](qm_emu::ControlSettings& s) {
-      s.checkup_ms = 5000;
+      s.checkup_ms = kServerPollMs * 5 / 2;
     });
     const fs::path controller = root_->InstallFolder() / "Controller";
     // Without the right to set the clock or power the machine off.
@@ -261,8 +262,12 @@ class ControlPcOnTheNetwork : public TwoComputers {
     ASSERT_EQ(ZELUtilGetModulePath(1, 50, 1, path), 0);
     const fs::path file = zel::ToUtf8(path);
     fs::create_directories(file.parent_path());
-    std::ofstream(file) << "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n";
+    // The print server's status polls and its checkup's looks every half
+    // second, a quarter of its 2 seconds.
+    std::ofstream(file) << "[PrinterControl]\r\nPrinterEmulatorMode=1\r\nStatusPollInterval=" << kServerPollMs
+                        << "\r\n[Maintenance]\r\nEndMonitorPollInterval=" << kServerPollMs << "\r\n";
   }
+  static constexpr int kServerPollMs = 500;
   // The printer's status through EventRelay; the first call starts the core.
   std::int32_t Status(std::uint32_t* state) {
     std::vector<std::uint8_t> status(2992, 0);

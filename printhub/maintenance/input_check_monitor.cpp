@@ -10,6 +10,7 @@
 #include "mechdriver/machine_ctrl_if.h"
 #include "mechdriver/mc_fa_records.h"
 #include "mechdriver/mc_request_tags.h"
+#include "printhub/maintenance/maintenance_clock.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 
@@ -153,7 +154,7 @@ int CInputCheckMonitor::DoMonitoring(IPrinterUnitFacade* facade, void*) {
   }
   try {
     for (;;) {
-      const auto wait = std::max(m_Interval - m_LastPoll, std::chrono::milliseconds(0));
+      const auto wait = std::max(CMaintenanceClock::Real(m_Interval) - m_LastPoll, std::chrono::milliseconds(0));
       const WaitResult woken = SleepFor(wait);
       if (woken == WaitResult::kStopped) break;
       if (woken == WaitResult::kWoken) continue;

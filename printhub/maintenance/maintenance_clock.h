@@ -1,7 +1,8 @@
 #pragma once
 // The one clock of the maintenance engine's waits: the end monitor's polls,
-// the printer wake-up and the wait-state check. Durations are given as the
-// printer needs them; a test speeds the clock up so that they pass sooner.
+// the printer wake-up, the wait-state check and the input check's pace.
+// Durations are given as the printer needs them; a test speeds the clock up
+// so that they pass sooner.
 #include <chrono>
 
 class CMaintenanceClock {

@@ -59,6 +59,7 @@ class PrintRoad : public stationtest::ControlPcFixture {
   PrintRoad() {
     list_at_setup_ = true;
     page_ms_ = 2000;
+    end_monitor_poll_ms_ = status_poll_ms_;
   }
   void ReleaseModule() override { ZEL_ClientRelease(); }
 

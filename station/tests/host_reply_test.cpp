@@ -64,6 +64,7 @@ std::size_t CountNotices(std::uint32_t id, bool on) {
 
 class ControlPcReply : public stationtest::ControlPcFixture {
  protected:
+  ControlPcReply() { end_monitor_poll_ms_ = status_poll_ms_; }
   void SetUp() override {
     {
       std::lock_guard lk(g_mutex);

@@ -116,6 +116,11 @@ void ClearNotices() {
 
 class ControlPcStatus : public stationtest::ControlPcFixture {
  protected:
+  ControlPcStatus() {
+    end_monitor_poll_ms_ = status_poll_ms_;
+    // A page across three of the print server's status polls.
+    page_ms_ = 3 * status_poll_ms_;
+  }
   void SetUp() override {
     ClearNotices();
     ControlPcFixture::SetUp();

@@ -34,6 +34,7 @@ class SessionControlPc : public stationtest::ControlPcFixture {
   SessionControlPc() {
     list_at_setup_ = true;
     page_ms_ = 2000;
+    end_monitor_poll_ms_ = status_poll_ms_;
   }
   void ReleaseModule() override { CZELClientCoreFacade::GetInstance().QuitClientModule(); }
 

@@ -451,7 +451,7 @@ namespace {
 TEST_F(AdjustmentOrders, CalibrationStartsCompleteOnceTheNozzleCheckIsOver) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
   // The nozzle check keeps the printer busy long enough to be seen.
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 2500; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(2500); }));
   for (std::int32_t id : {1024, 1026, 1029}) {
     SCOPED_TRACE(id);
     MaintenanceNotice n;
@@ -467,7 +467,7 @@ namespace {
 
 TEST_F(AdjustmentOrders, CalibrationStartsEndOnTheWarningsOfTheNozzleCheck) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 2500; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(2500); }));
   struct Case {
     const char* what;
     qm_emu::Bytes warnings;

@@ -44,9 +44,9 @@ class ChartOrders : private printhub_test::BandOutputChoice, public printhub_tes
   void SetUp() override {
     MaintenanceSession::SetUp();
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
-    // A page prints long enough for the status polling (every two seconds
-    // while a product prints) to see it.
-    ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
+    // A page prints long enough for the status polling (every round while
+    // a product prints) to see it: five rounds.
+    ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = Rounds(5000); }));
   }
 
   static std::size_t PrintJobs() {

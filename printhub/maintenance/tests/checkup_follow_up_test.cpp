@@ -77,7 +77,9 @@ std::vector<std::uint8_t> UniversalRecord(std::size_t size, std::int32_t printer
 
 class CheckupFollowUp : public printhub_test::RpcPrintServer {
  protected:
-  CheckupFollowUp() : RpcPrintServer(4) {}
+  // The end monitor looks at the printer as often as the status thread
+  // polls it (every quarter second).
+  CheckupFollowUp() : RpcPrintServer(2000 / printhub_test::kQuickPollMs) {}
 
   std::int32_t Inner() { return Status().nInnerState; }
 
@@ -241,8 +243,11 @@ TEST_F(CheckupFollowUp, AutomaticNozzleCheckFollowsTheAidModeAndTheFillUp) {
   CStatusMonitor* monitor = unit->GetStatusMonitor();
   ASSERT_NE(monitor, nullptr);
   ASSERT_EQ(unit->GetPrinterSettingsFile()->GetAIDMode(), 1);  // the emulator's default
-  // Long enough for the status thread to see the printer busy.
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 3000; }));
+  // Long enough for the status thread to see the printer busy: six polls.
+  const auto operation = std::chrono::milliseconds(6 * printhub_test::kQuickPollMs);
+  ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) {
+    s.operation_ms = static_cast<std::uint32_t>(operation.count());
+  }));
 
   struct Case {
     const char* what;
@@ -281,7 +286,7 @@ TEST_F(CheckupFollowUp, AutomaticNozzleCheckFollowsTheAidModeAndTheFillUp) {
       // first poll only arms the wait.
       EXPECT_EQ(reply.info_tag, 0u);
       EXPECT_TRUE(reply.info.empty());
-      EXPECT_GE(took, std::chrono::milliseconds(3000));
+      EXPECT_GE(took, operation);
       EXPECT_EQ(Inner(), 0);
       ASSERT_EQ(changed.size(), 1u);
       EXPECT_EQ(changed.begin()->second, c.operation);
@@ -335,7 +340,7 @@ TEST_F(CheckupFollowUp, ANozzleCheckOnAnIdlePrinterNeverEndsOnTheFirstPoll) {
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(Maintenance(100, nullptr, &reply), 0);
   EXPECT_EQ(reply.result, 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2 * 500));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 2 * CMaintenanceClock::Real(std::chrono::milliseconds(2000)));
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }
 

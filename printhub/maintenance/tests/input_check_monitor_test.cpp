@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "printhub/maintenance/maintenance_clock.h"
 #include "printhub/tests/helper/started_unit.h"
 
 namespace {
@@ -17,7 +18,19 @@ using printhub_test::kOperatorPc;
 using printhub_test::WaitFor;
 using linkhost_standin::Recorder;
 
-class InputCheck : public printhub_test::StatusMonitorUnit {};
+// The readings' pace at six times real time: sensors every 83 ms,
+// temperatures every half second.
+class InputCheck : public printhub_test::StatusMonitorUnit {
+ protected:
+  void SetUp() override {
+    CMaintenanceClock::SetSpeed(6);
+    StatusMonitorUnit::SetUp();
+  }
+  void TearDown() override {
+    StatusMonitorUnit::TearDown();
+    CMaintenanceClock::SetSpeed(1);
+  }
+};
 
 TEST_F(InputCheck, SendsReadingsUntilEnded) {
   struct Case {

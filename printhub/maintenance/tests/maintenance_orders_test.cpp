@@ -293,10 +293,11 @@ TEST_F(MaintenanceOrders, NozzlePatternsPrintAndCountTheirLength) {
 
 TEST_F(MaintenanceOrders, APatternCompletesWhateverItsPageTimeAgainstTheStatusPoll) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  // The status thread polls every second: pages below, at and above it.
+  // The status thread polls every round: pages below, at and above it
+  // (given against one-second rounds).
   for (std::uint32_t page_ms : {300u, 1000u, 1500u, 2000u, 5000u}) {
     SCOPED_TRACE(page_ms);
-    ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) { s.page_ms = page_ms; }));
+    ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) { s.page_ms = Rounds(page_ms); }));
     const std::size_t pages = Printed().size();
     MaintenanceNotice n;
     ASSERT_EQ(Order(21, Param(7113, std::int32_t{0}), &n), 0);
@@ -310,14 +311,15 @@ TEST_F(MaintenanceOrders, APatternCompletesWhateverItsPageTimeAgainstTheStatusPo
 
 TEST_F(MaintenanceOrders, APatternThePrinterNeverPrintsEndsWithThePrintErrorAfterTheBound) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  // The page takes ten minutes of real time: at the test's clock speed the
-  // five-minute bound passes after 15 seconds.
+  // The page takes ten minutes of real time: at a clock speed of 60 the
+  // five-minute bound passes after 5 seconds.
+  CMaintenanceClock::SetSpeed(60);
   ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 600000; }));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(Send(21, Param(7113, std::int32_t{0})), 0);
   MaintenanceNotice n;
   ASSERT_TRUE(Next(&n, std::chrono::seconds(120)));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(14));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4700));
   EXPECT_EQ(n.maintenance_id, 21);
   EXPECT_EQ(n.result, -8013);
   EXPECT_FALSE(Next(&n, std::chrono::seconds(2)));  // one notice
@@ -325,7 +327,7 @@ TEST_F(MaintenanceOrders, APatternThePrinterNeverPrintsEndsWithThePrintErrorAfte
 
 TEST_F(MaintenanceOrders, APatternCancelledAtThePrinterCancelsTheJobAndCompletes) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 8000; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = Rounds(12000); }));
   const std::size_t pages = Printed().size();
   ASSERT_EQ(Send(21, Param(7113, std::int32_t{0})), 0);
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 1; }, std::chrono::seconds(20)));
@@ -338,8 +340,8 @@ TEST_F(MaintenanceOrders, APatternCancelledAtThePrinterCancelsTheJobAndCompletes
   ASSERT_TRUE(Next(&n, std::chrono::seconds(60)));
   EXPECT_EQ(n.maintenance_id, 21);
   EXPECT_EQ(n.result, 0);
-  // The page never came out.
-  std::this_thread::sleep_for(std::chrono::seconds(9));
+  // The page never came out, well after its time.
+  std::this_thread::sleep_for(RoundsMs(13000));
   EXPECT_EQ(Printed().size(), pages);
 }
 
@@ -364,12 +366,14 @@ TEST_F(MaintenanceOrders, APrintOrderIsRefusedWhileThePrinterIsBusyOrInError) {
 
 TEST_F(MaintenanceOrders, APrinterThatDoesNotWakeEndsTheOrderAfterTheBound) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  // Asleep for good: the five-minute wake-up bound passes after 15 s here.
+  // Asleep for good: the five-minute wake-up bound passes after 5 s at a
+  // clock speed of 60.
+  CMaintenanceClock::SetSpeed(60);
   ASSERT_TRUE(Emulator().SetStatus(224));
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 224; }, std::chrono::seconds(20)));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Send(20, nullptr), -9009);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(14));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4700));
   MaintenanceNotice n;
   ASSERT_TRUE(Next(&n, std::chrono::seconds(10)));
   EXPECT_EQ(n.maintenance_id, 20);
@@ -377,16 +381,16 @@ TEST_F(MaintenanceOrders, APrinterThatDoesNotWakeEndsTheOrderAfterTheBound) {
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }
 
-// The status thread polls every two seconds: checkups below, at and above
-// it.
+// The status thread polls every half second: checkups below, at and above
+// it (the parameter: the length against a 2-second poll).
 class CheckupLength : public MaintenanceOrders, public ::testing::WithParamInterface<std::uint32_t> {
  protected:
-  CheckupLength() { status_poll_ms_ = 2000; }
+  CheckupLength() { status_poll_ms_ = 500; }
 };
 
 TEST_P(CheckupLength, TheCheckupEndsWhateverItsLengthAgainstTheStatusPoll) {
   linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
-  ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) { s.checkup_ms = GetParam(); }));
+  ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) { s.checkup_ms = GetParam() * 500 / 2000; }));
   const std::size_t seen = printhub_test::MaintenanceNotices(requester_.nClientIP).size();
   ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
   ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
@@ -447,7 +451,7 @@ TEST_F(MaintenanceOrders, PaperEndDuringAPatternPrintEndsItWithAPrintError) {
 
 TEST_F(MaintenanceOrders, CleaningsCompleteAfterBusyThenIdle) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 3000; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(3000); }));
   for (std::int32_t id : {22, 23, 46}) {
     SCOPED_TRACE(id);
     const std::uint8_t record[6] = {1, 0, 0, 0, 0, 0};
@@ -457,7 +461,7 @@ TEST_F(MaintenanceOrders, CleaningsCompleteAfterBusyThenIdle) {
     const auto start = std::chrono::steady_clock::now();
     MaintenanceNotice n;
     ASSERT_EQ(Order(id, &param, &n), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, RoundsMs(2500));
     EXPECT_EQ(n.result, 0);
     EXPECT_EQ(Status().nInnerState, 0);
     EXPECT_EQ(Status().counters.nValues[0], before);  // no cleaning state: not counted
@@ -466,7 +470,7 @@ TEST_F(MaintenanceOrders, CleaningsCompleteAfterBusyThenIdle) {
 
 TEST_F(MaintenanceOrders, AnAidWarningEndsTheNozzleChecks) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 3000; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(3000); }));
   // Without a warning: after busy then idle, with the printer's result.
   MaintenanceNotice n;
   ASSERT_EQ(Order(20, nullptr, &n), 0);
@@ -524,7 +528,7 @@ TEST_F(MaintenanceOrders, ADueNoticeGoesFirstThenTheOrderRuns) {
   ASSERT_NE(frequency, nullptr);
   ASSERT_EQ(frequency->SetNotificationTimeNow(), 0);
   ASSERT_TRUE(frequency->IsNotificationDue());
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 3000; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(3000); }));
   const std::uint8_t record[6] = {1, 0, 0, 0, 0, 0};
   CZELVariant param;
   ASSERT_EQ(param.Set(7114, 6, 1, record), 0);
@@ -660,17 +664,17 @@ TEST_F(CheckupBound, ACheckupThatNeverEndsIsReportedFailedAfterTheBound) {
 // checkup completes once.
 TEST_F(CheckupBound, APrinterThatEndsItsCheckupAfterTheFailureSendsNoSecondCompletion) {
   linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 8000; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 5000; }));
   const std::size_t seen = printhub_test::MaintenanceNotices(requester_.nClientIP).size();
   ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
   ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
   MaintenanceNotice n;
   ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen, &n, std::chrono::seconds(60)));
   EXPECT_EQ(n.result, -8017);
-  // The printer is idle again well after its eight seconds.
+  // The printer is idle again well after its five seconds.
   EXPECT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState != 5; }, std::chrono::seconds(30)))
       << Status().nInnerState;
-  EXPECT_FALSE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen + 1, &n, std::chrono::seconds(6)))
+  EXPECT_FALSE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen + 1, &n, std::chrono::seconds(3)))
       << "a second completion, result " << n.result;
   ASSERT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
   EXPECT_EQ(Status().nServerState, static_cast<std::uint32_t>(PSState_WaitingStartWork));

@@ -129,7 +129,7 @@ class ServiceSupportOrders : public printhub_test::MaintenanceSession {
 
 TEST_F(ServiceSupportOrders, TheRebootCompletesAfterTheSoftResetWithTheHeaterAsAsked) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 2500; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(2500); }));
   struct Case {
     std::uint32_t heater_mode;
     std::uint8_t flag_before;
@@ -176,7 +176,7 @@ TEST_F(ServiceSupportOrders, ARebootWithoutSoftResetCompletesAfterTheFallbackAnd
 
 TEST_F(ServiceSupportOrders, AGuidedHeadCleaningRunsWithTheDoorSensorOff) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 2500; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(2500); }));
   // The door sensor by the engineer's order: off, then on.
   MaintenanceNotice n;
   ASSERT_EQ(Order(1054, Param(7163, std::uint8_t{0}), &n), 0);
@@ -201,14 +201,14 @@ TEST_F(ServiceSupportOrders, AGuidedHeadCleaningRunsWithTheDoorSensorOff) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(Order(id, nullptr, &n), 0);
     ExpectCompletion(n, id);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));  // busy, then idle
+    EXPECT_GE(std::chrono::steady_clock::now() - start, RoundsMs(2000));  // busy, then idle
     EXPECT_EQ(DoorSensor(), off);
   }
   EXPECT_EQ(Nvram(kNvramFirstFillingFlag), 1);
 
   // A step that ends with an error switches the sensor on again: the
   // client aborts it while the printer works.
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 4000; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(8000); }));
   ASSERT_EQ(Send(1015, nullptr), 0);
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 11; }, std::chrono::seconds(20)));
   ASSERT_EQ(Abort(1015), 0);
@@ -232,10 +232,10 @@ TEST_F(ServiceSupportOrders, AGuidedHeadCleaningRunsWithTheDoorSensorOff) {
 
 TEST_F(ServiceSupportOrders, HeadMaintenanceAndErrorControlCompleteAfterBusyThenIdle) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  // Three idle polls outlast a status poll (every second), as they do at
-  // the real pace.
-  CMaintenanceClock::SetSpeed(4);
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 2500; }));
+  // Three idle polls outlast a status round, as they do at the real pace:
+  // polls of half a round.
+  CMaintenanceClock::SetSpeed(4 * 1000 / kRoundMs);
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(2500); }));
   std::uint8_t head[44] = {0};
   CZELVariant head_record;
   ASSERT_EQ(head_record.Set(7322, 44, 1, head), 0);
@@ -701,7 +701,7 @@ TEST_F(ServiceSupportOrders, EachCleaningStepAsksForItsModeAndTheFinishSetsFirst
     const char* mode;
     bool first_filling;
   };
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 2500; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(2500); }));
   const Step steps[] = {{1014, "01", false}, {1015, "02", false}, {1016, "01", false},
                         {1017, "02", false}, {1018, "04", true},  {1020, "04", true}};
   for (const Step& step : steps) {
@@ -818,7 +818,7 @@ TEST_F(ServiceSupportOrders, AStatusThatIsNoStepsEndsItAndTheDoorSensorGoesOnAga
     ExpectCompletion(n, 1019);
     const std::string off = DoorSensor();
     Printer()->Inspect([](qm_emu::PrinterModel& m) { m.NvramWrite(kNvramFirstFillingFlag, {0}); });
-    ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 4000; }));
+    ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = Rounds(8000); }));
     ASSERT_EQ(Send(c.id, nullptr), 0);
     ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 11; }, std::chrono::seconds(20)));
     qm_emu::EmulatorControl control = Emulator();
@@ -861,17 +861,21 @@ TEST_F(ServiceSupportOrders, TheInputCheckSendsSensorsThenTemperaturesAtTheirPac
     return std::chrono::duration_cast<std::chrono::milliseconds>(times.back() - times.front()) /
            static_cast<int>(times.size() - 1);
   };
+  // The pace on the maintenance clock at four times real time: half a
+  // second and three seconds take 125 and 750 ms.
+  CMaintenanceClock::SetSpeed(4);
+  const auto at_pace = [](int ms) { return CMaintenanceClock::Real(std::chrono::milliseconds(ms)); };
   MaintenanceNotice n;
   ASSERT_EQ(Order(1200, nullptr, &n), 0);
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return count(0x20000001) >= 5; }, std::chrono::seconds(60)));
-  EXPECT_GE(spacing(0x20000001), std::chrono::milliseconds(400));
-  EXPECT_LT(spacing(0x20000001), std::chrono::milliseconds(5000));
+  EXPECT_GE(spacing(0x20000001), at_pace(400));
+  EXPECT_LT(spacing(0x20000001), at_pace(5000));
   ASSERT_EQ(Order(1202, nullptr, &n), 0);
   const std::size_t sensors = count(0x20000001);
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return count(0x20000002) >= 3; }, std::chrono::seconds(60)));
   EXPECT_LE(count(0x20000001), sensors + 1) << "one monitor runs";
-  EXPECT_GE(spacing(0x20000002), std::chrono::milliseconds(2700));
-  EXPECT_LT(spacing(0x20000002), std::chrono::milliseconds(30000));
+  EXPECT_GE(spacing(0x20000002), at_pace(2700));
+  EXPECT_LT(spacing(0x20000002), at_pace(30000));
   ASSERT_EQ(Order(1203, nullptr, &n), 0);
   EXPECT_FALSE(Unit()->IsInputCheckRunning());
   linkhost_standin::Recorder::SetOnDelivered(nullptr);

@@ -31,6 +31,7 @@
 #include "platform/atomic_file.h"
 #include "platform/named_objects.h"
 #include "platform/text.h"
+#include "printhub/maintenance/maintenance_clock.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/products/job_waiter.h"
 #include "printhub/products/product.h"
@@ -98,6 +99,8 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     printhub_test::QuickStatusPolls();
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, kQueue));
+    // The checkup's end monitor polls as often as the status thread.
+    CMaintenanceClock::SetSpeed(2000 / printhub_test::kQuickPollMs);
     Recorder::Reset();
     ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
     CPssServiceModule module;
@@ -111,6 +114,7 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(5000); }));
   }
   void TearDown() override {
+    CMaintenanceClock::SetSpeed(1);
     Control().ClearFaults();
     client_.Finalize(true);
     CRpcPssService::GetInstance()->Finalize(true);
@@ -192,9 +196,10 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
   }
   // Pages of the tests that put the fault after a count of sheets: long
   // enough for this thread to see the sheets out and inject the fault before
-  // the next one comes, whatever the status poll.
+  // the next one comes (it takes a few tens of milliseconds), whatever the
+  // status poll: six of its rounds.
   void FaultPages() {
-    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 6 * printhub_test::kQuickPollMs; }));
   }
   // Runs the fault once every page of the next job has reached the printer
   // and `sheets` have come out.

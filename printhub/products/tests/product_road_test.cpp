@@ -30,6 +30,7 @@
 #include "platform/private_profile.h"
 #include "printdata/rasterwriter/mode_layout.h"
 #include "platform/text.h"
+#include "printhub/maintenance/maintenance_clock.h"
 #include "printhub/products/image_owner.h"
 #include "printhub/products/image_processing_ctrl.h"
 #include "printhub/products/job_waiter.h"
@@ -106,6 +107,8 @@ class ProductRoad : public ::testing::Test, private BandOutputChoice {
     printhub_test::QuickStatusPolls();
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
+    // The checkup's end monitor polls as often as the status thread.
+    CMaintenanceClock::SetSpeed(2000 / printhub_test::kQuickPollMs);
     linkhost_standin::Recorder::Reset();
     ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
     CPssServiceModule module;
@@ -118,6 +121,7 @@ class ProductRoad : public ::testing::Test, private BandOutputChoice {
     }
   }
   void TearDown() override {
+    CMaintenanceClock::SetSpeed(1);
     client_.Finalize(true);
     CRpcPssService::GetInstance()->Finalize(true);
     linkhost_standin::Recorder::Reset();

@@ -64,7 +64,9 @@ class StagedInstallation : public ::testing::Test {
     install_ = root_.path() / "Norvo" / "Norvo QM-8200";
 
     printhub_test::WritePrinterInfo(kPrinter);
-    printhub_test::WriteEmulatorModeConfig();
+    // The print server polls quickly; the start-up spans its polls.
+    printhub_test::QuickStatusPolls();
+    printhub_test::WriteEmulatorModeConfig(printhub_test::kQuickPollMs);
     queue_ = zel::test::CreatePrinterQueue(u"QM-8200 Queue");
     printhub_test::SlowPrinterStartUp();
     // The client's operator PC, which the print server tells of the checkup.
@@ -76,6 +78,7 @@ class StagedInstallation : public ::testing::Test {
       hub_->Signal(SIGTERM);
       hub_->Wait();
     }
+    printhub_test::QuickStatusPolls(2000);
   }
 
   std::int32_t Status(PSPrinterStatus* status) {

@@ -25,9 +25,22 @@ class MaintenanceSession : public RpcPrintServer {
  protected:
   explicit MaintenanceSession(int clock_speed) : RpcPrintServer(clock_speed) {}
 
+  // The status thread's round in a session: a quarter of the one second
+  // the tests' printer timings are given against (Rounds). A poll takes a
+  // few milliseconds.
+  static constexpr int kRoundMs = 250;
+  // A time given against one-second status rounds, for the session's
+  // rounds: it spans as many of them.
+  static constexpr std::uint32_t Rounds(std::uint32_t at_one_second_rounds) {
+    return static_cast<std::uint32_t>(at_one_second_rounds * kRoundMs / 1000);
+  }
+  static std::chrono::milliseconds RoundsMs(std::uint32_t at_one_second_rounds) {
+    return std::chrono::milliseconds(Rounds(at_one_second_rounds));
+  }
+
   // The checkup, then the client's maintenance session, where the orders
-  // run. The status thread polls every second; the machine control's waits
-  // on the printer run at the session's clock speed.
+  // run. The status thread polls every round (kRoundMs); the machine
+  // control's waits on the printer run at the session's clock speed.
   void StartUp() {
     linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
     QuickPrinterStartUp();
@@ -38,13 +51,14 @@ class MaintenanceSession : public RpcPrintServer {
     ASSERT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
     ASSERT_EQ(ZEL_PS_StartMaintenance(kPrinter, &requester_), 0);
     ASSERT_NE(Unit(), nullptr);
-    // The one-second rounds leave out the printer's settings and options:
+    // The session's rounds leave out the printer's settings and options:
     // one full poll first, so that the status holds them (the sorter).
     ASSERT_EQ(Unit()->GetStatusMonitor()->PollPrinterStatus(CStatusMonitor::kAskStatus | CStatusMonitor::kAskInk |
                                                             CStatusMonitor::kAskPaper |
                                                             CStatusMonitor::kAskSettings),
               0);
-    Unit()->GetStatusMonitor()->SetInterval(1);
+    Unit()->GetStatusMonitor()->SetPollPeriod(std::chrono::milliseconds(kRoundMs));
+    Unit()->GetStatusMonitor()->SetInterval(CStatusMonitor::kPrintInterval);
     ASSERT_NE(Unit()->GetMachineCtrl(), nullptr);
     Unit()->GetMachineCtrl()->SetWaitClock(ScaledWaitClock::ForSpeed(ClockSpeed()));
     seen_ = MaintenanceNotices(requester_.nClientIP).size();

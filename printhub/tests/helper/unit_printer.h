@@ -27,10 +27,11 @@ inline void FastUnitWaits() {
   });
 }
 
-// Status polls of the units made from here on every half second, a
-// quarter of the print server's 2 seconds (the configuration's
-// StatusPollInterval; back to it with the argument 2000).
-inline constexpr int kQuickPollMs = 500;
+// Status polls of the units made from here on every quarter second, an
+// eighth of the print server's 2 seconds (the configuration's
+// StatusPollInterval; back to it with the argument 2000). A poll takes a
+// few milliseconds.
+inline constexpr int kQuickPollMs = 250;
 inline void QuickStatusPolls(int poll_ms = kQuickPollMs) { CPrintServerConfig::get().m_nStatusPollInterval = poll_ms; }
 // A page time given against the 2-second poll, for quick polls: a page
 // spans as many of them as it would of the 2-second ones.
@@ -45,13 +46,16 @@ inline zel::test::StandInPrinter EmulatedPrinter(const PSPrinterBlock& printer) 
   return zel::test::CreatePrinterQueue(printer.szTexts[2]);
 }
 
-// The server configuration file of a PrintHub process: emulator mode on.
-inline void WriteEmulatorModeConfig() {
+// The server configuration file of a PrintHub process: emulator mode on,
+// and the status poll in milliseconds when one is given (else its own).
+inline void WriteEmulatorModeConfig(int status_poll_ms = 0) {
   char16_t path[1024] = {};
   if (ZELUtilGetModulePath(1, 50, 1, path) != 0) throw std::runtime_error("no server configuration path");
   const std::filesystem::path file = zel::ToUtf8(path);
   std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file) << "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n";
+  std::ofstream out(file);
+  out << "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n";
+  if (status_poll_ms > 0) out << "StatusPollInterval=" << status_poll_ms << "\r\n";
 }
 
 // A printer record as the printer information file gives it.

@@ -19,6 +19,7 @@
 #include "platform/atomic_file.h"
 #include "platform/system_control.h"
 #include "platform/text.h"
+#include "printhub/maintenance/maintenance_clock.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/service/print_server_interface.h"
 #include "printhub/service/print_server_stubs.h"
@@ -47,6 +48,8 @@ class CheckupRoad : public ::testing::Test {
     // Quick status polls; the slow start-up scales with them.
     printhub_test::QuickStatusPolls();
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
+    // The checkup's end monitor polls as often as the status thread.
+    CMaintenanceClock::SetSpeed(2000 / printhub_test::kQuickPollMs);
     Recorder::Reset();
     ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
     CPssServiceModule module;
@@ -56,6 +59,7 @@ class CheckupRoad : public ::testing::Test {
     ASSERT_EQ(client_.Binding(info_, &g_hPrintServerBinding), 1);
   }
   void TearDown() override {
+    CMaintenanceClock::SetSpeed(1);
     client_.Finalize(true);
     CRpcPssService::GetInstance()->Finalize(true);
     // The unit lives until the process ends; its status thread must not
