@@ -35,15 +35,20 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     window_ = nullptr;
     InfoWindowControlPc::ReleaseModule();
   }
+  // A cleaning or check takes minutes on the printer; the print server
+  // sees its end by the busy state going, which it polls every 2 s. Set
+  // once the printer is polled: the start-up's shut-down is an operation
+  // too, and the print server waits for it in half-second steps.
+  void LongOperations() {
+    SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
+  }
   // The emulator set up by change, the printer polled, the information
   // window open and its maintenance window started on the item; before,
   // when given, runs once the printer is polled, before CarePanel loads.
   void OpenOn(const char16_t* code, const std::function<void()>& before = {}) {
     ASSERT_NO_FATAL_FAILURE(carepaneltest::PrinterWithInksAndRolls());
-    // A cleaning or check takes minutes on the printer; the print server
-    // sees its end by the busy state going, which it polls every 2 s.
-    SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+    ASSERT_NO_FATAL_FAILURE(LongOperations());
     ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
     if (before) ASSERT_NO_FATAL_FAILURE(before());
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));

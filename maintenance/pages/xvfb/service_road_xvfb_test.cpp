@@ -212,8 +212,18 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
     ui::UseTestFont(false);  // the real fonts, as ServiceConsole draws them
     ui::RegisterPredefinedClasses();
     ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
-    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(set));
+    // The operations' length from the printer's start-up on: its shut-down
+    // is one, which the print server waits for in half-second steps.
+    std::uint32_t operation_ms = 0;
+    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([&](qm_emu::ControlSettings& s) {
+      const std::uint32_t quick = s.operation_ms;
+      set(s);
+      operation_ms = s.operation_ms;
+      s.operation_ms = quick;
+    }));
     ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(
+        [&](qm_emu::ControlSettings& s) { s.operation_ms = operation_ms; }));
     settings_ = Path(7, true);
     fs::create_directories(fs::path(ToUtf8(settings_)).parent_path());
     WriteXmlValue(settings_.c_str(), u"Word", u"0x10000");

@@ -107,12 +107,12 @@ class ServiceHost : public PageHost {
   // runs once the emulator is set up, before the printer is polled.
   void OpenService(const char16_t* code, int unit = 0, const std::function<void()>& before_poll = {}) {
     ASSERT_NO_FATAL_FAILURE(carepaneltest::PrinterWithInksAndRolls());
-    SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
     if (before_poll) {
       before_poll();
       if (HasFatalFailure()) return;
     }
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+    ASSERT_NO_FATAL_FAILURE(LongOperations());
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(unit));
     Answer({});
     ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
