@@ -19,12 +19,22 @@ using carepanel::COptionMachineryDlg;
 class MachineryPage : public ServiceHost {
  protected:
   // All option units missing from the settings reply: PrintHub reports the
-  // back-print unit and the sorter fitted.
+  // back-print unit and the sorter fitted, once its status poll has asked
+  // for the printer's settings; the page opens after the operator PC has
+  // that record.
   COptionMachineryDlg* OpenPage() {
-    OpenService(u"012", 0, [] {
-      ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(
-          [](qm_emu::ControlSettings& s) { s.options = 0x00; }));
-    });
+    OpenService(
+        u"012", 0,
+        [] {
+          ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(
+              [](qm_emu::ControlSettings& s) { s.options = 0x00; }));
+        },
+        [&] {
+          ASSERT_TRUE(stationtest::WaitFor([&] {
+            const std::vector<std::uint8_t> option = Option();
+            return option.size() >= 5 && option[0] != 0;
+          }, std::chrono::seconds(60))) << "the print server never reported the sorter";
+        });
     if (HasFatalFailure()) return nullptr;
     return PageOf<COptionMachineryDlg>("012");
   }

@@ -104,8 +104,10 @@ class DialogUser {
 class ServiceHost : public PageHost {
  protected:
   // As OpenOn, with the display unit of the settings file; before_poll
-  // runs once the emulator is set up, before the printer is polled.
-  void OpenService(const char16_t* code, int unit = 0, const std::function<void()>& before_poll = {}) {
+  // runs once the emulator is set up, before the printer is polled, and
+  // after_poll once it is polled, before CarePanel loads.
+  void OpenService(const char16_t* code, int unit = 0, const std::function<void()>& before_poll = {},
+                   const std::function<void()>& after_poll = {}) {
     ASSERT_NO_FATAL_FAILURE(carepaneltest::PrinterWithInksAndRolls());
     if (before_poll) {
       before_poll();
@@ -113,6 +115,10 @@ class ServiceHost : public PageHost {
     }
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
     ASSERT_NO_FATAL_FAILURE(LongOperations());
+    if (after_poll) {
+      after_poll();
+      if (HasFatalFailure()) return;
+    }
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(unit));
     Answer({});
     ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
