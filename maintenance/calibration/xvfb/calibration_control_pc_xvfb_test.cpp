@@ -85,12 +85,9 @@ class CalibrationControlPc : public bridgetest::BridgeControlPcFixture {
     BridgeControlPcFixture::ReleaseModule();
   }
 
-  // The printer with six inks, medium 16 on both rolls, and our serial;
-  // its nozzle check at the chart start lasts across the print server's
-  // polls, as the printer's does.
+  // The printer with six inks, medium 16 on both rolls, and our serial.
   void Printer() {
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
-      s.operation_ms = 5000;
       s.ink_levels = qm_emu::Bytes{100, 100, 100, 100, 100, 100};
       s.upper_width = 2880, s.lower_width = 2880;
       s.upper_media = s.lower_media = 17;  // the printer's code of medium 16
@@ -271,6 +268,11 @@ TEST_F(CalibrationControlPc, ChartPrintedMeasuredCorrectedCheckedAndWritten) {
   ASSERT_TRUE(user_.Up()) << "the X server took no connection";
   ASSERT_NO_FATAL_FAILURE(Printer());
   ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+  // The nozzle check at the chart start lasts across the print server's
+  // polls, as the printer's does; set once the printer is polled, as the
+  // start-up's shut-down is an operation too.
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(
+      [](qm_emu::ControlSettings& s) { s.operation_ms = 5000; }));
   ASSERT_NO_FATAL_FAILURE(MakeBridge());
   ASSERT_NE(bridge_->GetSavedPrinters(), nullptr);
   // The maintenance lock, held as the maintenance window holds it.

@@ -42,9 +42,13 @@ TEST_F(InfoWindowControlPc, UnderXvfbThePagesShowTheirControlsAndTheCleaningItsH
   ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
   ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
     s.aid_results = std::vector<std::uint32_t>{0, 0, 0, 1, 5, 16, 20, 0, 0, 0, 21, 0};
-    s.operation_ms = 6000;  // minutes on the printer; the print server polls its busy state every 2 s
   }));
   ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+  // Minutes on the printer; the print server polls its busy state every 2 s.
+  // Set once the printer is polled: the start-up's shut-down is an
+  // operation too, which the print server waits for in half-second steps.
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(
+      [](qm_emu::ControlSettings& s) { s.operation_ms = 6000; }));
   ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
   ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
   ui::SetResourceInstance(ui::ResourcesOfModule(ToUtf8(Path(16))));  // CarePanel's own bundle, as staged

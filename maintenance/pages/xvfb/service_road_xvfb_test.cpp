@@ -11,10 +11,12 @@
 #include <linux/capability.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
 #include "maintenance/carepanel/xvfb/template_place.h"
@@ -212,8 +214,18 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
     ui::UseTestFont(false);  // the real fonts, as ServiceConsole draws them
     ui::RegisterPredefinedClasses();
     ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
-    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(set));
+    // The operations' length from the printer's start-up on: its shut-down
+    // is one, which the print server waits for in half-second steps.
+    std::uint32_t operation_ms = 0;
+    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([&](qm_emu::ControlSettings& s) {
+      const std::uint32_t quick = s.operation_ms;
+      set(s);
+      operation_ms = s.operation_ms;
+      s.operation_ms = quick;
+    }));
     ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(
+        [&](qm_emu::ControlSettings& s) { s.operation_ms = operation_ms; }));
     settings_ = Path(7, true);
     fs::create_directories(fs::path(ToUtf8(settings_)).parent_path());
     WriteXmlValue(settings_.c_str(), u"Word", u"0x10000");
@@ -299,13 +311,33 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
     EXPECT_TRUE(WaitFor([&] {
       const Window box = OtherViewable(window);
       if (!box) return answered;
-      if (!ui::WaitForSettled(display_, box)) return false;
+      if (!SettledWhileShown(box)) return false;
       if (!answered) DumpX(box, "service-road-0453-result.png");
       ui::FakeKey(display_, box, XK_Return);
       answered = WaitFor([&] { return OtherViewable(window) != box; }, 5s) || answered;
       return false;
     }, 180s)) << AllTitles(display_);
     EXPECT_EQ(ui::FindViewableTitled(display_, "[P0014]"), 0u) << "the code's dialog went with the right code";
+  }
+  // True once the window's painting has settled (the same picture twice
+  // 200 ms apart, not of one colour); false as soon as it is no longer
+  // shown, as the busy message goes by itself, so that the caller looks
+  // for the box anew instead of waiting out the settling's bound.
+  bool SettledWhileShown(Window box) {
+    std::vector<std::uint32_t> last;
+    bool settled = false;
+    WaitFor([&] {
+      XWindowAttributes a{};
+      if (!XGetWindowAttributes(display_, box, &a) || a.map_state != IsViewable) return true;
+      int w = 0, h = 0;
+      std::vector<std::uint32_t> now = ui::XWindowPixels(display_, box, &w, &h);
+      settled = !now.empty() && now == last &&
+                std::any_of(now.begin(), now.end(), [&](std::uint32_t p) { return p != now.front(); });
+      last = std::move(now);
+      if (!settled) std::this_thread::sleep_for(200ms);
+      return settled;
+    });
+    return settled;
   }
   Window OtherViewable(Window besides) {
     Window root = DefaultRootWindow(display_), parent = 0, *kids = nullptr, found = 0;

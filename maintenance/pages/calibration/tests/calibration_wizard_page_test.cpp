@@ -39,6 +39,17 @@ class CalibrationWizardPage : public PageHost {
   static int Count(carepanel::CMaintenancePage* page, int id) {
     return static_cast<int>(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, id), ui::CB_GETCOUNT, 0, 0));
   }
+  // Waits in real time: the layer's waits for messages would stand while
+  // its clock is held.
+  static bool PumpInRealTime(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      ui::PumpUntilIdle();
+      if (pred()) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+  }
   CColorCalibrationDlg* OpenWizard() {
     Select("0341");
     auto* page = PageOf<CColorCalibrationDlg>("0341");
@@ -244,32 +255,47 @@ TEST_F(CalibrationWizardPage, TheStandardValuePagePrintsTheBaseChartOnYesAndNoth
 
 TEST_F(CalibrationWizardPage, TheDryingMinutesCountDownOnTheStatusLineBeforeTheMeasurementIsOffered) {
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"034"));
-  // Two minutes: the print (about a minute) ends with minutes still left.
   ASSERT_NO_FATAL_FAILURE(SetDryingMinutes(2));
   CColorCalibrationDlg* page = OpenWizard();
   ASSERT_NE(page, nullptr);
   ASSERT_NO_FATAL_FAILURE(ChooseEachWithDefaultTarget(page));
   ASSERT_TRUE(Enabled(page, carepanel::kIdCcCreatePrint));
   const std::size_t charts = PrintJobs().size();
+  // The layer's clock held from the print on: the drying minutes are the
+  // test's to give, each below, at and past its tick.
+  TestClock clock;
   Answer({ui::IDYES});
   Press(page, carepanel::kIdCcCreatePrint);
   // The minutes replace the format's one number.
-  const auto drying = [&] {
+  const auto drying = [&](int minutes) {
     std::string text = Key(u"DuringDryFmt");
-    text.replace(text.find("%d"), 2, std::to_string(page->m_nDryingMinutes));
+    text.replace(text.find("%d"), 2, std::to_string(minutes));
     return text;
   };
-  ASSERT_TRUE(PumpUntil([&] {
-    return PrintJobs().size() > charts && (page->m_bPrinted == 1 || Enabled(page, carepanel::kIdCcCreateMeasure));
-  }, 300s))
+  ASSERT_TRUE(PumpInRealTime([&] { return PrintJobs().size() > charts && page->m_bPrinted == 1; }, 300s))
       << TextOf(page, carepanel::kIdCcStatus) << "\n" << BoxTexts();
-  if (page->m_nDryingMinutes > 0) {
-    EXPECT_EQ(TextOf(page, carepanel::kIdCcStatus), drying());
-    EXPECT_EQ(page->m_bDryingFinished, 0);
-    EXPECT_FALSE(Enabled(page, carepanel::kIdCcCreateMeasure));
-  }
+  // Printed with both minutes left.
+  ASSERT_TRUE(PumpInRealTime([&] { return TextOf(page, carepanel::kIdCcStatus) == drying(2); }, 10s))
+      << TextOf(page, carepanel::kIdCcStatus);
+  EXPECT_EQ(page->m_nDryingMinutes, 2);
+  EXPECT_EQ(page->m_bDryingFinished, 0);
+  EXPECT_FALSE(Enabled(page, carepanel::kIdCcCreateMeasure));
+  // A minute less once its minute has passed, not before.
+  clock.Advance(59000);
+  PumpInRealTime([] { return false; }, 200ms);
+  EXPECT_EQ(TextOf(page, carepanel::kIdCcStatus), drying(2));
+  clock.Advance(1000);
+  ASSERT_TRUE(PumpInRealTime([&] { return TextOf(page, carepanel::kIdCcStatus) == drying(1); }, 10s))
+      << TextOf(page, carepanel::kIdCcStatus);
+  EXPECT_EQ(page->m_nDryingMinutes, 1);
+  EXPECT_EQ(page->m_bDryingFinished, 0);
+  EXPECT_FALSE(Enabled(page, carepanel::kIdCcCreateMeasure));
   // At 0 the chart is dry and the measurement offered.
-  ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdCcCreateMeasure); }, 200s))
+  clock.Advance(59000);
+  PumpInRealTime([] { return false; }, 200ms);
+  EXPECT_FALSE(Enabled(page, carepanel::kIdCcCreateMeasure));
+  clock.Advance(1000);
+  ASSERT_TRUE(PumpInRealTime([&] { return Enabled(page, carepanel::kIdCcCreateMeasure); }, 10s))
       << TextOf(page, carepanel::kIdCcStatus);
   EXPECT_EQ(TextOf(page, carepanel::kIdCcStatus), Key(u"FinishDrying"));
   EXPECT_EQ(page->m_nDryingMinutes, 0);
