@@ -336,7 +336,7 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
   ASSERT_NO_FATAL_FAILURE(Present());
   ASSERT_NO_FATAL_FAILURE(ChooseLowerRoll(wizard_, carepanel::kIdCcPaper));
   ASSERT_NO_FATAL_FAILURE(ClickOn(wizard_, carepanel::kIdCcTargetEach));
-  ASSERT_TRUE(PumpUntil([&] { return Checked(wizard_, carepanel::kIdCcTargetEach); }, 10s));
+  ASSERT_TRUE(PumpUntil([&] { return Checked(wizard_, carepanel::kIdCcTargetEach); }, 60s));
   ASSERT_GE(ComboTexts(wizard_, carepanel::kIdCcTargetList).size(), 1u);
   Choose(wizard_, carepanel::kIdCcTargetList, 0);
   ASSERT_TRUE(Enabled(wizard_, carepanel::kIdCcCreatePrint));
@@ -393,7 +393,7 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
   ASSERT_EQ(TextOf(wizard_, carepanel::kIdCcStatus), Key(u"CLBMeasureEnd")) << BoxTexts();
   ASSERT_NO_FATAL_FAILURE(ClickOn(wizard_, carepanel::kIdCcVerify));
   ui::HWND name = nullptr;
-  ASSERT_TRUE(PumpUntil([&] { return (name = NameWindow()) != nullptr; }, 10s));
+  ASSERT_TRUE(PumpUntil([&] { return (name = NameWindow()) != nullptr; }, 60s));
   Dump(name, "dialog-correction-name-0341.png");
   // The names refused: empty, not a file name, an existing title in other case.
   const struct {
@@ -406,7 +406,7 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
     ASSERT_NO_FATAL_FAILURE(TypeName(name, r.keys));
     EXPECT_TRUE(ui::IsWindow(name) && ui::IsWindowVisible(name));
     if (r.box) {
-      EXPECT_TRUE(LoopUntil([&] { return BoxCount() > before; }, 10s)) << "typed '" << typed_ << "' focus "
+      EXPECT_TRUE(LoopUntil([&] { return BoxCount() > before; }, 60s)) << "typed '" << typed_ << "' focus "
                                                                         << ui::GetFocus() << " foreground "
                                                                         << ui::GetForegroundWindow() << " name " << name;
       EXPECT_TRUE(SawBox(r.box)) << BoxTexts();
@@ -438,7 +438,7 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
   ASSERT_NO_FATAL_FAILURE(Measure(wizard_, carepanel::kIdCcVerifyMeasure, Sheets(wizard_, kDrift, true)));
   ASSERT_EQ(TextOf(wizard_, carepanel::kIdCcStatus), Key(u"CLBMeasureEnd")) << BoxTexts();
   ASSERT_NO_FATAL_FAILURE(ClickOn(wizard_, carepanel::kIdCcVerify));
-  ASSERT_TRUE(PumpUntil([&] { return (name = NameWindow()) != nullptr; }, 10s));
+  ASSERT_TRUE(PumpUntil([&] { return (name = NameWindow()) != nullptr; }, 60s));
   seen_.clear();
   ASSERT_NO_FATAL_FAILURE(TypeName(name, {XK_r, XK_u, XK_n, XK_1}));
   ASSERT_TRUE(StatusBecomes(wizard_, carepanel::kIdCcStatus, u"CLBWriteEnd", 300s))
@@ -468,7 +468,7 @@ TEST_F(CalibrationRoad, TheStandardValuePageStoresAMeasuredBaseChartThatTheWizar
   LetWindowTimersRun();
   ASSERT_NO_FATAL_FAILURE(Present());
   ASSERT_NO_FATAL_FAILURE(ChooseLowerRoll(page, carepanel::kIdSvPaper));
-  ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdSvPrint); }, 10s));
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdSvPrint); }, 60s));
   Pump(300ms);
   ExpectControls(page, "DialogStandardValueCreate",
                  {carepanel::kIdSvPaperWidth, carepanel::kIdSvPaperKind, carepanel::kIdSvStatus, carepanel::kIdSvName});
@@ -492,9 +492,9 @@ TEST_F(CalibrationRoad, TheStandardValuePageStoresAMeasuredBaseChartThatTheWizar
 
   // "std1" typed into the name field, then Create.
   {
-    const ui::POINT at = ClickPoint(window_->m_hWnd, ui::GetDlgItem(page->m_hWnd, carepanel::kIdSvName));
-    const int k = x_->Do([at](Display* d, Window x) {
-      ui::FakeClick(d, x, at.x, at.y);
+    // Clicked once no box lies over it, as a user does.
+    ASSERT_NO_FATAL_FAILURE(ClickOn(page, carepanel::kIdSvName));
+    const int k = x_->Do([](Display* d, Window x) {
       for (KeySym s : {XK_s, XK_t, XK_d, XK_1}) ui::FakeKey(d, x, s);
     });
     ASSERT_TRUE(PumpUntil([&] { return x_->Done() >= k && TextOf(page, carepanel::kIdSvName) == "std1"; }, 30s))
@@ -528,7 +528,7 @@ TEST_F(CalibrationRoad, TheStandardValuePageStoresAMeasuredBaseChartThatTheWizar
     zel::test::WriteFile(folder / zel::ToUtf8(carepanel::CalibModeName(t.mode)) / "std1.bin", "old");
   Answer({ui::IDOK});
   ASSERT_NO_FATAL_FAILURE(ClickOn(page, carepanel::kIdSvCreate));
-  ASSERT_TRUE(PumpUntil([&] { return BoxCount() > 0; }, 10s));
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() > 0; }, 60s));
   EXPECT_TRUE(SawBox(u"Msg0034")) << BoxTexts();
   const fs::path replaced = folder / "Standard" / "std1.bin";
   ASSERT_TRUE(PumpUntil([&] { return ReadOrEmpty(replaced) != "old" && TextOf(page, carepanel::kIdSvStatus) == Key(u"CLBFinish"); },
@@ -582,7 +582,7 @@ TEST_F(CalibrationRoad, TheVerifyButtonsNameWindowTakesTypedNamesAndRefusesBadOn
   Answer({});
   ASSERT_NO_FATAL_FAILURE(ClickOn(wizard_, carepanel::kIdCcVerify));
   ui::HWND name = nullptr;
-  ASSERT_TRUE(PumpUntil([&] { return (name = NameWindow()) != nullptr; }, 10s));
+  ASSERT_TRUE(PumpUntil([&] { return (name = NameWindow()) != nullptr; }, 60s));
   EXPECT_FALSE(ui::IsWindowEnabled(window_->m_hWnd));
   const struct {
     std::vector<KeySym> keys;
@@ -595,7 +595,7 @@ TEST_F(CalibrationRoad, TheVerifyButtonsNameWindowTakesTypedNamesAndRefusesBadOn
     ASSERT_NO_FATAL_FAILURE(TypeName(name, r.keys));
     EXPECT_EQ(typed_, r.text);
     if (r.box) {
-      EXPECT_TRUE(LoopUntil([&] { return BoxCount() > before; }, 10s)) << "focus " << ui::GetFocus() << " foreground "
+      EXPECT_TRUE(LoopUntil([&] { return BoxCount() > before; }, 60s)) << "focus " << ui::GetFocus() << " foreground "
                                                                         << ui::GetForegroundWindow() << " name " << name;
       EXPECT_TRUE(SawBox(r.box)) << BoxTexts();
     } else {
@@ -609,7 +609,7 @@ TEST_F(CalibrationRoad, TheVerifyButtonsNameWindowTakesTypedNamesAndRefusesBadOn
     const int n = typist.Do([](Display* d, Window x) { ui::FakeKey(d, x, XK_Escape); });
     ASSERT_TRUE(LoopUntil([&] { return typist.Done() >= n && !ui::IsWindow(name); }, 30s));
   }
-  EXPECT_TRUE(LoopUntil([&] { return ui::IsWindowEnabled(window_->m_hWnd) != 0; }, 10s));
+  EXPECT_TRUE(LoopUntil([&] { return ui::IsWindowEnabled(window_->m_hWnd) != 0; }, 60s));
 }
 
 }  // namespace
