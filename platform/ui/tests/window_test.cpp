@@ -414,6 +414,53 @@ TEST_F(WindowTest, WheelGoesToTheFocusWindowAndUnhandledTurnsUpToItsParent) {
   EXPECT_TRUE(Log().Only({"MOUSEWHEEL"}).empty());
 }
 
+// Input fed while the window's thread still handles earlier input waits
+// for it: a press on A that takes capture and is slow to handle, then a
+// click on B fed at once, reaches B (not A by its stale capture).
+TEST_F(WindowTest, InputFedWhileTheThreadStillHandlesEarlierInputGoesWhereThatLeftIt) {
+  HWND top = Top(u"top", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100});
+  HWND a = Child(top, u"a", 5, {10, 10, 60, 40});
+  HWND b = Child(top, u"b", 6, {100, 10, 150, 40});
+  SetForegroundWindow(top);
+  PumpUntilIdle();
+  std::atomic<bool> pressed{false}, b_up{false};
+  Lines clicks;
+  Log().handler = [&](HWND h, UINT m, WPARAM, LPARAM, bool* handled) -> LRESULT {
+    if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP)
+      clicks.push_back(std::string(h == a ? "a" : h == b ? "b" : "?") + (m == WM_LBUTTONDOWN ? ":down" : ":up"));
+    if (h == a && m == WM_LBUTTONDOWN) {
+      SetCapture(a);
+      pressed = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a slow handler
+      *handled = true;
+    }
+    if (h == a && m == WM_LBUTTONUP) {
+      ReleaseCapture();
+      *handled = true;
+    }
+    if (h == b && m == WM_LBUTTONUP) b_up = true;
+    return 0;
+  };
+  Log().Take();
+  std::thread user([&] {
+    FeedMouseButton(WM_LBUTTONDOWN, POINT{30, 20});
+    for (int i = 0; i < 500 && !pressed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    FeedMouseButton(WM_LBUTTONUP, POINT{30, 20});
+    FeedMouseButton(WM_LBUTTONDOWN, POINT{120, 20});
+    FeedMouseButton(WM_LBUTTONUP, POINT{120, 20});
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!b_up && std::chrono::steady_clock::now() < until) {
+    PumpUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  user.join();
+  PumpUntilIdle();
+  EXPECT_EQ(clicks, (Lines{"a:down", "a:up", "b:down", "b:up"}));
+  EXPECT_EQ(GetCapture(), nullptr);
+  DestroyWindow(top);
+}
+
 TEST_F(WindowTest, PositionChangesAreProposedAndTold) {
   HWND top = Top(u"top", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   std::vector<WINDOWPOS> changed;
