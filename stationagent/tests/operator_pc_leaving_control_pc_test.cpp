@@ -81,7 +81,9 @@ TEST_F(OperatorPcLeavingControlPc, APcThatUnregisteredRaisesNothingAndTheNextOrd
   a_.reset();
   StopOperatorPrograms();
   ASSERT_TRUE(WaitFor([&] { return !RegisteredOnce(); }, std::chrono::seconds(60))) << Lines("UnregistIPaddr");
-  ASSERT_TRUE(WaitFor([] { return Printed() >= 4; }, std::chrono::seconds(120))) << Printed();
+  // The rest of the product prints at the debug build's pace: on a loaded
+  // machine two pages took over two minutes.
+  ASSERT_TRUE(WaitFor([] { return Printed() >= 4; }, std::chrono::seconds(300))) << Printed();
   EXPECT_EQ(NetworkErrors(), 0u) << Lines("CNotifyStatus") << Lines("SetNetworkErrorOccurred");
   EXPECT_NE(Lines("Not registered").find("not sent"), std::string::npos) << "its notices were not sent";
 
