@@ -274,7 +274,12 @@ class CalibrationRoad : public PageHost {
       ui::FakeClick(d, x, ok.x, ok.y);
     });
     ASSERT_TRUE(LoopUntil([&] { return typist.Done() >= n; }, 30s)) << "failed " << typist.Failed();
-    LoopUntil([] { return false; }, 500ms);
+    // The window takes the keys after the X server has them: read the edit
+    // once it shows them (or the window went), not after a fixed pause.
+    std::string expected;
+    for (KeySym k : keys)
+      if (k >= 0x20 && k < 0x7F) expected += static_cast<char>(k);  // Latin-1 keysyms are their characters
+    LoopUntil([&] { return !ui::IsWindow(name) || zel::ToUtf8(ui::GetWindowTextString(edit)) == expected; }, 60s);
     typed_ = ui::IsWindow(name) ? zel::ToUtf8(ui::GetWindowTextString(edit)) : "(closed)";
   }
   // The print server's copy of a correction for the driver.
