@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
     s->Release();
     return 0;
   }
+  if (mode == "service") {
+    // A plain service under the host; further arguments are only carried.
+    return zel::RunService(name, zel::ServiceCallbacks{});
+  }
   if (mode == "early-thread-service") {
     // A thread that exists before the service host, its signals unblocked.
     std::mutex mu;
