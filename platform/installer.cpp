@@ -151,17 +151,9 @@ fs::path DataArea(std::u16string_view work_drive) {
 
 bool ControlPcOption(std::u16string_view option) { return option == u"11" || option == u"12"; }
 
-void WaitEnded(pid_t pid) {
-  for (int i = 0; i < 600 && pid > 0 && ProcessRunning(pid); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
 // The package's services that run are stopped before their files change.
 void StopServices(const std::vector<PackageService>& services) {
-  for (const PackageService& s : services) {
-    pid_t pid = 0;
-    if (StopService(s.name, &pid) == 0) WaitEnded(pid);
-  }
+  for (const PackageService& s : services) StopServiceAndWait(s.name);
 }
 
 bool SetUpServices(const std::vector<PackageService>& services) {

@@ -1,5 +1,6 @@
 #include "platform/service_control.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,11 +128,22 @@ int RemoveUnit(const std::string& unit) {
   return 0;
 }
 
-std::optional<pid_t> PidFromFile(const std::string& service) {
-  std::ifstream f(ServicePidFile(service));
+std::optional<pid_t> PidFrom(const std::string& file) {
+  std::ifstream f(file);
   long value = 0;
   if (!(f >> value) || value <= 0) return std::nullopt;
   return static_cast<pid_t>(value);
+}
+
+std::optional<pid_t> PidFromFile(const std::string& service) { return PidFrom(ServicePidFile(service)); }
+
+// The process this layer started from the unit (root mode).
+fs::path MainPidFile(const std::string& service) { return RunFolder() / "services" / (service + ".main"); }
+
+std::optional<pid_t> RunningMainPid(const std::string& service) {
+  const auto pid = PidFrom(MainPidFile(service).string());
+  if (pid && ProcessRunning(*pid)) return pid;
+  return std::nullopt;
 }
 
 // Environment= values: assignments separated by blanks, each may be quoted.
@@ -342,12 +354,20 @@ int QueryService(std::string_view name, ServiceInfo* info) {
   info->installed = ServiceInstalled(name);
   const auto status = ReadServiceStatus(service);
   const auto pid = PidFromFile(service);
-  if (!info->installed && !status && !pid) return ENOENT;
+  const auto main_pid = RunningMainPid(service);
+  if (!info->installed && !status && !pid && !main_pid) return ENOENT;
   if (status) info->state = status->state;
-  const bool running = pid && ProcessRunning(*pid);
+  bool running = pid && ProcessRunning(*pid);
   if (running) info->pid = *pid;
-  // A process that ended without reporting its stop (killed) is stopped.
-  if (!running && info->state != ServiceState::Stopped && info->state != ServiceState::StartPending)
+  if (!running && main_pid) {
+    running = true;
+    info->pid = *main_pid;
+    if (!status) info->state = ServiceState::StartPending;
+  }
+  // A process that ended without reporting its stop (killed) is stopped; one
+  // started elsewhere may be starting before it wrote its process id.
+  std::error_code ec;
+  if (!running && (fs::exists(MainPidFile(service), ec) || info->state != ServiceState::StartPending))
     info->state = ServiceState::Stopped;
   return 0;
 }
@@ -374,6 +394,8 @@ int StartService(std::string_view name, pid_t* pid) {
   so.extra_env = UnitEnvironment(file);
   const pid_t child = SpawnProcess(argv, so);
   if (child <= 0) return errno ? errno : EIO;
+  EnsureFolder(RunFolder() / "services");
+  WriteFileAtomic(MainPidFile(std::string(name)), std::to_string(child) + "\n", false);
   // The service manager reaps what it started; a caller that ends first
   // leaves that to the system.
   try {
@@ -393,15 +415,40 @@ int StopService(std::string_view name, pid_t* pid) {
     if (pid) *pid = info.pid;
     return Systemctl({"stop", "--no-block", ServiceUnitName(name)});
   }
-  return SendServiceStop(std::string(name), pid);
+  const std::string service(name);
+  const int rc = SendServiceStop(service, pid);
+  if (rc != ESRCH) return rc;
+  // Started, and the host has not taken over yet.
+  const auto main_pid = RunningMainPid(service);
+  if (!main_pid) return ESRCH;
+  if (::kill(*main_pid, SIGTERM) != 0) return errno;
+  if (pid) *pid = *main_pid;
+  return 0;
 }
 
-int DeleteService(std::string_view name) {
-  if (!ServiceInstalled(name)) return ENOENT;
+int StopServiceAndWait(std::string_view name, std::chrono::milliseconds timeout) {
   pid_t pid = 0;
-  if (StopService(name, &pid) == 0 && pid > 0) {
-    for (int i = 0; i < 600 && ProcessRunning(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int rc = StopService(name, &pid);
+  if (rc != 0) return rc;
+  if (pid <= 0) {
+    ServiceInfo info;
+    QueryService(name, &info);
+    pid = info.pid;
   }
+  if (pid <= 0) return 0;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (ProcessRunning(pid) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!ProcessRunning(pid)) return 0;
+  if (ServiceSystemMode()) return ETIMEDOUT;  // the service manager kills it in time
+  ::kill(pid, SIGKILL);
+  for (int i = 0; i < 100 && ProcessRunning(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return ProcessRunning(pid) ? ETIMEDOUT : 0;
+}
+
+int DeleteService(std::string_view name, std::chrono::milliseconds timeout) {
+  if (!ServiceInstalled(name)) return ENOENT;
+  StopServiceAndWait(name, timeout);
   const std::string unit = ServiceUnitName(name);
   DisableUnit(unit);
   return RemoveUnit(unit);

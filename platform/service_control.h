@@ -13,6 +13,7 @@
 // Results are 0 or an errno value.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -70,6 +71,8 @@ struct ServiceInfo {
   ServiceState state = ServiceState::Stopped;
   pid_t pid = 0;           // the running service's process, 0 when none
 };
+// A process started from the unit that has not reported yet is start
+// pending, with its process id.
 // ENOENT when neither a unit nor any trace of the service host is there.
 int QueryService(std::string_view service_name, ServiceInfo* info);
 
@@ -77,11 +80,16 @@ int QueryService(std::string_view service_name, ServiceInfo* info);
 // session and answers the process id; EALREADY when it runs already.
 // System mode: `systemctl start` (pid 0).
 int StartService(std::string_view service_name, pid_t* pid = nullptr);
-// The stop control: the host's stop signal, or `systemctl stop --no-block`.
+// The stop control: the host's stop signal (to the process started from the
+// unit while the host has not taken over), or `systemctl stop --no-block`.
 // ESRCH when it does not run.
 int StopService(std::string_view service_name, pid_t* pid = nullptr);
-// Stop, disable, remove the unit. ENOENT when it was not installed.
-int DeleteService(std::string_view service_name);
+inline constexpr std::chrono::milliseconds kServiceStopTimeout{30000};
+// Stops the service and waits for its process to end; one that has not
+// ended within the time-out is killed, as the service manager does.
+int StopServiceAndWait(std::string_view service_name, std::chrono::milliseconds timeout = kServiceStopTimeout);
+// Stop (and wait), disable, remove the unit. ENOENT when it was not installed.
+int DeleteService(std::string_view service_name, std::chrono::milliseconds timeout = kServiceStopTimeout);
 
 // A daily task as a timer: "qm8200-task-<escaped name>.timer" with
 // OnCalendar=*-*-* 04:00:00 and its oneshot ".service" running argv as

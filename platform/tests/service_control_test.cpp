@@ -201,6 +201,49 @@ TEST_F(ServiceControl, DeleteStopsDisablesAndRemoves) {
   EXPECT_FALSE(ServiceInstalled("EventRelayE01"));
 }
 
+TEST_F(ServiceControl, AServiceStuckInItsStartIsStartPendingAndKilledAtItsRemoval) {
+  ServiceDefinition d = HelperService("Stuck");
+  d.argv[1] = "stuck-start-service";
+  ASSERT_EQ(CreateService(d), 0);
+  pid_t pid = 0;
+  ASSERT_EQ(StartService("Stuck", &pid), 0);
+  ServiceInfo info;
+  ASSERT_TRUE(test::WaitFor([&] { return ReadServiceStatus("Stuck").has_value(); }));
+  ASSERT_EQ(QueryService("Stuck", &info), 0);
+  EXPECT_EQ(info.state, ServiceState::StartPending);
+  EXPECT_EQ(info.pid, pid);
+  EXPECT_EQ(StartService("Stuck"), EALREADY);
+  // The stop signal waits unread: killed at the time-out.
+  EXPECT_EQ(StopServiceAndWait("Stuck", std::chrono::milliseconds(300)), 0);
+  EXPECT_FALSE(ProcessRunning(pid));
+  // Killed in its start: its last report says start pending, it is stopped.
+  ASSERT_EQ(ReadServiceStatus("Stuck")->state, ServiceState::StartPending);
+  ASSERT_EQ(QueryService("Stuck", &info), 0);
+  EXPECT_EQ(info.state, ServiceState::Stopped);
+  EXPECT_EQ(info.pid, 0);
+  std::filesystem::remove(RunFolder() / "services" / "Stuck.status");
+  ASSERT_EQ(StartService("Stuck", &pid), 0);
+  ASSERT_TRUE(test::WaitFor([&] { return ReadServiceStatus("Stuck").has_value(); }));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(DeleteService("Stuck", std::chrono::milliseconds(500)), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_FALSE(ProcessRunning(pid));
+  EXPECT_FALSE(ServiceInstalled("Stuck"));
+}
+
+TEST_F(ServiceControl, AStopWithinTheTimeOutKillsNothing) {
+  ASSERT_EQ(CreateService(HelperService("Quick")), 0);
+  pid_t pid = 0;
+  ASSERT_EQ(StartService("Quick", &pid), 0);
+  ServiceInfo info;
+  ASSERT_TRUE(test::WaitFor([&] { return QueryService("Quick", &info) == 0 && info.state == ServiceState::Running; }));
+  EXPECT_EQ(StopServiceAndWait("Quick", std::chrono::seconds(20)), 0);
+  EXPECT_FALSE(ProcessRunning(pid));
+  // The host reported its own stop: the service ended by itself.
+  EXPECT_EQ(ReadServiceStatus("Quick")->state, ServiceState::Stopped);
+  EXPECT_EQ(StopServiceAndWait("Quick"), ESRCH);
+}
+
 TEST_F(ServiceControl, TimerTaskIsATimerAndAOneshotService) {
   ASSERT_EQ(CreateTimerTask({"Nightly clean", {"/bin/true", "-v", "a b"}}), 0);
   const fs::path timer = UnitFolder() / "qm8200-task-Nightly\\x20clean.timer";
