@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,13 +52,17 @@ void SetValue(const char16_t* name, const std::string& text, const char16_t* key
 }
 
 // Hard links of the media's files (a file a test changes is replaced, never
-// written into), copies where links cannot be made.
-void LinkTree(const fs::path& from, const fs::path& to) {
+// written into), copies where links cannot be made; the payload, which no
+// test changes, is the media's own.
+void LinkMedia(const fs::path& from, const fs::path& to) {
   fs::create_directories(to);
   for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
     const fs::path target = to / it->path().lexically_relative(from);
     const auto st = it->symlink_status();
-    if (fs::is_directory(st)) {
+    if (it->path().filename() == "NVIJEx86" && fs::is_directory(st)) {
+      fs::create_directory_symlink(it->path(), target);
+      it.disable_recursion_pending();
+    } else if (fs::is_directory(st)) {
       fs::create_directories(target);
     } else if (fs::is_symlink(st)) {
       fs::copy_symlink(it->path(), target);
@@ -86,14 +91,31 @@ void WriteRunnerDouble(const fs::path& file, int code, const fs::path& gate = {}
 
 class Install : public ::testing::Test {
  protected:
+  // The root beside the build, where the installed programs can be links of
+  // the built ones; in the system's temporary folder when false.
+  virtual bool RootBesideBuild() const { return true; }
+
   void SetUp() override {
     ::setenv("ZEL_SERVICE_MODE", "root", 1);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::optional<std::string> saved_tmp = tmp ? std::optional<std::string>(tmp) : std::nullopt;
+    if (RootBesideBuild()) {
+      const fs::path folder = zel::test::BinDir().parent_path() / "install-roots";
+      fs::create_directories(folder);
+      ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    root_.emplace();
+    if (saved_tmp)
+      ::setenv("TMPDIR", saved_tmp->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
     // Services the runner leaves behind come back to this process.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     const fs::path built = zel::test::BinDir().parent_path() / "media";
     ASSERT_TRUE(fs::exists(built / "Install")) << built;
-    media_ = root_.path().parent_path() / (root_.path().filename().string() + ".media");
-    LinkTree(built, media_);
+    // Inside the root: a root left by a test that died goes with it.
+    media_ = root_->path() / "media";
+    LinkMedia(built, media_);
     package_ = media_ / "resources" / "NVIJEx86.msi";
   }
   void TearDown() override {
@@ -106,6 +128,7 @@ class Install : public ::testing::Test {
     }
     std::error_code ec;
     fs::remove_all(media_, ec);
+    root_.reset();
     ::unsetenv("ZEL_SERVICE_MODE");
   }
 
@@ -179,9 +202,15 @@ class Install : public ::testing::Test {
     return out;
   }
 
-  zel::test::TempRoot root_;
+  std::optional<zel::test::TempRoot> root_;
   fs::path media_;
   fs::path package_;
+};
+
+// Another user reaches what lies in the system's temporary folder.
+class InstallAsOtherUser : public Install {
+ protected:
+  bool RootBesideBuild() const override { return false; }
 };
 
 TEST(InstallRules, VersionsCompareFieldByField) {
@@ -397,11 +426,10 @@ TEST_F(Install, OnA32BitSystemOnlyTheX86RunTimeIsInstalled) {
   EXPECT_EQ(Log(), std::vector<std::string>{"/i NVIJEx86.msi 0"});
 }
 
-TEST_F(Install, AUserWhoDoesNotOwnTheRootRunsOnlyThePackage) {
+TEST_F(InstallAsOtherUser, AUserWhoDoesNotOwnTheRootRunsOnlyThePackage) {
   if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
   WriteRunnerDouble(media_ / "resources" / "zelmsi", 0);
   // The other user reaches the media and may write the runner's log.
-  ::chmod(media_.c_str(), 0755);
   ::chmod(zel::MachineRoot().c_str(), 0755);
   fs::create_directories(zel::TempFolder());
   ::chmod(zel::TempFolder().c_str(), 0777);
