@@ -377,6 +377,20 @@ TEST_F(Install, TheUsersLanguageChoosesTheTransform) {
   }
 }
 
+TEST_F(Install, CommandLinesRunAsArgumentVectorsWithoutAShell) {
+  WriteRunnerDouble(media_ / "resources" / "zelmsi", 0);
+  const fs::path ini = media_ / "resources" / "Install.ini";
+  const std::u16string key = u"Installerx64";
+  const std::u16string line = u"zelmsi /i \"NVIJEx86.msi; touch pwned\" $(touch pwned2) %s %s %s";
+  ASSERT_TRUE(zel::ProfileWrite(ini, u"StartupCommand", &key, &line));
+  const std::u16string x86 = u"Installer";
+  ASSERT_TRUE(zel::ProfileWrite(ini, u"StartupCommand", &x86, &line));
+  ASSERT_EQ(RunInstall({}), 0);
+  EXPECT_EQ(Log(), std::vector<std::string>{"/i NVIJEx86.msi; touch pwned $(touch pwned2) 0"});
+  EXPECT_FALSE(fs::exists(media_ / "resources" / "pwned"));
+  EXPECT_FALSE(fs::exists(media_ / "resources" / "pwned2"));
+}
+
 TEST_F(Install, AFailedNewInstallationTakesItsKeyAndAnEmptyParent) {
   WriteRunnerDouble(media_ / "resources" / "zelmsi", 1603);
   ASSERT_EQ(RunInstall({"-SM", "-11"}), 1);
