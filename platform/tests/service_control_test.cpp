@@ -120,6 +120,29 @@ TEST_F(ServiceControl, CreatedUnitVerifiesAndEnablesAsSystemctlSees) {
   EXPECT_EQ(RunTool({"systemctl", root_arg, "is-enabled", "qm8200-PrintHubE01.service"}), "disabled\n");
 }
 
+TEST_F(ServiceControl, WithoutSystemctlTheSameLinksAreMade) {
+  ASSERT_EQ(CreateService(HelperService("LinkE01")), 0);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const fs::path empty = MachineRoot() / "empty-path";
+  fs::create_directories(empty);
+  ::setenv("PATH", empty.c_str(), 1);
+  const int enabled = EnableService("LinkE01");
+  const bool seen = ServiceEnabled("LinkE01");
+  ::setenv("PATH", path.c_str(), 1);
+  ASSERT_EQ(enabled, 0);
+  EXPECT_TRUE(seen);
+  const fs::path link = UnitFolder() / "multi-user.target.wants" / "qm8200-LinkE01.service";
+  EXPECT_EQ(fs::read_symlink(link), "/etc/systemd/system/qm8200-LinkE01.service");
+  // ... which systemctl takes for its own.
+  EXPECT_EQ(RunTool({"systemctl", "--root=" + MachineRoot().string(), "is-enabled", "qm8200-LinkE01.service"}),
+            "enabled\n");
+  ::setenv("PATH", empty.c_str(), 1);
+  const int disabled = DisableService("LinkE01");
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(disabled, 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
 TEST_F(ServiceControl, RefusesWhatAUnitCannotHold) {
   ServiceDefinition d = HelperService("Svc");
   d.argv[0] = "platform_test_helper";
