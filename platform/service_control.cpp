@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kSystemctlTimeout = std::chrono::seconds(60);
+// The longest unit name systemd takes.
+constexpr std::size_t kUnitNameMax = 255;
 
 bool HasControl(std::string_view text) {
   for (unsigned char c : text)
@@ -313,7 +315,7 @@ int CreateService(const ServiceDefinition& d) {
     return EINVAL;
   const std::string exec = UnitCommandLine(d.argv);
   const std::string root = MachineRoot().string();
-  if (exec.empty() || HasControl(root)) return EINVAL;
+  if (exec.empty() || HasControl(root) || ServiceUnitName(d.name).size() > kUnitNameMax) return EINVAL;
   std::string text;
   text += "# Service " + d.name + " of the QM-8200 suite.\n";
   text += "[Unit]\n";
@@ -457,7 +459,7 @@ int DeleteService(std::string_view name, std::chrono::milliseconds timeout) {
 int CreateTimerTask(const TimerTaskDefinition& d) {
   if (d.name.empty() || HasControl(d.name) || d.argv.empty() || !fs::path(d.argv[0]).is_absolute()) return EINVAL;
   const std::string exec = UnitCommandLine(d.argv);
-  if (exec.empty()) return EINVAL;
+  if (exec.empty() || TimerTaskUnitName(d.name, ".service").size() > kUnitNameMax) return EINVAL;
   if (TimerTaskExists(d.name)) {
     const int rc = DeleteTimerTask(d.name);
     if (rc != 0) return rc;

@@ -57,8 +57,9 @@ struct ServiceDefinition {
 
 // Writes the unit (replacing one there): Type=simple, the ExecStart,
 // Environment=ZEL_ROOT=<root>, KillMode=process, WantedBy=multi-user.target.
-// EINVAL for an empty name, a program that is not an absolute path or a
-// control character anywhere.
+// EINVAL for an empty name, one whose unit name is longer than systemd's 255
+// characters, a program that is not an absolute path or a control
+// character anywhere.
 int CreateService(const ServiceDefinition& definition);
 // The ".wants" link systemctl makes; ENOENT when the unit is missing.
 int EnableService(std::string_view service_name);
@@ -93,7 +94,8 @@ int DeleteService(std::string_view service_name, std::chrono::milliseconds timeo
 
 // A daily task as a timer: "qm8200-task-<escaped name>.timer" with
 // OnCalendar=*-*-* 04:00:00 and its oneshot ".service" running argv as
-// root at nice -10 without a time limit. Replaces a task of that name.
+// root at nice -10 without a time limit. Replaces a task of that name;
+// EINVAL as for CreateService.
 struct TimerTaskDefinition {
   std::string name;
   std::vector<std::string> argv;

@@ -152,6 +152,8 @@ TEST_F(ServiceControl, RefusesWhatAUnitCannotHold) {
   d = HelperService("Svc\n[Service]");
   EXPECT_EQ(CreateService(d), EINVAL);
   EXPECT_EQ(CreateService(HelperService("")), EINVAL);
+  EXPECT_EQ(CreateService(HelperService(std::string(250, 'a'))), EINVAL);  // unit name over 255
+  EXPECT_EQ(CreateTimerTask({std::string(60, '-'), {"/bin/true"}}), EINVAL);
   EXPECT_FALSE(fs::exists(UnitFolder()) && !fs::is_empty(UnitFolder()));
   EXPECT_EQ(EnableService("Svc"), ENOENT);
   EXPECT_EQ(StartService("Svc"), ENOENT);

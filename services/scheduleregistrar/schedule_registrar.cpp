@@ -32,7 +32,7 @@ bool HasControl(const std::string& text) {
 int Add(const ScheduleArguments& a, std::FILE* out) {
   const std::string& name = *a.add;
   const std::string command = a.command.value_or("");
-  if (name.empty() || HasControl(name)) {
+  if (name.empty() || HasControl(name) || zel::TimerTaskUnitName(name, ".service").size() > 255) {
     std::fprintf(out, "Failed calling NewWorkItem, error = 0x%x\n", kInvalidArgument);
     return 1;
   }

@@ -149,6 +149,8 @@ TEST_F(ScheduleRegistrar, RefusedTasksLeaveNoUnit) {
       {{"/a", "Par", "/c", "/bin/true", "/p", "a\nExecStartPre=/bin/false"},
        "Failed calling ITask::SetParameters, error = 0x80070057\n"},
       {{"/a", "", "/c", "/bin/true"}, "Failed calling NewWorkItem, error = 0x80070057\n"},
+      // Longer than a unit name can be once escaped.
+      {{"/a", std::string(80, ' '), "/c", "/bin/true"}, "Failed calling NewWorkItem, error = 0x80070057\n"},
   };
   for (const Case& c : cases) {
     const Result r = Run(c.args);
