@@ -1,0 +1,318 @@
+// Setting items read from hand-set records, their allowed-value lists and
+// their writes, on the staged QM-8200 model and on fixture models; every
+// write's record is read back field by field by zeldevmode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/settingsapi/wrapper/tests/wrapper_fixture.h"
+#include "testsupport/child.h"
+#include "testsupport/temp_root.h"
+
+namespace {
+
+using wraptest::WrapperTest;
+using IntList = CDataWrapperForPic::IntList;
+
+// Capability kind 3: the two-sided layout unit (fourth model flag word, 8).
+constexpr char kKind3[] = "dat 32 u32 = 0x8\n";
+
+class WrapperItems : public WrapperTest {
+ protected:
+  // The record as zeldevmode prints it: each field's text by its offset.
+  std::map<int, std::string> Fields() {
+    const auto file = root_.path() / "record.bin";
+    zel::test::WriteFile(file, std::string(Record(), Record() + 1208));
+    zel::test::Child tool({(zel::test::BinDir() / "zeldevmode").string(), "print", file.string()});
+    std::map<int, std::string> fields;
+    while (auto line = tool.ReadLine()) {
+      const std::size_t start = line->find_first_not_of(' ');
+      if (start == std::string::npos) continue;
+      const std::size_t space = line->find(' ', start);
+      const std::size_t name = line->find_first_not_of(' ', space);
+      const std::size_t after = line->find(' ', name);
+      const std::size_t value = after == std::string::npos ? after : line->find_first_not_of(' ', after);
+      fields[std::stoi(line->substr(start, space - start))] = value == std::string::npos ? "" : line->substr(value);
+    }
+    EXPECT_EQ(tool.Wait(), 0);
+    return fields;
+  }
+  // The fields in which the record differs from before, by offset.
+  std::map<int, std::pair<std::string, std::string>> Changes(const std::map<int, std::string>& before) {
+    std::map<int, std::pair<std::string, std::string>> changes;
+    const auto now = Fields();
+    for (const auto& [at, text] : now) {
+      auto it = before.find(at);
+      const std::string old = it == before.end() ? "" : it->second;
+      if (old != text) changes[at] = {old, text};
+    }
+    for (const auto& [at, text] : before)
+      if (!now.count(at)) changes[at] = {text, ""};
+    return changes;
+  }
+};
+
+TEST_F(WrapperItems, ValuesFromHandSetRecords) {
+  BindStaged();
+  const struct {
+    const char* what;
+    std::size_t at;
+    int bytes;
+    std::int32_t stored;
+    std::int32_t item, value;
+  } cases[] = {
+      {"colour mode 0", 340, 2, 0, 8, 2},        {"colour mode 1", 340, 2, 1, 8, 1},
+      {"colour mode 2", 340, 2, 2, 8, 4},        {"colour mode 3", 340, 2, 3, 8, -1},
+      {"orientation 0", 76, 2, 0, 7, -1},        {"orientation 1", 76, 2, 1, 7, 1},
+      {"orientation 2", 76, 2, 2, 7, 2},         {"layout -4", 872, 2, -4, 16, 5},
+      {"layout -3", 872, 2, -3, 16, 4},          {"layout -2", 872, 2, -2, 16, 3},
+      {"layout -1", 872, 2, -1, 16, 2},          {"layout 1", 872, 2, 1, 16, 1},
+      {"layout 0", 872, 2, 0, 16, -1},           {"layout 2", 872, 2, 2, 16, -1},
+      {"468 bit 256 set", 468, 4, 256, 18, 1},   {"468 bit 256 clear", 468, 4, 0, 18, 2},
+      {"468 bit 64 set", 468, 4, 64, 27, 2},     {"468 bit 64 clear", 468, 4, 0, 27, 1},
+      {"borderless off", 472, 4, 0, 13, 1},      {"borderless on", 472, 4, 1, 13, 2},
+      {"second option", 472, 4, 3, 13, 3},       {"extension", 472, 4, 5, 13, 4},
+      {"both", 472, 4, 7, 13, 5},                {"bidirectional bit 4", 428, 4, 4, 15, 2},
+      {"bidirectional clear", 428, 4, 0, 15, 1}, {"copies", 86, 2, 37, 6, 37},
+      {"media", 196, 4, 260, 9, 260},            {"paper", 78, 2, 700, 2, 700},
+      {"paper with users", 78, 2, 701, 20, 701}, {"source", 88, 2, 701, 1, 701},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::uint8_t> saved(Record(), Record() + 1208);
+    if (c.bytes == 2)
+      Put<std::int16_t>(c.at, static_cast<std::int16_t>(c.stored));
+    else
+      Put<std::int32_t>(c.at, c.stored);
+    std::int32_t result = -1;
+    EXPECT_EQ(Item(c.item, &result), c.value) << c.what;
+    EXPECT_EQ(result, 0) << c.what;
+    std::copy(saved.begin(), saved.end(), Record());
+  }
+}
+
+TEST_F(WrapperItems, FixedAnswersAndTheExtraFlag) {
+  BindStaged();
+  std::int32_t value = 0, extra = 0;
+  for (std::int32_t item : {19, 23, 24, 25, 26}) {
+    EXPECT_EQ(wrapper_->GetItem(item, &value, nullptr, 0, 0), 0) << item;
+    EXPECT_EQ(value, -1) << item;
+    EXPECT_EQ(wrapper_->GetItem(item, &value, nullptr, 1, 0), 0) << "the same with the default flag: " << item;
+    EXPECT_EQ(value, -1) << item;
+  }
+  for (std::int32_t item : {17, 22}) {
+    EXPECT_EQ(wrapper_->GetItem(item, &value, &extra, 0, 0), 5) << "without the extra flag: " << item;
+    EXPECT_EQ(value, -1);
+  }
+  for (std::int32_t item : {1, 2, 6, 8, 16}) EXPECT_EQ(wrapper_->GetItem(item, &value, &extra, 0, 1), 5) << item;
+  // Items of the two-sided layout unit: not on the shipped model.
+  for (std::int32_t item : {70, 71, 72, 90}) EXPECT_EQ(wrapper_->GetItem(item, &value, nullptr, 0, 0), 5) << item;
+  for (std::int32_t item : {0, 3, 21, 28, 49, 51, 200}) EXPECT_EQ(wrapper_->GetItem(item, &value, nullptr, 0, 0), 5) << item;
+  // Defaults: copies 1 whatever is stored; items without one 11; item 50 5.
+  Put<std::int16_t>(86, 12);
+  EXPECT_EQ(wrapper_->GetItem(6, &value, nullptr, 1, 0), 0);
+  EXPECT_EQ(value, 1);
+  for (std::int32_t item : {1, 2, 4, 5, 7, 8, 9, 10, 13, 15, 16, 18, 27}) {
+    EXPECT_EQ(wrapper_->GetItem(item, &value, nullptr, 1, 0), 11) << item;
+  }
+  EXPECT_EQ(wrapper_->GetItem(50, &value, nullptr, 1, 0), 5);
+  // Item 22: no value, extra 0.
+  extra = 9;
+  EXPECT_EQ(wrapper_->GetItem(22, &value, &extra, 0, 1), 0);
+  EXPECT_EQ(value, -1);
+  EXPECT_EQ(extra, 0);
+}
+
+TEST_F(WrapperItems, PosterTilesAndTheirExtra) {
+  BindStaged();
+  const struct {
+    std::int16_t layout;
+    std::uint32_t cut, left_out;
+    std::int32_t value, extra;
+  } cases[] = {
+      {1, 0, 0, 1, 0},         {-1, 0, 0, 1, 15},       {-4, 0, 0, 1, 3},        {-3, 0, 0, 1, 0xFFFF},
+      {-2, 0, 0, 1, 511},      {-1, 1, 0, 2, 15},       {-1, 10, 0, 3, 15},      {-1, 0, 0x10003, 1, 12},
+      {-2, 1, 0xFFFF0100, 2, 255},
+  };
+  for (const auto& c : cases) {
+    Put<std::int16_t>(872, c.layout);
+    Put<std::uint32_t>(880, c.cut);
+    Put<std::uint32_t>(876, c.left_out);
+    std::int32_t value = 0, extra = 0;
+    ASSERT_EQ(wrapper_->GetItem(17, &value, &extra, 0, 1), 0);
+    EXPECT_EQ(value, c.value) << c.layout << " " << c.cut;
+    EXPECT_EQ(extra, c.extra) << c.layout << " " << c.left_out;
+    ASSERT_EQ(wrapper_->GetItem(17, &value, &extra, 1, 1), 0);
+    EXPECT_EQ(value, 1) << "the default";
+  }
+}
+
+TEST_F(WrapperItems, TwoSidedItemsOnAKind3Model) {
+  BindStaged(kKind3);
+  std::int32_t result = -1;
+  EXPECT_EQ(Item(70, &result), 1) << "one-sided";
+  EXPECT_EQ(result, 0);
+  Put<std::uint32_t>(456, 256);
+  EXPECT_EQ(Item(90), 2);
+  Put<std::uint32_t>(456, 0);
+  EXPECT_EQ(Item(90), 1);
+  Item(71, &result);
+  EXPECT_EQ(result, 10) << "no fold mode while one-sided";
+}
+
+TEST_F(WrapperItems, ListsOfTheStagedModel) {
+  BindStaged();
+  std::int32_t result = -1;
+  EXPECT_EQ(List(6), (IntList{1, 9999}));
+  EXPECT_EQ(List(6, 1, &result), IntList{});
+  EXPECT_EQ(result, 5) << "copies have no all-values list";
+  EXPECT_EQ(List(7), (IntList{1, 2}));
+  EXPECT_EQ(List(7, 1), (IntList{1, 2}));
+  EXPECT_EQ(List(1, 1), (IntList{700, 701}));
+  EXPECT_EQ(List(9, 1), (IntList{257, 260, 262, 264, 271, 276}));
+  EXPECT_EQ(List(10), (IntList{1, 2}));
+  for (std::int32_t item : {19, 22, 23, 24, 25, 26}) EXPECT_EQ(List(item), IntList{}) << item;
+  List(90, 0, &result);
+  EXPECT_EQ(result, 5) << "not a kind-3 model";
+  List(3, 0, &result);
+  EXPECT_EQ(result, 5);
+  // Greyscale: the colour adjustment is {1}.
+  Put<std::int16_t>(340, 0);
+  EXPECT_EQ(List(11), IntList{1});
+  EXPECT_EQ(List(12), IntList{1});
+}
+
+// Mode records whose colour block (at 56 for colour) offers the adjustment
+// (word at 78) and correction (word at 84) methods given.
+std::string ModesWith(std::uint16_t adjustment, std::uint16_t correction) {
+  std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
+  std::string out;
+  std::size_t at = 0;
+  while (at < model.size()) {
+    std::size_t end = model.find('\n', at);
+    if (end == std::string::npos) end = model.size();
+    std::string line = model.substr(at, end - at);
+    if (line.rfind("mode:", 0) == 0)
+      line += " 78:u16=" + std::to_string(adjustment) + " 84:u16=" + std::to_string(correction);
+    out += line + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+TEST_F(WrapperItems, ColourAdjustmentListsFromTheMasks) {
+  const struct {
+    std::uint16_t a, b;
+    IntList item11, item12;
+  } cases[] = {
+      {0x2, 0x11, {1, 4, 5}, {1, 4, 5}},        // bits 1 and 16 of mask B: one 5
+      {0x0, 0x11, {1}, {1}},                    // a 5 without 4 is removed
+      {0x102, 0x548, {1, 2, 3, 4}, {1, 2, 3, 4, 6, 7}},
+      {0x100, 0x0, {1, 2}, {1, 2}},
+  };
+  for (const auto& c : cases) {
+    Bind(ModesWith(c.a, c.b));
+    Put<std::int16_t>(340, 1);
+    EXPECT_EQ(List(11), c.item11) << c.a << " " << c.b;
+    EXPECT_EQ(List(12), c.item12) << c.a << " " << c.b;
+  }
+}
+
+TEST_F(WrapperItems, CopiesWritesAndTheirLimits) {
+  BindStaged();
+  const auto before = Fields();
+  const struct {
+    std::int32_t value, result;
+    const char* stored;
+  } cases[] = {{0, 5, nullptr}, {10000, 5, nullptr}, {-1, 5, nullptr}, {1, 0, "1"}, {9999, 0, "9999"}, {250, 0, "250"}};
+  for (const auto& c : cases) {
+    Put<std::int16_t>(452, 0);
+    Put<std::int16_t>(86, 7);
+    EXPECT_EQ(wrapper_->SetItem(6, c.value, 0, 0), c.result) << c.value;
+    const auto fields = Fields();
+    EXPECT_EQ(fields.at(86), c.stored ? c.stored : "7") << c.value;
+    EXPECT_EQ(fields.at(452), c.stored ? "5" : "0") << "marked only when written: " << c.value;
+  }
+  (void)before;
+}
+
+TEST_F(WrapperItems, SourceKindWithItsCurrentValueOnlyMarks) {
+  BindStaged();
+  std::int32_t current = Item(4);
+  ASSERT_NE(current, -1);
+  Put<std::int16_t>(452, 0);
+  const auto before = Fields();
+  ASSERT_EQ(wrapper_->SetItem(4, current, 0, 0), 0);
+  const auto changes = Changes(before);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes.begin()->first, 452);
+  EXPECT_EQ(changes.begin()->second.second, "5");
+}
+
+TEST_F(WrapperItems, BidirectionalThatCannotChangeChangesNothing) {
+  // The source's second flag word 512: bidirectional printing is fixed.
+  std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
+  for (std::size_t at = model.find("source: 0:s16=700 2:s16=1 8:u32=0x80000"); at != std::string::npos;
+       at = model.find("source: 0:s16=70", at + 1)) {
+    const std::size_t end = model.find('\n', at);
+    model.insert(end, " 12:u32=0x200");
+  }
+  Bind(model);
+  const auto before = Fields();
+  for (std::int32_t value : {1, 2, 7, -1}) {
+    EXPECT_EQ(wrapper_->SetItem(15, value, 0, 0), 0) << value;
+    EXPECT_TRUE(Changes(before).empty()) << value;
+  }
+}
+
+TEST_F(WrapperItems, PosterTileExtraOutsideTheMaskIsRefusedBeforeAnyWrite) {
+  BindStaged();
+  ASSERT_EQ(wrapper_->SetItem(16, 2, 0, 0), 0) << "two-by-two poster";
+  ASSERT_EQ(Item(16), 2);
+  Put<std::int16_t>(452, 0);
+  const auto before = Fields();
+  EXPECT_EQ(wrapper_->SetItem(17, 1, 0x10, 1), 5) << "tile 5 of a four-tile poster";
+  EXPECT_TRUE(Changes(before).empty());
+  EXPECT_EQ(wrapper_->SetItem(17, 1, 0, 0), 5) << "without the extra flag";
+  ASSERT_EQ(wrapper_->SetItem(17, 1, 0x3, 1), 0);
+  const auto changes = Changes(before);
+  EXPECT_EQ(changes.at(876).second, "12 (0x0000000C)") << "the tiles left out";
+  EXPECT_EQ(changes.at(452).second, "5");
+}
+
+TEST_F(WrapperItems, ColourManagementTranslations) {
+  BindStaged();
+  Put<std::int16_t>(340, 1);
+  EXPECT_EQ(wrapper_->SetItem(11, 6, 0, 0), 5) << "outside item 11's translation";
+  // Item 12 with 6 applies correction mode 8 when the list offers it.
+  Bind(ModesWith(0x102, 0x548));
+  Put<std::int16_t>(340, 1);
+  ASSERT_EQ(List(12), (IntList{1, 2, 3, 4, 6, 7}));
+  const auto before = Fields();
+  ASSERT_EQ(wrapper_->SetItem(12, 6, 0, 0), 0);
+  EXPECT_EQ(At<std::uint16_t>(344), 0);
+  EXPECT_EQ(At<std::uint16_t>(346), 8);
+  EXPECT_EQ(Item(12), 6);
+  EXPECT_EQ(Fields().at(452), "5");
+  (void)before;
+}
+
+TEST_F(WrapperItems, LayoutAndOrientationWrites) {
+  BindStaged();
+  const struct {
+    std::int32_t item, value, result;
+    std::size_t at;
+    std::int16_t stored;
+  } cases[] = {
+      {7, 2, 0, 76, 2},  {7, 1, 0, 76, 1},  {7, 3, 5, 76, 1},   {16, 1, 0, 872, 1},
+      {16, 3, 0, 872, -2}, {16, 9, 5, 872, -2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(wrapper_->SetItem(c.item, c.value, 0, 0), c.result) << c.item << " " << c.value;
+    EXPECT_EQ(At<std::int16_t>(c.at), c.stored) << c.item << " " << c.value;
+  }
+}
+
+}  // namespace
