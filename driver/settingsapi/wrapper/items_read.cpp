@@ -50,7 +50,7 @@ std::int32_t CDataWrapperForPic::FindSourceIndex(std::int32_t source_id, std::ui
 
 std::int32_t CDataWrapperForPic::FindPaperIndex(std::int32_t paper_id, int strict, std::uint32_t* index) {
   std::uint32_t n = 0;
-  if (!settings_ || !settings_->GetPaperCount(&n)) return 10;
+  if (!settings_ || !settings_->CCfgDat::GetPaperCount(&n)) return 10;
   const std::uint32_t unit = settings_->GetDmUserPaperUnit();
   const std::uint32_t bits = unit | (2 * unit);
   // A record without unit bits serves both units; records of the other
@@ -254,7 +254,7 @@ std::int32_t CDataWrapperForPic::FeedCheck(std::int32_t* value) {
   if (d->TestModelFlags('A', 0x800000)) return *value = 2, 0;
   const std::int32_t paper = d->GetDmPaperIndex();
   std::uint32_t models = 0;
-  d->GetPaperCount(&models);
+  d->CCfgDat::GetPaperCount(&models);
   const bool user = paper >= 0 && static_cast<std::uint32_t>(paper) >= models;
   if (!(d->TestModelFlags('D', 0x4000) && d->IsFeedOverride())) {
     std::uint32_t flags = 0;

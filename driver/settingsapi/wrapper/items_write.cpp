@@ -303,7 +303,7 @@ std::int32_t CDataWrapperForPic::ApplyUserPaperSize(std::int32_t paper_id) {
   d->SetDmPaperSize(paper_id);
   std::uint32_t index = 0, models = 0;
   Check(FindUserPaperIndex(paper_id, 1, &index));
-  d->GetPaperCount(&models);
+  d->CCfgDat::GetPaperCount(&models);
   d->SetDmPaperIndex(static_cast<std::int32_t>(models + index));
   std::int32_t size[2] = {};
   if (!d->CUcf::GetPaperSize(index, size, 8)) return 10;

@@ -1,0 +1,181 @@
+// Display texts, the driver version, the settings summary, paper geometry
+// and the device values.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/settingsapi/wrapper/tests/wrapper_fixture.h"
+
+namespace {
+
+using wraptest::WrapperTest;
+
+class WrapperTexts : public WrapperTest {
+ protected:
+  WrapperTexts()
+      : WrapperTest("[VersionInformation]\nDriverVersion=1.2.3.4567890123456789012345678901234567\n"
+                    "DiskRevision=Rev.7\n") {}
+};
+
+TEST_F(WrapperTexts, ColourModeTexts) {
+  BindStaged();
+  std::u16string text = u"stale";
+  EXPECT_EQ(wrapper_->GetStringW(7, &text, 3), 5);
+  EXPECT_TRUE(text.empty()) << "emptied first";
+  ASSERT_EQ(wrapper_->GetStringW(7, &text, 4), 0);
+  EXPECT_EQ(text, u"Advanced Black and White") << "string 17020";
+  ASSERT_EQ(wrapper_->GetStringW(7, &text, 1), 0);
+  EXPECT_EQ(text, u"Color");
+  std::string ansi;
+  ASSERT_EQ(wrapper_->GetStringA(7, &ansi, 2), 0);
+  EXPECT_EQ(ansi, "Grayscale");
+  for (std::int32_t kind : {0, 5, 6, 8}) EXPECT_EQ(wrapper_->GetStringW(kind, &text, 1), 5) << kind;
+}
+
+TEST_F(WrapperTexts, SourcePaperAndMediaTexts) {
+  BindStaged();
+  std::u16string text;
+  ASSERT_EQ(wrapper_->GetStringW(1, &text, 700), 0);
+  EXPECT_EQ(text, u"Upper Roll");
+  ASSERT_EQ(wrapper_->GetStringW(2, &text, 280), 0);
+  EXPECT_EQ(text, u"4x6");
+  EXPECT_EQ(wrapper_->GetStringW(1, &text, 9), 5) << "no such source";
+  EXPECT_EQ(wrapper_->GetStringW(3, &text, 999), 5) << "no such media";
+}
+
+TEST_F(WrapperTexts, PaperWithoutItsOwnTextIdLoadsItsIdsString) {
+  std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
+  const std::string line = "paper: 0:s16=280 2:s16=1600";
+  model.replace(model.find(line), line.size(), "paper: 0:s16=280 2:s16=-1");
+  Bind(model);
+  std::u16string text;
+  ASSERT_EQ(wrapper_->GetStringW(2, &text, 280), 0);
+  EXPECT_EQ(text, u"4x6") << "string 280";
+}
+
+TEST_F(WrapperTexts, DriverVersionIsCutTo31Characters) {
+  BindStaged();
+  std::u16string text;
+  ASSERT_EQ(wrapper_->GetVersionTextW(1, &text), 0);
+  EXPECT_EQ(text, u"1.2.3.4567890123456789012345678") << "31 of its 40 characters";
+  ASSERT_EQ(wrapper_->GetVersionTextW(2, &text), 0);
+  EXPECT_EQ(text, u"Rev.7");
+  EXPECT_EQ(wrapper_->GetVersionTextW(3, &text), 5);
+  std::string ansi;
+  ASSERT_EQ(wrapper_->GetVersionTextA(1, &ansi), 0);
+  EXPECT_EQ(ansi.size(), 31u);
+}
+
+class WrapperShortVersion : public WrapperTest {
+ protected:
+  WrapperShortVersion() : WrapperTest("[VersionInformation]\nDriverVersion=1\n") {}
+};
+
+TEST_F(WrapperShortVersion, AOneCharacterVersionIs10) {
+  BindStaged();
+  std::u16string text;
+  EXPECT_EQ(wrapper_->GetVersionTextW(1, &text), 10);
+  EXPECT_TRUE(text.empty());
+}
+
+TEST_F(WrapperTexts, SummaryOfTheCurrentSettingsHasNoNameCommentOrDate) {
+  BindStaged();
+  std::map<std::int32_t, CDataWrapperForPic::SummaryEntry> summary;
+  ASSERT_EQ(wrapper_->GetSettingsSummaryW(&summary, -1), 0);
+  for (std::int32_t position : {0, 1, 2}) EXPECT_EQ(summary.count(position), 0u) << position;
+  EXPECT_FALSE(summary.empty());
+  for (const auto& [position, entry] : summary) {
+    EXPECT_GE(position, 3);
+    EXPECT_LT(position, 16);
+    EXPECT_FALSE(entry.label.empty()) << position;
+  }
+  std::map<std::int32_t, CDataWrapperForPic::SummaryEntryA> ansi;
+  ASSERT_EQ(wrapper_->GetSettingsSummaryA(&ansi, -1), 0);
+  EXPECT_EQ(ansi.size(), summary.size());
+  EXPECT_EQ(wrapper_->GetSettingsSummaryW(&summary, 12345), 5) << "no such user setting";
+}
+
+class WrapperGeometry : public WrapperTest {};
+
+TEST_F(WrapperGeometry, ModelPaperInTenthsOfAMillimetre) {
+  std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
+  model += "paper: 0:s16=615 2:s16=1603 8:s32=2880 12:s32=4320 16:u32=0xF\n";
+  Bind(model);
+  std::int32_t size[2] = {};
+  ASSERT_EQ(wrapper_->GetPaperSize(size, 280), 0);
+  EXPECT_EQ(size[0], 1016);
+  EXPECT_EQ(size[1], 1524);
+  // 8 x 12 inch: 2880 x 4320 in 1/360 inch.
+  const std::string big = "paper: 0:s16=9 2:s16=1604 8:s32=2976 12:s32=4209";
+  model.replace(model.find(big), big.size(), "paper: 0:s16=9 2:s16=1604 8:s32=2880 12:s32=4320");
+  Bind(model);
+  ASSERT_EQ(wrapper_->GetPaperSize(size, 9), 0);
+  EXPECT_EQ(size[0], 2032);
+  EXPECT_EQ(size[1], 3048);
+  EXPECT_EQ(wrapper_->GetPaperSize(size, 12345), 5) << "no such paper";
+}
+
+TEST_F(WrapperGeometry, ScaleForPosterLayouts) {
+  BindStaged();
+  const struct {
+    std::int16_t layout;
+    std::int32_t in[2], out[2];
+  } cases[] = {
+      {-1, {100, 141}, {200, 282}},  {-2, {100, 141}, {300, 423}}, {-3, {100, 141}, {400, 564}},
+      // d² < 2e²: both by 2e/d = 200/141.
+      {-4, {100, 141}, {142, 200}},  {-4, {141, 100}, {200, 142}},
+      // d² >= 2e²: both by d/e.
+      {-4, {100, 200}, {200, 400}},  {1, {100, 141}, {100, 141}}, {2, {7, 9}, {7, 9}},
+  };
+  for (const auto& c : cases) {
+    Put<std::int16_t>(872, c.layout);
+    std::int32_t size[2] = {c.in[0], c.in[1]};
+    ASSERT_EQ(wrapper_->ScaleForPosterLayout(size), 0) << c.layout;
+    EXPECT_EQ(size[0], c.out[0]) << c.layout << " " << c.in[0];
+    EXPECT_EQ(size[1], c.out[1]) << c.layout << " " << c.in[0];
+  }
+  Put<std::int16_t>(872, -4);
+  std::int32_t zero[2] = {0, 100};
+  EXPECT_EQ(wrapper_->ScaleForPosterLayout(zero), 6) << "a divisor of 0";
+  Put<std::int16_t>(872, -3);
+  std::int32_t huge[2] = {0x30000000, 1};
+  EXPECT_EQ(wrapper_->ScaleForPosterLayout(huge), 6) << "an overflow";
+}
+
+TEST_F(WrapperGeometry, DeviceValuesAreAllMinusOne) {
+  BindStaged();
+  std::int32_t physical[2] = {1, 2}, printable[2] = {3, 4}, dpi[2] = {5, 6};
+  EXPECT_EQ(wrapper_->QueryDeviceCaps(physical, printable, dpi), 0);
+  for (std::int32_t v : {physical[0], physical[1], printable[0], printable[1], dpi[0], dpi[1]}) EXPECT_EQ(v, -1);
+}
+
+TEST_F(WrapperGeometry, ScaleSizeAndPageGeometry) {
+  BindStaged();
+  std::int32_t out[2] = {};
+  const std::int32_t size[2] = {360, 720}, to[2] = {254, 254}, from[2] = {360, 0};
+  EXPECT_EQ(CDataWrapperForPic::ScaleSize(out, size, to, from), 6);
+  const std::int32_t from360[2] = {360, 360};
+  ASSERT_EQ(CDataWrapperForPic::ScaleSize(out, size, to, from360), 0);
+  EXPECT_EQ(out[0], 254);
+  EXPECT_EQ(out[1], 508);
+  Put<std::uint32_t>(848, 2000);
+  Put<std::uint32_t>(852, 3000);
+  Put<std::uint32_t>(796, 1900);
+  Put<std::uint32_t>(792, 2900);
+  std::int32_t paper[2], printable[2], resolution[2], second[2];
+  Put<std::int16_t>(76, 1);
+  ASSERT_EQ(wrapper_->GetPageGeometry(paper, printable, resolution, second), 0);
+  EXPECT_EQ(paper[0], 2000);
+  EXPECT_EQ(paper[1], 3000);
+  EXPECT_EQ(printable[0], 1900);
+  EXPECT_EQ(printable[1], 2900);
+  Put<std::int16_t>(76, 2);
+  ASSERT_EQ(wrapper_->GetPageGeometry(paper, printable, resolution, second), 0);
+  EXPECT_EQ(paper[0], 3000) << "landscape swaps";
+  EXPECT_EQ(printable[1], 1900);
+  std::u16string name;
+  ASSERT_EQ(wrapper_->GetModelNameW(&name), 0);
+  EXPECT_FALSE(name.empty());
+}
+
+}  // namespace
