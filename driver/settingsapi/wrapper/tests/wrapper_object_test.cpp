@@ -169,3 +169,28 @@ TEST_F(WrapperObject, StartTags) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record refused after the wrapper was released (here: the rebuild from
+// the printer cannot load the text module) leaves the application's
+// settings in place, not the printer's.
+TEST_F(WrapperObject, ImportFailingAfterTheReleaseKeepsTheHeldRecord) {
+  BindStaged();
+  ASSERT_EQ(wrapper_->SetItem(6, 42, 0, 0), 0);
+  std::uint32_t size = 0;
+  ASSERT_EQ(wrapper_->ExportDevModeW(nullptr, &size, 1), 0);
+  std::vector<std::uint8_t> given(size);
+  ASSERT_EQ(wrapper_->ExportDevModeW(given.data(), &size, 1), 0);
+  WriteField<std::int16_t>(given.data(), 86, 3);
+  std::string lines = zel::test::ReadFile(package_.data_file);
+  const std::string key = "UIRESModuleI64=DriverUiText64.res";
+  ASSERT_NE(lines.find(key), std::string::npos);
+  lines.replace(lines.find(key), key.size(), "UIRESModuleI64=Missing64.res");
+  zel::test::WriteFile(package_.data_file, lines);
+  EXPECT_EQ(wrapper_->ImportDevModeW(given.data(), 1), 9);
+  ASSERT_NE(wrapper_->Settings(), nullptr);
+  EXPECT_EQ(Item(6), 42) << "rebuilt from the record it held";
+}
+
+}  // namespace
