@@ -316,3 +316,63 @@ TEST_F(WrapperItems, LayoutAndOrientationWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperItems, ColourAdjustmentAndCorrectionKindFromTheWords) {
+  BindStaged();
+  const struct {
+    std::int16_t colour;
+    std::uint16_t m, n;
+    std::int32_t item11, item12, item50;
+  } cases[] = {
+      {1, 2, 0, 4, 4, 1},   {1, 4, 0, 2, 2, 2},    {1, 1, 0, -1, -1, 1},  {1, 4, 3, 2, 2, 2},
+      {1, 2, 3, 4, 4, 2},   {1, 0, 3, 2, 2, 2},    {1, 0, 6, 3, 3, 4},    {1, 0, 8, -1, 6, 5},
+      {1, 0, 10, -1, 7, 4}, {1, 0, 7, -1, -1, 3},  {0, 2, 3, 1, 1, 1},    {2, 0, 6, 1, 1, 1},
+      // n of the standard methods: 5 only when item 12's list holds it
+      // (not on the shipped modes), else 1.
+      {1, 0, 0, 1, 1, 3},   {1, 0, 4, 1, 1, 3},
+  };
+  for (const auto& c : cases) {
+    Put<std::int16_t>(340, c.colour);
+    Put<std::uint16_t>(344, c.m);
+    Put<std::uint16_t>(346, c.n);
+    EXPECT_EQ(Item(11), c.item11) << c.colour << " " << c.m << " " << c.n;
+    EXPECT_EQ(Item(12), c.item12) << c.colour << " " << c.m << " " << c.n;
+    EXPECT_EQ(Item(50), c.item50) << c.colour << " " << c.m << " " << c.n;
+  }
+  // With a 5 in item 12's list, the standard methods read 5.
+  Bind(ModesWith(0x2, 0x1));
+  Put<std::int16_t>(340, 1);
+  Put<std::uint16_t>(344, 0);
+  Put<std::uint16_t>(346, 0);
+  ASSERT_EQ(List(12), (IntList{1, 4, 5}));
+  EXPECT_EQ(Item(12), 5);
+  EXPECT_EQ(Item(11), 5);
+}
+
+TEST_F(WrapperItems, BorderlessListIsEmptyWithoutAmounts) {
+  BindStaged();
+  // The shipped rolls offer no borderless amounts.
+  EXPECT_EQ(List(13), IntList{});
+  EXPECT_EQ(List(13, 1), IntList{});
+  std::int32_t result = -1;
+  EXPECT_EQ(Item(13, &result), 1) << "the roll sources qualify (0x80000): borderless off";
+  EXPECT_EQ(wrapper_->SetItem(13, 1, 0, 0), 5) << "not in the empty list";
+}
+
+TEST_F(WrapperItems, QualityLevelsOfTheCurrentMedia) {
+  BindStaged();
+  const IntList levels = List(10);
+  ASSERT_EQ(levels, (IntList{1, 2}));
+  const std::int32_t current = Item(10);
+  EXPECT_TRUE(current == 1 || current == 2 || current == -1) << current;
+  for (std::int32_t level : {2, 1}) {
+    ASSERT_EQ(wrapper_->SetItem(10, level, 0, 0), 0) << level;
+    EXPECT_EQ(At<std::uint16_t>(320), 1) << "chosen by level";
+    EXPECT_EQ(At<std::int16_t>(452), 5);
+  }
+  EXPECT_EQ(wrapper_->SetItem(10, 3, 0, 0), 5) << "no such level";
+}
+
+}  // namespace

@@ -179,3 +179,34 @@ TEST_F(WrapperGeometry, ScaleSizeAndPageGeometry) {
 }
 
 }  // namespace
+
+namespace {
+
+class WrapperLimits : public WrapperTest {
+ protected:
+  // Widths in 1/360 inch: 4 and 6 inches.
+  WrapperLimits() : WrapperTest("[ZELPaperInfo]\nUserDefineWidth=1440,2160\n") {}
+};
+
+TEST_F(WrapperGeometry, CustomLimitsAsTheSourceStoresThem) {
+  BindStaged();
+  std::int32_t low[2] = {}, high[2] = {};
+  ASSERT_EQ(wrapper_->GetCustomPaperLimits(low, high), 0);
+  // Source 700: 89 x 127 mm up to 305 x 3810 mm, height first.
+  EXPECT_EQ(low[0], 1270);
+  EXPECT_EQ(low[1], 890);
+  EXPECT_EQ(high[0], 38100);
+  EXPECT_EQ(high[1], 3050);
+}
+
+TEST_F(WrapperLimits, CustomLimitWidthsSnapToTheListedWidths) {
+  BindStaged();
+  std::int32_t low[2] = {}, high[2] = {};
+  ASSERT_EQ(wrapper_->GetCustomPaperLimits(low, high), 0);
+  EXPECT_EQ(low[0], 1270) << "lengths as stored";
+  EXPECT_EQ(low[1], 1016) << "4 inches, the listed width nearest the smallest";
+  EXPECT_EQ(high[0], 38100);
+  EXPECT_EQ(high[1], 1524) << "6 inches, the listed width nearest the largest";
+}
+
+}  // namespace
