@@ -327,16 +327,11 @@ std::int32_t CDataWrapperForPic::ApplyUiLanguage(std::int32_t language) {
 
 std::int32_t CDataWrapperForPic::MatchUiLanguage(std::int32_t* result, std::int32_t wanted) {
   return Guarded([&] {
-    std::vector<std::uint16_t> offered;
-    if (settings_) {
-      std::uint32_t size = 0;
-      settings_->LmwQueryKind1(nullptr, &size);
-      if (size >= 2 && size <= 0x10000) {
-        offered.assign(size / 2, 0);
-        if (settings_->LmwQueryKind1(offered.data(), &size) < 0) offered.clear();
-        offered.resize(std::min<std::size_t>(offered.size(), size / 2));
-      }
-    }
+    // The module's offered languages: 16-bit LANGIDs up to the first 0.
+    std::vector<std::uint16_t> offered(256, 0);
+    std::uint32_t size = static_cast<std::uint32_t>(offered.size() * 2 - 2);
+    if (!settings_ || settings_->LmwQueryKind1(offered.data(), &size) < 0) offered.clear();
+    offered.erase(std::find(offered.begin(), offered.end(), std::uint16_t{0}), offered.end());
     std::int32_t candidate = -1;
     for (std::uint16_t l : offered) {
       if (l == static_cast<std::uint16_t>(wanted)) {

@@ -210,3 +210,37 @@ TEST_F(WrapperLimits, CustomLimitWidthsSnapToTheListedWidths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperGeometry, PrintingInformationOfASheetSource) {
+  BindStaged();
+  Put<std::int16_t>(76, 1);
+  Put<std::uint32_t>(848, 2000);
+  Put<std::uint32_t>(852, 3000);
+  Put<std::uint32_t>(796, 1900);
+  Put<std::uint32_t>(792, 2900);
+  Put<std::uint32_t>(800, 360);
+  Put<std::uint32_t>(804, 360);
+  Put<std::uint32_t>(784, 720);
+  Put<std::uint32_t>(788, 720);
+  std::int32_t paper[2], printable[2], resolution[2], physical[2], second[2], margins[2], extension[2];
+  std::int32_t s1 = 9, s2 = 9;
+  ASSERT_EQ(wrapper_->GetPrintingInfo(paper, printable, resolution, physical, second, margins, extension, &s1, &s2, 0),
+            0);
+  EXPECT_EQ(paper[0], 2000);
+  EXPECT_EQ(paper[1], 3000);
+  EXPECT_EQ(physical[0], 2000) << "not a roll: the paper pair";
+  EXPECT_EQ(physical[1], 3000);
+  EXPECT_EQ(second[0], 720);
+  EXPECT_EQ(extension[0], 0);
+  EXPECT_EQ(s1, 0) << "borderless off: no shift";
+  std::int32_t far[2];
+  ASSERT_EQ(wrapper_->GetPrintingInfo(paper, printable, resolution, physical, second, far, extension, &s1, &s2, 1), 0);
+  EXPECT_EQ(far[0], physical[0] - printable[0] - margins[0]) << "the far margins with the device-caps flag";
+  EXPECT_EQ(far[1], physical[1] - printable[1] - margins[1]);
+  std::int32_t range[2];
+  EXPECT_EQ(wrapper_->GetCustomLengthRange(range, 1), 11);
+}
+
+}  // namespace

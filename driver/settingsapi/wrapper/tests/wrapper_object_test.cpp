@@ -194,3 +194,43 @@ TEST_F(WrapperObject, ImportFailingAfterTheReleaseKeepsTheHeldRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperObject, LanguageMatchByPrimaryLanguage) {
+  // The module offers English (United States) and Japanese; its default is
+  // French.
+  zel::test::WriteFile(root_.path() / "fixtures" / "LanguageModule.ini",
+                       "[Module]\nLanguage=1033\n[Selector]\n1=\xD0\x89\xD0\x91\n3=1036\n");
+  BindStaged();
+  const struct {
+    std::int32_t wanted, match;
+  } cases[] = {
+      {0x0409, 0x0409},  // offered
+      {0x0809, 0x0409},  // English (United Kingdom): the first English offered
+      {0x0411, 0x0411},
+      {0x0407, 1036},    // German: none, the module's default
+  };
+  for (const auto& c : cases) {
+    std::int32_t match = 0;
+    ASSERT_EQ(wrapper_->MatchUiLanguage(&match, c.wanted), 0);
+    EXPECT_EQ(match, c.match) << c.wanted;
+  }
+}
+
+TEST_F(WrapperObject, ApplyingALanguageWithAWatermarkResetsItWhenTheMatchDiffers) {
+  zel::test::WriteFile(root_.path() / "fixtures" / "LanguageModule.ini",
+                       "[Module]\nLanguage=1033\n[Selector]\n1=\xD0\x89\xD0\x91\n3=1036\n");
+  BindStaged();
+  Put<std::uint16_t>(222, 0x0409);
+  Put<std::uint32_t>(908, 1);
+  Put<std::int16_t>(452, 0);
+  ASSERT_EQ(wrapper_->ApplyUiLanguage(0x0809), 0);
+  EXPECT_EQ(At<std::uint16_t>(222), 0x0809);
+  EXPECT_EQ(At<std::int16_t>(452), 0) << "both match English: the watermark stays";
+  ASSERT_EQ(wrapper_->ApplyUiLanguage(0x0411), 0);
+  EXPECT_EQ(At<std::uint16_t>(222), 0x0411);
+  EXPECT_EQ(At<std::int16_t>(452), 5) << "another language: the watermark's defaults";
+}
+
+}  // namespace
