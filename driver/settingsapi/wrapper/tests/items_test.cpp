@@ -376,3 +376,43 @@ TEST_F(WrapperItems, QualityLevelsOfTheCurrentMedia) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperItems, TwoSidedWritesOnAKind3Model) {
+  BindStaged(kKind3);
+  // Items 71 and 90 refuse the extra flag; 70 sets the kind and clears
+  // stored value 266.
+  EXPECT_EQ(wrapper_->SetItem(71, 1, 0, 1), 5);
+  EXPECT_EQ(wrapper_->SetItem(90, 1, 0, 1), 5);
+  EXPECT_EQ(wrapper_->SetItem(70, 4, 0, 0), 5);
+  ASSERT_EQ(wrapper_->SetItem(70, 3, 0, 0), 0);
+  EXPECT_EQ(Item(70), 3);
+  ASSERT_EQ(wrapper_->SetItem(71, 2, 0, 0), 0);
+  EXPECT_EQ(Item(71), 2);
+  ASSERT_EQ(wrapper_->SetItem(71, 1, 0, 0), 0);
+  EXPECT_EQ(Item(71), 1);
+  ASSERT_EQ(wrapper_->SetItem(70, 1, 0, 0), 0);
+  EXPECT_EQ(Item(70), 1);
+  EXPECT_EQ(wrapper_->SetItem(71, 2, 0, 0), 10) << "one-sided: no fold to set";
+  EXPECT_EQ(wrapper_->SetItem(90, 3, 0, 0), 5);
+  // On the shipped model the same items are unknown.
+  BindStaged();
+  for (std::int32_t item : {70, 71, 90}) EXPECT_EQ(wrapper_->SetItem(item, 1, 0, 0), 5) << item;
+}
+
+TEST_F(WrapperItems, LayoutModesOfBothRecordsMustMatchOnAKind3Model) {
+  BindStaged(kKind3);
+  ASSERT_EQ(wrapper_->SetItem(70, 3, 0, 0), 0);
+  std::uint32_t size = 0;
+  std::vector<std::uint8_t> given(1208);
+  ASSERT_EQ(wrapper_->ExportDevModeW(given.data(), &size, 1), 0);
+  EXPECT_EQ(wrapper_->CheckLayoutModeMatch(given.data(), nullptr), 0) << "the same record";
+  ASSERT_EQ(wrapper_->SetItem(70, 1, 0, 0), 0);
+  EXPECT_EQ(wrapper_->CheckLayoutModeMatch(given.data(), nullptr), 5) << "kind 3 against one-sided";
+  EXPECT_EQ(wrapper_->ImportDevModeW(given.data(), 1), 5);
+  EXPECT_EQ(Item(70), 1) << "the refused record changed nothing";
+  EXPECT_EQ(wrapper_->ImportDevModeW(given.data(), 0), 0) << "without the name check no layout check";
+}
+
+}  // namespace
