@@ -103,11 +103,12 @@ std::int32_t CDataWrapperForPic::QualityWalk(int all, int text_lookup, std::int3
     if (!all && (media_id != walk_media_ || !(caps & ColourBit(static_cast<std::int32_t>(walk_colour_))))) continue;
     if (d->IsModeExcluded(i)) continue;
     // The level kind is the colour mode the record is read for; the
-    // model's mode records carry no fixed resolution class, so every
-    // record is of class 0.
+    // resolution class is the record's quality class (1 standard and 2
+    // fine are fixed classes, 0 a level of the detailed selection).
     const std::int32_t kind = all ? ((caps & 2) ? 1 : (caps & 1) ? 0 : 2) : static_cast<std::int32_t>(walk_colour_);
     walk_level_kind_ = static_cast<std::uint32_t>(kind);
-    const std::int32_t r = 0;
+    const std::int32_t quality_class = d->GetModeQualityClass(i, kind);
+    const std::int32_t r = quality_class == 1 || quality_class == 2 ? quality_class : 0;
     std::int32_t level = -1;
     if (GetModeLevel(i, kind, &level) != 0) return 10;
     if (level <= 0) continue;

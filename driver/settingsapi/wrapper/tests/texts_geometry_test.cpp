@@ -244,3 +244,24 @@ TEST_F(WrapperGeometry, PrintingInformationOfASheetSource) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperTexts, QualityLevelTexts) {
+  BindStaged();
+  Put<std::int16_t>(340, 1);
+  std::int32_t id = 0;
+  // The high-quality records of the shipped model are of the standard
+  // class: text 2200.
+  ASSERT_EQ(wrapper_->GetStringId(4, 2, &id), 0);
+  EXPECT_EQ(id, 2200);
+  std::u16string text;
+  ASSERT_EQ(wrapper_->GetStringW(4, &text, 2), 0);
+  EXPECT_EQ(text, u"Standard");
+  EXPECT_EQ(wrapper_->GetStringId(4, 7, &id), 5) << "no mode record of that level";
+  CDataWrapperForPic::IntList fixed;
+  ASSERT_EQ(wrapper_->GetFixedQualityLevels(&fixed), 0);
+  EXPECT_EQ(fixed, CDataWrapperForPic::IntList{2});
+}
+
+}  // namespace
