@@ -79,6 +79,8 @@ TEST_F(WrapperItems, ValuesFromHandSetRecords) {
       {"bidirectional clear", 428, 4, 0, 15, 1}, {"copies", 86, 2, 37, 6, 37},
       {"media", 196, 4, 260, 9, 260},            {"paper", 78, 2, 700, 2, 700},
       {"paper with users", 78, 2, 701, 20, 701}, {"source", 88, 2, 701, 1, 701},
+      {"feed check bit clear", 884, 4, 0, 5, 1},  {"feed check bit 2", 884, 4, 2, 5, 2},
+      {"a sheet-kind source", 884, 4, 0, 4, 1},   {"no roll cut on the model", 476, 2, 3, 14, -1},
   };
   for (const auto& c : cases) {
     const std::vector<std::uint8_t> saved(Record(), Record() + 1208);

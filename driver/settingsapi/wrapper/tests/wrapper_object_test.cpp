@@ -234,3 +234,44 @@ TEST_F(WrapperObject, ApplyingALanguageWithAWatermarkResetsItWhenTheMatchDiffers
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperObject, ResetTakesTheInstallDefaultsAndKeepsTwoFlags) {
+  BindStaged();
+  std::uint32_t size = 0;
+  std::vector<std::uint8_t> given(1208);
+  ASSERT_EQ(wrapper_->ExportDevModeW(given.data(), &size, 1), 0);
+  WriteField<std::int16_t>(given.data(), 86, 7);
+  WriteField<std::uint32_t>(given.data(), 456, ReadField<std::uint32_t>(given.data(), 456) | 0x4000);
+  ASSERT_EQ(wrapper_->Release(), 0);
+  ASSERT_EQ(wrapper_->Init(given.data(), nullptr, package_.printer, 0), 0);
+  EXPECT_EQ(Item(6), 7) << "built from the record";
+  ASSERT_NE(wrapper_->DevModeCopy(), nullptr);
+  ASSERT_EQ(wrapper_->Release(), 0);
+  ASSERT_EQ(wrapper_->Init(given.data(), nullptr, package_.printer, 1), 0);
+  EXPECT_EQ(Item(6), 1) << "the install defaults";
+  EXPECT_EQ(Settings()->TestBits456(0x4000), 1) << "kept over the defaults";
+  std::uint32_t stored = 9, bytes = 4;
+  ASSERT_EQ(Settings()->ReadStoredValue(266, &stored, &bytes, 0), 0u);
+  EXPECT_EQ(stored, 0u) << "stored value 266 reset";
+}
+
+TEST_F(WrapperObject, ChangingTheLanguageReloadsTheTextModule) {
+  zel::test::WriteFile(root_.path() / "fixtures" / "LanguageModule.ini",
+                       "[Module]\nLanguage=1033\n[Selector]\n1=\xD0\x89\xD0\x91\n3=1033\n");
+  BindStaged();
+  std::int32_t changed = 0;
+  ASSERT_EQ(wrapper_->ChangeUiLanguage(&changed, 0x0809), 0);
+  EXPECT_EQ(changed, 0) << "English is the current language already";
+  EXPECT_EQ(wrapper_->UiLanguage(), 0x0409);
+  ASSERT_EQ(wrapper_->ChangeUiLanguage(&changed, 0x0411), 0);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(wrapper_->UiLanguage(), 0x0411);
+  ASSERT_NE(wrapper_->TextModule(), nullptr);
+  std::u16string text;
+  ASSERT_EQ(wrapper_->GetStringW(7, &text, 1), 0);
+  EXPECT_EQ(text, u"Color");
+}
+
+}  // namespace
