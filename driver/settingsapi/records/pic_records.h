@@ -10,6 +10,21 @@ namespace zel::pic {
 
 #pragma pack(push, 1)
 
+// The public parts of the document settings record: wide (220 bytes) and
+// ANSI (156 bytes); the private bytes follow either.
+struct DevModePublicW {
+  char16_t device_name[32];
+  std::uint8_t spec_to_collate[38];  // dmSpecVersion to dmCollate
+  char16_t form_name[32];
+  std::uint8_t log_pixels_to_panning[54];  // dmLogPixels to dmPanningHeight
+};
+struct DevModePublicA {
+  char device_name[32];
+  std::uint8_t spec_to_collate[38];
+  char form_name[32];
+  std::uint8_t log_pixels_to_panning[54];
+};
+
 // One setting item in the settings record.
 struct ItemSlotW {
   std::int32_t value;
@@ -141,6 +156,10 @@ struct PrintingInfoW {
 
 #pragma pack(pop)
 
+static_assert(sizeof(DevModePublicW) == 220 && offsetof(DevModePublicW, form_name) == 102);
+static_assert(offsetof(DevModePublicW, log_pixels_to_panning) == 166);
+static_assert(sizeof(DevModePublicA) == 156 && offsetof(DevModePublicA, form_name) == 70);
+static_assert(offsetof(DevModePublicA, log_pixels_to_panning) == 102);
 static_assert(sizeof(ItemSlotW) == 60 && sizeof(ItemSlotA) == 40);
 static_assert(offsetof(ItemSlotW, extra) == 20 && offsetof(ItemSlotW, size_first) == 24);
 static_assert(sizeof(SettingsRecordW) == 1864 && offsetof(SettingsRecordW, reserved) == 1080);

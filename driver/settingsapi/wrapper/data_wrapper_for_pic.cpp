@@ -7,6 +7,7 @@
 
 #include "driver/settings/data.h"
 #include "driver/settings/record_bytes.h"
+#include "driver/settingsapi/records/pic_records.h"
 #include "driver/settingsapi/wrapper/wrapper_guard.h"
 #include "platform/code_page.h"
 #include "platform/private_profile.h"
@@ -88,23 +89,33 @@ bool CDriverUIResource::Load(const char16_t* path) {
 // ---- Record forms ----
 
 void CDataWrapperForPic::WidePublicToAnsi(const std::uint8_t* wide, std::uint8_t* ansi) {
-  std::memset(ansi, 0, kAnsiPublic);
-  NameToAnsi(wide, ansi);
-  std::memcpy(ansi + 32, wide + 64, 38);
-  NameToAnsi(wide + 102, ansi + 70);
-  std::memcpy(ansi + 102, wide + 166, 54);
+  using zel::pic::DevModePublicA;
+  using zel::pic::DevModePublicW;
+  DevModePublicW w;
+  std::memcpy(&w, wide, sizeof w);
+  DevModePublicA a;
+  std::memset(&a, 0, sizeof a);
+  NameToAnsi(reinterpret_cast<const std::uint8_t*>(w.device_name), reinterpret_cast<std::uint8_t*>(a.device_name));
+  std::memcpy(a.spec_to_collate, w.spec_to_collate, sizeof a.spec_to_collate);
+  NameToAnsi(reinterpret_cast<const std::uint8_t*>(w.form_name), reinterpret_cast<std::uint8_t*>(a.form_name));
+  std::memcpy(a.log_pixels_to_panning, w.log_pixels_to_panning, sizeof a.log_pixels_to_panning);
+  std::memcpy(ansi, &a, sizeof a);
   WriteField<std::uint16_t>(ansi, 36, kAnsiPublic);
-  WriteField<std::uint16_t>(ansi, 38, ReadField<std::uint16_t>(wide, 70));
 }
 
 void CDataWrapperForPic::AnsiPublicToWide(const std::uint8_t* ansi, std::uint8_t* wide) {
-  std::memset(wide, 0, kWidePublic);
-  NameToWide(ansi, wide);
-  std::memcpy(wide + 64, ansi + 32, 38);
-  NameToWide(ansi + 70, wide + 102);
-  std::memcpy(wide + 166, ansi + 102, 54);
+  using zel::pic::DevModePublicA;
+  using zel::pic::DevModePublicW;
+  DevModePublicA a;
+  std::memcpy(&a, ansi, sizeof a);
+  DevModePublicW w;
+  std::memset(&w, 0, sizeof w);
+  NameToWide(reinterpret_cast<const std::uint8_t*>(a.device_name), reinterpret_cast<std::uint8_t*>(w.device_name));
+  std::memcpy(w.spec_to_collate, a.spec_to_collate, sizeof w.spec_to_collate);
+  NameToWide(reinterpret_cast<const std::uint8_t*>(a.form_name), reinterpret_cast<std::uint8_t*>(w.form_name));
+  std::memcpy(w.log_pixels_to_panning, a.log_pixels_to_panning, sizeof w.log_pixels_to_panning);
+  std::memcpy(wide, &w, sizeof w);
   WriteField<std::uint16_t>(wide, 68, kWidePublic);
-  WriteField<std::uint16_t>(wide, 70, ReadField<std::uint16_t>(ansi, 38));
 }
 
 std::int32_t CDataWrapperForPic::WideToAnsiText(const std::u16string& wide, std::string* ansi) {
