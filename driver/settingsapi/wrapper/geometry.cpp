@@ -259,11 +259,7 @@ std::int32_t CDataWrapperForPic::PrintingInfo(std::int32_t paper[2], std::int32_
       physical[1] = paper[1];
     }
   }
-  if (roll_layout && !device_caps) {
-    std::int32_t unused[2];
-    Check(QueryDeviceCaps(paper, printable, resolution));
-    (void)unused;
-  }
+  if (roll_layout && !device_caps) Check(QueryDeviceCaps(paper, printable, resolution));
   if (flags & 0x400) {
     std::int32_t amounts[2] = {};
     Check(GetExtensionMargins(amounts));

@@ -96,10 +96,8 @@ std::int32_t CDataWrapperForPic::QualityWalk(int all, int text_lookup, std::int3
     if (!d->GetMode320Dword12(m, &media) || !d->GetMode320Word48(m, &caps)) return 10;
     walk_media_key_ = media;
     // The media type the record serves is its media key's id.
-    std::uint32_t media_index = 0, media_id = 0;
-    const std::uint16_t kind_index = d->PaperKindIndexOf(media);
-    if (!d->GetPaperKindDword0(kind_index, &media_id)) return 10;
-    (void)media_index;
+    std::uint32_t media_id = 0;
+    if (!d->GetPaperKindDword0(d->PaperKindIndexOf(media), &media_id)) return 10;
     if (!all && (media_id != walk_media_ || !(caps & ColourBit(static_cast<std::int32_t>(walk_colour_))))) continue;
     if (d->IsModeExcluded(i)) continue;
     // The level kind is the colour mode the record is read for; the

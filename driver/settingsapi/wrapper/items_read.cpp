@@ -344,8 +344,6 @@ std::int32_t CDataWrapperForPic::ReadItem(std::int32_t item, std::int32_t* value
   CData* d = settings_;
   const bool kind3 = d->HasModelCapability(3) != 0;
   if ((item == 70 || item == 71 || item == 72 || item == 90) && !kind3) return 5;
-  // Items without a default answer 11 with the default flag.
-  auto no_default = [&] { return default_flag ? 11 : 0; };
   switch (item) {
     case 1:
       if (default_flag) return 11;
@@ -506,7 +504,6 @@ std::int32_t CDataWrapperForPic::ReadItem(std::int32_t item, std::int32_t* value
       return 0;
     }
     default:
-      (void)no_default;
       return 5;
   }
 }

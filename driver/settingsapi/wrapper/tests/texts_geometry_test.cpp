@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "driver/settingsapi/wrapper/printing_info_record.h"
 #include "driver/settingsapi/wrapper/tests/wrapper_fixture.h"
 
 namespace {
@@ -262,6 +263,41 @@ TEST_F(WrapperTexts, QualityLevelTexts) {
   CDataWrapperForPic::IntList fixed;
   ASSERT_EQ(wrapper_->GetFixedQualityLevels(&fixed), 0);
   EXPECT_EQ(fixed, CDataWrapperForPic::IntList{2});
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(WrapperGeometry, PrintingInformationRecord) {
+  BindStaged();
+  Put<std::int16_t>(76, 2);
+  Put<std::uint32_t>(848, 2000);
+  Put<std::uint32_t>(852, 3000);
+  Put<std::int16_t>(340, 1);
+  Put<std::uint16_t>(344, 0);
+  Put<std::uint16_t>(346, 6);
+  zel::pic::PrintingInfoA record;
+  std::memset(&record, 0x5A, sizeof record);
+  ASSERT_EQ(zel::pic::FillPrintingInfoA(*wrapper_, 0, 0x2008, 0, &record), 0);
+  EXPECT_EQ(record.orientation, 2);
+  EXPECT_EQ(record.paper[0], 3000) << "landscape";
+  EXPECT_EQ(record.paper[1], 2000);
+  EXPECT_EQ(record.colour_management_3, 1) << "item 12 reads 3";
+  EXPECT_EQ(record.colour_management_7, 0);
+  EXPECT_EQ(record.roll_source, 0);
+  EXPECT_EQ(record.roll_cutting, -1) << "the source cuts nothing";
+  EXPECT_STREQ(record.printer_id, "0x00002008");
+  EXPECT_EQ(record.media_type, Item(9));
+  EXPECT_EQ(record.item50, 0) << "without interface flag 4";
+  EXPECT_STRNE(record.model_name, "");
+  for (std::uint8_t b : record.reserved) EXPECT_EQ(b, 0);
+  ASSERT_EQ(zel::pic::FillPrintingInfoA(*wrapper_, 4, 0x2008, 0, &record), 0);
+  EXPECT_EQ(record.item50, 4) << "correction class 0 of method 6";
+  zel::pic::PrintingInfoW wide;
+  ASSERT_EQ(zel::pic::PrintingInfoAnsiToWide(record, &wide, nullptr), 0);
+  EXPECT_EQ(std::u16string(wide.printer_id), u"0x00002008");
 }
 
 }  // namespace
