@@ -418,3 +418,39 @@ TEST_F(WrapperItems, LayoutModesOfBothRecordsMustMatchOnAKind3Model) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperItems, SourcePaperColourAndFeedWritesReadBack) {
+  BindStaged();
+  ASSERT_EQ(List(1), (IntList{700, 701}));
+  ASSERT_EQ(wrapper_->SetItem(1, 701, 0, 0), 0);
+  auto fields = Fields();
+  EXPECT_EQ(fields.at(88), "701");
+  EXPECT_EQ(fields.at(452), "5");
+  EXPECT_EQ(Item(1), 701);
+  EXPECT_EQ(wrapper_->SetItem(1, 9, 0, 0), 5) << "not a source of the model";
+  // 5x7: 1800 x 2520 in 1/360 inch are 1270 x 1778 tenths of a millimetre.
+  ASSERT_EQ(wrapper_->SetItem(2, 700, 0, 0), 0);
+  fields = Fields();
+  EXPECT_EQ(fields.at(78), "700");
+  EXPECT_EQ(fields.at(82), "1270");
+  EXPECT_EQ(fields.at(80), "1778");
+  EXPECT_EQ(Item(2), 700);
+  EXPECT_EQ(wrapper_->SetItem(2, 12345, 0, 0), 5);
+  // Colour modes the current media offers.
+  const IntList colours = List(8);
+  EXPECT_EQ(colours, (IntList{2, 1, 4})) << "monochrome, colour and advanced black and white modes";
+  for (std::int32_t colour : colours) {
+    ASSERT_EQ(wrapper_->SetItem(8, colour, 0, 0), 0) << colour;
+    EXPECT_EQ(Item(8), colour);
+  }
+  EXPECT_EQ(wrapper_->SetItem(8, 3, 0, 0), 5);
+  // Feed check values the source offers.
+  for (std::int32_t value : List(5)) {
+    ASSERT_EQ(wrapper_->SetItem(5, value, 0, 0), 0) << value;
+    EXPECT_EQ(Item(5), value);
+  }
+}
+
+}  // namespace
