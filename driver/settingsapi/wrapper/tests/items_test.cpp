@@ -454,3 +454,23 @@ TEST_F(WrapperItems, SourcePaperColourAndFeedWritesReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperItems, DirectSelectFlagChangesTheQualityAndMediaPaths) {
+  BindStaged();
+  EXPECT_EQ(wrapper_->DirectSelect(), 0) << "clear when built";
+  Put<std::uint16_t>(320, 0);
+  ASSERT_EQ(wrapper_->SetItem(10, 2, 0, 0), 0);
+  EXPECT_EQ(At<std::uint16_t>(320), 1) << "chosen by level first";
+  wrapper_->SetDirectSelect(1);
+  Put<std::uint16_t>(320, 0);
+  ASSERT_EQ(wrapper_->SetItem(10, 2, 0, 0), 0);
+  EXPECT_NE(At<std::uint16_t>(320), 1) << "the level is resolved by paper, the word left";
+  for (std::int32_t media : {260, 276, 257}) {
+    ASSERT_EQ(wrapper_->SetItem(9, media, 0, 0), 0) << media;
+    EXPECT_EQ(Item(9), media) << "through the paper selection";
+  }
+}
+
+}  // namespace
