@@ -27,9 +27,6 @@ constexpr std::uint32_t kAutoFlagValue = 266;
 std::size_t WideSize(const void* wide) {
   return CDataWrapperForPic::kWidePublic + ReadField<std::uint16_t>(wide, 70);
 }
-std::size_t AnsiSize(const void* ansi) {
-  return CDataWrapperForPic::kAnsiPublic + ReadField<std::uint16_t>(ansi, 38);
-}
 
 // A zero-filled block of at least a whole record, so the settings object
 // never reads past a shorter private part.

@@ -138,7 +138,9 @@ TEST_F(DemoPrinterWrapper, BindsReadsListsAndWrites) {
     ASSERT_EQ(wrapper_.ExportDevModeW(wide.data(), &size, 0), 0);
     const auto fields = Fields(wide.data());
     EXPECT_EQ(fields.at(86), c.stored) << c.value;
-    if (c.result == 0) EXPECT_EQ(fields.at(452), "5") << "marked changed";
+    if (c.result == 0) {
+      EXPECT_EQ(fields.at(452), "5") << "marked changed";
+    }
   }
   // A media write and an orientation write, read back.
   ASSERT_EQ(wrapper_.SetItem(9, 260, 0, 0), 0);
