@@ -474,3 +474,36 @@ TEST_F(WrapperItems, DirectSelectFlagChangesTheQualityAndMediaPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperItems, MoreListsOfTheStagedModel) {
+  BindStaged();
+  EXPECT_EQ(List(4), IntList{1}) << "two roll sources of the sheet kind";
+  EXPECT_EQ(List(16).front(), 1) << "the normal layout first";
+  const IntList tiles = List(17);
+  EXPECT_NE(std::find(tiles.begin(), tiles.end(), 1), tiles.end());
+  EXPECT_TRUE(std::is_sorted(tiles.begin(), tiles.end()));
+  EXPECT_EQ(List(18), IntList{}) << "the rolls have no source options";
+  EXPECT_EQ(List(21), IntList{}) << "no user settings saved";
+  EXPECT_EQ(List(27), IntList{});
+  EXPECT_EQ(List(14), IntList{}) << "no roll cut on the model";
+  EXPECT_EQ(List(14, 1), (IntList{1, 2, 3, 4, 5}));
+}
+
+TEST_F(WrapperItems, SourceKindsLanguageAndModelIdentity) {
+  BindStaged();
+  std::int32_t result = -1;
+  const std::int32_t kinds = Item(150, &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(kinds, static_cast<std::int32_t>(Settings()->GetItem150Flags() & 3));
+  EXPECT_GT(Item(210, &result), 0) << "a language";
+  EXPECT_EQ(result, 0);
+  // Key mask 0x3F over the index entry's key bytes 00 01 02 03 04 05: the
+  // first four.
+  std::uint32_t identity = 7;
+  ASSERT_EQ(wrapper_->GetModelIdentity(&identity), 0);
+  EXPECT_EQ(identity, 0x03020100u);
+}
+
+}  // namespace
