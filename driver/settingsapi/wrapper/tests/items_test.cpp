@@ -507,3 +507,28 @@ TEST_F(WrapperItems, SourceKindsLanguageAndModelIdentity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperItems, StoredTwoSidedInformationDerivedWithoutBit32) {
+  BindStaged(kKind3);
+  EXPECT_EQ(Item(72), 1) << "derived from the fourth model flag word without bit 32, and stored";
+  BindStaged("dat 32 u32 = 0x28\n");
+  EXPECT_EQ(Item(72), 1) << "the stored value stands";
+}
+
+TEST_F(WrapperItems, StoredTwoSidedInformationAndValidatedValue) {
+  BindStaged("dat 32 u32 = 0x28\n");
+  EXPECT_EQ(Item(72), 2) << "bit 32: the stored value 1";
+  Put<std::int16_t>(340, 1);
+  Put<std::uint16_t>(344, 1);
+  EXPECT_EQ(Item(110), -2);
+  Put<std::uint16_t>(344, 4);
+  ASSERT_EQ(Item(12), 2);
+  EXPECT_EQ(Item(110), -1) << "item 12 reads 2";
+  Put<std::uint16_t>(344, 0);
+  Put<std::uint16_t>(346, 6);
+  EXPECT_EQ(Item(110), static_cast<std::int32_t>(Settings()->SelectValidValue(0, 0, 0)));
+}
+
+}  // namespace
