@@ -225,7 +225,9 @@ std::int32_t CDataWrapperForPic::GetCustomLengthRange(std::int32_t range[2], int
     Orient(settings_, tenths);
     std::int32_t low[2] = {}, high[2] = {};
     Check(GetCustomPaperLimits(low, high));
-    for (int i = 0; i < 2; ++i) range[i] = std::min(std::max(tenths[i], low[i]), high[i]);
+    // The limits come height first: each dimension within its own.
+    range[0] = std::min(std::max(tenths[0], low[1]), high[1]);
+    range[1] = std::min(std::max(tenths[1], low[0]), high[0]);
     return 0;
   });
 }

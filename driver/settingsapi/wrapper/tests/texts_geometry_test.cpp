@@ -301,3 +301,32 @@ TEST_F(WrapperGeometry, PrintingInformationRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperGeometry, CustomLengthRangeWithinTheSourceLimits) {
+  BindStaged();
+  Put<std::int16_t>(76, 1);
+  Put<std::uint32_t>(784, 360);
+  Put<std::uint32_t>(788, 360);
+  Put<std::uint32_t>(800, 360);
+  Put<std::uint32_t>(804, 360);
+  const struct {
+    std::uint32_t width, length;
+    std::int32_t out[2];
+  } cases[] = {
+      {1440, 2160, {1016, 1524}},     // 4 x 6 inches
+      {360, 360, {890, 1270}},        // below the smallest: raised to it
+      {7200, 720000, {3050, 38100}},  // above the largest: lowered to it
+  };
+  for (const auto& c : cases) {
+    Put<std::uint32_t>(848, c.width);
+    Put<std::uint32_t>(852, c.length);
+    std::int32_t range[2] = {};
+    ASSERT_EQ(wrapper_->GetCustomLengthRange(range, 0), 0) << c.width;
+    EXPECT_EQ(range[0], c.out[0]) << c.width;
+    EXPECT_EQ(range[1], c.out[1]) << c.length;
+  }
+}
+
+}  // namespace
