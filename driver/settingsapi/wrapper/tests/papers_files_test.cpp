@@ -164,14 +164,26 @@ TEST_F(WrapperPapers, ProfileMediaGiveOneEntry) {
   const std::string luster = "kind: 0:u32=260 4:u32=0xF";
   model.replace(model.find(luster), luster.size(), luster + " 8:u32=0x800");
   Bind(model);
+  // No colour profile is installed: the media's own is missing, and there
+  // is no default either.
   std::vector<CDataWrapperForPic::ProfileEntry> list;
-  const std::int32_t r = wrapper_->GetIccProfileW(Settings(), 260, &list);
-  ASSERT_TRUE(r == 0 || r == 10) << r;
-  if (r == 0) {
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_TRUE(list[0].source == 0 || list[0].source == 1 || list[0].source == 2);
-    EXPECT_EQ(list[0].path.empty(), list[0].source == 0);
-  }
+  ASSERT_EQ(wrapper_->GetIccProfileW(Settings(), 260, &list), 0);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].missing, 1);
+  EXPECT_EQ(list[0].source, 0);
+  EXPECT_TRUE(list[0].path.empty());
+  // A media without a profile of its own asks for the default only.
+  ASSERT_EQ(wrapper_->GetIccProfileW(Settings(), 257, &list), 0);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].missing, 0);
+  EXPECT_EQ(list[0].source, 0);
+  std::vector<CDataWrapperForPic::ProfileEntryA> ansi;
+  ASSERT_EQ(wrapper_->GetIccProfileA(Settings(), 260, &ansi), 0);
+  ASSERT_EQ(ansi.size(), 1u);
+  EXPECT_EQ(ansi[0].missing, 1);
+  int has = 0;
+  ASSERT_EQ(wrapper_->HasProfileMedia(&has), 0);
+  EXPECT_EQ(has, 1);
 }
 
 }  // namespace
