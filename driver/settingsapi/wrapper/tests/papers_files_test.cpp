@@ -2,11 +2,16 @@
 // the colour profile of a media type.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/settingsapi/wrapper/tests/wrapper_fixture.h"
+#include "platform/color/color_profile.h"
+#include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -184,6 +189,36 @@ TEST_F(WrapperPapers, ProfileMediaGiveOneEntry) {
   int has = 0;
   ASSERT_EQ(wrapper_->HasProfileMedia(&has), 0);
   EXPECT_EQ(has, 1);
+}
+
+// Printer profiles written by the fixture tool into the colour directory:
+// one for the Luster media, one without media.
+TEST_F(WrapperPapers, ProfilePathsOfTheMediaAndTheDefault) {
+  const auto dir = zel::color::ColorDirectory();
+  for (const auto& [name, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"Luster.icc", {"--driver", "QM-8200", "--media", "260"}}, {"Plain.icc", {"--driver", "QM-8200", "--luti", "1"}}}) {
+    std::vector<std::string> argv = {(zel::test::BinDir() / "zel_icc_fixture").string(), "printer", (dir / name).string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_EQ(zel::RunProcess(argv, nullptr, std::chrono::seconds(120)), 0) << name;
+  }
+  std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
+  const std::string luster = "kind: 0:u32=260 4:u32=0xF";
+  model.replace(model.find(luster), luster.size(), luster + " 8:u32=0x800");
+  Bind(model);
+  std::vector<CDataWrapperForPic::ProfileEntry> list;
+  ASSERT_EQ(wrapper_->GetIccProfileW(Settings(), 260, &list), 0);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].source, 1) << "the media's own profile";
+  EXPECT_EQ(list[0].missing, 0);
+  EXPECT_EQ(zel::ToUtf8(list[0].path), (dir / "Luster.icc").string());
+  ASSERT_EQ(wrapper_->GetIccProfileW(Settings(), 257, &list), 0);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].source, 2) << "the driver's default profile";
+  EXPECT_EQ(zel::ToUtf8(list[0].path), (dir / "Plain.icc").string());
+  std::vector<CDataWrapperForPic::ProfileEntryA> ansi;
+  ASSERT_EQ(wrapper_->GetIccProfileA(Settings(), 260, &ansi), 0);
+  ASSERT_EQ(ansi.size(), 1u);
+  EXPECT_EQ(ansi[0].path, (dir / "Luster.icc").string());
 }
 
 }  // namespace
