@@ -330,3 +330,31 @@ TEST_F(WrapperGeometry, CustomLengthRangeWithinTheSourceLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapperTexts, SummaryOfASavedUserSetting) {
+  BindStaged();
+  std::vector<std::uint8_t> setting(2256, 0);
+  std::memcpy(setting.data(), Record(), 1208);
+  std::uint32_t id = 0;
+  ASSERT_NE(Settings()->SaveNamedRecord(u"Holiday prints", u"Glossy 4x6", setting.data(), &id, 0), 0);
+  std::map<std::int32_t, CDataWrapperForPic::SummaryEntry> summary;
+  ASSERT_EQ(wrapper_->GetSettingsSummaryW(&summary, static_cast<std::int32_t>(id)), 0);
+  ASSERT_EQ(summary.count(0), 1u);
+  EXPECT_EQ(summary.at(0).value, u"Holiday prints");
+  EXPECT_EQ(summary.at(0).label, u"Setting Name");
+  ASSERT_EQ(summary.count(1), 1u);
+  EXPECT_EQ(summary.at(1).value, u"Glossy 4x6");
+  EXPECT_EQ(summary.count(2), 1u) << "the creation date";
+  std::map<std::int32_t, CDataWrapperForPic::SummaryEntryA> ansi;
+  ASSERT_EQ(wrapper_->GetSettingsSummaryA(&ansi, static_cast<std::int32_t>(id)), 0);
+  EXPECT_EQ(ansi.at(0).value, "Holiday prints");
+  // The list of user settings names it.
+  std::int32_t result = -1;
+  const auto ids = List(21, 0, &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ids, CDataWrapperForPic::IntList{static_cast<std::int32_t>(id)});
+}
+
+}  // namespace
