@@ -1170,6 +1170,11 @@ TEST_F(TroubleshootingLayoutPage, TheButtonOpensTheKeyFileOfThe32BitViewFirst) {
   EXPECT_EQ(opened_, std::vector<std::string>{second});
   // The page itself is left as it was: nothing marked.
   EXPECT_EQ(Fields(out).at(452), Fields(PrinterRecord()).at(452));
+  // StudioDriverUi64's own page makes no troubleshooting group: the button
+  // does nothing there.
+  opened_.clear();
+  ASSERT_EQ(Run("page 901\nclick 2542\nok\n", &out, &report), 1);
+  EXPECT_TRUE(opened_.empty());
 }
 
 TEST_F(TroubleshootingLayoutPage, TheSupportPageOpensAfterAQuestionOnlyInRegionJ) {
