@@ -37,8 +37,6 @@ namespace ps = PageSettings;
 
 namespace {
 
-constexpr std::uint32_t kBorderlessKindApplies = 0x400;  // paper flag at +20
-
 std::u16string EditText(ui::HWND dialog, int id, int capacity = 64) {
   std::u16string text(static_cast<std::size_t>(capacity), u'\0');
   ui::HWND edit = ui::GetDlgItem(dialog, id);
@@ -347,12 +345,7 @@ int CScalingGroup::OnModeChange() {
 
 void CScalingGroup::ApplyBorderlessOfNewPaper() {
   CData& d = *settings;
-  const PaperRecord r = FindCurrentPaperRecord(d);
-  const std::uint32_t k = PaperFlags20(d, r) & kBorderlessKindApplies ? PaperBorderlessKind(d, r) : 0;
-  if (k == 0) return;
-  if (k == 1) d.SelectBorderlessState(3);
-  if (k == 2 || k == 3) d.SelectBorderlessState(2);
-  d.RecomputeGeometry();
+  if (SelectPaperBorderlessState(d) != 0) d.RecomputeGeometry();
 }
 
 void CScalingGroup::CheckDuplexAfterScalingOff() {
