@@ -1258,4 +1258,29 @@ TEST_F(FullLayoutPage, SwitchingReduceEnlargeOffOntoABorderlessPaperSelectsItsBo
   }
 }
 
+// A paper chosen in the page's document paper list selects the borderless
+// state its borderless kind asks for.
+TEST_F(FullLayoutPage, ChoosingABorderlessPaperSelectsItsBorderlessState) {
+  struct Case {
+    std::string fields;  // of the 5x7 paper record
+    std::uint32_t before, after;
+  } cases[] = {
+      {"20:u32=0x400 46:u8=3", 2, 0},
+      {"20:u32=0x400 46:u8=1", 0, 2},
+      {"46:u8=3", 2, 2},
+  };
+  for (const Case& c : cases) {
+    UseModel(zel::test::models::WithPaper(zel::test::models::BaseModel({}), 700, c.fields));
+    std::vector<std::uint8_t> input = PrinterRecord();
+    PutDword(&input, 884, (Dword(input, 884) & ~2u) | c.before);
+    std::vector<std::uint8_t> out, opened;
+    std::string report;
+    ASSERT_EQ(RunFull("ok\n", &opened, &report, &input), 1) << c.fields;
+    ASSERT_EQ(Dword(opened, 884) & 2, c.before) << c.fields;
+    ASSERT_EQ(RunFull("choose 2515 5x7\nok\n", &out, &report, &opened), 1) << c.fields;
+    EXPECT_EQ(Word(out, 78), 700) << c.fields;
+    EXPECT_EQ(Dword(out, 884) & 2, c.after) << c.fields << " " << Fields(out).at(884);
+  }
+}
+
 }  // namespace
