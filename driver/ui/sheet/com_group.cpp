@@ -96,7 +96,7 @@ int CComGroup::FindTroubleshootingTarget(char16_t* out260) {
   if (!out260) return 0;
   out260[0] = 0;
   if (!settings) return 0;
-  // The 32-bit view first, where the maker's programs register.
+  // The 32-bit registry view first, then the 64-bit one.
   const int found = settings->GetTroubleshootingTarget(out260, 260, 2);
   if (found & 0xFFFF) return found;
   return settings->GetTroubleshootingTarget(out260, 260, 1);
@@ -116,7 +116,8 @@ int CComGroup::OpenTroubleshooting() {
       }
       if (MessageBox(text, caption, ui::MB_ICONINFORMATION | ui::MB_YESNO) == ui::IDNO) return 0;
     }
-    const auto opened = reinterpret_cast<std::uintptr_t>(ui::ShellExecuteW(hwnd, nullptr, target, nullptr, nullptr, ui::SW_SHOW));
+    const auto opened =
+        reinterpret_cast<std::uintptr_t>(ui::ShellExecuteW(hwnd, nullptr, target, nullptr, nullptr, ui::SW_SHOW));
     if (opened > 32) return 0;
     number = kind + 2;
   }
