@@ -2,8 +2,8 @@
 // with /f:setting /u:passservice for a printer of the control PC, the
 // access code typed into its dialog through the X server, the maintenance
 // window's items clicked in its tree by the pointer, each page looked at,
-// the carriage counter cleared behind the typed clear code and the heads
-// cleaned. ServiceConsole is a program of its own; where its controls are
+// the carriage counter cleared behind the typed clear code, the control PC
+// pinged and the heads cleaned. ServiceConsole is a program of its own; where its controls are
 // is worked out on a window of the same kind in the test (never shown),
 // and what it shows is read back from the X server (PNGs into
 // CAREPANEL_DUMP_DIR when set).
@@ -27,6 +27,7 @@
 #include "maintenance/pages/page_base.h"
 #include "maintenance/pages/quality_correction_dlg.h"
 #include "maintenance/pages/service/clear_counter2_dlg.h"
+#include "maintenance/pages/service/connect_confirm_dlg.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/gdi/surface.h"
@@ -80,6 +81,23 @@ class Replica {
     if (created_) dlg_.DestroyWindow();
   }
   bool Created() const { return created_; }
+  // Without a printer the window has no connection check; the console's,
+  // for a printer served by a control PC, has its group after the
+  // software group.
+  void AddConnectionCheck() {
+    const ui::HWND tree = dlg_.m_Tree.m_hWnd;
+    std::u16string group = u"06." + dlg_.GetItemName("06"), item = u"061." + dlg_.GetItemName("061");
+    ui::TVINSERTSTRUCTW ins{};
+    ins.hParent = ui::TVI_ROOT();
+    ins.hInsertAfter = Item("05");
+    ins.item.mask = ui::TVIF_TEXT;
+    ins.item.pszText = group.data();
+    ins.hParent = reinterpret_cast<ui::HTREEITEM>(
+        ui::SendMessageW(tree, ui::TVM_INSERTITEMW, 0, reinterpret_cast<ui::LPARAM>(&ins)));
+    ins.hInsertAfter = ui::TVI_LAST();
+    ins.item.pszText = item.data();
+    ui::SendMessageW(tree, ui::TVM_INSERTITEMW, 0, reinterpret_cast<ui::LPARAM>(&ins));
+  }
   carepanel::CMaintenanceDlg& Window() { return dlg_; }
   CDataInterface& Bridge() { return bridge_; }
 
@@ -165,6 +183,61 @@ class Replica {
   bool created_ = false;
 };
 
+// The connection check page as the replica lays it out: the Ping button,
+// the Back button, and the pixels of the address and of the results of a
+// series of four echoes all answered, as the page shows them, and of the
+// empty fields before.
+struct EchoSeries {
+  ui::POINT ping{};
+  ui::RECT address{}, answered{}, with_ttl{}, failed{}, longest{}, back{};
+  std::vector<std::uint32_t> address_pixels, four, four_with_ttl, zero, empty, empty_longest;
+
+  // The window's picture in its client area's points.
+  static std::vector<std::uint32_t> Pixels(ui::HWND top, const ui::RECT& r) {
+    ui::Surface picture;
+    if (!ui::ComposeWindow(top, &picture)) return {};
+    ui::RECT w{};
+    ui::GetWindowRect(top, &w);
+    ui::POINT origin{0, 0};
+    ui::ClientToScreen(top, &origin);
+    std::vector<std::uint32_t> out;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) out.push_back(picture.At(x + origin.x - w.left, y + origin.y - w.top));
+    return out;
+  }
+  void Look(Replica& replica) {
+    carepanel::CMaintenanceDlg& window = replica.Window();
+    const ui::HWND top = window.m_hWnd;
+    ui::SendMessageW(window.m_Tree.m_hWnd, ui::TVM_SELECTITEM, ui::TVGN_CARET,
+                     reinterpret_cast<ui::LPARAM>(replica.Item("061")));
+    carepanel::CMaintenancePage* page = window.Page(carepanel::FindPageRow("061")->slot);
+    ASSERT_NE(page, nullptr);
+    const auto field = [&](int id) { return ui::GetDlgItem(page->m_hWnd, id); };
+    ping = CentreInClient(top, field(carepanel::kIdConnectPing));
+    address = RectInClient(top, field(carepanel::kIdConnectAddress));
+    answered = RectInClient(top, field(carepanel::kIdConnectSend));
+    with_ttl = RectInClient(top, field(carepanel::kIdConnectRecv));
+    failed = RectInClient(top, field(carepanel::kIdConnectFail));
+    longest = RectInClient(top, field(carepanel::kIdConnectLongest));
+    back = RectInClient(top, ui::GetDlgItem(top, carepanel::kBackButtonId));
+    ui::UpdateWindow(top);
+    empty = Pixels(top, answered);
+    empty_longest = Pixels(top, longest);
+    ui::SetDlgItemTextW(page->m_hWnd, carepanel::kIdConnectAddress, u"127.0.0.1");
+    ui::SetDlgItemTextW(page->m_hWnd, carepanel::kIdConnectSend, u"4");
+    ui::SetDlgItemTextW(page->m_hWnd, carepanel::kIdConnectRecv, u"4");
+    ui::SetDlgItemTextW(page->m_hWnd, carepanel::kIdConnectFail, u"0");
+    ui::UpdateWindow(top);
+    address_pixels = Pixels(top, address);
+    four = Pixels(top, answered);
+    four_with_ttl = Pixels(top, with_ttl);
+    zero = Pixels(top, failed);
+    ASSERT_FALSE(four.empty());
+    ASSERT_NE(four, empty);
+    ASSERT_NE(zero, four);
+  }
+};
+
 class ServiceRoadXvfb : public InfoWindowControlPc {
  protected:
   void ReleaseModule() override {
@@ -205,15 +278,24 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
     if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) return 0xFF000000u;
     return pixels[static_cast<std::size_t>(p.y) * w + p.x];
   }
-  // The display, the real fonts, the printer as set and polled, the
-  // settings of the service engineer with the item the window opens on,
-  // and the maintenance module's resources for the replica.
-  void Prepare(const std::function<void(qm_emu::ControlSettings&)>& set, const char16_t* item) {
+  // The display, the real fonts, the printer as set (served by a control
+  // PC when control_pc) and polled, the settings of the service engineer
+  // with the item the window opens on, and the maintenance module's
+  // resources for the replica.
+  void Prepare(const std::function<void(qm_emu::ControlSettings&)>& set, const char16_t* item,
+               bool control_pc = false) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
     ASSERT_TRUE(ui::DisplayUp());
     ui::UseTestFont(false);  // the real fonts, as ServiceConsole draws them
     ui::RegisterPredefinedClasses();
     ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
+    if (control_pc) {
+      char16_t data[kZELPathChars] = {};
+      ASSERT_EQ(ZELUtilGetAppDataPath(2, data), 0);
+      const std::u16string info = (fs::path(ToUtf8(data)) / "ZELPrinterInfo.ini").u16string();
+      CZELFileUtility file(info.c_str(), ZEL_FILE_READWRITEMODE, ZEL_FILE_OPTION_NONE);
+      ASSERT_EQ(file.WriteString(u"Printer", u"HasControlPC", u"1"), 0);
+    }
     // The operations' length from the printer's start-up on: its shut-down
     // is one, which the print server waits for in half-second steps.
     std::uint32_t operation_ms = 0;
@@ -319,6 +401,27 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
     }, 180s)) << AllTitles(display_);
     EXPECT_EQ(ui::FindViewableTitled(display_, "[P0014]"), 0u) << "the code's dialog went with the right code";
   }
+  // On the connection check page: the control PC's address shown, Ping
+  // clicked, and four echoes answered from it, none failed, times shown;
+  // Back usable again after the series.
+  void PingTheControlPc(Window window, const EchoSeries& echo) {
+    EXPECT_TRUE(WaitFor([&] { return XPixels(window, echo.address) == echo.address_pixels; }, 10s))
+        << "the address does not read 127.0.0.1" << DumpAll("service-road-061-address");
+    const std::vector<std::uint32_t> back = XPixels(window, echo.back);
+    EXPECT_EQ(XPixels(window, echo.answered), echo.empty);
+    // A click the layer took for the second of a double click is made again.
+    ASSERT_TRUE(WaitFor([&] {
+      ui::FakeClick(display_, window, echo.ping.x, echo.ping.y);
+      return WaitFor([&] { return XPixels(window, echo.answered) != echo.empty; }, 10s);
+    }, 60s)) << "no results after a click at " << echo.ping.x << "," << echo.ping.y << DumpAll("service-road-061-ping");
+    EXPECT_TRUE(ui::WaitForSettled(display_, window));
+    DumpX(window, "service-road-061-answered.png");
+    EXPECT_EQ(XPixels(window, echo.answered), echo.four) << "not 4 answered";
+    EXPECT_EQ(XPixels(window, echo.with_ttl), echo.four_with_ttl) << "not 4 with a time to live";
+    EXPECT_EQ(XPixels(window, echo.failed), echo.zero) << "not 0 failed";
+    EXPECT_NE(XPixels(window, echo.longest), echo.empty_longest) << "no longest time";
+    EXPECT_TRUE(WaitFor([&] { return XPixels(window, echo.back) == back; }, 10s)) << "Back stays disabled";
+  }
   // True once the window's painting has settled (the same picture twice
   // 200 ms apart, not of one colour); false as soon as it is no longer
   // shown, as the busy message goes by itself, so that the caller looks
@@ -366,7 +469,7 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
         s.aid_results = std::vector<std::uint32_t>{0, 0, 0, 1, 5, 16, 20, 0, 0, 0, 21, 0};
         s.operation_ms = 6000;
       },
-      u"0311"));
+      u"0311", true));
   // The printer's carriage counter above 0, set by the test's own client.
   ASSERT_NO_FATAL_FAILURE(MakeBridge());
   ASSERT_EQ(bridge_->m_pfnZEL_ClientLock(P(), 3), 0);
@@ -380,15 +483,17 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
   // The settings pages, then the service pages, then back to the cleaning.
   const char* codes[] = {"0312", "0313", "021",  "0331", "0321", "0324", "0325", "036",  "0431", "0432",
                          "0471", "0482", "0483", "041",  "0421", "0422", "0423", "044",  "0451", "0452",
-                         "0481", "0453", "051",  "011",  "013",  "022",  "0433", "012",  "0311"};
+                         "0481", "0453", "051",  "061",  "011",  "013",  "022",  "0433", "012",  "0311"};
   std::vector<std::vector<ui::POINT>> clicks;
   ui::POINT button{}, result{}, close{}, media{}, carriage{}, apply{};
   ui::POINT heads[carepanel::kHeadCount] = {};
   std::vector<std::uint32_t> msg0009;  // the result text's pixels, row by row
   ui::RECT result_rect{};
+  EchoSeries echo;
   {
     Replica replica(settings_, Path(13), NoClient());
     ASSERT_TRUE(replica.Created());
+    replica.AddConnectionCheck();
     for (const char* code : codes) {
       clicks.push_back(replica.ClicksTo(code));
       for (const ui::POINT& p : clicks.back()) ASSERT_GT(p.x, 0) << code;
@@ -438,6 +543,7 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
     auto* quality = replica.Window().Page(carepanel::FindPageRow("0324")->slot);
     ASSERT_NE(quality, nullptr);
     media = CentreInClient(top, ui::GetDlgItem(quality->m_hWnd, carepanel::kIdQualitySupportMedia));
+    ASSERT_NO_FATAL_FAILURE(echo.Look(replica));
   }
   ui::SetResourceInstance(nullptr);
   WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", u"0311");
@@ -457,6 +563,7 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
     EXPECT_TRUE(ui::WaitForSettled(display_, window));
     DumpX(window, std::string("service-road-") + codes[i] + ".png");
     if (std::string(codes[i]) == "0453") ClearCarriageCounter(window, carriage, apply);
+    if (std::string(codes[i]) == "061") ASSERT_NO_FATAL_FAILURE(PingTheControlPc(window, echo));
     if (i > 0 && std::string(codes[i - 1]) == "0324")
       EXPECT_TRUE(WaitFor([&] { return Titled("[P0016]") == 0; }, 30s)) << "the popup closes with its page";
     if (std::string(codes[i]) != "0324") continue;
