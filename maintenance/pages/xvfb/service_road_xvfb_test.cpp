@@ -12,6 +12,7 @@
 #include <sys/prctl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -28,6 +29,8 @@
 #include "maintenance/pages/quality_correction_dlg.h"
 #include "maintenance/pages/service/clear_counter2_dlg.h"
 #include "maintenance/pages/service/connect_confirm_dlg.h"
+#include "maintenance/pages/service/display_setting_dlg.h"
+#include "maintenance/pages/service/paper_settings_dlg.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/gdi/surface.h"
@@ -72,8 +75,11 @@ ui::RECT RectInClient(ui::HWND top, ui::HWND control) {
 // a bridge without a printer: the tree's places and the page's controls.
 class Replica {
  public:
-  Replica(const std::u16string& settings, const std::u16string& resource, const std::u16string& no_client)
-      : bridge_(settings.c_str(), resource.c_str(), no_client.c_str()),
+  // opened: the item the settings make the window open on.
+  Replica(const std::u16string& settings, const std::u16string& resource, const std::u16string& no_client,
+          const std::string& opened = "0311")
+      : selected_(opened),
+        bridge_(settings.c_str(), resource.c_str(), no_client.c_str()),
         dlg_(&level_, &bridge_, nullptr, 0, 1, 0, 0, 0, 0) {
     created_ = dlg_.Create(carepanel::kMaintenanceTemplate, nullptr);
   }
@@ -176,7 +182,7 @@ class Replica {
     }
   }
 
-  std::string selected_ = "0311";  // as the window opens
+  std::string selected_;
   int level_ = 93;
   CDataInterface bridge_;
   carepanel::CMaintenanceDlg dlg_;
@@ -604,6 +610,148 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
   // The window closed by the engineer; ServiceConsole then ends.
   ui::FakeClick(display_, window, close.x, close.y);
   ASSERT_TRUE(WaitFor([&] { return Titled("[SS]") == 0; }, 60s)) << DumpAll("service-road-close");
+  EndConsole(*console);
+}
+
+// An element of the settings file as python's own XML reader finds it;
+// "" when it cannot be read.
+std::string ReadByPython(const std::u16string& settings, const char* element) {
+  const std::string command = std::string("python3 -c \"import sys, xml.etree.ElementTree as E; "
+                                          "print(E.parse(sys.argv[1]).getroot().findtext('") +
+                              element + "'))\" '" + ToUtf8(settings) + "'";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    if (pclose(p) != 0) return "";
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// The engineer chooses feet on the display settings page and applies it,
+// ends ServiceConsole and starts it again: the paper settings page shows
+// the rolls' lengths in feet and their widths in inches.
+TEST_F(ServiceRoadXvfb, FeetAppliedOnTheDisplayPageShowOnThePaperPageAfterARestart) {
+  ASSERT_NO_FATAL_FAILURE(Prepare([](qm_emu::ControlSettings&) {}, u"051"));
+  WriteXmlValue(settings_.c_str(), u"Unit", u"0");
+  ASSERT_EQ(ReadByPython(settings_, "Unit"), "0") << "metres to begin with";
+  ui::POINT unit{}, apply{}, close{};
+  std::vector<ui::POINT> to_paper;
+  struct Field {
+    ui::RECT rect;
+    std::vector<std::uint32_t> feet, metres;  // as each unit shows it
+  };
+  std::vector<Field> fields;  // per roll: the remaining length's unit, the width's unit, the width
+  {
+    Replica replica(settings_, Path(13), NoClient(), "051");
+    ASSERT_TRUE(replica.Created());
+    carepanel::CMaintenanceDlg& window = replica.Window();
+    const ui::HWND top = window.m_hWnd;
+    carepanel::CMaintenancePage* display = window.Page(carepanel::FindPageRow("051")->slot);
+    ASSERT_NE(display, nullptr);
+    unit = CentreInClient(top, ui::GetDlgItem(display->m_hWnd, carepanel::kIdDisplayUnitCombo));
+    apply = CentreInClient(top, ui::GetDlgItem(display->m_hWnd, carepanel::kIdDisplayApply));
+    close = CentreInClient(top, ui::GetDlgItem(top, carepanel::kBackButtonId));
+    to_paper = replica.ClicksTo("022");
+    for (const ui::POINT& p : to_paper) ASSERT_GT(p.x, 0);
+    // The paper page as the bridge of a settings file with feet makes it;
+    // the same controls with the metric texts. The emulator's rolls are
+    // 8 inches (2032 tenths of a millimetre) wide.
+    replica.Bridge().m_iUnit = 1;
+    ui::SendMessageW(window.m_Tree.m_hWnd, ui::TVM_SELECTITEM, ui::TVGN_CARET,
+                     reinterpret_cast<ui::LPARAM>(replica.Item("022")));
+    carepanel::CMaintenancePage* paper = window.Page(carepanel::FindPageRow("022")->slot);
+    ASSERT_NE(paper, nullptr);
+    ASSERT_EQ(dynamic_cast<carepanel::CPaperSettingsDlg*>(paper)->m_nUnit, 1);
+    window.ShowWindow(ui::SW_SHOW);
+    ui::UpdateWindow(top);
+    const struct {
+      int carepanel::PaperRollIds::*id;
+      std::u16string feet, metres;
+    } texts[] = {{&carepanel::PaperRollIds::remain_unit, replica.Bridge().GetCommonString(u"UnitFeet"),
+                  replica.Bridge().GetCommonString(u"UnitMetre")},
+                 {&carepanel::PaperRollIds::width_unit, replica.Bridge().GetCommonString(u"UnitInch"),
+                  replica.Bridge().GetCommonString(u"UnitMilli")},
+                 {&carepanel::PaperRollIds::width, carepanel::PaperWidthText(2032, 1),
+                  carepanel::PaperWidthText(2032, 0)}};
+    ASSERT_EQ(carepanel::PaperWidthText(2032, 1), u"8.0");
+    for (const carepanel::PaperRollIds& ids : carepanel::kPaperRollIds)
+      for (const auto& t : texts) {
+        const ui::HWND control = ui::GetDlgItem(paper->m_hWnd, ids.*t.id);
+        ASSERT_NE(control, nullptr);
+        Field f{RectInClient(top, control), {}, {}};
+        ui::EnableWindow(control, ui::TRUE);  // as with the printer's records read
+        ui::SetWindowTextW(control, t.feet.c_str());
+        ui::UpdateWindow(top);
+        f.feet = EchoSeries::Pixels(top, f.rect);
+        ui::SetWindowTextW(control, t.metres.c_str());
+        ui::UpdateWindow(top);
+        f.metres = EchoSeries::Pixels(top, f.rect);
+        ASSERT_NE(f.feet, f.metres);
+        fields.push_back(std::move(f));
+      }
+    if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR"))
+      ui::DumpWindowPng(top, (fs::path(dir) / "service-road-feet-replica.png").string());
+  }
+  ui::SetResourceInstance(nullptr);
+  // The replica's choice of the paper page went into the settings.
+  WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", u"051");
+  ASSERT_EQ(ReadByPython(settings_, "Unit"), "0");
+  std::optional<zel::test::Child> console;
+  Window window = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenConsole(&console, "051", &window));
+  DumpX(window, "service-road-feet-051.png");
+
+  // Feet chosen in the unit's list with the keyboard, then Apply: the
+  // settings file holds unit 1 and the page says it was saved.
+  ui::FakeClick(display_, window, unit.x, unit.y);
+  XSync(display_, False);
+  EXPECT_TRUE(ui::WaitForSettled(display_, window));
+  ui::FakeKey(display_, window, XK_Down);
+  ui::FakeKey(display_, window, XK_Return);
+  EXPECT_TRUE(ui::WaitForSettled(display_, window));
+  DumpX(window, "service-road-feet-chosen.png");
+  Window box = 0;
+  // A click the layer took for the second of a double click is made again.
+  ASSERT_TRUE(WaitFor([&] {
+    ui::FakeClick(display_, window, apply.x, apply.y);
+    return WaitFor([&] { return (box = OtherViewable(window)) != 0; }, 5s);
+  }, 60s)) << "no box after Apply" << DumpAll("service-road-feet-apply");
+  EXPECT_TRUE(SettledWhileShown(box));
+  DumpX(box, "service-road-feet-saved.png");
+  EXPECT_EQ(ReadByPython(settings_, "Unit"), "1");
+  EXPECT_TRUE(WaitFor([&] {
+    if (OtherViewable(window) == 0) return true;
+    ui::FakeKey(display_, OtherViewable(window), XK_Return);
+    return WaitFor([&] { return OtherViewable(window) == 0; }, 5s);
+  }, 60s)) << AllTitles(display_);
+
+  // ServiceConsole ended with the window closed, and started again.
+  ui::FakeClick(display_, window, close.x, close.y);
+  ASSERT_TRUE(WaitFor([&] { return Titled("[SS]") == 0; }, 60s)) << DumpAll("service-road-feet-close");
+  EndConsole(*console);
+  console.reset();
+  XCloseDisplay(display_);
+  display_ = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenConsole(&console, "051", &window));
+  for (const ui::POINT& p : to_paper) {
+    ui::FakeClick(display_, window, p.x, p.y);
+    XSync(display_, False);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Titled("[022]  [SS]") == window; }, 60s)) << DumpAll("service-road-feet-022");
+  EXPECT_TRUE(ui::WaitForSettled(display_, window));
+  // The printer's records come with the page's first reading.
+  EXPECT_TRUE(WaitFor([&] {
+    for (const Field& f : fields)
+      if (XPixels(window, f.rect) != f.feet) return false;
+    return true;
+  }, 30s)) << DumpAll("service-road-feet-paper");
+  DumpX(window, "service-road-feet-022.png");
+  for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_NE(XPixels(window, fields[i].rect), fields[i].metres) << i;
+  ui::FakeClick(display_, window, close.x, close.y);
+  ASSERT_TRUE(WaitFor([&] { return Titled("[SS]") == 0; }, 60s)) << DumpAll("service-road-feet-end");
   EndConsole(*console);
 }
 
