@@ -169,6 +169,35 @@ TEST_F(MachineryPage, ATestPrintRefusedAfterTheDensitiesWentInSetsTheReadOnesAga
   EXPECT_TRUE(window_->m_bSettingsChanged);
 }
 
+// Both rolls out of paper: the print server refuses every order but the
+// plain settings while the printer stops for paper, the test densities
+// too, so nothing is set and nothing printed.
+TEST_F(MachineryPage, OutOfPaperTheTestDensitiesAreRefusedAndNothingPrints) {
+  COptionMachineryDlg* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").SetPaperEnd(qm_emu::PaperEnd::kBoth));
+  const auto inner = [&] {
+    const std::vector<std::uint8_t> status = api64_->Record(P(), 1000);
+    return status.size() >= 2992 ? carepaneltest::I32(status, 2988) : -1;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return inner() == qm_emu::kStatusPaperError; }, 60s)) << inner();
+  Slide(page, carepanel::kIdOptMachHead1, 4);
+  const std::size_t before = Count(Lines("SetBackPrintThickness. ePaperKind"), "SetBackPrintThickness.");
+  const qm_emu::PrintedPageRecord printed(StateFolder());
+  const std::size_t pages = printed.List().size();
+  Answer({});
+  Press(page, carepanel::kIdOptMachTestPrint);
+  EXPECT_TRUE(PumpUntil([&] { return SawBox(u"Msg0029"); }, 30s)) << BoxTexts();
+  EXPECT_NE(Lines("SetBackPrintThickness error : code = -8013"), "");
+  EXPECT_EQ(Lines("TestBackPrint error"), "") << "no print asked";
+  EXPECT_EQ(Count(Lines("SetBackPrintThickness. ePaperKind"), "SetBackPrintThickness."), before);
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").SetPaperEnd(qm_emu::PaperEnd::kNone));
+  Pump(500ms);
+  EXPECT_EQ(printed.List().size(), pages);
+  EXPECT_TRUE(Enabled(page, carepanel::kIdOptMachApply));
+  EXPECT_TRUE(window_->m_bSettingsChanged) << "the moved slider stays pending";
+}
+
 TEST_F(MachineryPage, TheSorterAloneSendsNoDensities) {
   COptionMachineryDlg* page = OpenPage();
   ASSERT_NE(page, nullptr);
