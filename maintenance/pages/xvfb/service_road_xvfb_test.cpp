@@ -3,10 +3,11 @@
 // access code typed into its dialog through the X server, the maintenance
 // window's items clicked in its tree by the pointer, each page looked at,
 // the carriage counter cleared behind the typed clear code, the control PC
-// pinged and the heads cleaned. ServiceConsole is a program of its own; where its controls are
-// is worked out on a window of the same kind in the test (never shown),
-// and what it shows is read back from the X server (PNGs into
-// CAREPANEL_DUMP_DIR when set).
+// pinged and the heads cleaned; a unit chosen that shows after a restart.
+// ServiceConsole is a program of its own; where its controls are is worked
+// out on a window of the same kind in the test (never shown), and what it
+// shows is read back from the X server (PNGs into CAREPANEL_DUMP_DIR when
+// set).
 #include <X11/keysym.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -189,6 +190,21 @@ class Replica {
   bool created_ = false;
 };
 
+// The pixels of a rectangle of a window's client area as the window layer
+// composes them, row by row.
+std::vector<std::uint32_t> Pixels(ui::HWND top, const ui::RECT& r) {
+  ui::Surface picture;
+  if (!ui::ComposeWindow(top, &picture)) return {};
+  ui::RECT w{};
+  ui::GetWindowRect(top, &w);
+  ui::POINT origin{0, 0};
+  ui::ClientToScreen(top, &origin);
+  std::vector<std::uint32_t> out;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) out.push_back(picture.At(x + origin.x - w.left, y + origin.y - w.top));
+  return out;
+}
+
 // The connection check page as the replica lays it out: the Ping button,
 // the Back button, and the pixels of the address and of the results of a
 // series of four echoes all answered, as the page shows them, and of the
@@ -198,19 +214,6 @@ struct EchoSeries {
   ui::RECT address{}, answered{}, with_ttl{}, failed{}, longest{}, back{};
   std::vector<std::uint32_t> address_pixels, four, four_with_ttl, zero, empty, empty_longest;
 
-  // The window's picture in its client area's points.
-  static std::vector<std::uint32_t> Pixels(ui::HWND top, const ui::RECT& r) {
-    ui::Surface picture;
-    if (!ui::ComposeWindow(top, &picture)) return {};
-    ui::RECT w{};
-    ui::GetWindowRect(top, &w);
-    ui::POINT origin{0, 0};
-    ui::ClientToScreen(top, &origin);
-    std::vector<std::uint32_t> out;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) out.push_back(picture.At(x + origin.x - w.left, y + origin.y - w.top));
-    return out;
-  }
   void Look(Replica& replica) {
     carepanel::CMaintenanceDlg& window = replica.Window();
     const ui::HWND top = window.m_hWnd;
@@ -685,10 +688,10 @@ TEST_F(ServiceRoadXvfb, FeetAppliedOnTheDisplayPageShowOnThePaperPageAfterAResta
         ui::EnableWindow(control, ui::TRUE);  // as with the printer's records read
         ui::SetWindowTextW(control, t.feet.c_str());
         ui::UpdateWindow(top);
-        f.feet = EchoSeries::Pixels(top, f.rect);
+        f.feet = Pixels(top, f.rect);
         ui::SetWindowTextW(control, t.metres.c_str());
         ui::UpdateWindow(top);
-        f.metres = EchoSeries::Pixels(top, f.rect);
+        f.metres = Pixels(top, f.rect);
         ASSERT_NE(f.feet, f.metres);
         fields.push_back(std::move(f));
       }
