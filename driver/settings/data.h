@@ -1183,6 +1183,8 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t GetAdjustmentMaskAll();
   std::uint32_t GetAdjustmentMask();
   std::uint32_t GetCorrectionMask();
+  // The correction words of every mode record's colour-mode blocks.
+  std::uint32_t GetCorrectionMaskAll();
   int CanChangeBidirectional();
   int HasNonRollSource();
   // GetSourceKindMaskAll's value of the current source with that of its
