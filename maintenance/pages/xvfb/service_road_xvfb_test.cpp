@@ -2,16 +2,18 @@
 // with /f:setting /u:passservice for a printer of the control PC, the
 // access code typed into its dialog through the X server, the maintenance
 // window's items clicked in its tree by the pointer, each page looked at,
-// the carriage counter cleared behind the typed clear code and the heads
-// cleaned. ServiceConsole is a program of its own; where its controls are
-// is worked out on a window of the same kind in the test (never shown),
-// and what it shows is read back from the X server (PNGs into
-// CAREPANEL_DUMP_DIR when set).
+// the carriage counter cleared behind the typed clear code, the control PC
+// pinged and the heads cleaned; a unit chosen that shows after a restart.
+// ServiceConsole is a program of its own; where its controls are is worked
+// out on a window of the same kind in the test (never shown), and what it
+// shows is read back from the X server (PNGs into CAREPANEL_DUMP_DIR when
+// set).
 #include <X11/keysym.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -27,6 +29,9 @@
 #include "maintenance/pages/page_base.h"
 #include "maintenance/pages/quality_correction_dlg.h"
 #include "maintenance/pages/service/clear_counter2_dlg.h"
+#include "maintenance/pages/service/connect_confirm_dlg.h"
+#include "maintenance/pages/service/display_setting_dlg.h"
+#include "maintenance/pages/service/paper_settings_dlg.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/gdi/surface.h"
@@ -71,8 +76,11 @@ ui::RECT RectInClient(ui::HWND top, ui::HWND control) {
 // a bridge without a printer: the tree's places and the page's controls.
 class Replica {
  public:
-  Replica(const std::u16string& settings, const std::u16string& resource, const std::u16string& no_client)
-      : bridge_(settings.c_str(), resource.c_str(), no_client.c_str()),
+  // opened: the item the settings make the window open on.
+  Replica(const std::u16string& settings, const std::u16string& resource, const std::u16string& no_client,
+          const std::string& opened = "0311")
+      : selected_(opened),
+        bridge_(settings.c_str(), resource.c_str(), no_client.c_str()),
         dlg_(&level_, &bridge_, nullptr, 0, 1, 0, 0, 0, 0) {
     created_ = dlg_.Create(carepanel::kMaintenanceTemplate, nullptr);
   }
@@ -80,6 +88,23 @@ class Replica {
     if (created_) dlg_.DestroyWindow();
   }
   bool Created() const { return created_; }
+  // Without a printer the window has no connection check; the console's,
+  // for a printer served by a control PC, has its group after the
+  // software group.
+  void AddConnectionCheck() {
+    const ui::HWND tree = dlg_.m_Tree.m_hWnd;
+    std::u16string group = u"06." + dlg_.GetItemName("06"), item = u"061." + dlg_.GetItemName("061");
+    ui::TVINSERTSTRUCTW ins{};
+    ins.hParent = ui::TVI_ROOT();
+    ins.hInsertAfter = Item("05");
+    ins.item.mask = ui::TVIF_TEXT;
+    ins.item.pszText = group.data();
+    ins.hParent = reinterpret_cast<ui::HTREEITEM>(
+        ui::SendMessageW(tree, ui::TVM_INSERTITEMW, 0, reinterpret_cast<ui::LPARAM>(&ins)));
+    ins.hInsertAfter = ui::TVI_LAST();
+    ins.item.pszText = item.data();
+    ui::SendMessageW(tree, ui::TVM_INSERTITEMW, 0, reinterpret_cast<ui::LPARAM>(&ins));
+  }
   carepanel::CMaintenanceDlg& Window() { return dlg_; }
   CDataInterface& Bridge() { return bridge_; }
 
@@ -158,11 +183,68 @@ class Replica {
     }
   }
 
-  std::string selected_ = "0311";  // as the window opens
+  std::string selected_;
   int level_ = 93;
   CDataInterface bridge_;
   carepanel::CMaintenanceDlg dlg_;
   bool created_ = false;
+};
+
+// The pixels of a rectangle of a window's client area as the window layer
+// composes them, row by row.
+std::vector<std::uint32_t> Pixels(ui::HWND top, const ui::RECT& r) {
+  ui::Surface picture;
+  if (!ui::ComposeWindow(top, &picture)) return {};
+  ui::RECT w{};
+  ui::GetWindowRect(top, &w);
+  ui::POINT origin{0, 0};
+  ui::ClientToScreen(top, &origin);
+  std::vector<std::uint32_t> out;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) out.push_back(picture.At(x + origin.x - w.left, y + origin.y - w.top));
+  return out;
+}
+
+// The connection check page as the replica lays it out: the Ping button,
+// the Back button, and the pixels of the address and of the results of a
+// series of four echoes all answered, as the page shows them, and of the
+// empty fields before.
+struct EchoSeries {
+  ui::POINT ping{};
+  ui::RECT address{}, answered{}, with_ttl{}, failed{}, longest{}, back{};
+  std::vector<std::uint32_t> address_pixels, four, four_with_ttl, zero, empty, empty_longest;
+
+  void Look(Replica& replica) {
+    carepanel::CMaintenanceDlg& window = replica.Window();
+    const ui::HWND top = window.m_hWnd;
+    ui::SendMessageW(window.m_Tree.m_hWnd, ui::TVM_SELECTITEM, ui::TVGN_CARET,
+                     reinterpret_cast<ui::LPARAM>(replica.Item("061")));
+    carepanel::CMaintenancePage* page = window.Page(carepanel::FindPageRow("061")->slot);
+    ASSERT_NE(page, nullptr);
+    const auto field = [&](int id) { return ui::GetDlgItem(page->m_hWnd, id); };
+    ping = CentreInClient(top, field(carepanel::kIdConnectPing));
+    address = RectInClient(top, field(carepanel::kIdConnectAddress));
+    answered = RectInClient(top, field(carepanel::kIdConnectSend));
+    with_ttl = RectInClient(top, field(carepanel::kIdConnectRecv));
+    failed = RectInClient(top, field(carepanel::kIdConnectFail));
+    longest = RectInClient(top, field(carepanel::kIdConnectLongest));
+    back = RectInClient(top, ui::GetDlgItem(top, carepanel::kBackButtonId));
+    ui::UpdateWindow(top);
+    empty = Pixels(top, answered);
+    empty_longest = Pixels(top, longest);
+    ui::SetDlgItemTextW(page->m_hWnd, carepanel::kIdConnectAddress, u"127.0.0.1");
+    ui::SetDlgItemTextW(page->m_hWnd, carepanel::kIdConnectSend, u"4");
+    ui::SetDlgItemTextW(page->m_hWnd, carepanel::kIdConnectRecv, u"4");
+    ui::SetDlgItemTextW(page->m_hWnd, carepanel::kIdConnectFail, u"0");
+    ui::UpdateWindow(top);
+    address_pixels = Pixels(top, address);
+    four = Pixels(top, answered);
+    four_with_ttl = Pixels(top, with_ttl);
+    zero = Pixels(top, failed);
+    ASSERT_FALSE(four.empty());
+    ASSERT_NE(four, empty);
+    ASSERT_NE(zero, four);
+  }
 };
 
 class ServiceRoadXvfb : public InfoWindowControlPc {
@@ -205,15 +287,24 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
     if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) return 0xFF000000u;
     return pixels[static_cast<std::size_t>(p.y) * w + p.x];
   }
-  // The display, the real fonts, the printer as set and polled, the
-  // settings of the service engineer with the item the window opens on,
-  // and the maintenance module's resources for the replica.
-  void Prepare(const std::function<void(qm_emu::ControlSettings&)>& set, const char16_t* item) {
+  // The display, the real fonts, the printer as set (served by a control
+  // PC when control_pc) and polled, the settings of the service engineer
+  // with the item the window opens on, and the maintenance module's
+  // resources for the replica.
+  void Prepare(const std::function<void(qm_emu::ControlSettings&)>& set, const char16_t* item,
+               bool control_pc = false) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
     ASSERT_TRUE(ui::DisplayUp());
     ui::UseTestFont(false);  // the real fonts, as ServiceConsole draws them
     ui::RegisterPredefinedClasses();
     ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
+    if (control_pc) {
+      char16_t data[kZELPathChars] = {};
+      ASSERT_EQ(ZELUtilGetAppDataPath(2, data), 0);
+      const std::u16string info = (fs::path(ToUtf8(data)) / "ZELPrinterInfo.ini").u16string();
+      CZELFileUtility file(info.c_str(), ZEL_FILE_READWRITEMODE, ZEL_FILE_OPTION_NONE);
+      ASSERT_EQ(file.WriteString(u"Printer", u"HasControlPC", u"1"), 0);
+    }
     // The operations' length from the printer's start-up on: its shut-down
     // is one, which the print server waits for in half-second steps.
     std::uint32_t operation_ms = 0;
@@ -319,6 +410,27 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
     }, 180s)) << AllTitles(display_);
     EXPECT_EQ(ui::FindViewableTitled(display_, "[P0014]"), 0u) << "the code's dialog went with the right code";
   }
+  // On the connection check page: the control PC's address shown, Ping
+  // clicked, and four echoes answered from it, none failed, times shown;
+  // Back usable again after the series.
+  void PingTheControlPc(Window window, const EchoSeries& echo) {
+    EXPECT_TRUE(WaitFor([&] { return XPixels(window, echo.address) == echo.address_pixels; }, 10s))
+        << "the address does not read 127.0.0.1" << DumpAll("service-road-061-address");
+    const std::vector<std::uint32_t> back = XPixels(window, echo.back);
+    EXPECT_EQ(XPixels(window, echo.answered), echo.empty);
+    // A click the layer took for the second of a double click is made again.
+    ASSERT_TRUE(WaitFor([&] {
+      ui::FakeClick(display_, window, echo.ping.x, echo.ping.y);
+      return WaitFor([&] { return XPixels(window, echo.answered) != echo.empty; }, 10s);
+    }, 60s)) << "no results after a click at " << echo.ping.x << "," << echo.ping.y << DumpAll("service-road-061-ping");
+    EXPECT_TRUE(ui::WaitForSettled(display_, window));
+    DumpX(window, "service-road-061-answered.png");
+    EXPECT_EQ(XPixels(window, echo.answered), echo.four) << "not 4 answered";
+    EXPECT_EQ(XPixels(window, echo.with_ttl), echo.four_with_ttl) << "not 4 with a time to live";
+    EXPECT_EQ(XPixels(window, echo.failed), echo.zero) << "not 0 failed";
+    EXPECT_NE(XPixels(window, echo.longest), echo.empty_longest) << "no longest time";
+    EXPECT_TRUE(WaitFor([&] { return XPixels(window, echo.back) == back; }, 10s)) << "Back stays disabled";
+  }
   // True once the window's painting has settled (the same picture twice
   // 200 ms apart, not of one colour); false as soon as it is no longer
   // shown, as the busy message goes by itself, so that the caller looks
@@ -366,7 +478,7 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
         s.aid_results = std::vector<std::uint32_t>{0, 0, 0, 1, 5, 16, 20, 0, 0, 0, 21, 0};
         s.operation_ms = 6000;
       },
-      u"0311"));
+      u"0311", true));
   // The printer's carriage counter above 0, set by the test's own client.
   ASSERT_NO_FATAL_FAILURE(MakeBridge());
   ASSERT_EQ(bridge_->m_pfnZEL_ClientLock(P(), 3), 0);
@@ -380,15 +492,17 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
   // The settings pages, then the service pages, then back to the cleaning.
   const char* codes[] = {"0312", "0313", "021",  "0331", "0321", "0324", "0325", "036",  "0431", "0432",
                          "0471", "0482", "0483", "041",  "0421", "0422", "0423", "044",  "0451", "0452",
-                         "0481", "0453", "051",  "011",  "013",  "022",  "0433", "012",  "0311"};
+                         "0481", "0453", "051",  "061",  "011",  "013",  "022",  "0433", "012",  "0311"};
   std::vector<std::vector<ui::POINT>> clicks;
   ui::POINT button{}, result{}, close{}, media{}, carriage{}, apply{};
   ui::POINT heads[carepanel::kHeadCount] = {};
   std::vector<std::uint32_t> msg0009;  // the result text's pixels, row by row
   ui::RECT result_rect{};
+  EchoSeries echo;
   {
     Replica replica(settings_, Path(13), NoClient());
     ASSERT_TRUE(replica.Created());
+    replica.AddConnectionCheck();
     for (const char* code : codes) {
       clicks.push_back(replica.ClicksTo(code));
       for (const ui::POINT& p : clicks.back()) ASSERT_GT(p.x, 0) << code;
@@ -438,6 +552,7 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
     auto* quality = replica.Window().Page(carepanel::FindPageRow("0324")->slot);
     ASSERT_NE(quality, nullptr);
     media = CentreInClient(top, ui::GetDlgItem(quality->m_hWnd, carepanel::kIdQualitySupportMedia));
+    ASSERT_NO_FATAL_FAILURE(echo.Look(replica));
   }
   ui::SetResourceInstance(nullptr);
   WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", u"0311");
@@ -457,6 +572,7 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
     EXPECT_TRUE(ui::WaitForSettled(display_, window));
     DumpX(window, std::string("service-road-") + codes[i] + ".png");
     if (std::string(codes[i]) == "0453") ClearCarriageCounter(window, carriage, apply);
+    if (std::string(codes[i]) == "061") ASSERT_NO_FATAL_FAILURE(PingTheControlPc(window, echo));
     if (i > 0 && std::string(codes[i - 1]) == "0324")
       EXPECT_TRUE(WaitFor([&] { return Titled("[P0016]") == 0; }, 30s)) << "the popup closes with its page";
     if (std::string(codes[i]) != "0324") continue;
@@ -497,6 +613,148 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
   // The window closed by the engineer; ServiceConsole then ends.
   ui::FakeClick(display_, window, close.x, close.y);
   ASSERT_TRUE(WaitFor([&] { return Titled("[SS]") == 0; }, 60s)) << DumpAll("service-road-close");
+  EndConsole(*console);
+}
+
+// An element of the settings file as python's own XML reader finds it;
+// "" when it cannot be read.
+std::string ReadByPython(const std::u16string& settings, const char* element) {
+  const std::string command = std::string("python3 -c \"import sys, xml.etree.ElementTree as E; "
+                                          "print(E.parse(sys.argv[1]).getroot().findtext('") +
+                              element + "'))\" '" + ToUtf8(settings) + "'";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    if (pclose(p) != 0) return "";
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// The engineer chooses feet on the display settings page and applies it,
+// ends ServiceConsole and starts it again: the paper settings page shows
+// the rolls' lengths in feet and their widths in inches.
+TEST_F(ServiceRoadXvfb, FeetAppliedOnTheDisplayPageShowOnThePaperPageAfterARestart) {
+  ASSERT_NO_FATAL_FAILURE(Prepare([](qm_emu::ControlSettings&) {}, u"051"));
+  WriteXmlValue(settings_.c_str(), u"Unit", u"0");
+  ASSERT_EQ(ReadByPython(settings_, "Unit"), "0") << "metres to begin with";
+  ui::POINT unit{}, apply{}, close{};
+  std::vector<ui::POINT> to_paper;
+  struct Field {
+    ui::RECT rect;
+    std::vector<std::uint32_t> feet, metres;  // as each unit shows it
+  };
+  std::vector<Field> fields;  // per roll: the remaining length's unit, the width's unit, the width
+  {
+    Replica replica(settings_, Path(13), NoClient(), "051");
+    ASSERT_TRUE(replica.Created());
+    carepanel::CMaintenanceDlg& window = replica.Window();
+    const ui::HWND top = window.m_hWnd;
+    carepanel::CMaintenancePage* display = window.Page(carepanel::FindPageRow("051")->slot);
+    ASSERT_NE(display, nullptr);
+    unit = CentreInClient(top, ui::GetDlgItem(display->m_hWnd, carepanel::kIdDisplayUnitCombo));
+    apply = CentreInClient(top, ui::GetDlgItem(display->m_hWnd, carepanel::kIdDisplayApply));
+    close = CentreInClient(top, ui::GetDlgItem(top, carepanel::kBackButtonId));
+    to_paper = replica.ClicksTo("022");
+    for (const ui::POINT& p : to_paper) ASSERT_GT(p.x, 0);
+    // The paper page as the bridge of a settings file with feet makes it;
+    // the same controls with the metric texts. The emulator's rolls are
+    // 8 inches (2032 tenths of a millimetre) wide.
+    replica.Bridge().m_iUnit = 1;
+    ui::SendMessageW(window.m_Tree.m_hWnd, ui::TVM_SELECTITEM, ui::TVGN_CARET,
+                     reinterpret_cast<ui::LPARAM>(replica.Item("022")));
+    carepanel::CMaintenancePage* paper = window.Page(carepanel::FindPageRow("022")->slot);
+    ASSERT_NE(paper, nullptr);
+    ASSERT_EQ(dynamic_cast<carepanel::CPaperSettingsDlg*>(paper)->m_nUnit, 1);
+    window.ShowWindow(ui::SW_SHOW);
+    ui::UpdateWindow(top);
+    const struct {
+      int carepanel::PaperRollIds::*id;
+      std::u16string feet, metres;
+    } texts[] = {{&carepanel::PaperRollIds::remain_unit, replica.Bridge().GetCommonString(u"UnitFeet"),
+                  replica.Bridge().GetCommonString(u"UnitMetre")},
+                 {&carepanel::PaperRollIds::width_unit, replica.Bridge().GetCommonString(u"UnitInch"),
+                  replica.Bridge().GetCommonString(u"UnitMilli")},
+                 {&carepanel::PaperRollIds::width, carepanel::PaperWidthText(2032, 1),
+                  carepanel::PaperWidthText(2032, 0)}};
+    ASSERT_EQ(carepanel::PaperWidthText(2032, 1), u"8.0");
+    for (const carepanel::PaperRollIds& ids : carepanel::kPaperRollIds)
+      for (const auto& t : texts) {
+        const ui::HWND control = ui::GetDlgItem(paper->m_hWnd, ids.*t.id);
+        ASSERT_NE(control, nullptr);
+        Field f{RectInClient(top, control), {}, {}};
+        ui::EnableWindow(control, ui::TRUE);  // as with the printer's records read
+        ui::SetWindowTextW(control, t.feet.c_str());
+        ui::UpdateWindow(top);
+        f.feet = Pixels(top, f.rect);
+        ui::SetWindowTextW(control, t.metres.c_str());
+        ui::UpdateWindow(top);
+        f.metres = Pixels(top, f.rect);
+        ASSERT_NE(f.feet, f.metres);
+        fields.push_back(std::move(f));
+      }
+    if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR"))
+      ui::DumpWindowPng(top, (fs::path(dir) / "service-road-feet-replica.png").string());
+  }
+  ui::SetResourceInstance(nullptr);
+  // The replica's choice of the paper page went into the settings.
+  WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", u"051");
+  ASSERT_EQ(ReadByPython(settings_, "Unit"), "0");
+  std::optional<zel::test::Child> console;
+  Window window = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenConsole(&console, "051", &window));
+  DumpX(window, "service-road-feet-051.png");
+
+  // Feet chosen in the unit's list with the keyboard, then Apply: the
+  // settings file holds unit 1 and the page says it was saved.
+  ui::FakeClick(display_, window, unit.x, unit.y);
+  XSync(display_, False);
+  EXPECT_TRUE(ui::WaitForSettled(display_, window));
+  ui::FakeKey(display_, window, XK_Down);
+  ui::FakeKey(display_, window, XK_Return);
+  EXPECT_TRUE(ui::WaitForSettled(display_, window));
+  DumpX(window, "service-road-feet-chosen.png");
+  Window box = 0;
+  // A click the layer took for the second of a double click is made again.
+  ASSERT_TRUE(WaitFor([&] {
+    ui::FakeClick(display_, window, apply.x, apply.y);
+    return WaitFor([&] { return (box = OtherViewable(window)) != 0; }, 5s);
+  }, 60s)) << "no box after Apply" << DumpAll("service-road-feet-apply");
+  EXPECT_TRUE(SettledWhileShown(box));
+  DumpX(box, "service-road-feet-saved.png");
+  EXPECT_EQ(ReadByPython(settings_, "Unit"), "1");
+  EXPECT_TRUE(WaitFor([&] {
+    if (OtherViewable(window) == 0) return true;
+    ui::FakeKey(display_, OtherViewable(window), XK_Return);
+    return WaitFor([&] { return OtherViewable(window) == 0; }, 5s);
+  }, 60s)) << AllTitles(display_);
+
+  // ServiceConsole ended with the window closed, and started again.
+  ui::FakeClick(display_, window, close.x, close.y);
+  ASSERT_TRUE(WaitFor([&] { return Titled("[SS]") == 0; }, 60s)) << DumpAll("service-road-feet-close");
+  EndConsole(*console);
+  console.reset();
+  XCloseDisplay(display_);
+  display_ = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenConsole(&console, "051", &window));
+  for (const ui::POINT& p : to_paper) {
+    ui::FakeClick(display_, window, p.x, p.y);
+    XSync(display_, False);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Titled("[022]  [SS]") == window; }, 60s)) << DumpAll("service-road-feet-022");
+  EXPECT_TRUE(ui::WaitForSettled(display_, window));
+  // The printer's records come with the page's first reading.
+  EXPECT_TRUE(WaitFor([&] {
+    for (const Field& f : fields)
+      if (XPixels(window, f.rect) != f.feet) return false;
+    return true;
+  }, 30s)) << DumpAll("service-road-feet-paper");
+  DumpX(window, "service-road-feet-022.png");
+  for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_NE(XPixels(window, fields[i].rect), fields[i].metres) << i;
+  ui::FakeClick(display_, window, close.x, close.y);
+  ASSERT_TRUE(WaitFor([&] { return Titled("[SS]") == 0; }, 60s)) << DumpAll("service-road-feet-end");
   EndConsole(*console);
 }
 

@@ -1,7 +1,7 @@
 // The hardware settings page over the control PC: the printer's name and
 // installation date as a second client reads them after Apply, dates that
 // send nothing, the level's rights, the name's character check and a
-// refused order.
+// refused order, and a name refused after the date went in.
 #include <cstring>
 
 #include "maintenance/core/maintenance_utility.h"
@@ -12,6 +12,18 @@ namespace {
 
 using namespace servicetest;
 using carepanel::CHardwareSettingsDlg;
+
+// The bridge's order entry as the page reaches it, with the window's lock
+// lost once the date's order has gone through: the name's order that
+// follows meets a printer locked by no one of this window.
+decltype(CDataInterface::m_pfnZEL_ClientOrderMaintenance) g_order = nullptr;
+decltype(CDataInterface::m_pfnZEL_ClientUnlock) g_unlock = nullptr;
+int OrderLosingTheLockAfterTheDate(std::uint32_t printer, std::uint32_t id, CZELVariant* request,
+                                   ZELClientCompletionCallback completion, void* user) {
+  const int rc = g_order(printer, id, request, completion, user);
+  if (id == 6 && rc == 0) g_unlock(printer, 3);
+  return rc;
+}
 
 class HardwarePage : public ServiceHost {
  protected:
@@ -130,6 +142,35 @@ TEST_F(HardwarePage, AnOrderRefusedForTheLockSendsNothingMore) {
   EXPECT_EQ(SecondInstallDate(), date);
   EXPECT_EQ(TextOf(page, carepanel::kIdHardwareName), name);
   EXPECT_EQ(window_->m_bSettingsChanged, 0);
+}
+
+// The date's order goes through, the name's is refused: the page asks the
+// client for the printer's status and table again and shows what the
+// printer holds, the new date with the old name, not the values it showed
+// before Apply.
+TEST_F(HardwarePage, ANameRefusedAfterTheDateShowsWhatThePrinterHolds) {
+  CHardwareSettingsDlg* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  const std::string name = SecondName();
+  page->m_nDateFormat = 0;
+  const std::string old_date = TextOf(page, carepanel::kIdHardwareDate);
+  ASSERT_NE(old_date, "2031/07/16");
+  Type(page, carepanel::kIdHardwareName, u"HALFWAY");
+  Type(page, carepanel::kIdHardwareDate, u"2031/07/16");
+  g_order = bridge_->m_pfnZEL_ClientOrderMaintenance;
+  g_unlock = bridge_->m_pfnZEL_ClientUnlock;
+  bridge_->m_pfnZEL_ClientOrderMaintenance = &OrderLosingTheLockAfterTheDate;
+  Press(page, carepanel::kIdHardwareApply);
+  bridge_->m_pfnZEL_ClientOrderMaintenance = g_order;
+  EXPECT_TRUE(SawBox(u"Msg0084")) << BoxTexts();
+  EXPECT_EQ(BoxCount(), 1) << BoxTexts();
+  EXPECT_EQ(SecondInstallDate(), ParseDate(u"2031/07/16", 0)) << "the date went in";
+  EXPECT_EQ(SecondName(), name) << "the name did not";
+  EXPECT_EQ(TextOf(page, carepanel::kIdHardwareDate), "2031/07/16");
+  EXPECT_EQ(TextOf(page, carepanel::kIdHardwareName), name);
+  EXPECT_EQ(window_->m_bSettingsChanged, 0);
+  EXPECT_EQ(page->m_bNameChanged, 0);
+  EXPECT_EQ(page->m_bDateChanged, 0);
 }
 
 }  // namespace

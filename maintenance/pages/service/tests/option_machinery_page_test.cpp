@@ -1,6 +1,7 @@
 // The option machinery page over the control PC: the back-print densities
 // of the chosen roll read and sent, the test print with the densities put
-// back after it, and the sorter switched without touching the densities.
+// back after it, also when the printer refuses the print, and the sorter
+// switched without touching the densities.
 #include <cstring>
 
 #include "maintenance/pages/service/option_chk_dlg.h"
@@ -121,6 +122,80 @@ TEST_F(MachineryPage, DensitiesOfTheBackPrintRollAreReadAndSent) {
       << last;
   EXPECT_EQ(Pos(page, carepanel::kIdOptMachHead2), 6) << "the moved slider stays a pending change";
   EXPECT_TRUE(window_->m_bSettingsChanged);
+}
+
+// A job still open on the printer: the print server takes the test
+// densities (a setting) but refuses the test print (a print while the
+// printer is busy). The page says so, and the densities read before are
+// set again at once; the window stays usable.
+TEST_F(MachineryPage, ATestPrintRefusedAfterTheDensitiesWentInSetsTheReadOnesAgain) {
+  COptionMachineryDlg* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  const int read1 = static_cast<std::int8_t>(page->m_Density[0]) - 2;
+  const int read2 = static_cast<std::int8_t>(page->m_Density[1]) - 2;
+  SetEmulator([](qm_emu::ControlSettings& s) { s.status = qm_emu::kStatusJobOpen; });
+  const auto inner = [&] {
+    const std::vector<std::uint8_t> status = api64_->Record(P(), 1000);
+    return status.size() >= 2992 ? carepaneltest::I32(status, 2988) : -1;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return inner() == qm_emu::kStatusJobOpen; }, 60s)) << inner();
+  Slide(page, carepanel::kIdOptMachHead1, 0);
+  Slide(page, carepanel::kIdOptMachHead2, 5);
+  const std::size_t before = Count(Lines("SetBackPrintThickness. ePaperKind"), "SetBackPrintThickness.");
+  const qm_emu::PrintedPageRecord printed(StateFolder());
+  const std::size_t pages = printed.List().size();
+  Answer({});
+  Press(page, carepanel::kIdOptMachTestPrint);
+  EXPECT_TRUE(PumpUntil([&] { return SawBox(u"Msg0075"); }, 30s)) << BoxTexts();
+  EXPECT_EQ(BoxCount(), 1) << BoxTexts();
+  EXPECT_NE(Lines("TestBackPrint error : code = -8014"), "");
+  const std::string all = Lines("SetBackPrintThickness. ePaperKind");
+  ASSERT_EQ(Count(all, "SetBackPrintThickness."), before + 2) << all;
+  const std::size_t at = all.rfind("SetBackPrintThickness.");
+  const std::string test = all.substr(all.rfind("SetBackPrintThickness.", at - 1), at);
+  EXPECT_NE(test.find("nThickness1[-2] / nThickness2[3]"), std::string::npos) << test;
+  const std::string last = all.substr(at);
+  EXPECT_NE(last.find("nThickness1[" + std::to_string(read1) + "] / nThickness2[" + std::to_string(read2) + "]"),
+            std::string::npos)
+      << last;
+  // Nothing printed, the window not locked, the moved sliders still pending.
+  SetEmulator([](qm_emu::ControlSettings& s) { s.status.reset(); });
+  Pump(500ms);
+  EXPECT_EQ(printed.List().size(), pages);
+  EXPECT_TRUE(Enabled(page, carepanel::kIdOptMachTestPrint));
+  EXPECT_TRUE(Enabled(page, carepanel::kIdOptMachApply));
+  EXPECT_TRUE(BackEnabled());
+  EXPECT_EQ(Pos(page, carepanel::kIdOptMachHead2), 5);
+  EXPECT_TRUE(window_->m_bSettingsChanged);
+}
+
+// Both rolls out of paper: the print server refuses every order but the
+// plain settings while the printer stops for paper, the test densities
+// too, so nothing is set and nothing printed.
+TEST_F(MachineryPage, OutOfPaperTheTestDensitiesAreRefusedAndNothingPrints) {
+  COptionMachineryDlg* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").SetPaperEnd(qm_emu::PaperEnd::kBoth));
+  const auto inner = [&] {
+    const std::vector<std::uint8_t> status = api64_->Record(P(), 1000);
+    return status.size() >= 2992 ? carepaneltest::I32(status, 2988) : -1;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return inner() == qm_emu::kStatusPaperError; }, 60s)) << inner();
+  Slide(page, carepanel::kIdOptMachHead1, 4);
+  const std::size_t before = Count(Lines("SetBackPrintThickness. ePaperKind"), "SetBackPrintThickness.");
+  const qm_emu::PrintedPageRecord printed(StateFolder());
+  const std::size_t pages = printed.List().size();
+  Answer({});
+  Press(page, carepanel::kIdOptMachTestPrint);
+  EXPECT_TRUE(PumpUntil([&] { return SawBox(u"Msg0029"); }, 30s)) << BoxTexts();
+  EXPECT_NE(Lines("SetBackPrintThickness error : code = -8013"), "");
+  EXPECT_EQ(Lines("TestBackPrint error"), "") << "no print asked";
+  EXPECT_EQ(Count(Lines("SetBackPrintThickness. ePaperKind"), "SetBackPrintThickness."), before);
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").SetPaperEnd(qm_emu::PaperEnd::kNone));
+  Pump(500ms);
+  EXPECT_EQ(printed.List().size(), pages);
+  EXPECT_TRUE(Enabled(page, carepanel::kIdOptMachApply));
+  EXPECT_TRUE(window_->m_bSettingsChanged) << "the moved slider stays pending";
 }
 
 TEST_F(MachineryPage, TheSorterAloneSendsNoDensities) {
