@@ -19,6 +19,9 @@ struct DriverDataCache {
   CData* settings;
   zel::spooler::PrinterHandle printer;
   zel::ui::HINSTANCE module;
+  // The aligned copy the settings object works on when the application's
+  // settings record is not aligned (null otherwise).
+  std::uint8_t* shadow;
 };
 inline constexpr std::size_t kCacheBlockBytes = 64;
 static_assert(sizeof(DriverDataCache) <= kCacheBlockBytes);

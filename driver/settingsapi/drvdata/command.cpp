@@ -1,5 +1,6 @@
 #include "driver/settingsapi/drvdata/command.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -23,6 +24,39 @@ CDevCommand::CDevCommand(void* record) : record_(record) {
     }
   }
   settings_record_ = record_.Settings();
+  misaligned_ = reinterpret_cast<std::uintptr_t>(settings_record_) % alignof(std::uint64_t) != 0;
+}
+
+std::uint8_t* AllocShadow() {
+  auto* words = new std::uint64_t[(kSettingsRecordBytes + 7) / 8]();
+  return reinterpret_cast<std::uint8_t*>(words);
+}
+
+void FreeShadow(std::uint8_t* shadow) { delete[] reinterpret_cast<std::uint64_t*>(shadow); }
+
+std::uint8_t* CDevCommand::Shadow() {
+  if (cache_) {
+    if (!cache_->shadow) cache_->shadow = AllocShadow();
+    return cache_->shadow;
+  }
+  if (!own_shadow_) own_shadow_.reset(AllocShadow());
+  return own_shadow_.get();
+}
+
+void CDevCommand::ShadowIn() {
+  if (misaligned_ && settings_) std::memcpy(Shadow(), settings_record_, kSettingsRecordBytes);
+}
+
+void CDevCommand::ShadowOut() {
+  if (misaligned_ && settings_) std::memcpy(settings_record_, Shadow(), kSettingsRecordBytes);
+}
+
+int CDevCommand::Run(int (CDevCommand::*operation)(std::intptr_t), std::intptr_t data) {
+  if (!EnsureSettings()) return kLookupFailed;
+  ShadowIn();
+  const int rc = (this->*operation)(data);
+  ShadowOut();
+  return rc;
 }
 
 CDevCommand::~CDevCommand() {
@@ -50,15 +84,20 @@ bool CDevCommand::EnsureSettings() {
     else
       printer_ = printer;
   }
-  settings_ = new (std::nothrow) CData(settings_record_, printer, printer_name.c_str(), model_name.c_str());
+  void* on = settings_record_;
+  if (misaligned_) {
+    on = Shadow();
+    std::memcpy(on, settings_record_, kSettingsRecordBytes);
+  }
+  settings_ = new (std::nothrow) CData(on, printer, printer_name.c_str(), model_name.c_str());
   if (!settings_) return false;
   if (cache_) cache_->settings = settings_;
   return true;
 }
 
-int CDevCommand::Set(std::intptr_t data) { return EnsureSettings() ? DoSet(data) : kLookupFailed; }
-int CDevCommand::Get(std::intptr_t data) { return EnsureSettings() ? DoGet(data) : kLookupFailed; }
-int CDevCommand::Range(std::intptr_t data) { return EnsureSettings() ? DoRange(data) : kLookupFailed; }
+int CDevCommand::Set(std::intptr_t data) { return Run(&CDevCommand::DoSet, data); }
+int CDevCommand::Get(std::intptr_t data) { return Run(&CDevCommand::DoGet, data); }
+int CDevCommand::Range(std::intptr_t data) { return Run(&CDevCommand::DoRange, data); }
 
 zel::ui::HINSTANCE CDevCommand::ResourceModule() {
   if (cache_ && cache_->module) return cache_->module;

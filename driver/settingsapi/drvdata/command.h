@@ -74,6 +74,13 @@ class CDevCommand : public CCommand {
 
  private:
   bool EnsureSettings();
+  // The settings object reads the record through aligned fields: an
+  // application record whose size word is not a multiple of 8 gets an
+  // aligned copy, taken before and given back after every operation.
+  std::uint8_t* Shadow();
+  void ShadowIn();
+  void ShadowOut();
+  int Run(int (CDevCommand::*operation)(std::intptr_t), std::intptr_t data);
 
   DriverDataCache* cache_ = nullptr;
   CData* settings_ = nullptr;
@@ -83,7 +90,13 @@ class CDevCommand : public CCommand {
   bool module_tried_ = false;
   zel::spooler::PrinterHandle printer_ = 0;
   GlobalHandle locked_ = nullptr;
+  bool misaligned_ = false;
+  std::unique_ptr<std::uint8_t[]> own_shadow_;
 };
+
+// An aligned settings record copy (freed with FreeShadow).
+std::uint8_t* AllocShadow();
+void FreeShadow(std::uint8_t* shadow);
 
 // Owns at most one command object.
 class CNVDI {

@@ -59,6 +59,7 @@ int NvddClose(void* record) {
     if (cache->printer) zel::spooler::ClosePrinter(cache->printer);
     // Resource modules stay loaded for the process.
     delete cache->settings;
+    if (cache->shadow) FreeShadow(cache->shadow);
     *cache = {};
     GlobalUnlockHandle(handle);
   }
@@ -76,9 +77,15 @@ int NvddGetOrgDevMode(void* record, void* settings) {
     if (!zel::spooler::OpenPrinter(printer_name, &printer) || !printer) return 0;
     int result = 0;
     {
-      std::unique_ptr<CData> data(new (std::nothrow)
-                                      CData(settings, printer, printer_name.c_str(), model_name.c_str()));
+      // An unaligned record is filled through an aligned copy.
+      const bool misaligned = reinterpret_cast<std::uintptr_t>(settings) % alignof(std::uint64_t) != 0;
+      std::unique_ptr<std::uint8_t, void (*)(std::uint8_t*)> shadow(misaligned ? AllocShadow() : nullptr, FreeShadow);
+      if (shadow) std::memcpy(shadow.get(), settings, kSettingsRecordBytes);
+      std::unique_ptr<CData> data(new (std::nothrow) CData(shadow ? shadow.get() : settings, printer,
+                                                           printer_name.c_str(), model_name.c_str()));
       if (data) result = data->LoadDefaultSettings() ? 1 : 0;
+      data.reset();
+      if (shadow) std::memcpy(settings, shadow.get(), kSettingsRecordBytes);
     }
     zel::spooler::ClosePrinter(printer);
     return result;
