@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            : dd::NvddGetRange(record, id, argument);
   FUZZ_CHECK(KnownCode(rc));
   if (!places) FUZZ_CHECK(rc == -2);
-  if (id == 11) FUZZ_CHECK(rc == -1);
+  if (id == 11 && places) FUZZ_CHECK(rc == -1);
 
   // Nothing but the cache handle and the settings record changed.
   FUZZ_CHECK(Untouched(block.data(), kGuard) && Untouched(block.data() + kGuard + record_bytes, kGuard));
