@@ -1,10 +1,12 @@
 #include "driver/settingsapi/drvdata/command.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "driver/settings/data.h"
+#include "driver/settings/data_page_services.h"
 #include "platform/private_profile.h"
 
 namespace zel::drvdata {
@@ -234,6 +236,77 @@ int CDevCommand::GetSourceSizeLimits(Limits* limits, std::vector<std::int16_t>* 
 
 void CDevCommand::ClearTwoSidedFlag4() {
   if (CurrentMediaFlags() & 512) D().SetTwoSidedFlag(4, 0);
+}
+
+bool CDevCommand::MediaUsableWithSource(std::uint32_t media_index, std::uint32_t source_index) {
+  CData& d = D();
+  if (media_index > 0xFFFF || source_index > 15) return false;
+  if (!d.TestPaperKindDword4(Index16(media_index), 1u << (2 * source_index))) return false;
+  std::uint32_t source_flags = 0, media_flags = 0;
+  d.GetTable72Dword8(Index16(source_index), &source_flags);
+  d.GetPaperKindDword8(Index16(media_index), &media_flags);
+  return !((source_flags & 0x400000) && (media_flags & 0x10000) && d.GetColorMode() == 0);
+}
+
+std::vector<std::uint16_t> CDevCommand::MediaForSource() {
+  CData& d = D();
+  std::vector<std::uint16_t> ids;
+  const std::uint32_t bit = d.GetSourceBit();
+  std::uint32_t n = 0;
+  if (!d.GetPaperKindCount(&n)) return ids;
+  for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
+    std::uint32_t id = 0;
+    if (d.TestPaperKindDword4(Index16(i), bit) && d.GetPaperKindDword0(Index16(i), &id))
+      ids.push_back(static_cast<std::uint16_t>(id));
+  }
+  return ids;
+}
+
+int CDevCommand::SetAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code) {
+  const std::int32_t colour = ColourModeOfCode(colour_code);
+  // The level asked for, else the ones below it. The settings' quality
+  // word counts the other way: 2 is level 1, 1 level 2.
+  for (std::int32_t l = level; l >= 1; --l) {
+    const std::int32_t quality = l == 1 ? 2 : (l == 2 ? 1 : 0);
+    std::uint16_t mode = 0;
+    if (!PageSettings::SelectPrintMode(D(), media, quality, l, colour, 1, &mode)) continue;
+    if (!D().IsModeAllowedForSourceIndex(mode, SourceIndex())) continue;
+    // Chosen by level: mode kind 1, then the mode of the media, level and
+    // colour mode with its refresh.
+    D().SetSelectionMethod(1);
+    PageSettings::SelectPrintMode(D(), media, quality, l, colour, 1, nullptr);
+    D().MarkChange5();
+    ClearTwoSidedFlag4();
+    return kDone;
+  }
+  return kBadArgument;
+}
+
+bool CDevCommand::EnsureMediaForSource() {
+  CData& d = D();
+  std::uint32_t media_index = 0;
+  const bool known = d.FindMediaIndex(d.GetDmMediaType(), &media_index) != 0;
+  if (known && MediaUsableWithSource(media_index, SourceIndex()) &&
+      d.IsModeAllowedForSourceIndex(d.GetCurrentModeIndex(), SourceIndex()))
+    return true;
+  const std::vector<std::uint16_t> ids = MediaForSource();
+  if (ids.empty()) return false;
+  const std::uint16_t current = static_cast<std::uint16_t>(d.GetDmMediaType());
+  const std::int32_t media = std::find(ids.begin(), ids.end(), current) != ids.end() ? current : ids.front();
+  const std::int32_t code = CodeOfColourMode(d.GetColorMode());
+  if (SetAutoMode(1, media, code) == kDone) return true;
+  return SetAutoMode(1, media, code == 2 ? 1 : 2) == kDone;
+}
+
+void CDevCommand::ApplySourceOptionRules() {
+  CData& d = D();
+  const std::uint32_t first = SourceFlags(true);
+  if (first & 0x2000000) d.SetSourceOption1(0);
+  if (first & (0x4000 | 0x80000)) {
+    d.SetSourceOption1(0);
+    d.SetSourceOption2(0);
+    d.SetBits468(64 | 32 | 256, 0);
+  }
 }
 
 std::int32_t CDevCommand::ColourModeOfCode(std::int32_t code) {

@@ -68,6 +68,20 @@ class CDevCommand : public CCommand {
   // none or an unknown default source.
   int GetSourceSizeLimits(Limits* limits, std::vector<std::int16_t>* ids);
   void ClearTwoSidedFlag4();
+  // Whether a media is usable with source index i: its source mask has
+  // the source's bit, and a borderless source refuses the media with
+  // 0x10000 in monochrome.
+  bool MediaUsableWithSource(std::uint32_t media_index, std::uint32_t source_index);
+  // The media ids the current source takes.
+  std::vector<std::uint16_t> MediaForSource();
+  // After a source change: a media and mode the new source takes, by the
+  // automatic quality at level 1; false when none.
+  bool EnsureMediaForSource();
+  // The options that the current source does not allow, cleared.
+  void ApplySourceOptionRules();
+  // The automatic quality set: level, media and colour code; -2 when no
+  // mode fits.
+  int SetAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code);
   // Colour mode of an API colour code and back.
   std::int32_t ColourModeOfCode(std::int32_t code);
   static std::int32_t CodeOfColourMode(std::int32_t mode);

@@ -222,9 +222,12 @@ class CCmSrc final : public CDevCommand {
     if (DoRange(reinterpret_cast<std::intptr_t>(&list)) != kDone) return kBadArgument;
     if (std::find(ids.begin(), ids.end(), static_cast<std::uint16_t>(source)) == ids.end()) return kBadArgument;
     D().SetSource(source);
-    if (ModelFlags(1, 0x8000) && old_source != source) D().ApplyDocumentPaperRules(12);
+    if (!EnsureMediaForSource()) return kBadArgument;
+    if (ModelFlags(1, 0x8000) && old_source != source) D().ChoosePaperForSource(D().GetSourceBit());
+    ApplySourceOptionRules();
     ClearTwoSidedFlag4();
     if (!CurrentSourceHas(0x100000)) D().SetTwoSidedMode(1);
+    D().ValidateCurrentSelection();
     D().RefreshSettings();
     return kDone;
   }
@@ -276,16 +279,7 @@ class CCmMedia final : public CDevCommand {
   }
   int DoRange(std::intptr_t data) override {
     if (!data) return kBadArgument;
-    const std::uint32_t bit = D().GetSourceBit();
-    std::uint32_t n = 0;
-    std::vector<std::uint16_t> ids;
-    if (D().GetPaperKindCount(&n)) {
-      for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
-        std::uint32_t id = 0;
-        if (D().TestPaperKindDword4(Index16(i), bit) && D().GetPaperKindDword0(Index16(i), &id))
-          ids.push_back(static_cast<std::uint16_t>(id));
-      }
-    }
+    const std::vector<std::uint16_t> ids = MediaForSource();
     PutList(data, ids);
     return kDone;
   }
@@ -302,22 +296,14 @@ class CCmAuto final : public CDevCommand {
     const auto request = LoadRecord<AutoModeRecord>(Pointer(data));
     if (request.on == 0) {
       D().SetSelectionMethod(0);
+      D().MarkChange5();
       return kDone;
     }
     if (request.on != 1) return kBadArgument;
     std::int16_t highest = 0;
     DoRange(reinterpret_cast<std::intptr_t>(&highest));
     if (request.level < 1 || request.level > highest) return kBadArgument;
-    const std::int32_t colour = ColourModeOfCode(request.colour);
-    // The level asked for, else the ones below it.
-    for (std::int32_t level = request.level; level >= 1; --level) {
-      std::uint16_t mode = 0;
-      if (!PageSettings::SelectPrintMode(D(), request.media, -1, level, colour, 1, &mode)) continue;
-      PageSettings::SelectPrintMode(D(), request.media, -1, level, colour, 1, nullptr);
-      ClearTwoSidedFlag4();
-      return kDone;
-    }
-    return kBadArgument;
+    return SetAutoMode(request.level, request.media, request.colour);
   }
   int DoGet(std::intptr_t data) override {
     if (!data) return kBadArgument;
@@ -358,6 +344,7 @@ class CCmIntnt final : public CDevCommand {
     if (value == 6 || value == 8 || value == 9)
       for (std::uint16_t kind = 0; kind < 6; ++kind) D().SetColorAdjustValue(kind, 0);
     D().SetSelectionMethod(0);
+    D().MarkChange5();
     return kDone;
   }
   int DoGet(std::intptr_t data) override {
@@ -433,6 +420,7 @@ class CCmAYPF final : public CDevCommand {
     D().SetSelectionMethod(0);
     D().Set344(0);
     D().CheckCorrectionMethod();
+    D().MarkChange5();
     return kDone;
   }
   int DoGet(std::intptr_t data) override {

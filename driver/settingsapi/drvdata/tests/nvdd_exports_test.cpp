@@ -383,3 +383,33 @@ TEST_F(DrvDataTest, NamesWithoutTerminatorsAreReadWithinTheirFields) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(DrvDataTest, AutoModeByLevelSelectsTheMediaAndReportsItBack) {
+  AppBlock block = DefaultBlock();
+  zel::drvdata::AutoModeRecord fine{1, 2, 260, 2};
+  ASSERT_EQ(set_(block.Record(), 70, reinterpret_cast<std::intptr_t>(&fine)), 0);
+  zel::drvdata::AutoModeRecord now{};
+  ASSERT_EQ(get_(block.Record(), 70, reinterpret_cast<std::intptr_t>(&now)), 0);
+  EXPECT_EQ(now.media, 260);
+  EXPECT_EQ(now.colour, 2);
+  EXPECT_EQ(block.At<std::uint16_t>(320), 1) << "chosen by level";
+  // The staged model has no level records: the quality level word stays 0,
+  // and the get reports the mode as not chosen by level.
+  EXPECT_EQ(block.At<std::int16_t>(330), 0);
+  EXPECT_EQ(now.on, 0);
+  std::int16_t media = 0;
+  ASSERT_EQ(get_(block.Record(), 60, reinterpret_cast<std::intptr_t>(&media)), 0);
+  EXPECT_EQ(media, 260);
+  zel::drvdata::AutoModeRecord off{0, 0, 0, 0};
+  ASSERT_EQ(set_(block.Record(), 70, reinterpret_cast<std::intptr_t>(&off)), 0);
+  ASSERT_EQ(get_(block.Record(), 70, reinterpret_cast<std::intptr_t>(&now)), 0);
+  EXPECT_EQ(now.on, 0);
+  EXPECT_EQ(now.level, 1);
+  EXPECT_EQ(block.At<std::uint16_t>(320), 0);
+}
+
+}  // namespace
+}  // namespace zel::test
