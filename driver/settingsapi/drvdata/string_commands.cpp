@@ -144,17 +144,18 @@ Text CStringCommand::Fetch(std::int32_t kind, std::int32_t id, std::size_t chars
       return t;
     }
     case 5: {  // stored folder, the Windows folder when none is stored yet
-      char16_t path[261] = {};
-      std::uint32_t size = sizeof path - sizeof(char16_t);
-      if (d.ReadStoredValue(kStoredFolderValue, path, &size, 0) != 0 || path[0] == 0) {
-        std::memset(path, 0, sizeof path);
-        d.GetWindowsFolder(path, 260);
+      std::vector<char16_t> path(261, 0);
+      std::uint32_t size = 260 * sizeof(char16_t);
+      const std::uint32_t rc = d.ReadStoredValue(kStoredFolderValue, path.data(), &size, 0);
+      if (rc != 0 || path[0] == 0) {
+        path.assign(261, 0);
+        d.GetWindowsFolder(path.data(), 260);
         std::size_t n = 0;
         while (n < 260 && path[n]) ++n;
-        d.WriteStoredValue(kStoredFolderValue, path, static_cast<std::uint32_t>((n + 1) * sizeof(char16_t)), 0);
+        d.WriteStoredValue(kStoredFolderValue, path.data(), static_cast<std::uint32_t>((n + 1) * sizeof(char16_t)), 0);
       }
-      path[260] = 0;
-      t.text = path;
+      path.back() = 0;
+      t.text = path.data();
       return t;
     }
     case 7:  // string resource
