@@ -262,22 +262,30 @@ std::vector<std::uint16_t> CDevCommand::MediaForSource() {
   return ids;
 }
 
-int CDevCommand::SetAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code) {
+bool CDevCommand::TryAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code) {
   const std::int32_t colour = ColourModeOfCode(colour_code);
-  // The level asked for, else the ones below it. The settings' quality
-  // word counts the other way: 2 is level 1, 1 level 2.
-  for (std::int32_t l = level; l >= 1; --l) {
-    const std::int32_t quality = l == 1 ? 2 : (l == 2 ? 1 : 0);
-    std::uint16_t mode = 0;
-    if (!PageSettings::SelectPrintMode(D(), media, quality, l, colour, 1, &mode)) continue;
-    if (!D().IsModeAllowedForSourceIndex(mode, SourceIndex())) continue;
-    // Chosen by level: mode kind 1, then the mode of the media, level and
-    // colour mode with its refresh.
-    D().SetSelectionMethod(1);
-    PageSettings::SelectPrintMode(D(), media, quality, l, colour, 1, nullptr);
-    D().MarkChange5();
-    ClearTwoSidedFlag4();
-    return kDone;
+  // The settings' quality word counts the other way: 2 is level 1, 1 level 2.
+  const std::int32_t quality = level == 1 ? 2 : (level == 2 ? 1 : 0);
+  std::uint16_t mode = 0;
+  if (!PageSettings::SelectPrintMode(D(), media, quality, level, colour, 1, &mode)) return false;
+  if (!D().IsModeAllowedForSourceIndex(mode, SourceIndex())) return false;
+  // Chosen by level: mode kind 1, then the mode of the media, level and
+  // colour mode with its refresh.
+  D().SetSelectionMethod(1);
+  PageSettings::SelectPrintMode(D(), media, quality, level, colour, 1, nullptr);
+  D().MarkChange5();
+  ClearTwoSidedFlag4();
+  return true;
+}
+
+int CDevCommand::SetAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code) {
+  // The level asked for, the ones below it, then 3 to 1; the same again
+  // in colour (code 2).
+  for (const std::int32_t code : {colour_code, std::int32_t{2}}) {
+    for (std::int32_t l = level; l >= 1; --l)
+      if (TryAutoMode(l, media, code)) return kDone;
+    for (std::int32_t l = 3; l >= 1; --l)
+      if (TryAutoMode(l, media, code)) return kDone;
   }
   return kBadArgument;
 }

@@ -82,6 +82,7 @@ class CDevCommand : public CCommand {
   // The automatic quality set: level, media and colour code; -2 when no
   // mode fits.
   int SetAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code);
+  bool TryAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code);
   // Colour mode of an API colour code and back.
   std::int32_t ColourModeOfCode(std::int32_t code);
   static std::int32_t CodeOfColourMode(std::int32_t mode);

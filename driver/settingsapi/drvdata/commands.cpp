@@ -381,6 +381,10 @@ class CCmBiD final : public CDevCommand {
     if (DoRange(reinterpret_cast<std::intptr_t>(&range)) != kDone || range != 1) return kBadArgument;
     if ((value != 0 && value != 1) || (SourceFlags(false) & 512)) return kBadArgument;
     D().SetBits428(4, value);
+    // The quality level word (no setter: written in place) becomes 0.
+    const std::int16_t level = 0;
+    std::memcpy(static_cast<std::uint8_t*>(D().CDevMode::GetRecord()) + 330, &level, sizeof level);
+    D().MarkChange5();
     return kDone;
   }
   int DoGet(std::intptr_t data) override {

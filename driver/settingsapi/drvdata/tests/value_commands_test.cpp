@@ -81,7 +81,9 @@ TEST_F(DrvDataTest, BidirectionalPrintingIsOptionFourOfItsWord) {
     std::uint32_t bit;
   } cases[] = {{1, 0, 4}, {0, 0, 0}, {2, -2, 0}, {-1, -2, 0}, {1, 0, 4}};
   for (const auto& c : cases) {
+    block.Put<std::int16_t>(330, 2);
     EXPECT_EQ(set_(block.Record(), 212, c.value), c.rc) << c.value;
+    EXPECT_EQ(block.At<std::int16_t>(330), c.rc == 0 ? 0 : 2) << "a set clears the quality level word";
     EXPECT_EQ(block.At<std::uint32_t>(428) & 4, c.bit) << c.value;
     ASSERT_EQ(get_(block.Record(), 212, Ptr(&value)), 0);
     EXPECT_EQ(value, c.bit ? 1 : 0);
