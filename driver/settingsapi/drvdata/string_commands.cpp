@@ -26,6 +26,16 @@ struct Text {
   std::u16string text;
 };
 
+// The character after p in UTF-8: by its lead byte's length, never past
+// the terminator.
+const char* NextUtf8(const char* p) {
+  const auto lead = static_cast<unsigned char>(*p);
+  const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  std::size_t k = 1;
+  while (k < length && p[k] != 0) ++k;
+  return p + k;
+}
+
 class CStringCommand : public CDevCommand {
  public:
   CStringCommand(void* record, bool wide) : CDevCommand(record), wide_(wide) {}
@@ -50,11 +60,13 @@ class CStringCommand : public CDevCommand {
   }
 
   static void CopyAnsi(const char16_t* wide, char* buffer, std::size_t n) {
-    const std::string ansi = zel::WideToAnsi(std::u16string_view(wide));
+    const std::uint32_t code_page = zel::SystemCodePage();
+    std::string ansi;
+    zel::WideToAnsi(std::u16string_view(wide), code_page, &ansi);
     std::size_t used = 0;
     const char* p = ansi.c_str();
     while (*p) {
-      const char* next = zel::CharNextA(p);
+      const char* next = code_page == zel::kCodePageUtf8 ? NextUtf8(p) : zel::CharNextA(code_page, p);
       const std::size_t step = static_cast<std::size_t>(next - p);
       if (step == 0 || used + step + 1 > n) break;
       p = next;

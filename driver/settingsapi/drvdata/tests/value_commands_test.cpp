@@ -11,6 +11,7 @@
 #include "driver/settingsapi/drvdata/records.h"
 #include "driver/settingsapi/drvdata/tests/drvdata_fixture.h"
 #include "platform/code_page.h"
+#include "platform/registry.h"
 
 namespace zel::test {
 namespace {
@@ -185,9 +186,9 @@ TEST_F(DrvDataTest, TextsOfPapersMediaAndDriverFiles) {
 TEST_F(DrvDataTest, TextsAreCutToTheirBoundAndTerminated) {
   AppBlock block = DefaultBlock();
   {
-    // A stored folder of 201 characters, 401 bytes in the ANSI code page.
+    // A stored folder of 200 characters, 400 bytes in the ANSI code page.
     CData data(nullptr, package_.printer, u"QM-8200 Photos", u"QM-8200");
-    const std::u16string folder = u"/" + std::u16string(200, u'\u00e9');
+    const std::u16string folder(200, u'\u00e9');
     ASSERT_EQ(data.WriteStoredValue(114, folder.c_str(), static_cast<std::uint32_t>(2 * (folder.size() + 1)), 0), 0u);
   }
   ASSERT_EQ(zel::SystemCodePage(), zel::kCodePageUtf8);
@@ -196,9 +197,9 @@ TEST_F(DrvDataTest, TextsAreCutToTheirBoundAndTerminated) {
   StringRequest folder_a{1, 32, 0, 5, 0, {}, ansi};
   ASSERT_EQ(get_(block.Record(), 213, Ptr(&folder_a)), 0);
   EXPECT_EQ(folder_a.buffer_size, 260);
-  // Cut to 259 bytes and the terminator on a character's boundary: "/"
-  // and 129 two-byte characters.
-  std::string expected = "/";
+  // Cut on a character's boundary within 259 bytes and the terminator:
+  // 129 two-byte characters, 258 bytes.
+  std::string expected;
   for (int i = 0; i < 129; ++i) expected += "\xc3\xa9";
   EXPECT_EQ(std::string(ansi), expected);
   EXPECT_EQ(ansi[260], 'x');
@@ -207,7 +208,7 @@ TEST_F(DrvDataTest, TextsAreCutToTheirBoundAndTerminated) {
   StringRequest folder_w{1, 32, 0, 5, 0, {}, wide_folder};
   ASSERT_EQ(get_(block.Record(), 1024, Ptr(&folder_w)), 0);
   EXPECT_EQ(folder_w.buffer_size, 520);
-  EXPECT_EQ(std::u16string(wide_folder), u"/" + std::u16string(200, u'\u00e9')) << "the wide text whole";
+  EXPECT_EQ(std::u16string(wide_folder), std::u16string(200, u'\u00e9')) << "the wide text whole";
   char16_t wide[130];
   std::fill(std::begin(wide), std::end(wide), u'x');
   StringRequest request{1, 32, 0, 2, 701, {}, wide};
@@ -219,6 +220,34 @@ TEST_F(DrvDataTest, TextsAreCutToTheirBoundAndTerminated) {
   StringRequest smaller{1, 31, 0, 2, 701, {}, wide};
   EXPECT_EQ(get_(block.Record(), 1024, Ptr(&smaller)), -2);
   EXPECT_EQ(get_(block.Record(), 1024, 0), -2);
+}
+
+}  // namespace
+}  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(DrvDataTest, AnAnsiTextUnderADoubleByteCodePageIsCutBetweenCharacters) {
+  const char16_t* key = u"SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage";
+  ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, key), zel::RegResult::Ok);
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, key, u"ACP", zel::RegValue::String(u"932")),
+            zel::RegResult::Ok);
+  AppBlock block = DefaultBlock();
+  {
+    CData data(nullptr, package_.printer, u"QM-8200 Photos", u"QM-8200");
+    const std::u16string folder(200, u'\u3042');
+    ASSERT_EQ(data.WriteStoredValue(114, folder.c_str(), static_cast<std::uint32_t>(2 * (folder.size() + 1)), 0), 0u);
+  }
+  char ansi[300];
+  std::memset(ansi, 'x', sizeof ansi);
+  zel::drvdata::StringRequest request{1, 32, 0, 5, 0, {}, ansi};
+  ASSERT_EQ(get_(block.Record(), 213, reinterpret_cast<std::intptr_t>(&request)), 0);
+  // 259 bytes at most with the terminator: 129 two-byte characters (0x82
+  // 0xA0 in code page 932), 258 bytes, never half of the 130th.
+  std::string expected;
+  for (int i = 0; i < 129; ++i) expected += "\x82\xa0";
+  EXPECT_EQ(std::string(ansi), expected);
 }
 
 }  // namespace
