@@ -7,10 +7,8 @@
 
 #include "driver/settings/data.h"
 #include "driver/settings/data_page_services.h"
-#include "driver/settings/driver_ini.h"
 #include "driver/settingsapi/drvdata/command.h"
 #include "driver/settingsapi/drvdata/string_commands.h"
-#include "driver/support/safe_text.h"
 
 namespace zel::drvdata {
 namespace {
@@ -309,11 +307,13 @@ class CCmAuto final : public CDevCommand {
     if (!data) return kBadArgument;
     AutoModeRecord out{};
     out.media = static_cast<std::int16_t>(D().GetDmMediaType());
-    out.colour = static_cast<std::int16_t>(std::max(CodeOfColourMode(D().GetColorMode()), 2));
-    if (D().GetColorMode() == 0) out.colour = 1;
+    const std::int32_t mode = D().GetColorMode();
+    out.colour = static_cast<std::int16_t>(mode == 0 ? 1 : (mode == 2 ? 256 : 2));
     out.level = 1;
-    out.on = D().GetModeKind() != 0 && D().GetQualityLevel() != 0 ? 1 : 0;
-    if (out.on) out.level = static_cast<std::int16_t>(PageSettings::CurrentLevel(D()));
+    const std::int32_t quality = D().GetQualityLevel();
+    out.on = D().GetModeKind() != 0 && quality != 0 ? 1 : 0;
+    // The quality level word counts the other way: 1 is level 2, 2 level 1.
+    if (out.on) out.level = static_cast<std::int16_t>(quality == 1 ? 2 : (quality == 2 ? 1 : 0));
     Put(data, out);
     return kDone;
   }
