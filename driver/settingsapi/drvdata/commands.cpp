@@ -225,7 +225,7 @@ class CCmSrc final : public CDevCommand {
     ApplySourceOptionRules();
     ClearTwoSidedFlag4();
     if (!CurrentSourceHas(0x100000)) D().SetTwoSidedMode(1);
-    D().ValidateCurrentSelection();
+    // The dependent settings of the new selection.
     D().RefreshSettings();
     return kDone;
   }
