@@ -54,8 +54,11 @@ void CDevCommand::ShadowOut() {
 }
 
 int CDevCommand::Run(int (CDevCommand::*operation)(std::intptr_t), std::intptr_t data) {
+  const bool existed = settings_ != nullptr || (cache_ && cache_->settings);
   if (!EnsureSettings()) return kLookupFailed;
-  ShadowIn();
+  // A settings object made just now was made on a fresh copy (and may have
+  // written to it); an older one takes the record as the application left it.
+  if (existed) ShadowIn();
   const int rc = (this->*operation)(data);
   ShadowOut();
   return rc;

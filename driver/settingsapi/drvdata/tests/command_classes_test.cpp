@@ -78,3 +78,25 @@ TEST_F(DrvDataTest, AnUnalignedCachedRecordIsGivenBackAfterEveryCall) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(DrvDataTest, AnUnalignedRecordKeepsWhatTheSettingsObjectWritesWhenItIsMade) {
+  // The settings object writes the model name into the record it is made
+  // on; an unaligned record gets it back like every other change.
+  for (const bool cached : {false, true}) {
+    AppBlock block = DefaultBlock(1187);
+    std::memset(block.Settings() + 224, 0, 64);
+    if (cached) ASSERT_EQ(zel::drvdata::NvddOpen(block.Record()), 0);
+    ASSERT_EQ(zel::drvdata::NvddSetData(block.Record(), 10, 2), 0);
+    std::u16string model(32, 0);
+    std::memcpy(model.data(), block.Settings() + 224, 64);
+    EXPECT_EQ(std::u16string(model.c_str()), u"QM-8200") << cached;
+    EXPECT_EQ(block.At<std::int16_t>(86), 2) << cached;
+    if (cached) EXPECT_EQ(zel::drvdata::NvddClose(block.Record()), 1);
+  }
+}
+
+}  // namespace
+}  // namespace zel::test
