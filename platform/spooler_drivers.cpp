@@ -84,6 +84,8 @@ bool ValidName(const std::u16string& name) {
 
 }  // namespace
 
+fs::path PrintProcessorDirectory() { return MachineRoot() / "Windows" / "System32" / "spool" / "prtprocs" / "x64"; }
+
 fs::path PrinterDriverDirectory() { return MachineRoot() / "Windows" / "System32" / "spool" / "drivers" / "x64"; }
 
 bool AddPrinterDriver(const DriverInfo& d) {
