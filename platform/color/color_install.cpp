@@ -1,6 +1,7 @@
 // Installed colour profiles and their device associations.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,11 @@ fs::path HostPath(std::u16string_view path) {
   return fs::path(ToUtf8(p));
 }
 
-bool Registered(const std::u16string& name) {
+// The registered spelling of the name (file names on disk keep their case).
+std::optional<std::u16string> Registered(const std::u16string& name) {
   RegValue v;
-  return RegGetValue(RegHive::LocalMachine, kRegisteredProfilesKey, name, &v) == RegResult::Ok;
+  if (RegGetValue(RegHive::LocalMachine, kRegisteredProfilesKey, name, &v) != RegResult::Ok) return std::nullopt;
+  return v.AsString().value_or(name);
 }
 
 // The device's list; false when the device is no queue.
@@ -100,7 +103,8 @@ bool UninstallColorProfile(const char16_t* machine, std::u16string_view profile,
   if (!LocalMachine(machine)) return Fail(kColorErrorServerUnavailable);
   const std::u16string name = FileNameOf(profile);
   if (!IsPlainProfileName(name)) return Fail(kColorErrorInvalidParameter);
-  if (!Registered(name)) return Fail(kColorErrorFileNotFound);
+  const auto stored = Registered(name);
+  if (!stored) return Fail(kColorErrorFileNotFound);
   if (delete_file) {
     for (const auto& queue : spooler::EnumPrinters()) {
       if (queue.attributes & spooler::kAttributeNetwork) continue;
@@ -113,7 +117,7 @@ bool UninstallColorProfile(const char16_t* machine, std::u16string_view profile,
     return Fail(kColorErrorAccessDenied);
   if (delete_file) {
     std::error_code ec;
-    fs::remove(ColorDirectory() / ToUtf8(name), ec);
+    fs::remove(ColorDirectory() / ToUtf8(*stored), ec);
     if (ec) return Fail(kColorErrorAccessDenied);
   }
   g_error = 0;

@@ -61,6 +61,10 @@ TEST(ColorInstall, InstallCopiesAndRegisters) {
   EXPECT_EQ(ColorLastError(), kColorErrorFileNotFound);
   EXPECT_FALSE(InstallColorProfile(u"\\\\other", src.u16string()));
   EXPECT_EQ(ColorLastError(), kColorErrorServerUnavailable);
+  // Names in other letter case reach the file as it was installed.
+  ASSERT_TRUE(UninstallColorProfile(nullptr, u"qm8200 GLOSSY.icc", true));
+  EXPECT_FALSE(fs::exists(ColorDirectory() / "QM8200 Glossy.icc"));
+  EXPECT_TRUE(RegisteredColorProfiles().empty());
 }
 
 TEST(ColorInstall, AssociationsLiveInTheQueuesData) {
