@@ -25,6 +25,7 @@
 #include "platform/bidi_port.h"
 #include "platform/number_text.h"
 #include "platform/private_profile.h"
+#include "platform/registry.h"
 #include "platform/root.h"
 #include "platform/spooler_detail.h"
 #include "platform/text.h"
@@ -727,6 +728,8 @@ bool DeletePrinter(const std::u16string& name) {
   fs::remove_all(folder, ec);
   if (ec) return Fail(kErrorAccessDenied);
   detail::ForgetPrinterDevice(name);
+  // The machine's key of the printer (its plug-and-play data among it) goes with it.
+  RegDeleteKey(RegHive::LocalMachine, std::u16string(kPrintersKey) + u"\\" + name);
   return true;
 }
 

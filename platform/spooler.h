@@ -171,7 +171,9 @@ void SetSpoolerLastError(std::uint32_t error);
 // not empty, not "." or "..", without '/', '\\' or NUL, at most 200 bytes;
 // other names fail with kErrorInvalidPrinterName.
 bool AddPrinter(const PrinterInfo& info);
+// Also removes the printer's key below kPrintersKey (HKLM).
 bool DeletePrinter(const std::u16string& name);
+inline constexpr char16_t kPrintersKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
 // A connection to the queue, as a client of a shared printer makes one;
 // kErrorInvalidPrinterName when there is no such queue.
 //

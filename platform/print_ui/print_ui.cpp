@@ -80,13 +80,19 @@ std::optional<spooler::DriverInfo> InstalledDriver(const std::u16string& name) {
 // the driver added; the driver's name is the INF's spelling.
 bool InstallDriver(const PrintUICommand& c, std::u16string* driver_name, std::string* reason) {
   if (!c.model || !c.inf) return *reason = "a driver install needs /m and /f", false;
-  const fs::path inf_path = PathFromU16(*c.inf);
+  return InstallDriverFromInf(PathFromU16(*c.inf), *c.model, driver_name, reason);
+}
+
+}  // namespace
+
+bool InstallDriverFromInf(const fs::path& inf_path, std::u16string_view wanted, std::u16string* driver_name,
+                          std::string* reason) {
   auto inf = setupapi::InfFile::Load(inf_path);
   if (!inf) return *reason = "cannot read " + inf_path.string(), false;
   const auto models = setupapi::ReadModels(*inf);
   auto model = std::find_if(models.begin(), models.end(),
-                            [&](const setupapi::InfModel& m) { return EqualsNoCase(m.description, *c.model); });
-  if (model == models.end()) return *reason = "the INF has no model " + ToUtf8(*c.model), false;
+                            [&](const setupapi::InfModel& m) { return EqualsNoCase(m.description, wanted); });
+  if (model == models.end()) return *reason = "the INF has no model " + ToUtf8(wanted), false;
   setupapi::InfInstall install;
   if (!setupapi::ReadInstall(*inf, model->install_section, &install))
     return *reason = "the INF lacks the section " + ToUtf8(model->install_section), false;
@@ -123,9 +129,11 @@ bool InstallDriver(const PrintUICommand& c, std::u16string* driver_name, std::st
       d.dependent_files.push_back(full(f));
   if (!spooler::AddPrinterDriver(d))
     return *reason = "the spooler refused the driver (" + std::to_string(spooler::SpoolerLastError()) + ")", false;
-  *driver_name = d.name;
+  if (driver_name) *driver_name = d.name;
   return true;
 }
+
+namespace {
 
 std::vector<std::u16string> FilesOf(const spooler::DriverInfo& d) {
   std::vector<std::u16string> out = {d.driver_path, d.data_file, d.config_file, d.help_file};

@@ -40,6 +40,12 @@ struct PrintUICommand {
 // switch without its value.
 bool ParsePrintUICommand(std::u16string_view line, PrintUICommand* out, std::u16string* bad);
 
+// The model's files of the INF (an OEM INF's from its store folder) copied
+// into the version-3 driver folder and the driver added under the INF's
+// spelling of the model; false with the reason.
+bool InstallDriverFromInf(const std::filesystem::path& inf, std::u16string_view model, std::u16string* driver_name,
+                          std::string* reason);
+
 // Runs the command; nothing is answered (the caller looks at the spooler).
 void PrintUIEntryW(void* window, void* module, const char16_t* command_line, int show);
 

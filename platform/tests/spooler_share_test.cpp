@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/private_profile.h"
+#include "platform/registry.h"
 #include "platform/root.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -147,6 +148,19 @@ TEST(SpoolerShare, MalformedConnectionNamesReachNothing) {
     EXPECT_FALSE(OpenPrinter(name, &h)) << ToUtf8(name);
   }
   EXPECT_TRUE(EnumPrinterConnections().empty());
+}
+
+TEST(SpoolerShare, DeletingAPrinterRemovesItsMachineKey) {
+  test::TempRoot root;
+  ClosePrinter(Queue(u"Studio", u"/dev/null"));
+  ClosePrinter(Queue(u"Other", u"/dev/null"));
+  const std::u16string key = std::u16string(kPrintersKey) + u"\\Studio\\PnPData";
+  const std::u16string other = std::u16string(kPrintersKey) + u"\\Other\\PnPData";
+  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, key), RegResult::Ok);
+  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, other), RegResult::Ok);
+  ASSERT_TRUE(DeletePrinter(u"Studio"));
+  EXPECT_FALSE(RegKeyExists(RegHive::LocalMachine, std::u16string(kPrintersKey) + u"\\Studio"));
+  EXPECT_TRUE(RegKeyExists(RegHive::LocalMachine, other));
 }
 
 }  // namespace
