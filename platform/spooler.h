@@ -234,6 +234,11 @@ std::filesystem::path PrinterDriverDirectory();
 std::filesystem::path PrintProcessorDirectory();
 bool AddPrinterDriver(const DriverInfo& info);
 bool DeletePrinterDriver(const std::u16string& name);
+// The package a driver was installed from (its INF and the INF's driver
+// version, four 16-bit words), kept with the driver and gone with it;
+// kErrorUnknownPrinterDriver for a driver that is not installed.
+bool SetPrinterDriverPackage(const std::u16string& name, const std::u16string& inf, std::uint64_t version);
+bool GetPrinterDriverPackage(const std::u16string& name, std::u16string* inf, std::uint64_t* version);
 std::vector<DriverInfo> EnumPrinterDrivers();
 // The driver of that name at level 2 or 3.
 bool GetDriverByName(const std::u16string& name, std::uint32_t level, DriverInfo* info);

@@ -163,5 +163,29 @@ TEST(SpoolerShare, DeletingAPrinterRemovesItsMachineKey) {
   EXPECT_TRUE(RegKeyExists(RegHive::LocalMachine, other));
 }
 
+TEST(SpoolerShare, ADriversPackageIsKeptWithItAndGoesWithIt) {
+  test::TempRoot root;
+  DriverInfo d;
+  d.name = u"NORVO QM-8200";
+  d.driver_path = d.data_file = d.config_file = u"/drivers/none.so";
+  EXPECT_FALSE(SetPrinterDriverPackage(d.name, u"/inf/oem0.inf", 1));
+  EXPECT_EQ(SpoolerLastError(), kErrorUnknownPrinterDriver);
+  ASSERT_TRUE(AddPrinterDriver(d));
+  std::u16string inf = u"?";
+  std::uint64_t version = 7;
+  ASSERT_TRUE(GetPrinterDriverPackage(d.name, &inf, &version));
+  EXPECT_EQ(inf, u"");
+  EXPECT_EQ(version, 0u);
+  ASSERT_TRUE(SetPrinterDriverPackage(u"norvo qm-8200", u"/inf/oem0.inf", 0x0001000000000000ull));
+  ASSERT_TRUE(GetPrinterDriverPackage(d.name, &inf, &version));
+  EXPECT_EQ(inf, u"/inf/oem0.inf");
+  EXPECT_EQ(version, 0x0001000000000000ull);
+  ASSERT_TRUE(AddPrinterDriver(d));  // replaced: nothing of the old package stays
+  ASSERT_TRUE(GetPrinterDriverPackage(d.name, &inf, &version));
+  EXPECT_EQ(inf, u"");
+  ASSERT_TRUE(DeletePrinterDriver(d.name));
+  EXPECT_FALSE(GetPrinterDriverPackage(d.name, &inf, &version));
+}
+
 }  // namespace
 }  // namespace zel::spooler
