@@ -10,6 +10,7 @@
 #include "setup/driverwizard/common/cmn_func.h"
 #include "setup/driverwizard/common/fs_path.h"
 #include "setup/driverwizard/log/log_file.h"
+#include "setup/driverwizard/spooler/difx_func.h"
 #include "setup/driverwizard/spooler/print_ui_func.h"
 #include "setup/driverwizard/spooler/spool_mgr.h"
 
@@ -617,6 +618,57 @@ int CPrinterFunc::SetDefaultPrinterEx(std::u16string_view queue) {
   CPrintUIFunc ui(log_, main_window_);
   const int r = !queue.empty() && sp::SetDefaultPrinter(std::u16string(queue)) ? 1 : 0;
   LOG_OUT("SetDefaultPrinterEx", r);
+  return r;
+}
+
+namespace {
+
+const char16_t* DifxPath(const CSetupOptions* options) {
+  return options && !options->difx_library.empty() ? options->difx_library.c_str() : nullptr;
+}
+bool Legacy(const CSetupOptions* options) { return !options || !(options->switch_flags & kSwNlm); }
+bool SilentRun(const CSetupOptions* options) { return options && options->Silent(); }
+
+}  // namespace
+
+int CPrinterFunc::GetPackagePath(std::u16string_view oem_inf, std::u16string* store_inf) {
+  LOG_IN("GetPackagePath", "lpszOemInf=%s", U8(oem_inf).c_str());
+  CDIFxFunc difx(log_, DifxPath(options_), main_window_);
+  const int r = difx.DriverPackageGetPathEx(oem_inf, store_inf) == 0 ? 1 : 0;
+  LOG_OUT("GetPackagePath", r);
+  return r;
+}
+
+std::uint32_t CPrinterFunc::InstallPackage(std::u16string_view inf) {
+  LOG_IN("InstallPackage", "lpszInfPath=%s", U8(inf).c_str());
+  CDIFxFunc difx(log_, DifxPath(options_), main_window_);
+  std::uint32_t r = difx.DriverPackagePreinstallEx(inf, true, Legacy(options_));
+  if (r == kDifxNoSuchDevinst) r = difx.DriverPackagePreinstallEx(inf, false, Legacy(options_));
+  if (log_) log_->PublicOut(kClass, "InstallPackage", "%#x", r);
+  return r;
+}
+
+std::uint32_t CPrinterFunc::InstallPackage_NODEV(std::u16string_view inf) {
+  LOG_IN("InstallPackage_NODEV", "lpszInfPath=%s", U8(inf).c_str());
+  CDIFxFunc difx(log_, DifxPath(options_), main_window_);
+  const std::uint32_t r = difx.DriverPackagePreinstallEx(inf, false, Legacy(options_));
+  if (log_) log_->PublicOut(kClass, "InstallPackage_NODEV", "%#x", r);
+  return r;
+}
+
+std::uint32_t CPrinterFunc::InstallDriver(std::u16string_view inf, bool only_if_device_present) {
+  LOG_IN("InstallDriver", "lpszInfPath=%s, bOnlyIfDevicePresent=%d", U8(inf).c_str(), only_if_device_present ? 1 : 0);
+  CDIFxFunc difx(log_, DifxPath(options_), main_window_);
+  const std::uint32_t r = difx.DriverPackageInstallEx(inf, SilentRun(options_), only_if_device_present, Legacy(options_));
+  if (log_) log_->PublicOut(kClass, "InstallDriver", "%#x", r);
+  return r;
+}
+
+int CPrinterFunc::UninstallPackage(std::u16string_view inf) {
+  LOG_IN("UninstallPackage", "lpszInfPath=%s", U8(inf).c_str());
+  CDIFxFunc difx(log_, DifxPath(options_), main_window_);
+  const int r = difx.DriverPackageUninstallEx(inf, SilentRun(options_)) == 0 ? 1 : 0;
+  LOG_OUT("UninstallPackage", r);
   return r;
 }
 

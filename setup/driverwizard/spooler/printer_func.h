@@ -70,6 +70,13 @@ class CPrinterFunc {
   int UninstallPrinterDriver(std::u16string_view driver);
   int SetDefaultPrinterEx(std::u16string_view queue);
 
+  // Driver packages through the driver-package library of the options.
+  int GetPackagePath(std::u16string_view oem_inf, std::u16string* store_inf);
+  std::uint32_t InstallPackage(std::u16string_view inf);
+  std::uint32_t InstallPackage_NODEV(std::u16string_view inf);
+  std::uint32_t InstallDriver(std::u16string_view inf, bool only_if_device_present);
+  int UninstallPackage(std::u16string_view inf);
+
  private:
   bool DriverListed(std::u16string_view driver);
   bool QueueListed(std::u16string_view queue);
