@@ -672,4 +672,71 @@ int CPrinterFunc::UninstallPackage(std::u16string_view inf) {
   return r;
 }
 
+std::uint32_t CPrinterFunc::InstallAlternativeDriver(std::u16string_view inf, std::u16string_view driver,
+                                                     std::u16string* other_driver) {
+  LOG_IN("InstallAlternativeDriver", "lpszInfPath=%s, lpszDriverName=%s", U8(inf).c_str(), U8(driver).c_str());
+  CDeviceMgr devices(log_);
+  DriverRecord other;
+  std::uint32_t r = devices.QueryAlternativeOEMInf(inf, driver, &other);
+  if (r == kStateDiffers) {
+    r = InstallDriver(inf, false);
+    if (r == kDifxNoSuchDevinst) r = InstallPackage(inf);
+    if (other_driver) *other_driver = other.description;
+  }
+  if (log_) log_->PublicOut(kClass, "InstallAlternativeDriver", "%#x", r);
+  return r;
+}
+
+int CPrinterFunc::EnumDriverInformationFilesEx(std::u16string_view driver, CPtrArrayEx* out) {
+  LOG_IN("EnumDriverInformationFilesEx", "lpszDriverName=%s", U8(driver).c_str());
+  CDeviceMgr devices(log_);
+  std::vector<std::u16string> files;
+  if (out && devices.EnumDriverInfFiles(nullptr, driver, &files))
+    for (const auto& f : files) out->AddString(f);
+  const int r = out && !out->IsEmpty() ? 1 : 0;
+  LOG_OUT("EnumDriverInformationFilesEx", r);
+  return r;
+}
+
+int CPrinterFunc::GetDriverBackupDirectroyEx(std::u16string_view inf, std::u16string_view driver,
+                                             std::u16string* folder) {
+  LOG_IN("GetDriverBackupDirectroyEx", "lpszInfPath=%s, lpszDriverName=%s", U8(inf).c_str(), U8(driver).c_str());
+  CDeviceMgr devices(log_);
+  std::vector<std::u16string> folders;
+  int r = 0;
+  if (devices.GetDriverBackupDirectories(inf, driver, &folders) && !folders.empty() && folders[0].size() < kMaxPath) {
+    if (folder) *folder = folders[0];
+    r = 1;
+  }
+  LOG_OUT("GetDriverBackupDirectroyEx", r);
+  return r;
+}
+
+std::uint32_t CPrinterFunc::IsPreUninstall(std::u16string_view inf, std::u16string_view driver,
+                                           std::u16string* other_driver, std::u16string* hardware_id,
+                                           DriverRecord* record, const char16_t* model) {
+  LOG_IN("IsPreUninstall", "lpszInfPath=%s, lpszDriverName=%s", U8(inf).c_str(), U8(driver).c_str());
+  const OsRecord os = options_ ? options_->GetOsVersion() : OsRecord{};
+  std::uint32_t flags = (options_ && os.major < 6) ? kPreuninstallAlways : (kPreuninstallAlways | kPreuninstallInbox);
+  if (options_ && (options_->switch_flags & kSwFdp)) flags |= kPreuninstallForced;
+  CDeviceMgr devices(log_);
+  const std::uint32_t r = devices.QueryPreuninstallState(inf, driver, flags, other_driver, hardware_id, record, model);
+  LOG_OUT("IsPreUninstall", r);
+  return r;
+}
+
+void CPrinterFunc::UninstallOemInfFiles(std::u16string_view oem_inf) {
+  LOG_IN("UninstallOemInfFiles", "lpszInfPath=%s", U8(oem_inf).c_str());
+  CDeviceMgr devices(log_);
+  devices.UninstallOEMInf(oem_inf);
+  if (log_) log_->PublicOut(kClass, "UninstallOemInfFiles", "%s", "");
+}
+
+void CPrinterFunc::SetConfigFlagReinstall(std::u16string_view inf, std::u16string_view driver) {
+  LOG_IN("SetConfigFlagReinstall", "lpszInfPath=%s, lpszDriverName=%s", U8(inf).c_str(), U8(driver).c_str());
+  CDeviceMgr devices(log_);
+  devices.SetConfigFlagReinstall(inf, driver);
+  if (log_) log_->PublicOut(kClass, "SetConfigFlagReinstall", "%s", "");
+}
+
 }  // namespace driverwizard

@@ -12,6 +12,7 @@
 
 #include "setup/driverwizard/common/ptr_array_ex.h"
 #include "setup/driverwizard/script/script_records.h"
+#include "setup/driverwizard/spooler/device_mgr.h"
 
 namespace driverwizard {
 
@@ -76,6 +77,18 @@ class CPrinterFunc {
   std::uint32_t InstallPackage_NODEV(std::u16string_view inf);
   std::uint32_t InstallDriver(std::u16string_view inf, bool only_if_device_present);
   int UninstallPackage(std::u16string_view inf);
+  // 80 and the other package's driver name when an OEM package offers the
+  // model under another name (then installed); other states unchanged.
+  std::uint32_t InstallAlternativeDriver(std::u16string_view inf, std::u16string_view driver,
+                                         std::u16string* other_driver);
+
+  // Packages and devices.
+  int EnumDriverInformationFilesEx(std::u16string_view driver, CPtrArrayEx* out);
+  int GetDriverBackupDirectroyEx(std::u16string_view inf, std::u16string_view driver, std::u16string* folder);
+  std::uint32_t IsPreUninstall(std::u16string_view inf, std::u16string_view driver, std::u16string* other_driver,
+                               std::u16string* hardware_id, DriverRecord* record, const char16_t* model);
+  void UninstallOemInfFiles(std::u16string_view oem_inf);
+  void SetConfigFlagReinstall(std::u16string_view inf, std::u16string_view driver);
 
  private:
   bool DriverListed(std::u16string_view driver);
