@@ -163,6 +163,25 @@ TEST_F(DifxTest, ASilentInstallRefusedIsRetriedOnceWithoutSilent) {
   EXPECT_TRUE(sp::GetDriverByName(u"NORVO QM-8200", 3, &d));
 }
 
+TEST_F(DifxTest, InstallAlternativeDriverOnlyWhenAnotherPackageHasTheModel) {
+  CPrinterFunc f(&log_, &options_);
+  std::u16string other = u"unset";
+  EXPECT_EQ(f.InstallAlternativeDriver(inf_, u"NORVO QM-8200", &other), 2u);
+  EXPECT_EQ(other, u"unset");
+  EXPECT_TRUE(sp::EnumPrinterDrivers().empty());
+  EXPECT_EQ(f.InstallAlternativeDriver(inf_, u"NORVO QM-9000", &other), 1168u);
+  // An OEM package of the same device under another name.
+  std::string text = zel::test::ReadFile(FsPath(inf_));
+  const std::string from = "\"NORVO QM-8200\" =";
+  text.replace(text.find(from), from.size(), "\"NORVO QM-8200 Photo\" =");
+  fs::create_directories(sa::InfFolder());
+  zel::test::WriteFile(sa::InfFolder() / "oem7.inf", text);
+  EXPECT_EQ(f.InstallAlternativeDriver(inf_, u"NORVO QM-8200", &other), 0u);
+  EXPECT_EQ(other, u"NORVO QM-8200 Photo");
+  sp::DriverInfo d;
+  EXPECT_TRUE(sp::GetDriverByName(u"NORVO QM-8200", 3, &d));
+}
+
 TEST_F(DifxTest, WithoutALibraryEveryCallIsMissing) {
   struct Case {
     const char16_t* path;
