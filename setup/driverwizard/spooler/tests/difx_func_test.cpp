@@ -182,6 +182,28 @@ TEST_F(DifxTest, InstallAlternativeDriverOnlyWhenAnotherPackageHasTheModel) {
   EXPECT_TRUE(sp::GetDriverByName(u"NORVO QM-8200", 3, &d));
 }
 
+TEST_F(DifxTest, ANewerPackageOrDriverWins) {
+  // A newer package of the same INF name in the store first.
+  const fs::path newer_folder = root_.path() / "media" / "Newer";
+  fs::create_directories(newer_folder);
+  for (const auto& e : fs::directory_iterator(FsPath(inf_).parent_path()))
+    fs::copy_file(e.path(), newer_folder / e.path().filename());
+  std::string text = zel::test::ReadFile(newer_folder / "QM8200.inf");
+  text.replace(text.find("1.0.0.0"), 7, "1.1.0.0");
+  zel::test::WriteFile(newer_folder / "QM8200.inf", text);
+  CPrinterFunc f(&log_, &options_);
+  EXPECT_EQ(f.InstallPackage_NODEV((newer_folder / "QM8200.inf").u16string()), 0u);
+  EXPECT_EQ(f.InstallPackage_NODEV(inf_), 259u);
+  EXPECT_EQ(sa::PublishedPackages().size(), 1u);
+  // A newer driver installed: the older one is not put over it.
+  EXPECT_EQ(f.InstallDriver((newer_folder / "QM8200.inf").u16string(), false), 0u);
+  EXPECT_EQ(f.InstallDriver(inf_, false), 259u);
+  std::u16string from;
+  std::uint64_t version = 0;
+  ASSERT_TRUE(sp::GetPrinterDriverPackage(u"NORVO QM-8200", &from, &version));
+  EXPECT_EQ(version, 0x0001000100000000ull);
+}
+
 TEST_F(DifxTest, WithoutALibraryEveryCallIsMissing) {
   struct Case {
     const char16_t* path;

@@ -352,6 +352,21 @@ TEST(PrinterFunc, UninstallPrinterQueueLocalAndConnection) {
   EXPECT_TRUE(zel::color::UninstallColorProfile(nullptr, u"A.icc", true));  // no longer associated
 }
 
+TEST(PrinterFunc, InstallNetworkPrinterMakesAConnection) {
+  zel::test::TempRoot root;
+  StageBundle();
+  const std::u16string inf = Package(root);
+  Queue(u"Studio");
+  CPrinterFunc f(nullptr, nullptr);
+  EXPECT_EQ(f.InstallNetworkPrinter(inf, kModel, u"\\\\pc1\\Photos", nullptr), 0);  // nothing shared yet
+  ASSERT_EQ(f.SetSharedPrinter(u"Studio", u"Photos"), 1);
+  EXPECT_EQ(f.InstallNetworkPrinter(inf, kModel, u"\\\\pc1\\Photos", nullptr), 1);
+  const auto lines = PrintUILines();
+  ASSERT_EQ(lines.size(), 3u);  // the first command and its error line, then this one
+  EXPECT_EQ(lines[2], "/in /if /q /n \"\\\\pc1\\Photos\" /r \"\\\\pc1\\Photos\" /m \"NORVO QM-8200\" /f \"" + ToUtf8(inf) + "\"");
+  EXPECT_EQ(f.IsNetworkPrinter(u"\\\\pc1\\Photos"), 1);
+}
+
 TEST(PrinterFunc, IdealNameAndDefaultPrinter) {
   zel::test::TempRoot root;
   StageBundle();
