@@ -34,26 +34,27 @@ void Log(const std::string& line) {
 
 bool Blank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-// The next token: a quoted value (its quotes gone, "\@" made "@") or a bare
-// word; false at the end of the line.
+// The next token, as a command line's argument: a double quote opens or
+// closes a quoted part (the quote itself is dropped), a blank outside quotes
+// ends the token, and "\@" is "@". *quoted tells whether the token had a
+// quote; false at the end of the line.
 bool NextToken(std::u16string_view line, std::size_t* at, std::u16string* token, bool* quoted) {
   std::size_t i = *at;
   while (i < line.size() && Blank(line[i])) ++i;
   if (i >= line.size()) return false;
   token->clear();
-  *quoted = line[i] == u'"';
-  if (*quoted) {
-    ++i;
-    while (i < line.size() && line[i] != u'"') {
-      if (line[i] == u'\\' && i + 1 < line.size() && line[i + 1] == u'@') ++i;
-      token->push_back(line[i++]);
+  *quoted = false;
+  bool inside = false;
+  for (; i < line.size(); ++i) {
+    const char16_t c = line[i];
+    if (c == u'"') {
+      inside = !inside;
+      *quoted = true;
+      continue;
     }
-    if (i < line.size()) ++i;  // the closing quote
-  } else {
-    while (i < line.size() && !Blank(line[i])) {
-      if (line[i] == u'\\' && i + 1 < line.size() && line[i + 1] == u'@') ++i;
-      token->push_back(line[i++]);
-    }
+    if (!inside && Blank(c)) break;
+    if (c == u'\\' && i + 1 < line.size() && line[i + 1] == u'@') continue;
+    token->push_back(c);
   }
   *at = i;
   return true;

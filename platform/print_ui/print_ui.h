@@ -10,7 +10,8 @@
 //   /dd  delete the driver /m and the files no other driver names
 //   /q   quiet; /K /v <n> and /h <env> /v <version> name the driver's
 //        version and environment (accepted)
-// Values are quoted or bare; "\@" in a value is "@". Every command is
+// Fragments split as a command line's arguments do (double quotes group
+// and are dropped); "\@" in a value is "@". Every command is
 // written to <root>/EventLog/PrintUI.log as it came (one line), followed by
 // an indented "error" line when it failed; an unknown fragment fails.
 #include <cstdint>

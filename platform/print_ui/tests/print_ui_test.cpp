@@ -118,6 +118,10 @@ TEST(PrintUI, ValuesWithAtSignsAndBadFragments) {
   ASSERT_TRUE(ParsePrintUICommand(u"/ia /q /m \"A\\@B \\x\" /f x.inf", &c, &bad));
   EXPECT_EQ(c.model.value_or(u"?"), u"A@B \\x");
   EXPECT_EQ(c.inf.value_or(u"?"), u"x.inf");
+  // Quotes group and are dropped wherever they stand, as in a command line.
+  ASSERT_TRUE(ParsePrintUICommand(u"/ia /m NORVO\" QM-8200\" /f \\\\pc1\\x\".inf\"", &c, &bad));
+  EXPECT_EQ(c.model.value_or(u"?"), u"NORVO QM-8200");
+  EXPECT_EQ(c.inf.value_or(u"?"), u"\\\\pc1\\x.inf");
   struct Case {
     const char16_t* line;
     const char16_t* bad;
