@@ -1,7 +1,7 @@
 #include "setup/driverwizard/spooler/print_ui_func.h"
 
-#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "platform/print_ui/print_ui.h"
@@ -30,15 +30,15 @@ void* WindowOf(void* main_window, int which) {
 }  // namespace
 
 void RunWorkerWithPump(const std::function<void()>& work, void* wait_window) {
-  std::atomic<bool> done{false};
+  std::promise<void> finished;
+  std::future<void> done = finished.get_future();
   std::thread worker([&] {
     work();
-    done.store(true);
+    finished.set_value();
   });
-  while (!done.load()) {
-    std::this_thread::sleep_for(kWaitPoll);
+  // Each turn that ends with the work still running keeps the window going.
+  while (done.wait_for(kWaitPoll) == std::future_status::timeout)
     if (wait_window != nullptr) ui::SendMessageW(static_cast<ui::HWND>(wait_window), kMsgKeepResponsive, 0, 0);
-  }
   worker.join();
 }
 
