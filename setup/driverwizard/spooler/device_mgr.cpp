@@ -78,6 +78,21 @@ std::vector<fs::path> CDeviceMgr::InfFolderFiles(const char* prefix) {
 
 int CDeviceMgr::EnumDriverInfFiles(const char16_t* inf_or_folder, std::u16string_view description,
                                    std::vector<std::u16string>* out) {
+  return EnumDriverInfFilesOfClass(nullptr, inf_or_folder, description, out);
+}
+
+int CDeviceMgr::EnumDriverInfFilesByClassName(std::u16string_view class_name, const char16_t* inf_or_folder,
+                                              std::u16string_view description, std::vector<std::u16string>* out) {
+  if (sa::ClassGuidOfName(class_name).empty()) {
+    last_error_ = 0xE0000209;  // no such class
+    return 0;
+  }
+  const std::u16string name(class_name);
+  return EnumDriverInfFilesOfClass(&name, inf_or_folder, description, out);
+}
+
+int CDeviceMgr::EnumDriverInfFilesOfClass(const std::u16string* class_name, const char16_t* inf_or_folder,
+                                          std::u16string_view description, std::vector<std::u16string>* out) {
   const fs::path where = inf_or_folder && inf_or_folder[0] ? FsPath(inf_or_folder) : sa::InfFolder();
   std::vector<fs::path> files;
   std::error_code ec;
@@ -89,9 +104,18 @@ int CDeviceMgr::EnumDriverInfFiles(const char16_t* inf_or_folder, std::u16string
     files.push_back(where);
   }
   std::vector<std::u16string> found;
-  for (const auto& f : files)
+  for (const auto& f : files) {
+    if (class_name) {
+      auto inf = sa::InfFile::Load(f);
+      if (!inf) continue;
+      const sa::InfVersion v = sa::ReadVersion(*inf);
+      const bool of_class = v.class_guid.empty() ? zel::EqualsNoCase(v.class_name, *class_name)
+                                                 : zel::EqualsNoCase(v.class_guid, sa::ClassGuidOfName(*class_name));
+      if (!of_class) continue;
+    }
     for (const auto& d : DriversOf(f))
       if (zel::EqualsNoCase(d.description, description)) found.push_back(d.inf_path);
+  }
   if (found.empty()) {
     last_error_ = 259;
     return 0;

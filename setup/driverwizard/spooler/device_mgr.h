@@ -50,6 +50,10 @@ class CDeviceMgr {
   // or folder (none: the INF folder).
   virtual int EnumDriverInfFiles(const char16_t* inf_or_folder, std::u16string_view description,
                                  std::vector<std::u16string>* out);
+  // As EnumDriverInfFiles over the INFs of the class (by its GUID, or by
+  // its name where an INF gives no GUID); 0 for a class without a GUID.
+  virtual int EnumDriverInfFilesByClassName(std::u16string_view class_name, const char16_t* inf_or_folder,
+                                            std::u16string_view description, std::vector<std::u16string>* out);
   virtual std::uint32_t QueryPreuninstallState(std::u16string_view inf, std::u16string_view description,
                                                std::uint32_t flags, std::u16string* driver_name,
                                                std::u16string* hardware_id, DriverRecord* record,
@@ -82,6 +86,8 @@ class CDeviceMgr {
 
  private:
   std::vector<std::filesystem::path> InfFolderFiles(const char* prefix);
+  int EnumDriverInfFilesOfClass(const std::u16string* class_name, const char16_t* inf_or_folder,
+                                std::u16string_view description, std::vector<std::u16string>* out);
   CLogFile* log_;
   bool setupapi_uninstall_;
   std::uint32_t last_error_ = 0;

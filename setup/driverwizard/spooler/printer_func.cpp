@@ -691,7 +691,7 @@ int CPrinterFunc::EnumDriverInformationFilesEx(std::u16string_view driver, CPtrA
   LOG_IN("EnumDriverInformationFilesEx", "lpszDriverName=%s", U8(driver).c_str());
   CDeviceMgr devices(log_);
   std::vector<std::u16string> files;
-  if (out && devices.EnumDriverInfFiles(nullptr, driver, &files))
+  if (out && devices.EnumDriverInfFilesByClassName(u"printer", nullptr, driver, &files))
     for (const auto& f : files) out->AddString(f);
   const int r = out && !out->IsEmpty() ? 1 : 0;
   LOG_OUT("EnumDriverInformationFilesEx", r);

@@ -235,6 +235,20 @@ TEST_F(DeviceMgrTest, AlternativeOemInfAndInfLists) {
   EXPECT_EQ(fs::path(zel::ToUtf8(files.StringAt(0))).filename(), "oem4.inf");
   CPtrArrayEx none;
   EXPECT_EQ(f.EnumDriverInformationFilesEx(u"None", &none), 0);
+  // Only printer INFs count; the class by GUID, or by name without one.
+  std::string modem = Inf("NORVO QM-8200", "X");
+  modem.replace(modem.find("Class=Printer"), 13, "Class=Modem\nClassGuid={4D36E96D-E325-11CE-BFC1-08002BE10318}");
+  Oem(5, modem);
+  std::vector<std::u16string> listed;
+  ASSERT_EQ(m.EnumDriverInfFiles(nullptr, kModel, &listed), 1);
+  EXPECT_EQ(listed.size(), 2u);
+  listed.clear();
+  ASSERT_EQ(m.EnumDriverInfFilesByClassName(u"Printer", nullptr, kModel, &listed), 1);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(fs::path(zel::ToUtf8(listed[0])).filename(), "oem4.inf");
+  EXPECT_EQ(m.EnumDriverInfFilesByClassName(u"Unknown", nullptr, kModel, &listed), 0);
+  EXPECT_EQ(m.EnumDriverInfFiles(nullptr, kModel, nullptr), 0);
+  EXPECT_EQ(m.LastError(), 1784u);
   CPtrArrayEx names;
   ASSERT_EQ(f.GetInfPrinterName(Package(), &names, u"norvo"), 1);
   EXPECT_EQ(names.StringAt(0), kModel);
