@@ -238,10 +238,13 @@ __attribute__((visibility("default"))) std::uint32_t DriverPackageGetPathW(const
   return Done(0, "DriverPackageGetPath: " + zel::ToUtf8(text));
 }
 
+// An older library has no log callback (built so for the callers' tests).
+#ifndef DIFX_WITHOUT_LOG_CALLBACK
 __attribute__((visibility("default"))) void DIFXAPISetLogCallbackW(DifxLogCallback callback, void* context) {
   std::lock_guard<std::mutex> g(g_log_mutex);
   g_callback = callback;
   g_context = context;
 }
+#endif
 
 }  // extern "C"

@@ -139,5 +139,15 @@ TEST_F(WorkerWaitTest, PackageLogLinesReachTheMainWindowOutsideTheWorker) {
   EXPECT_EQ(g_heard.asked, 0);
 }
 
+TEST_F(WorkerWaitTest, ALibraryWithoutTheLogCallbackWorksAndSendsNoLines) {
+  const std::u16string library = (zel::test::LibDir() / "difx_without_log_callback.so").u16string();
+  const std::u16string inf = (root_.path() / "none" / "QM8200.inf").u16string();
+  CDIFxFunc difx(nullptr, library.c_str(), g_main);
+  EXPECT_EQ(g_heard.asked, 0);  // no wait window is asked for
+  EXPECT_EQ(difx.DriverPackageUninstallEx(inf, false), 0xE0000302u);
+  EXPECT_EQ(difx.DriverPackagePreinstallEx(inf, false, true), 2u);
+  EXPECT_TRUE(g_heard.log_lines.empty());
+}
+
 }  // namespace
 }  // namespace driverwizard
