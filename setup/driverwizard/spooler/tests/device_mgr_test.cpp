@@ -255,6 +255,35 @@ TEST_F(DeviceMgrTest, AlternativeOemInfAndInfLists) {
   EXPECT_EQ(f.GetInfPrinterName(Package(), &names, u"Other"), 0);
 }
 
+TEST_F(DeviceMgrTest, IsFamilyQueueOfDevice) {
+  const std::u16string key = std::u16string(sp::kPrintersKey) + u"\\Page\\PnPData";
+  struct Case {
+    const char16_t* driver;
+    const char16_t* hardware_id;  // null: none
+    const char16_t* instance;     // null: none
+    bool family;
+  } cases[] = {
+      {u"NORVO PP-3000 Series", u"USBPRINT\\NORVOQM-8200E3A1", nullptr, true},
+      {u"NORVO PP-3000", u"USBPRINT\\NORVOQM-8200", nullptr, true},  // the beginning of a name; the ID over its length
+      {u"NORVO PP-3000 Series", u"USBPRINT\\NORVOQM-9000", nullptr, false},
+      {u"NORVO PP-3000 Series", nullptr, u"USBPRINT\\norvoqm-8200e3a1\\7&1", true},
+      {u"NORVO PP-3000 Series", nullptr, u"USBPRINT\\NORVOQM-9000\\7&1", false},
+      {u"Other Maker Driver", u"USBPRINT\\NORVOQM-8200E3A1", nullptr, false},
+  };
+  CDeviceMgr m(nullptr);
+  for (const auto& c : cases) {
+    zel::RegDeleteKey(zel::RegHive::LocalMachine, key);
+    ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, key), zel::RegResult::Ok);
+    if (c.hardware_id) zel::RegSetValue(zel::RegHive::LocalMachine, key, u"HardwareID", zel::RegValue::String(c.hardware_id));
+    if (c.instance) zel::RegSetValue(zel::RegHive::LocalMachine, key, u"DeviceInstanceId", zel::RegValue::String(c.instance));
+    EXPECT_EQ(m.IsFamilyQueueOfDevice(u"NORVOQM-8200E3A1", u"Page", c.driver, u"QM-8200"), c.family)
+        << zel::ToUtf8(c.driver) << " " << (c.hardware_id ? zel::ToUtf8(c.hardware_id) : zel::ToUtf8(c.instance));
+  }
+  zel::RegDeleteKey(zel::RegHive::LocalMachine, key);
+  EXPECT_FALSE(m.IsFamilyQueueOfDevice(u"NORVOQM-8200E3A1", u"Page", u"NORVO PP-3000 Series", u"QM-8200"));
+  EXPECT_FALSE(m.IsFamilyQueueOfDevice(u"", u"Page", u"NORVO PP-3000 Series", u"QM-8200"));
+}
+
 TEST_F(DeviceMgrTest, IsPreUninstallFlagsFollowTheVersionAndFdp) {
   zel::test::WriteFile(sa::InfFolder() / "prnno001.inf", Inf("Norvo QM-8200 Class Driver", "USBPRINT\\NORVOQM-8200E3A1"));
   Driver(u"Norvo QM-8200 Class Driver");
