@@ -8,7 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -196,6 +201,74 @@ int RunProcess(const std::vector<std::string>& argv, std::string* out,
 bool ProcessAlive(pid_t pid) {
   if (pid <= 0) return false;
   return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+namespace {
+
+std::string ReadProcFile(pid_t pid, const char* what) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/" + what, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> SplitNul(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\0', start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool ProcessRunning(pid_t pid) {
+  if (!ProcessAlive(pid)) return false;
+  // The state follows the name in parentheses, which may itself hold any byte.
+  const std::string stat = ReadProcFile(pid, "stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return true;
+  const char state = stat[close + 2];
+  return state != 'Z' && state != 'X';
+}
+
+std::vector<ProcessEntry> ListProcesses() {
+  std::vector<ProcessEntry> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string id = entry.path().filename().string();
+    if (id.empty() || !std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); })) continue;
+    ProcessEntry e;
+    e.pid = static_cast<pid_t>(std::stol(id));
+    std::error_code lec;
+    std::string exe = std::filesystem::read_symlink(entry.path() / "exe", lec).filename().string();
+    const std::string deleted = " (deleted)";
+    if (!lec && exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+      exe.resize(exe.size() - deleted.size());
+    if (!lec && !exe.empty()) {
+      e.name = exe;
+    } else {
+      e.name = ReadProcFile(e.pid, "comm");
+      while (!e.name.empty() && e.name.back() == '\n') e.name.pop_back();
+    }
+    if (e.name.empty()) continue;  // gone meanwhile
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::vector<std::string> ProcessCommandLine(pid_t pid) { return SplitNul(ReadProcFile(pid, "cmdline")); }
+
+std::optional<std::string> ProcessEnvironmentValue(pid_t pid, const std::string& name) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  if (!f) return std::nullopt;
+  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  for (const std::string& kv : SplitNul(text))
+    if (kv.size() > name.size() && kv.compare(0, name.size(), name) == 0 && kv[name.size()] == '=')
+      return kv.substr(name.size() + 1);
+  return std::nullopt;
 }
 
 }  // namespace zel

@@ -41,5 +41,20 @@ int RunProcess(const std::vector<std::string>& argv, std::string* out = nullptr,
 
 // True while a process with that id runs.
 bool ProcessAlive(pid_t pid);
+// True while it runs and has not ended as a zombie waiting to be reaped.
+bool ProcessRunning(pid_t pid);
+
+// The process list, from /proc: each process's id and program name (the
+// file name of its program, else the kernel's short name).
+struct ProcessEntry {
+  pid_t pid = 0;
+  std::string name;
+};
+std::vector<ProcessEntry> ListProcesses();
+// The command line of a running process, argument by argument.
+std::vector<std::string> ProcessCommandLine(pid_t pid);
+// A variable of a process's environment; nullopt when it is unset or the
+// environment cannot be read.
+std::optional<std::string> ProcessEnvironmentValue(pid_t pid, const std::string& name);
 
 }  // namespace zel

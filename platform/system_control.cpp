@@ -1,7 +1,6 @@
 #include "platform/system_control.h"
 
 #include <linux/capability.h>
-#include <sys/reboot.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,9 +13,11 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/process.h"
 #include "platform/root.h"
+#include "platform/service_control.h"
 
 namespace zel {
 
@@ -25,6 +26,7 @@ namespace {
 std::mutex g_lock;
 SystemClockSetter g_clock;
 SystemPowerOff g_power;
+SystemReboot g_reboot;
 SystemAwakeKeeper g_awake;
 
 // The inhibitor: a helper of the login manager that holds the lock while
@@ -68,16 +70,19 @@ int SetSystemClockReal(std::int64_t seconds) {
 
 int PowerOffSystemReal() {
   if (!HasEffectiveCapability(CAP_SYS_BOOT)) return EPERM;
-  if (IsPrivateMachineRoot()) return RecordRequest("power.request", "poweroff\n");
-  std::error_code ec;
-  if (std::filesystem::is_directory("/run/systemd/system", ec)) {
-    // The service manager stops every service before the power goes.
-    int code = RunProcess({"systemctl", "--no-block", "poweroff"}, nullptr, std::chrono::seconds(30));
-    return code == 0 ? 0 : ECANCELED;
-  }
-  ::sync();
-  ::reboot(RB_POWER_OFF);
-  return errno;  // reached only when the power-off was refused
+  if (!ServiceSystemMode()) return RecordRequest("power.request", "poweroff\n");
+  // The service manager stops every service before the power goes.
+  int code = RunProcess({"systemctl", "--no-block", "poweroff"}, nullptr, std::chrono::seconds(30));
+  return code == 0 ? 0 : ECANCELED;
+}
+
+int RebootSystemReal(bool force) {
+  if (!ServiceSystemMode() || !HasEffectiveCapability(CAP_SYS_BOOT))
+    return RecordRequest("reboot.request", force ? "reboot force\n" : "reboot\n");
+  std::vector<std::string> argv{"systemctl", "--no-block", "reboot"};
+  if (force) argv.push_back("-i");
+  int code = RunProcess(argv, nullptr, std::chrono::seconds(30));
+  return code == 0 ? 0 : ECANCELED;
 }
 
 int SetSystemClock(std::int64_t seconds) {
@@ -127,6 +132,20 @@ bool KeepSystemAwake(bool keep) {
     keeper = g_awake;
   }
   return keeper ? keeper(keep) : KeepSystemAwakeReal(keep);
+}
+
+int RebootSystem(bool force) {
+  SystemReboot reboot;
+  {
+    std::lock_guard lk(g_lock);
+    reboot = g_reboot;
+  }
+  return reboot ? reboot(force) : RebootSystemReal(force);
+}
+
+void ReplaceSystemReboot(SystemReboot reboot) {
+  std::lock_guard lk(g_lock);
+  g_reboot = std::move(reboot);
 }
 
 void ReplaceSystemAwakeKeeper(SystemAwakeKeeper keeper) {

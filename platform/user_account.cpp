@@ -1,11 +1,13 @@
 #include "platform/user_account.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/root.h"
 #include "platform/text.h"
 
 namespace zel {
@@ -35,5 +37,12 @@ bool SessionUserSid(std::uint32_t session, std::u16string* sid) {
 bool ImpersonateSessionUser(std::uint32_t session) { return session != kNoConsoleSession; }
 
 bool RevertToSelf() { return true; }
+
+bool IsUserAdministrator() {
+  const uid_t uid = ::geteuid();
+  if (uid == 0) return true;
+  struct stat st {};
+  return ::stat(MachineRoot().c_str(), &st) == 0 && st.st_uid == uid;
+}
 
 }  // namespace zel

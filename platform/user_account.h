@@ -21,4 +21,8 @@ bool SessionUserSid(std::uint32_t session, std::u16string* sid);
 bool ImpersonateSessionUser(std::uint32_t session);
 bool RevertToSelf();
 
+// The administrator test: the process runs as root (euid 0) or as the
+// owner of the machine root.
+bool IsUserAdministrator();
+
 }  // namespace zel

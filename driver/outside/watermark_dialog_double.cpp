@@ -9,7 +9,10 @@
 //        block=<bytes>   the block's size (default: count x 1496)
 //   mode=cancel          no block
 //   mode=same            the very array handed in
-// Each call appends its arguments to <root>/fixtures/WatermarkDialog.log.
+//   topic=<n>            before answering, the help's topic n (0x... or
+//                        decimal) shown through the caller's callbacks
+// Each call appends its arguments to <root>/fixtures/WatermarkDialog.log,
+// with what the callbacks' ready test answered.
 // The block comes from the platform's global memory; the caller frees it.
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +30,17 @@
 namespace {
 
 constexpr std::size_t kRecord = 1496, kName = 10, kNameChars = 32, kModuleWord = 1492;
+
+// The caller's help callbacks: its help object, then the page topic,
+// control topic, menu label and ready functions, each taking the object.
+struct Callbacks {
+  void* help;
+  int (*show_help)(void* help, void* owner, const char16_t* help_file, std::uint32_t topic, const char16_t* type);
+  int (*show_context_help)(void* help, void* owner, void* item, const char16_t* help_file, std::uint32_t command,
+                           const std::uint32_t* table);
+  void (*set_menu_label)(void* help, const char16_t* text);
+  int (*ready)(void* help);
+};
 
 std::filesystem::path Fixture(const char* name) { return zel::MachineRoot() / "fixtures" / name; }
 
@@ -60,14 +74,31 @@ void* Dialog(const char* which, void* owner, void* language, std::uint8_t* recor
   std::uint16_t word = 0;
   if (*index >= 0 && static_cast<std::uint32_t>(*index) < *count)
     std::memcpy(&word, records + static_cast<std::size_t>(*index) * kRecord + kModuleWord, 2);
+  Callbacks given{};
+  if (callbacks) std::memcpy(&given, callbacks, sizeof given);
+  const Callbacks* calls = callbacks ? &given : nullptr;
+  const int ready = calls && calls->ready ? calls->ready(calls->help) : -1;
   char line[512];
   std::snprintf(line, sizeof line,
                 "%s count=%u index=%d capacity=%u paper=%dx%d margins=%d,%d,%d,%d reserved=%u owner=%d language=%d "
-                "callbacks=%d word1492=%u help=",
+                "callbacks=%d ready=%d word1492=%u help=",
                 which, *count, *index, capacity, paper ? paper[0] : -1, paper ? paper[1] : -1,
                 margins ? margins[0] : -1, margins ? margins[1] : -1, margins ? margins[2] : -1,
-                margins ? margins[3] : -1, reserved, owner ? 1 : 0, language ? 1 : 0, callbacks ? 1 : 0, word);
+                margins ? margins[3] : -1, reserved, owner ? 1 : 0, language ? 1 : 0, callbacks ? 1 : 0, ready, word);
   Log(line + (help_file ? zel::ToUtf8(help_file) : std::string("(null)")));
+  const std::string topic = Answer(u"topic");
+  if (!topic.empty()) {
+    unsigned long number = 0;
+    try {
+      number = std::stoul(topic, nullptr, 0);
+    } catch (...) {
+    }
+    const int shown = calls && calls->show_help
+                          ? calls->show_help(calls->help, owner, help_file, static_cast<std::uint32_t>(number), u"")
+                          : -1;
+    std::snprintf(line, sizeof line, "topic 0x%04lX shown=%d", number, shown);
+    Log(line);
+  }
   const std::string mode = Answer(u"mode");
   if (mode == "cancel") return nullptr;
   if (mode == "same") return records;

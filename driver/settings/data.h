@@ -96,6 +96,9 @@ class CData : public CDevMode, public CModelData {
   // Values under the maker's keys "SOFTWARE\NORVO\<model><suffix>", their
   // language subkeys, and explicit keys of the local machine.
   int GetProblemSolverPath(char16_t* out, std::uint32_t capacity);
+  // The same from the registry view given (0 default, 1 64-bit, 2 32-bit):
+  // 1 a local program or file, 2 the support address, 0 none.
+  int GetTroubleshootingTarget(char16_t* out, std::uint32_t capacity, int view);
   int ReadMakerKeyValue(const char16_t* suffix, const char16_t* value, char16_t* out, std::uint32_t capacity,
                         int view);
   int ReadMakerKeyValuePlain(const char16_t* suffix, const char16_t* value, char16_t* out, std::uint32_t capacity,
@@ -559,6 +562,9 @@ class CData : public CDevMode, public CModelData {
   void SetSelectionMethod(std::uint16_t method);
   void SetItem(int kind, std::uint16_t value);
   void SetRestrictionBits(int what);
+  // Borderless state 0 to 3 (restriction bits: 2 and 3 clear and set the
+  // borderless margins' bit), then the page rebuild.
+  void SelectBorderlessState(int state) { SetRestrictionBits(state); }
   void SetScalingMode(std::int32_t mode);
   void SetPaperSize(std::int16_t paper_id);
   void SetColour(std::int32_t colour);
@@ -1183,6 +1189,8 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t GetAdjustmentMaskAll();
   std::uint32_t GetAdjustmentMask();
   std::uint32_t GetCorrectionMask();
+  // The correction words of every mode record's colour-mode blocks.
+  std::uint32_t GetCorrectionMaskAll();
   int CanChangeBidirectional();
   int HasNonRollSource();
   // GetSourceKindMaskAll's value of the current source with that of its

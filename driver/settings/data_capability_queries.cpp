@@ -336,6 +336,18 @@ std::uint32_t CData::GetAdjustmentMaskAll() {
 
 std::uint32_t CData::GetAdjustmentMask() { return CurrentVariantWord(kSubAdjustment); }
 
+std::uint32_t CData::GetCorrectionMaskAll() {
+  std::uint32_t n = 0, mask = 0;
+  if (!GetModeCount(&n)) return 0;
+  for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
+    for (int colour : {1, 0, 2}) {
+      const std::uint8_t* sub = GetModeSubRecord(Index16(i), colour);
+      if (sub) mask |= zel::drv::ReadField<std::uint16_t>(sub, kSubCorrection);
+    }
+  }
+  return mask;
+}
+
 std::uint32_t CData::GetCorrectionMask() { return CurrentVariantWord(kSubCorrection); }
 
 int CData::CanChangeBidirectional() {

@@ -114,6 +114,18 @@ int CData::GetProblemSolverPath(char16_t* out, std::uint32_t capacity) {
   return ReadLanguageKeyValue(u" TS_URL", u"TSupportURL", out, capacity, 0) ? 2 : 0;
 }
 
+// As the problem-solver path, with the maker keys read in the view given.
+int CData::GetTroubleshootingTarget(char16_t* out, std::uint32_t capacity, int view) {
+  if (out == nullptr || capacity == 0) return 0;
+  out[0] = 0;
+  std::uint32_t room = capacity;
+  if (Reg().ReadKeyFileName(static_cast<std::uint16_t>(GetRegionCode()), out, &room) == 0 && out[0] != 0) return 1;
+  out[0] = 0;
+  if (ReadLanguageKeyValue(u" PSOLVER", u"KeyFile", out, capacity, view)) return 1;
+  out[0] = 0;
+  return ReadLanguageKeyValue(u" TS_URL", u"TSupportURL", out, capacity, view) ? 2 : 0;
+}
+
 // ---- The model key of the ink set ----
 
 int CData::SelectModelEntry(std::uint16_t entry) {

@@ -131,3 +131,55 @@ TEST(SystemControl, KeepingAwakeAnswersWhetherItWasAskedBefore) {
 
 }  // namespace
 }  // namespace zel
+
+namespace zel {
+namespace {
+
+std::string RunFile(const char* name) {
+  std::ifstream f(RunFolder() / name);
+  std::string text;
+  std::getline(f, text);
+  return text;
+}
+
+// Outside the service manager's system mode a restart is only recorded,
+// with or without the right to restart.
+TEST(SystemControl, RebootOutsideSystemModeIsOnlyRecorded) {
+  ::setenv("ZEL_SERVICE_MODE", "root", 1);
+  zel::test::TempRoot root;
+  struct Case {
+    bool force;
+    const char* text;
+  };
+  for (const Case& c : {Case{false, "reboot"}, Case{true, "reboot force"}}) {
+    std::filesystem::remove(RunFolder() / "reboot.request");
+    EXPECT_EQ(RebootSystemReal(c.force), 0);
+    EXPECT_EQ(RunFile("reboot.request"), c.text);
+    std::filesystem::remove(RunFolder() / "reboot.request");
+    EXPECT_EQ(RebootSystem(c.force), 0);
+    EXPECT_EQ(RunFile("reboot.request"), c.text);
+  }
+  std::filesystem::remove(RunFolder() / "reboot.request");
+  EXPECT_EQ(WithoutRights([] { return RebootSystemReal(true); }), 0);
+  EXPECT_EQ(RunFile("reboot.request"), "reboot force");
+  EXPECT_EQ(PowerOffSystemReal(), HasEffectiveCapability(CAP_SYS_BOOT) ? 0 : EPERM);
+  if (HasEffectiveCapability(CAP_SYS_BOOT)) EXPECT_EQ(RunFile("power.request"), "poweroff");
+  ::unsetenv("ZEL_SERVICE_MODE");
+}
+
+TEST(SystemControl, RebootCanBeReplaced) {
+  zel::test::TempRoot root;
+  std::vector<bool> calls;
+  ReplaceSystemReboot([&](bool force) {
+    calls.push_back(force);
+    return EPERM;
+  });
+  EXPECT_EQ(RebootSystem(true), EPERM);
+  EXPECT_EQ(RebootSystem(false), EPERM);
+  ReplaceSystemReboot({});
+  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(std::filesystem::exists(RunFolder() / "reboot.request"));
+}
+
+}  // namespace
+}  // namespace zel

@@ -12,6 +12,7 @@
 #include "common/trace.h"
 #include "platform/pending_removal.h"
 #include "platform/process.h"
+#include "platform/service_control.h"
 #include "platform/service_host.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -172,28 +173,29 @@ int TerminateService(const char16_t* name) {
   if (!name) return zel::ZELERROR_PARAMETER;
   return zel::ZelGuard([&]() -> int {
     const std::string service = zel::ToUtf8(name);
-    const auto status = zel::ReadServiceStatus(service);
-    if (!status) {
+    zel::ServiceInfo info;
+    if (zel::QueryService(service, &info) != 0) {
       ZEL_TRACE_MSG(kMethod, "error (TerminateService::QueryServiceStatusEx())");
       return static_cast<int>(zel::ZELERROR_UNKNOWN);
     }
-    if (status->state == zel::ServiceState::Stopped) return static_cast<int>(ZELERROR_NO_ERROR);
-    if (status->state != zel::ServiceState::Running) {
+    if (info.state == zel::ServiceState::Stopped) return static_cast<int>(ZELERROR_NO_ERROR);
+    if (info.state != zel::ServiceState::Running) {
       ZEL_TRACE_MSG(kMethod, "error TerminateService");
       return static_cast<int>(zel::ZELERROR_UNKNOWN);
     }
     pid_t pid = 0;
-    const int sent = zel::SendServiceStop(service, &pid);
+    const int sent = zel::StopService(service, &pid);
     if (sent != 0) {
       ZEL_TRACE_MSG(kMethod, "error TerminateService() GetLastError()=%d", sent);
       return static_cast<int>(zel::ZELERROR_UNKNOWN);
     }
+    if (pid <= 0) pid = info.pid;
     for (int i = 0; i < kServiceWaitSteps; ++i) {
-      const auto now = zel::ReadServiceStatus(service);
-      if (!now) break;
+      zel::ServiceInfo now;
+      if (zel::QueryService(service, &now) != 0) break;
       CMaintenanceClock::Sleep(kServiceWaitStep);
-      if (now->state != zel::ServiceState::Stopped) continue;
-      for (int j = 0; j < kServiceWaitSteps && zel::ProcessAlive(pid); ++j) CMaintenanceClock::Sleep(kServiceWaitStep);
+      if (now.state != zel::ServiceState::Stopped) continue;
+      for (int j = 0; j < kServiceWaitSteps && zel::ProcessRunning(pid); ++j) CMaintenanceClock::Sleep(kServiceWaitStep);
       return static_cast<int>(ZELERROR_NO_ERROR);
     }
     ZEL_TRACE_MSG(kMethod, "error TerminateService");

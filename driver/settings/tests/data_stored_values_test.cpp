@@ -177,6 +177,31 @@ TEST_F(DataStoredValuesTest, LanguageSubkeysPreferE) {
   EXPECT_EQ(data_->ReadMakerKeyValue(u" TS_URL", u"Missing", out, 260, 0), 0);
 }
 
+// The troubleshooting target is read in the view asked for: the 32-bit
+// view keeps the maker's keys under WOW6432Node.
+TEST_F(DataStoredValuesTest, TheTroubleshootingTargetComesFromTheViewAskedFor) {
+  char16_t out[260];
+  EXPECT_EQ(data_->GetTroubleshootingTarget(out, 260, 2), 0);
+  EXPECT_EQ(out[0], 0);
+  MachineValue(u"SOFTWARE\\WOW6432Node\\NORVO\\QM-8200 TS_URL\\E", u"TSupportURL", u"http://support.example/32");
+  EXPECT_EQ(data_->GetTroubleshootingTarget(out, 260, 1), 0) << "not in the 64-bit view";
+  EXPECT_EQ(data_->GetTroubleshootingTarget(out, 260, 2), 2);
+  EXPECT_EQ(std::u16string(out), u"http://support.example/32");
+  // A key file goes before the support address, in either view.
+  MachineValue(u"SOFTWARE\\NORVO\\QM-8200 PSOLVER\\E", u"KeyFile", u"solver64.key");
+  EXPECT_EQ(data_->GetTroubleshootingTarget(out, 260, 1), 1);
+  EXPECT_EQ(std::u16string(out), u"solver64.key");
+  EXPECT_EQ(data_->GetTroubleshootingTarget(out, 260, 2), 2);
+  MachineValue(u"SOFTWARE\\WOW6432Node\\NORVO\\QM-8200 PSOLVER\\E", u"KeyFile", u"solver32.key");
+  EXPECT_EQ(data_->GetTroubleshootingTarget(out, 260, 2), 1);
+  EXPECT_EQ(std::u16string(out), u"solver32.key");
+  // The problem-solver path reads the default view.
+  EXPECT_EQ(data_->GetProblemSolverPath(out, 260), 1);
+  EXPECT_EQ(std::u16string(out), u"solver64.key");
+  EXPECT_EQ(data_->GetTroubleshootingTarget(nullptr, 260, 2), 0);
+  EXPECT_EQ(data_->GetTroubleshootingTarget(out, 0, 2), 0);
+}
+
 TEST_F(DataStoredValuesTest, PrinterDataValues) {
   const std::uint32_t v = 0x01020304;
   EXPECT_EQ(data_->SetPrinterDataValue(package_.printer, u"Answer", 4, &v, 4), 0u);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -110,6 +111,31 @@ constexpr ui::UINT kHelpContextMenu = 10;
 bool IsNegative(ui::HWND h) { return reinterpret_cast<std::intptr_t>(h) < 0; }
 
 }  // namespace
+
+namespace {
+
+int CallShowHelp(CHHelp* help, zel::ui::HWND owner, const char16_t* help_file, std::uint32_t topic,
+                 const char16_t* type) {
+  return help ? help->ShowHelp(owner, help_file, topic, type) : 0;
+}
+int CallShowContextHelp(CHHelp* help, zel::ui::HWND owner, zel::ui::HWND item, const char16_t* help_file,
+                        std::uint32_t command, const std::uint32_t* table) {
+  return help ? help->ShowContextHelp(owner, item, help_file, command, table) : 0;
+}
+void CallSetMenuLabel(CHHelp* help, const char16_t* text) {
+  if (help) help->SetMenuLabel(text);
+}
+int CallOleReady(CHHelp* help) { return help ? help->OleReady() : 0; }
+
+}  // namespace
+
+static_assert(sizeof(HelpCallbacks) <= 40, "the callback block holds five pointers");
+
+void* CHHelp::FillCallbackBlock() {
+  const HelpCallbacks callbacks{this, &CallShowHelp, &CallShowContextHelp, &CallSetMenuLabel, &CallOleReady};
+  std::memcpy(callback_block_, &callbacks, sizeof callbacks);
+  return callback_block_;
+}
 
 CHHelp::CHHelp() {
   instance_ = g_instances++;

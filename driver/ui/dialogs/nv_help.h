@@ -6,6 +6,20 @@
 
 #include "platform/ui/window/window_types.h"
 
+class CHHelp;
+
+// The block through which an outside module calls the help: the help
+// object and four of its operations, each taking it first.
+struct HelpCallbacks {
+  CHHelp* help;
+  int (*show_help)(CHHelp* help, zel::ui::HWND owner, const char16_t* help_file, std::uint32_t topic,
+                   const char16_t* type);
+  int (*show_context_help)(CHHelp* help, zel::ui::HWND owner, zel::ui::HWND item, const char16_t* help_file,
+                           std::uint32_t command, const std::uint32_t* table);
+  void (*set_menu_label)(CHHelp* help, const char16_t* text);
+  int (*ole_ready)(CHHelp* help);
+};
+
 class CHHelp {
  public:
   using ClickCallback = void (*)(void* user_data);
@@ -34,6 +48,8 @@ class CHHelp {
     user_data_ = user_data;
   }
   zel::ui::HWND PopupWindow() const { return popup_window_; }
+  // Fills the shared callback block and answers it.
+  void* FillCallbackBlock();
 
  private:
   zel::ui::HWND Serialised(zel::ui::HWND window, const char16_t* path, zel::ui::UINT command, std::uintptr_t data);
@@ -49,7 +65,7 @@ class CHHelp {
   int instance_ = 0;
   int process_id_ = 0;
   // The callback block the stamp-mark group hands to the watermark module.
-  std::uint8_t callback_block_[40] = {};
+  alignas(void*) std::uint8_t callback_block_[40] = {};
   char16_t menu_label_[260] = {};
   void* mutex_ = nullptr;
   zel::ui::HWND main_window_ = nullptr;

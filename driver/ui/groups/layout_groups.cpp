@@ -19,6 +19,7 @@
 #include "platform/text.h"
 #include "driver/ui/dialogs/dup_info_ui.h"
 #include "driver/ui/dialogs/duplex_dialog.h"
+#include "driver/ui/dialogs/nv_help.h"
 #include "driver/ui/dialogs/nup_dialog.h"
 #include "driver/ui/dialogs/poster_dialog.h"
 #include "driver/ui/groups/main_groups.h"
@@ -333,12 +334,18 @@ int CScalingGroup::OnModeChange() {
   const PaperRecord p1 = FindCurrentPaperRecord(d);
   if (p0.found != p1.found || p0.model != p1.model || p0.index != p1.index) {
     if (session && session->layoutPageWindow) ui::SendMessageW(session->layoutPageWindow, ui::WM_USER, 0, 0);
+    ApplyBorderlessOfNewPaper();
     if (notes.settings) notes.ShowNotes(before);
   }
   if (mode == -2 && d.GetDmScalePercent() != 100) d.SetDmScalePercent(100);
   if (!on) CheckDuplexAfterScalingOff();
   d.MarkChange5();
   return 1;
+}
+
+void CScalingGroup::ApplyBorderlessOfNewPaper() {
+  CData& d = *settings;
+  if (SelectPaperBorderlessState(d) != 0) d.RecomputeGeometry();
 }
 
 void CScalingGroup::CheckDuplexAfterScalingOff() {
@@ -816,6 +823,7 @@ void CStampMarkGroup::StoreCurrentIntoRecord(int i) {
 
 int CStampMarkGroup::RunWatermarkModule(int add_delete) {
   if (!session || !settings || !hwnd) return -1;
+  void* callbacks = session->help ? session->help->FillCallbackBlock() : nullptr;
   CData& d = *settings;
   const std::int16_t old = static_cast<std::int16_t>(d.Get904());
   const std::uint32_t old_flags = d.Get908();
@@ -858,7 +866,7 @@ int CStampMarkGroup::RunWatermarkModule(int add_delete) {
                                                        add_delete ? "PreWaterAddDeleteDlg" : "PreWatermarkDialog");
     if (dialog)
       answer = dialog(hwnd, language, records, &count, &index, static_cast<std::uint16_t>(capacity), paper, margins, 0,
-                      help_file, nullptr);
+                      help_file, callbacks);
   }
   if (flag_word) PutWord16(flag_word, kept_word);
   // The answer is the module's: the very array handed in, a count outside

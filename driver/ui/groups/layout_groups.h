@@ -85,6 +85,9 @@ class CScalingGroup : public CComGroup {
   int OnModeChange();
   void ShowRangeMessage();
   void CheckDuplexAfterScalingOff();
+  // After a scaling change moved the current paper: the borderless state
+  // its borderless kind asks for.
+  void ApplyBorderlessOfNewPaper();
 };
 
 // N-up and poster: the switch, the two kind radios and their settings

@@ -26,6 +26,10 @@ std::uint32_t PaperFlags20(CData& settings, const PaperRecord& record);
 // The borderless kind byte of the record (a user paper takes that of the
 // last model paper record).
 std::uint32_t PaperBorderlessKind(CData& settings, const PaperRecord& record);
+// The borderless state the current paper's borderless kind asks for (kind
+// 1 state 3, kinds 2 and 3 state 2), selected when the paper has its
+// borderless-kind flag; the kind, 0 without the flag.
+std::uint32_t SelectPaperBorderlessState(CData& settings);
 // 1 when fit-to-output-paper or a custom scale is on.
 int IsScalingOn(CData& settings);
 // The name of four-edge (2977) or left-right (2978) borderless printing of

@@ -8,6 +8,7 @@ namespace ps = PageSettings;
 
 namespace {
 constexpr std::uint32_t kFourEdge = 0x400000, kLeftRight = 0x40000;
+constexpr std::uint32_t kBorderlessKindApplies = 0x400;  // paper flag at +20
 }  // namespace
 
 PaperRecord FindPaperRecord(CData& d, std::int32_t paper_id) {
@@ -44,6 +45,14 @@ std::uint32_t PaperBorderlessKind(CData& d, const PaperRecord& r) {
   }
   d.GetPaper56Byte46(index, &kind);
   return kind;
+}
+
+std::uint32_t SelectPaperBorderlessState(CData& d) {
+  const PaperRecord r = FindCurrentPaperRecord(d);
+  const std::uint32_t k = PaperFlags20(d, r) & kBorderlessKindApplies ? PaperBorderlessKind(d, r) : 0;
+  if (k == 1) d.SelectBorderlessState(3);
+  if (k == 2 || k == 3) d.SelectBorderlessState(2);
+  return k;
 }
 
 int IsScalingOn(CData& d) { return d.TestBitsDmScalingFlags(0x2 | 0x8); }

@@ -372,6 +372,7 @@ int CPaperSizeGroup::OnSelChange() {
     if (documentRole) SetAutomaticOutputPaper(e);
     d.SetPaperIndex(static_cast<std::int16_t>(e));
   }
+  SelectPaperBorderlessState(d);
   ui::SendMessageW(hwnd, ui::WM_USER, 0, 0);
   if (!(d.TestModelFlags('D', kTrayNames) && checkRole)) notes.ShowNotes(before);
   if (!(IsScalingOn(d) && (mainRole || documentRole))) CheckDuplex();

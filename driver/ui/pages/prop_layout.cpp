@@ -65,6 +65,7 @@ CPropPageLayout::~CPropPageLayout() {
   Free(duplex);
   Free(stamp);
   Free(currentSettings);
+  Free(troubleshooting);
   Free(orientationPicture);
   Free(copiesPicture);
   Free(layoutPicture);
@@ -105,6 +106,7 @@ void CPropPageLayout::CreateGroups() {
   duplex = new (std::nothrow) CDuplexGroup(hwnd, s);
   stamp = new (std::nothrow) CStampMarkGroup(hwnd, s);
   currentSettings = new (std::nothrow) CIdGroup(hwnd, s, kCurrentSettings);
+  troubleshooting = new (std::nothrow) CIdGroup(hwnd, s, kTroubleshooting);
   layoutPicture = new (std::nothrow) CSettingPainter(hwnd, s);
 }
 
@@ -269,6 +271,10 @@ void CPropPageLayout::OnCommand(ui::WPARAM w, ui::LPARAM) {
     case kCurrentSettings:
       if (!currentSettings) return;
       ShowCurrentSettings();
+      return;
+    case kTroubleshooting:
+      if (!troubleshooting || !troubleshooting->settings) return;
+      troubleshooting->OpenTroubleshooting();
       return;
     case kFavoriteCombo:
     case kFavoriteButton:

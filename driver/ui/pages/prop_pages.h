@@ -131,6 +131,7 @@ class CPropPageLayout : public CComPropSheet {
   CDuplexGroup* duplex = nullptr;
   CStampMarkGroup* stamp = nullptr;
   CIdGroup* currentSettings = nullptr;
+  CIdGroup* troubleshooting = nullptr;
   CIdGroup* orientationPicture = nullptr;
   CIdGroup* copiesPicture = nullptr;
   // The page illustration of 2530.

@@ -13,12 +13,14 @@
 #include "driver/support/draw_helpers.h"
 #include "driver/support/nv_res.h"
 #include "driver/support/nv_wnd.h"
+#include "driver/support/safe_text.h"
 #include "platform/ui/window/system_metrics.h"
 #include "driver/ui/dialogs/message_dialog.h"
 #include "driver/ui/sheet/dlg_control.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "platform/text.h"
 #include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/shell_open.h"
 #include "platform/ui/dialogs/message_box.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/controls/scroll_bar.h"
@@ -88,6 +90,45 @@ ui::INT_PTR CComGroup::ShowMessageDialog(const char16_t* text, int text_capacity
   delete[] record.caption;
   EnableUserColorWindow();
   return r;
+}
+
+int CComGroup::FindTroubleshootingTarget(char16_t* out260) {
+  if (!out260) return 0;
+  out260[0] = 0;
+  if (!settings) return 0;
+  // The 32-bit registry view first, then the 64-bit one.
+  const int found = settings->GetTroubleshootingTarget(out260, 260, 2);
+  if (found & 0xFFFF) return found;
+  return settings->GetTroubleshootingTarget(out260, 260, 1);
+}
+
+int CComGroup::OpenTroubleshooting() {
+  if (!settings) return 0;
+  char16_t target[260] = {};
+  const int kind = FindTroubleshootingTarget(target) & 0xFFFF;
+  int number = 1;
+  if (kind != 0) {
+    if (kind == 2 && settings->GetRegionCode() == 3) {
+      char16_t caption[260] = {}, text[520] = {};
+      if (resources) {
+        resources->LoadLanguageString(2252, caption, 260);
+        resources->LoadLanguageString(2253, text, 520);
+      }
+      if (MessageBox(text, caption, ui::MB_ICONINFORMATION | ui::MB_YESNO) == ui::IDNO) return 0;
+    }
+    const auto opened =
+        reinterpret_cast<std::uintptr_t>(ui::ShellExecuteW(hwnd, nullptr, target, nullptr, nullptr, ui::SW_SHOW));
+    if (opened > 32) return 0;
+    number = kind + 2;
+  }
+  char16_t caption[260] = {}, format[260] = {}, text[520] = {};
+  if (resources) {
+    resources->LoadLanguageString(2250, caption, 260);
+    resources->LoadLanguageString(2251, format, 260);
+  }
+  zel::drv::SafePrintfW(text, 520, format, number);
+  MessageBox(text, caption, ui::MB_ICONERROR);
+  return 0;
 }
 
 void DrawItemBitmap(const CComGroup* group, const ui::DRAWITEMSTRUCT* item, int control_id, std::uint16_t bitmap_id) {

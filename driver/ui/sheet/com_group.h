@@ -28,6 +28,12 @@ class CComGroup {
   zel::ui::INT_PTR ShowMessageDialog(const char16_t* text, int text_capacity, const char16_t* caption,
                                      int caption_capacity, int kind);
   void EnableUserColorWindow();
+  // Opens the printer's troubleshooting program, file or support page;
+  // always 0.
+  int OpenTroubleshooting();
+  // The troubleshooting target into out260: 1 a local program or file, 2
+  // the support address, 0 none (low word).
+  int FindTroubleshootingTarget(char16_t* out260);
 
   zel::ui::HWND hwnd = nullptr;
   CSheetSession* session = nullptr;

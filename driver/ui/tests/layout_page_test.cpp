@@ -34,7 +34,11 @@
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
+#include "platform/registry.h"
+#include "platform/registry_api.h"
 #include "platform/root.h"
+#include "platform/text.h"
+#include "platform/ui/dialogs/shell_open.h"
 #include "testsupport/child.h"
 
 namespace {
@@ -809,7 +813,7 @@ TEST_F(StampLayoutPage, AddingAndDeletingAUserMarkThroughTheModule) {
   EXPECT_EQ(StoredStampCount(), 14u) << "the list was saved";
   const std::string log = ModuleLog();
   EXPECT_NE(log.find("add-delete count=13 index=2 capacity=20 "), std::string::npos) << log;
-  EXPECT_NE(log.find("owner=1 language=1 callbacks=0 word1492=3 help="), std::string::npos) << log;
+  EXPECT_NE(log.find("owner=1 language=1 callbacks=1 ready=1 word1492=3 help="), std::string::npos) << log;
   // Deleting it answers index -1: the mark is off with record 0 current.
   Answer("delete=13\nindex=-1\n");
   ASSERT_EQ(RunFull("click 2538\nok\n", &out, &report, &out), 1);
@@ -847,6 +851,47 @@ TEST_F(StampLayoutPage, AnAnswerTheListCannotTakeCountsAsACancelledCall) {
     EXPECT_EQ(StampFields(out), StampFields(first)) << answer;
     EXPECT_EQ(StoredStampCount(), 13u) << answer;
   }
+}
+
+// The module gets the sheet's help file and help callbacks: through them
+// its dialog opens the stamp-mark topic of the driver's help.
+TEST_F(StampLayoutPage, TheModuleOpensTheDriversHelpThroughTheCallbacks) {
+  DataFileLines(std::string(zel::test::kUiBundleLines) +
+                "ModelNameI=QM8200\nWatFileI=QM8200.QM8200U.wat\nWaterMarkDialog=NVWMDLG64.so\n"
+                "PreviewUII=NVPRVUI64.so\nPreviewUI2I=NVPRVUI64.so\nHelpFile=QM8200.chm\nHelpFileS=QM8200.chm\n");
+  fs::copy(zel::test::SourceDir() / "data/driver/help", package_.folder / "QM8200",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  zel::reg::HKey key = 0;
+  ASSERT_EQ(zel::reg::RegCreateKeyEx(zel::reg::kClassesRoot, u"CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}", 0,
+                                     nullptr, 0, 0xF003F, nullptr, &key, nullptr),
+            0);
+  zel::reg::RegCloseKey(key);
+  std::vector<std::vector<std::string>> opened;
+  ui::SetOpenRunner([&](const std::vector<std::string>& argv) {
+    opened.push_back(argv);
+    return 0;
+  });
+  const auto input = StampRecord(PrinterRecord(), 2, true);
+  std::vector<std::uint8_t> out;
+  std::string report;
+  for (const char* button : {"2539", "2538"}) {
+    opened.clear();
+    fs::remove(zel::MachineRoot() / "fixtures" / "WatermarkDialog.log");
+    Answer("topic=0x4060\n");
+    ASSERT_EQ(RunFull(std::string("click ") + button + "\nok\n", &out, &report, &input), 1) << button;
+    const std::string log = ModuleLog();
+    EXPECT_NE(log.find("callbacks=1 ready=1 word1492=3 help="), std::string::npos) << log;
+    EXPECT_NE(log.find("QM8200.chm\n"), std::string::npos) << "the driver's help file" << log;
+    EXPECT_NE(log.find("topic 0x4060 shown=1\n"), std::string::npos) << log;
+    ASSERT_EQ(opened.size(), 1u) << button;
+    EXPECT_NE(opened[0].back().find("QM8200/html/0X4060.htm"), std::string::npos) << opened[0].back();
+  }
+  ui::SetOpenRunner(nullptr);
+  // Without the help control the callbacks answer that nothing was shown.
+  zel::reg::RegDeleteKey(zel::reg::kClassesRoot, u"CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}");
+  fs::remove(zel::MachineRoot() / "fixtures" / "WatermarkDialog.log");
+  ASSERT_EQ(RunFull("click 2539\nok\n", &out, &report, &input), 1);
+  EXPECT_NE(ModuleLog().find("topic 0x4060 shown=0\n"), std::string::npos) << ModuleLog();
 }
 
 // ---- Poster ----
@@ -1069,6 +1114,173 @@ TEST_F(StampLayoutPage, ADottedLineEndsTheBuiltInMarksOnlyWhenUserMarksFollow) {
   EXPECT_EQ(dots[1], 0);
   EXPECT_GT(dots[2], 30) << "under the last built-in mark";
   EXPECT_EQ(dots[3], 0) << "not under the others";
+}
+
+// ---- Troubleshooting ----
+
+class TroubleshootingLayoutPage : public FullLayoutPage {
+ protected:
+  void SetUp() override {
+    FullLayoutPage::SetUp();
+    if (HasFatalFailure()) return;
+    ui::SetOpenRunner([this](const std::vector<std::string>& argv) {
+      opened_.push_back(argv.back());
+      return 0;
+    });
+  }
+  void TearDown() override {
+    ui::SetOpenRunner(nullptr);
+    FullLayoutPage::TearDown();
+  }
+  void Region(const std::string& code) {
+    DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\n[Region Setting]\nRegion=" + code +
+                  "\n");
+  }
+  // A value under the maker's key of the printer's model in one registry
+  // view (the 32-bit view lies under WOW6432Node).
+  static void MakerValue(bool view32, const std::u16string& suffix, const std::u16string& name,
+                         const std::u16string& text) {
+    const std::u16string key = std::u16string(view32 ? u"SOFTWARE\\WOW6432Node\\NORVO\\" : u"SOFTWARE\\NORVO\\") +
+                               u"QM-8200" + suffix + u"\\E";
+    ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, key), zel::RegResult::Ok);
+    ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, key, name, zel::RegValue::String(text)),
+              zel::RegResult::Ok);
+  }
+  std::string Program(const std::string& name) {
+    const fs::path file = root_.path() / name;
+    zel::test::WriteFile(file, "#!/bin/sh\n");
+    return file.string();
+  }
+  std::vector<std::string> opened_;
+};
+
+TEST_F(TroubleshootingLayoutPage, TheButtonOpensTheKeyFileOfThe32BitViewFirst) {
+  Region("W");
+  const std::string first = Program("solver32.key"), second = Program("solver64.key");
+  MakerValue(true, u" PSOLVER", u"KeyFile", zel::ToUtf16(first));
+  MakerValue(false, u" PSOLVER", u"KeyFile", zel::ToUtf16(second));
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(RunFull("click 2542\nok\n", &out, &report), 1);
+  EXPECT_EQ(opened_, std::vector<std::string>{first});
+  // Only the 64-bit view has one: that one.
+  zel::RegDeleteKey(zel::RegHive::LocalMachine, u"SOFTWARE\\WOW6432Node\\NORVO");
+  opened_.clear();
+  ASSERT_EQ(RunFull("click 2542\nok\n", &out, &report), 1);
+  EXPECT_EQ(opened_, std::vector<std::string>{second});
+  // The page itself is left as it was: nothing marked.
+  EXPECT_EQ(Fields(out).at(452), Fields(PrinterRecord()).at(452));
+  // StudioDriverUi64's own page makes no troubleshooting group: the button
+  // does nothing there.
+  opened_.clear();
+  ASSERT_EQ(Run("page 901\nclick 2542\nok\n", &out, &report), 1);
+  EXPECT_TRUE(opened_.empty());
+}
+
+TEST_F(TroubleshootingLayoutPage, TheSupportPageOpensAfterAQuestionOnlyInRegionJ) {
+  MakerValue(false, u" TS_URL", u"TSupportURL", u"https://support.example/qm8200");
+  std::vector<std::uint8_t> out;
+  std::string report;
+  struct Case {
+    std::string region, steps;
+    bool asked, opened;
+  } cases[] = {{"W", "", false, true}, {"J", "wait 0\nreport\nclick 7\n", true, false},
+               {"J", "wait 0\nreport\nclick 6\n", true, true}};
+  for (const Case& c : cases) {
+    Region(c.region);
+    opened_.clear();
+    ASSERT_EQ(RunFull("click 2542\n" + c.steps + "ok\n", &out, &report), 1) << c.region << c.steps;
+    EXPECT_EQ(Has(report, Line(65535, 1, 1, 0, "The support web page opens in your browser. Continue?")), c.asked)
+        << report;
+    EXPECT_EQ(opened_.size(), c.opened ? 1u : 0u) << c.region << c.steps;
+    if (c.opened && !opened_.empty()) EXPECT_EQ(opened_[0], "https://support.example/qm8200");
+  }
+}
+
+TEST_F(TroubleshootingLayoutPage, WhatCannotBeOpenedIsReportedWithItsNumber) {
+  // Nothing registered: 1; a key file that is not there: 1 + 2.
+  Region("W");
+  const struct Case {
+    std::string key_file, text;
+  } cases[] = {{"", "The file could not be opened - 1"},
+               {(fs::path("/nonexistent") / "solver.key").string(), "The file could not be opened - 3"}};
+  for (const Case& c : cases) {
+    if (!c.key_file.empty()) MakerValue(false, u" PSOLVER", u"KeyFile", zel::ToUtf16(c.key_file));
+    opened_.clear();
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(RunFull("click 2542\nwait 0\nreport\nclick 1\nok\n", &out, &report), 1) << c.text;
+    EXPECT_TRUE(Has(report, Line(65535, 1, 1, 0, c.text))) << report;
+    EXPECT_TRUE(opened_.empty());
+  }
+}
+
+// ---- Borderless follow-up of reduce/enlarge ----
+
+// Reduce/enlarge switched off with a document paper the source does not
+// take moves the paper to the output paper; that paper's borderless kind
+// sets or clears the borderless margins' restriction bit (2 at 884). A
+// paper that does not move keeps the bit.
+TEST_F(FullLayoutPage, SwitchingReduceEnlargeOffOntoABorderlessPaperSelectsItsBorderlessState) {
+  struct Case {
+    bool moves;           // 5x7 is not printed from the source
+    std::string fields;   // of the 4x6 paper record
+    std::uint32_t before, after;
+  } cases[] = {
+      {true, "20:u32=0x400 46:u8=3", 2, 0},
+      {true, "20:u32=0x400 46:u8=2", 2, 0},
+      {true, "20:u32=0x400 46:u8=1", 0, 2},
+      {true, "46:u8=3", 2, 2},
+      {false, "20:u32=0x400 46:u8=3", 2, 2},
+  };
+  for (const Case& c : cases) {
+    std::string model = zel::test::models::WithPaper(zel::test::models::BaseModel({}), 280, c.fields);
+    if (c.moves) model = zel::test::models::WithPaper(model, 700, "16:u32=0xC");
+    UseModel(model);
+    std::vector<std::uint8_t> input = PrinterRecord();
+    SetWord(&input, 78, 700);
+    SetWord(&input, 322, 1);
+    SetWord(&input, 778, 280);
+    PutDword(&input, 888, 1 | 2 | 4);
+    PutDword(&input, 884, (Dword(input, 884) & ~2u) | c.before);
+    std::vector<std::uint8_t> out, opened;
+    std::string report;
+    ASSERT_EQ(RunFull("ok\n", &opened, &report, &input), 1) << c.fields;
+    // The sheet opens on the output paper; 5x7 comes back as the document
+    // paper while the page is up.
+    hook_ = [&](int) {
+      session_->settings->SetDmPaperSize(700);
+      session_->settings->SetDmPaperIndex(1);
+    };
+    ASSERT_EQ(RunFull("call 0\ncheck 2518 0\nok\n", &out, &report, &opened), 1) << c.fields;
+    EXPECT_EQ(Word(out, 78), c.moves ? 280 : 700) << c.fields;
+    EXPECT_EQ(Dword(out, 884) & 2, c.after) << c.fields << " " << Fields(out).at(884);
+  }
+}
+
+// A paper chosen in the page's document paper list selects the borderless
+// state its borderless kind asks for.
+TEST_F(FullLayoutPage, ChoosingABorderlessPaperSelectsItsBorderlessState) {
+  struct Case {
+    std::string fields;  // of the 5x7 paper record
+    std::uint32_t before, after;
+  } cases[] = {
+      {"20:u32=0x400 46:u8=3", 2, 0},
+      {"20:u32=0x400 46:u8=1", 0, 2},
+      {"46:u8=3", 2, 2},
+  };
+  for (const Case& c : cases) {
+    UseModel(zel::test::models::WithPaper(zel::test::models::BaseModel({}), 700, c.fields));
+    std::vector<std::uint8_t> input = PrinterRecord();
+    PutDword(&input, 884, (Dword(input, 884) & ~2u) | c.before);
+    std::vector<std::uint8_t> out, opened;
+    std::string report;
+    ASSERT_EQ(RunFull("ok\n", &opened, &report, &input), 1) << c.fields;
+    ASSERT_EQ(Dword(opened, 884) & 2, c.before) << c.fields;
+    ASSERT_EQ(RunFull("choose 2515 5x7\nok\n", &out, &report, &opened), 1) << c.fields;
+    EXPECT_EQ(Word(out, 78), 700) << c.fields;
+    EXPECT_EQ(Dword(out, 884) & 2, c.after) << c.fields << " " << Fields(out).at(884);
+  }
 }
 
 }  // namespace

@@ -15,9 +15,13 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#include "driver/support/session_block.h"
+#include "driver/ui/pages/prop_pages.h"
+#include "driver/ui/sheet/sheet_session.h"
 #include "driver/ui/tests/model_descriptions.h"
 #include "driver/ui/tests/sheet_fixture.h"
 #include "platform/private_profile.h"
+#include "platform/ui/controls/common_controls.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/property_sheet.h"
 #include "platform/ui/presenter/x11_presenter.h"
@@ -440,6 +444,73 @@ TEST_F(SheetsUnderXvfb, TheUserColourWindowShowsItsCircleAndPreviewBesideTheShee
   const int light = CountPixels(pixels, width, height, close, [](int r, int g, int b) { return r + g + b > 540; });
   EXPECT_GT(dark, 20);
   EXPECT_GT(light, (close.right - close.left) * (close.bottom - close.top) / 2);
+}
+
+// The page set-up page's full set, added from the page's code.
+ui::LONG FullSheetFunction(ui::PROPSHEETUI_INFO* info, ui::LPARAM l) {
+  switch (info->Reason) {
+    case ui::PROPSHEETUI_REASON_INIT:
+      return CPropPageLayout::AddFullSetPage(info->hComPropSheet, info->pfnComPropSheet,
+                                             reinterpret_cast<CSheetSession*>(info->lParamInit))
+                 ? 1
+                 : -1;
+    case ui::PROPSHEETUI_REASON_GET_INFO:
+      reinterpret_cast<ui::PROPSHEETUI_INFO_HEADER*>(l)->pTitle = u"Queue";
+      return 1;
+    case ui::PROPSHEETUI_REASON_SET_RESULT:
+      info->Result = static_cast<std::uintptr_t>(reinterpret_cast<const ui::SETRESULT_INFO*>(l)->Result);
+      return 1;
+    default: return 1;
+  }
+}
+
+// The full page on the display: its troubleshooting button without a
+// target registered shows the error message, which Return typed through
+// the X server closes.
+TEST_F(SheetsUnderXvfb, TheFullPageSetUpPageTellsOfAMissingTroubleshootingTarget) {
+  ui::InitCommonControls();
+  std::atomic<int> failed{0};
+  std::thread user = User(
+      &failed,
+      [&](Display* d, Window* x) {
+        ui::HWND box = ui::FindWindowW(nullptr, u"Troubleshooting");
+        *x = box ? ui::PresentedWindow(box) : 0;
+        return Viewable(d, *x);
+      },
+      [](Display* d) { Press(d, XK_Return); });
+  const std::vector<std::uint8_t> record = PrinterRecord();
+  SessionBlock* block = MakeSessionBlock(harness_.printer(), record.data(), 2);
+  ASSERT_NE(block, nullptr);
+  std::string report;
+  ui::DWORD result = 0;
+  {
+    CSheetSession session;
+    session.block = block;
+    ASSERT_EQ(session.Init(1), 1);
+    std::FILE* f = std::tmpfile();
+    zel::spoolharness::SheetScript script({901}, f);
+    std::string error;
+    ASSERT_TRUE(script.Load("dump 901 " + Png("xvfb-901-full") + "\nclick 2542\nwait 0\ndump 0 " +
+                                Png("xvfb-troubleshooting") + "\ndump 901 " + Png("xvfb-901-full-after") + "\nok\n",
+                            &error))
+        << error;
+    script.Start();
+    ui::CommonPropertySheetUIW(nullptr, &FullSheetFunction, reinterpret_cast<ui::LPARAM>(&session), &result);
+    script.Stop();
+    EXPECT_TRUE(script.Finished()) << script.Failure();
+    std::rewind(f);
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, f)) report += buffer;
+    std::fclose(f);
+    session.block = nullptr;
+  }
+  delete block;
+  user.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(result, 1u) << "OK ended the sheet, not the message";
+  EXPECT_EQ(report, "dump 901 1\ndump 0 1\ndump 901 1\n");
+  for (const char* name : {"xvfb-901-full", "xvfb-troubleshooting", "xvfb-901-full-after"})
+    EXPECT_GT(fs::file_size(Png(name)), 1000u) << name;
 }
 
 // The harness program itself on the display: its presenter shows the

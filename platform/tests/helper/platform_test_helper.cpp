@@ -22,6 +22,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <chrono>
 #include <thread>
 
 #include "platform/named_objects.h"
@@ -58,6 +59,19 @@ int main(int argc, char** argv) {
     if (s->Wait(std::atol(argv[3])) != zel::WaitResult::Signaled) return 1;
     s->Release();
     return 0;
+  }
+  if (mode == "service") {
+    // A plain service under the host; further arguments are only carried.
+    return zel::RunService(name, zel::ServiceCallbacks{});
+  }
+  if (mode == "stuck-start-service") {
+    // A service whose start never ends: its stop signal waits unread.
+    zel::ServiceCallbacks cb;
+    cb.start = [] {
+      std::this_thread::sleep_for(std::chrono::minutes(10));
+      return 0;
+    };
+    return zel::RunService(name, cb);
   }
   if (mode == "early-thread-service") {
     // A thread that exists before the service host, its signals unblocked.

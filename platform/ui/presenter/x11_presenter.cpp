@@ -52,6 +52,7 @@ struct Presenter {
   Atom delete_atom = 0, protocols_atom = 0;
   std::map<HWND, Shown> shown;
   std::map<Window, HWND> by_x;
+  std::vector<Window> stacked;  // the X windows as last stacked, top first
   // What PresentedWindow answers (under m): windows the server has shown
   // with their title and pixels.
   std::map<HWND, Window> published;
@@ -167,6 +168,12 @@ void Sync(Presenter& p) {
     }
     XPutImage(p.display, s.x, DefaultGC(p.display, screen), s.image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(ht));
   }
+  // Stacked as the layer has them (a window made later is not simply on top).
+  std::vector<Window> order;
+  for (HWND h : now)
+    if (auto it = p.shown.find(h); it != p.shown.end()) order.push_back(it->second.x);
+  if (order != p.stacked && !order.empty()) XRestackWindows(p.display, order.data(), static_cast<int>(order.size()));
+  p.stacked = std::move(order);
   // The server has done all of it before others learn the windows' ids.
   XSync(p.display, False);
   std::lock_guard<std::mutex> lock(p.m);
@@ -255,23 +262,36 @@ char16_t TypedOf(XKeyEvent& e, KeySym* looked) {
   return 0;
 }
 
-void Handle(Presenter& p, XEvent& e) {
-  auto it = p.by_x.find(e.xany.window);
-  if (it == p.by_x.end()) return;
-  HWND h = it->second;
-  const RECT c = p.shown[h].client;
+// The pointer's place on the screen at an input event: inside the shown
+// client area `c`, or by the root's coordinates without one.
+POINT PointerOnScreen(const XEvent& e, const RECT* c) {
+  switch (e.type) {
+    case MotionNotify:
+      return c ? POINT{c->left + e.xmotion.x, c->top + e.xmotion.y} : POINT{e.xmotion.x_root, e.xmotion.y_root};
+    case KeyPress:
+    case KeyRelease:
+      return c ? POINT{c->left + e.xkey.x, c->top + e.xkey.y} : POINT{e.xkey.x_root, e.xkey.y_root};
+    case ButtonPress:
+    case ButtonRelease:
+      return c ? POINT{c->left + e.xbutton.x, c->top + e.xbutton.y} : POINT{e.xbutton.x_root, e.xbutton.y_root};
+    default: return POINT{0, 0};
+  }
+}
+
+// A pointer or key event fed to the layer; `at` is the pointer's place on
+// the screen. False for other events.
+bool FeedInput(XEvent& e, POINT at) {
   switch (e.type) {
     case ButtonPress:
     case ButtonRelease: {
-      const POINT at{c.left + e.xbutton.x, c.top + e.xbutton.y};
       const bool down = e.type == ButtonPress;
       if (e.xbutton.button == Button1) FeedMouseButton(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, at);
       if (e.xbutton.button == Button3) FeedMouseButton(down ? WM_RBUTTONDOWN : WM_RBUTTONUP, at);
       if (down && (e.xbutton.button == Button4 || e.xbutton.button == Button5))
         FeedMouseWheel(e.xbutton.button == Button4 ? 120 : -120, at);
-      break;
+      return true;
     }
-    case MotionNotify: FeedMouseMove(POINT{c.left + e.xmotion.x, c.top + e.xmotion.y}); break;
+    case MotionNotify: FeedMouseMove(at); return true;
     case KeyPress:
     case KeyRelease: {
       KeySym looked = NoSymbol;
@@ -279,8 +299,27 @@ void Handle(Presenter& p, XEvent& e) {
       UINT vk = VirtualKey(XLookupKeysym(&e.xkey, 0), looked);
       if (vk == 0 && typed >= 0x20) vk = VK_PACKET;
       if (vk != 0) FeedKey(vk, e.type == KeyPress, typed);
-      break;
+      return true;
     }
+    default: return false;
+  }
+}
+
+void Handle(Presenter& p, XEvent& e) {
+  auto it = p.by_x.find(e.xany.window);
+  if (it == p.by_x.end()) {
+    // The server sends this connection only the events its own windows
+    // asked for: an unknown one is of a window taken down after the server
+    // gave it the input. The user pointed at that place of the screen, so
+    // the input goes where the layer has that point now.
+    FeedInput(e, PointerOnScreen(e, nullptr));
+    return;
+  }
+  HWND h = it->second;
+  const RECT c = p.shown[h].client;
+  const POINT at = PointerOnScreen(e, &c);
+  if (FeedInput(e, at)) return;
+  switch (e.type) {
     case ClientMessage:
       if (static_cast<Atom>(e.xclient.data.l[0]) == p.delete_atom) PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
       break;
@@ -340,12 +379,20 @@ void TakeScreen(Display* d) {
 }
 
 void Loop(Presenter& p) {
+  // The screen follows the layer at this pace also while input streams in:
+  // a window the layer took down must not stay on screen taking clicks.
+  constexpr auto kSyncPeriod = std::chrono::milliseconds(30);
   const int fd = ConnectionNumber(p.display);
   while (!p.stop) {
+    auto synced = std::chrono::steady_clock::now();
     while (!p.stop && XPending(p.display) > 0) {
       XEvent e;
       XNextEvent(p.display, &e);
       Handle(p, e);
+      if (std::chrono::steady_clock::now() - synced >= kSyncPeriod) {
+        Sync(p);
+        synced = std::chrono::steady_clock::now();
+      }
     }
     if (p.stop) break;
     Sync(p);

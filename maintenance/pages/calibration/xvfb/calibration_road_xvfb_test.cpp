@@ -383,11 +383,7 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
 
   // The verification charts printed through their corrections.
   ASSERT_TRUE(Enabled(wizard_, carepanel::kIdCcVerifyPrint));
-  // The X server's click on this button, the first after the build's long
-  // handler, is lost in the window layer's input (the button never gets
-  // the press); the click is given as the button's notice until that is
-  // mended.
-  Press(wizard_, carepanel::kIdCcVerifyPrint);
+  ASSERT_NO_FATAL_FAILURE(ClickOn(wizard_, carepanel::kIdCcVerifyPrint));
   ASSERT_TRUE(StatusBecomes(wizard_, carepanel::kIdCcStatus, u"FinishDrying", 600s, carepanel::kIdCcVerifyMeasure))
       << ::testing::PrintToString(seen_) << BoxTexts();
   EXPECT_EQ(PrintJobs().size(), jobs + 2 * unshared);
@@ -497,12 +493,14 @@ TEST_F(CalibrationRoad, TheStandardValuePageStoresAMeasuredBaseChartThatTheWizar
 
   // "std1" typed into the name field, then Create.
   {
-    // The X server's keys after the measurement are lost at times in the
-    // window layer's input (as the clicks below); the name is set as the
-    // edit's text until that is mended. The wizard's name window takes
-    // typed names through the X server.
-    ui::SetWindowTextW(ui::GetDlgItem(page->m_hWnd, carepanel::kIdSvName), u"std1");
-    ASSERT_TRUE(PumpUntil([&] { return TextOf(page, carepanel::kIdSvName) == "std1"; }, 30s))
+    // Clicked once no box lies over it, as a user does.
+    ASSERT_NO_FATAL_FAILURE(ClickOn(page, carepanel::kIdSvName));
+    const int k = x_->Do([](Display* d, Window x) {
+      for (KeySym s : {XK_s, XK_t, XK_d, XK_1}) ui::FakeKey(d, x, s);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return x_->Done() >= k && TextOf(page, carepanel::kIdSvName) == "std1"; }, 30s))
+        << "focus " << ui::GetFocus() << " foreground " << ui::GetForegroundWindow() << " top " << window_->m_hWnd
+        << " edit " << ui::GetDlgItem(page->m_hWnd, carepanel::kIdSvName) << " capture " << ui::GetCapture() << " text '"
         << TextOf(page, carepanel::kIdSvName);
   }
   std::vector<std::string> measured;
@@ -513,9 +511,7 @@ TEST_F(CalibrationRoad, TheStandardValuePageStoresAMeasuredBaseChartThatTheWizar
     measured.push_back(zel::test::ReadFile(zel::ToUtf8(file)));
     ASSERT_FALSE(measured.back().empty());
   }
-  // The X server's click here is lost at times in the window layer's input
-  // as after the wizard's build; given as the button's notice until mended.
-  Press(page, carepanel::kIdSvCreate);
+  ASSERT_NO_FATAL_FAILURE(ClickOn(page, carepanel::kIdSvCreate));
   const bool created = StatusBecomes(page, carepanel::kIdSvStatus, u"CLBFinish", 60s);
   Dump(window_->m_hWnd, "page-0343-create.png");
   ASSERT_TRUE(created) << ::testing::PrintToString(seen_) << BoxTexts() << "capture " << ui::GetCapture()
@@ -532,7 +528,7 @@ TEST_F(CalibrationRoad, TheStandardValuePageStoresAMeasuredBaseChartThatTheWizar
   for (const auto& t : page->m_lstPrintTarget)
     zel::test::WriteFile(folder / zel::ToUtf8(carepanel::CalibModeName(t.mode)) / "std1.bin", "old");
   Answer({ui::IDOK});
-  Press(page, carepanel::kIdSvCreate);  // as the first Create above
+  ASSERT_NO_FATAL_FAILURE(ClickOn(page, carepanel::kIdSvCreate));
   ASSERT_TRUE(PumpUntil([&] { return BoxCount() > 0; }, 60s));
   EXPECT_TRUE(SawBox(u"Msg0034")) << BoxTexts();
   const fs::path replaced = folder / "Standard" / "std1.bin";
