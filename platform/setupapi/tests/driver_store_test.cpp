@@ -85,9 +85,9 @@ TEST(DriverStore, AMissingFileOfThePackagePublishesNothing) {
 
 TEST(DriverStore, DevicesFlagsAndIds) {
   test::TempRoot root;
-  ASSERT_TRUE(AddDevice({u"USBPRINT\\NORVOQM-8200E3A1\\7&1A2B&0&USB001", {u"USBPRINT\\NORVOQM-8200E3A1", u"NORVOQM-8200E3A1"},
+  ASSERT_TRUE(AddDevice({u"USBPRINT\\NorvoQM-8200B3D6\\7&1A2B&0&USB001", {u"USBPRINT\\NorvoQM-8200B3D6", u"NorvoQM-8200B3D6"},
                          0, true, u"USB001"}));
-  ASSERT_TRUE(AddDevice({u"USBPRINT\\NORVOQM-8200E3A1\\7&1A2B&0&USB002", {u"USBPRINT\\NORVOQM-8200E3A1"}, 0, false, u""}));
+  ASSERT_TRUE(AddDevice({u"USBPRINT\\NorvoQM-8200B3D6\\7&1A2B&0&USB002", {u"USBPRINT\\NorvoQM-8200B3D6"}, 0, false, u""}));
   auto devices = EnumDevices();
   ASSERT_EQ(devices.size(), 2u);
   EXPECT_EQ(devices[0].port_name, u"USB001");
@@ -106,7 +106,7 @@ TEST(DriverStore, DevicesFlagsAndIds) {
   EXPECT_EQ(pSetupGetGlobalFlags(), 0u);
   pSetupSetGlobalFlags(0x4000);
   EXPECT_EQ(pSetupGetGlobalFlags(), 0x4000u);
-  EXPECT_EQ(LastComponent(u"USBPRINT\\NORVOQM-8200E3A1"), u"NORVOQM-8200E3A1");
+  EXPECT_EQ(LastComponent(u"USBPRINT\\NorvoQM-8200B3D6"), u"NorvoQM-8200B3D6");
   EXPECT_EQ(LastComponent(u"LPTENUM/AB-12-C"), u"AB-12-C");
   EXPECT_EQ(LastComponent(u"WSD:X"), u"X");
   EXPECT_EQ(LastComponent(u"plain"), u"plain");

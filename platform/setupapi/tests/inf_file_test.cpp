@@ -26,8 +26,8 @@ TEST(InfFile, ReadsTheSuitesPackage) {
   EXPECT_EQ(models[0].description, u"NORVO QM-8200");
   EXPECT_EQ(models[0].manufacturer, u"NORVO");
   EXPECT_EQ(models[0].install_section, u"QM8200.Install");
-  EXPECT_EQ(models[0].hardware_id, u"USBPRINT\\NORVOQM-8200E3A1");
-  EXPECT_EQ(models[0].compatible_ids, (std::vector<std::u16string>{u"NORVOQM-8200E3A1"}));
+  EXPECT_EQ(models[0].hardware_id, u"USBPRINT\\NorvoQM-8200B3D6");
+  EXPECT_EQ(models[0].compatible_ids, (std::vector<std::u16string>{u"NorvoQM-8200B3D6"}));
   InfInstall install;
   ASSERT_TRUE(ReadInstall(*inf, models[0].install_section, &install));
   EXPECT_EQ(install.driver_file, u"libStudioDriverUi64.so");

@@ -37,7 +37,7 @@ class DeviceMgrTest : public ::testing::Test {
   void SetUp() override { WritePackage(root_.path()); }
   void WritePackage(const fs::path& root) {
     package_ = root / "media" / "QM8200.inf";
-    zel::test::WriteFile(package_, Inf("NORVO QM-8200", "USBPRINT\\NORVOQM-8200E3A1, NORVOQM-8200E3A1"));
+    zel::test::WriteFile(package_, Inf("NORVO QM-8200", "USBPRINT\\NorvoQM-8200B3D6, NorvoQM-8200B3D6"));
     fs::create_directories(sa::InfFolder());
   }
   void Oem(int n, const std::string& text) { zel::test::WriteFile(sa::InfFolder() / ("oem" + std::to_string(n) + ".inf"), text); }
@@ -75,7 +75,7 @@ TEST_F(DeviceMgrTest, QueryPreuninstallStateTable) {
       {"identical OEM INF", [](DeviceMgrTest* t) { t->Oem(3, zel::test::ReadFile(t->package_)); }, 0x10001, nullptr, 0,
        u""},
       {"different OEM INF",
-       [](DeviceMgrTest* t) { t->Oem(3, Inf("NORVO QM-8200", "USBPRINT\\NORVOQM-8200E3A1", "; older\n")); }, 0x10001,
+       [](DeviceMgrTest* t) { t->Oem(3, Inf("NORVO QM-8200", "USBPRINT\\NorvoQM-8200B3D6", "; older\n")); }, 0x10001,
        nullptr, 80, u""},
       {"installed driver", [](DeviceMgrTest* t) { t->Driver(kModel); }, 0x10001, nullptr, 1795, u""},
       {"a queue of the driver",
@@ -86,20 +86,20 @@ TEST_F(DeviceMgrTest, QueryPreuninstallStateTable) {
        0x10001, nullptr, 1802, u""},
       {"inbox driver of the model installed",
        [](DeviceMgrTest* t) {
-         zel::test::WriteFile(sa::InfFolder() / "prnno001.inf", Inf("Norvo QM-8200 Class Driver", "USBPRINT\\NORVOQM-8200E3A1"));
+         zel::test::WriteFile(sa::InfFolder() / "prnno001.inf", Inf("Norvo QM-8200 Class Driver", "USBPRINT\\NorvoQM-8200B3D6"));
          t->Driver(u"Norvo QM-8200 Class Driver");
        },
        0x10001, nullptr, 1795, u""},
       {"inbox driver of the model with a queue",
        [](DeviceMgrTest* t) {
-         zel::test::WriteFile(sa::InfFolder() / "prnno001.inf", Inf("Norvo QM-8200 Class Driver", "USBPRINT\\NORVOQM-8200E3A1"));
+         zel::test::WriteFile(sa::InfFolder() / "prnno001.inf", Inf("Norvo QM-8200 Class Driver", "USBPRINT\\NorvoQM-8200B3D6"));
          t->Driver(u"Norvo QM-8200 Class Driver");
          t->Queue(u"Inbox", u"Norvo QM-8200 Class Driver");
        },
        0x10001, nullptr, 1802, u""},
       {"inbox INF before version 6 is not looked at",
        [](DeviceMgrTest* t) {
-         zel::test::WriteFile(sa::InfFolder() / "prnno001.inf", Inf("Norvo QM-8200 Class Driver", "USBPRINT\\NORVOQM-8200E3A1"));
+         zel::test::WriteFile(sa::InfFolder() / "prnno001.inf", Inf("Norvo QM-8200 Class Driver", "USBPRINT\\NorvoQM-8200B3D6"));
          t->Driver(u"Norvo QM-8200 Class Driver");
        },
        0x1, nullptr, 0, u""},
@@ -119,7 +119,7 @@ TEST_F(DeviceMgrTest, QueryPreuninstallStateTable) {
          t->Queue(u"Page", u"NORVO PP-3000 Series");
          const std::u16string key = std::u16string(sp::kPrintersKey) + u"\\Page\\PnPData";
          zel::RegCreateKey(zel::RegHive::LocalMachine, key);
-         zel::RegSetValue(zel::RegHive::LocalMachine, key, u"HardwareID", zel::RegValue::String(u"USBPRINT\\NORVOQM-8200E3A1"));
+         zel::RegSetValue(zel::RegHive::LocalMachine, key, u"HardwareID", zel::RegValue::String(u"USBPRINT\\NorvoQM-8200B3D6"));
        },
        0x10001, u"QM-8200", 1802, u"NORVO PP-3000 Series"},
   };
@@ -173,7 +173,7 @@ TEST_F(DeviceMgrTest, CompareFileAndBackupFolders) {
   EXPECT_EQ(folder, sp::PrinterDriverDirectory().u16string() + u"\\AB_12_C");
   CPrinterFunc f(nullptr, nullptr);
   ASSERT_EQ(f.GetDriverBackupDirectroyEx(Package(), kModel, &folder), 1);
-  EXPECT_EQ(folder, sp::PrinterDriverDirectory().u16string() + u"\\NORVOQM_8200E3A1");
+  EXPECT_EQ(folder, sp::PrinterDriverDirectory().u16string() + u"\\NorvoQM_8200B3D6");
   std::vector<std::u16string> all;
   ASSERT_EQ(m.GetDriverBackupDirectories(Package(), kModel, &all), 1);
   EXPECT_EQ(all.size(), 1u);  // the compatible ID's last part is the hardware ID's
@@ -202,10 +202,10 @@ TEST_F(DeviceMgrTest, SetConfigFlagReinstallMarksAbsentDevicesOnly) {
     std::uint32_t flags;
     bool present;
     std::uint32_t expected;
-  } devices[] = {{u"USBPRINT\\NORVOQM-8200E3A1\\1", u"USBPRINT\\NORVOQM-8200E3A1", 0, false, 0x20},
-                 {u"USBPRINT\\NORVOQM-8200E3A1\\2", u"USBPRINT\\NORVOQM-8200E3A1", 0x1, false, 0x21},
-                 {u"USBPRINT\\NORVOQM-8200E3A1\\3", u"USBPRINT\\NORVOQM-8200E3A1", 0, true, 0},
-                 {u"USBPRINT\\NORVOQM-8200E3A1\\4", u"USBPRINT\\NORVOQM-8200E3A1", 0x20, false, 0x20},
+  } devices[] = {{u"USBPRINT\\NorvoQM-8200B3D6\\1", u"USBPRINT\\NorvoQM-8200B3D6", 0, false, 0x20},
+                 {u"USBPRINT\\NorvoQM-8200B3D6\\2", u"USBPRINT\\NorvoQM-8200B3D6", 0x1, false, 0x21},
+                 {u"USBPRINT\\NorvoQM-8200B3D6\\3", u"USBPRINT\\NorvoQM-8200B3D6", 0, true, 0},
+                 {u"USBPRINT\\NorvoQM-8200B3D6\\4", u"USBPRINT\\NorvoQM-8200B3D6", 0x20, false, 0x20},
                  {u"USBPRINT\\OTHER\\5", u"USBPRINT\\OTHERPRINTER", 0, false, 0}};
   for (const auto& d : devices) ASSERT_TRUE(sa::AddDevice({d.id, {d.hwid}, d.flags, d.present, u""}));
   CPrinterFunc f(nullptr, nullptr);
@@ -221,11 +221,11 @@ TEST_F(DeviceMgrTest, SetConfigFlagReinstallMarksAbsentDevicesOnly) {
 TEST_F(DeviceMgrTest, AlternativeOemInfAndInfLists) {
   CDeviceMgr m(nullptr);
   EXPECT_EQ(m.QueryAlternativeOEMInf(Package(), kModel, nullptr), 2u);
-  Oem(4, Inf("NORVO QM-8200 Photo", "NORVOQM-8200E3A1"));
+  Oem(4, Inf("NORVO QM-8200 Photo", "NorvoQM-8200B3D6"));
   DriverRecord other;
   EXPECT_EQ(m.QueryAlternativeOEMInf(Package(), kModel, &other), 80u);
   EXPECT_EQ(other.description, u"NORVO QM-8200 Photo");
-  Oem(4, Inf("NORVO QM-8200", "NORVOQM-8200E3A1"));
+  Oem(4, Inf("NORVO QM-8200", "NorvoQM-8200B3D6"));
   EXPECT_EQ(m.QueryAlternativeOEMInf(Package(), kModel, &other), 2u);  // the same name is no alternative
 
   CPrinterFunc f(nullptr, nullptr);
@@ -263,12 +263,12 @@ TEST_F(DeviceMgrTest, IsFamilyQueueOfDevice) {
     const char16_t* instance;     // null: none
     bool family;
   } cases[] = {
-      {u"NORVO PP-3000 Series", u"USBPRINT\\NORVOQM-8200E3A1", nullptr, true},
+      {u"NORVO PP-3000 Series", u"USBPRINT\\NorvoQM-8200B3D6", nullptr, true},
       {u"NORVO PP-3000", u"USBPRINT\\NORVOQM-8200", nullptr, true},  // the beginning of a name; the ID over its length
       {u"NORVO PP-3000 Series", u"USBPRINT\\NORVOQM-9000", nullptr, false},
-      {u"NORVO PP-3000 Series", nullptr, u"USBPRINT\\norvoqm-8200e3a1\\7&1", true},
+      {u"NORVO PP-3000 Series", nullptr, u"USBPRINT\\norvoqm-8200b3d6\\7&1", true},
       {u"NORVO PP-3000 Series", nullptr, u"USBPRINT\\NORVOQM-9000\\7&1", false},
-      {u"Other Maker Driver", u"USBPRINT\\NORVOQM-8200E3A1", nullptr, false},
+      {u"Other Maker Driver", u"USBPRINT\\NorvoQM-8200B3D6", nullptr, false},
   };
   CDeviceMgr m(nullptr);
   for (const auto& c : cases) {
@@ -276,16 +276,16 @@ TEST_F(DeviceMgrTest, IsFamilyQueueOfDevice) {
     ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, key), zel::RegResult::Ok);
     if (c.hardware_id) zel::RegSetValue(zel::RegHive::LocalMachine, key, u"HardwareID", zel::RegValue::String(c.hardware_id));
     if (c.instance) zel::RegSetValue(zel::RegHive::LocalMachine, key, u"DeviceInstanceId", zel::RegValue::String(c.instance));
-    EXPECT_EQ(m.IsFamilyQueueOfDevice(u"NORVOQM-8200E3A1", u"Page", c.driver, u"QM-8200"), c.family)
+    EXPECT_EQ(m.IsFamilyQueueOfDevice(u"NorvoQM-8200B3D6", u"Page", c.driver, u"QM-8200"), c.family)
         << zel::ToUtf8(c.driver) << " " << (c.hardware_id ? zel::ToUtf8(c.hardware_id) : zel::ToUtf8(c.instance));
   }
   zel::RegDeleteKey(zel::RegHive::LocalMachine, key);
-  EXPECT_FALSE(m.IsFamilyQueueOfDevice(u"NORVOQM-8200E3A1", u"Page", u"NORVO PP-3000 Series", u"QM-8200"));
+  EXPECT_FALSE(m.IsFamilyQueueOfDevice(u"NorvoQM-8200B3D6", u"Page", u"NORVO PP-3000 Series", u"QM-8200"));
   EXPECT_FALSE(m.IsFamilyQueueOfDevice(u"", u"Page", u"NORVO PP-3000 Series", u"QM-8200"));
 }
 
 TEST_F(DeviceMgrTest, IsPreUninstallFlagsFollowTheVersionAndFdp) {
-  zel::test::WriteFile(sa::InfFolder() / "prnno001.inf", Inf("Norvo QM-8200 Class Driver", "USBPRINT\\NORVOQM-8200E3A1"));
+  zel::test::WriteFile(sa::InfFolder() / "prnno001.inf", Inf("Norvo QM-8200 Class Driver", "USBPRINT\\NorvoQM-8200B3D6"));
   Driver(u"Norvo QM-8200 Class Driver");
   Oem(1, zel::test::ReadFile(package_));
   struct Case {

@@ -118,9 +118,9 @@ TEST_F(DifxTest, TheGlobalFlagsAreTheSameAfterEveryCall) {
 
 TEST_F(DifxTest, InstallDriverAddsTheDriverAndAQueuePerPresentDevice) {
   ASSERT_TRUE(sp::AddPort(u"USB001", u"/dev/null"));
-  ASSERT_TRUE(sa::AddDevice({u"USBPRINT\\NORVOQM-8200E3A1\\7&1&0&USB001", {u"USBPRINT\\NORVOQM-8200E3A1"}, 0, true,
+  ASSERT_TRUE(sa::AddDevice({u"USBPRINT\\NorvoQM-8200B3D6\\7&1&0&USB001", {u"USBPRINT\\NorvoQM-8200B3D6"}, 0, true,
                              u"USB001"}));
-  ASSERT_TRUE(sa::AddDevice({u"USBPRINT\\NORVOQM-8200E3A1\\7&1&0&USB002", {u"USBPRINT\\NORVOQM-8200E3A1"}, 0, false,
+  ASSERT_TRUE(sa::AddDevice({u"USBPRINT\\NorvoQM-8200B3D6\\7&1&0&USB002", {u"USBPRINT\\NorvoQM-8200B3D6"}, 0, false,
                              u"USB002"}));
   CPrinterFunc f(&log_, &options_);
   EXPECT_EQ(f.InstallDriver(inf_, true), 0u);
@@ -134,9 +134,9 @@ TEST_F(DifxTest, InstallDriverAddsTheDriverAndAQueuePerPresentDevice) {
   zel::RegValue v;
   const std::u16string pnp = std::u16string(sp::kPrintersKey) + u"\\NORVO QM-8200\\PnPData";
   ASSERT_EQ(zel::RegGetValue(zel::RegHive::LocalMachine, pnp, u"HardwareID", &v), zel::RegResult::Ok);
-  EXPECT_EQ(v.AsString().value_or(u""), u"USBPRINT\\NORVOQM-8200E3A1");
+  EXPECT_EQ(v.AsString().value_or(u""), u"USBPRINT\\NorvoQM-8200B3D6");
   ASSERT_EQ(zel::RegGetValue(zel::RegHive::LocalMachine, pnp, u"DeviceInstanceId", &v), zel::RegResult::Ok);
-  EXPECT_EQ(v.AsString().value_or(u""), u"USBPRINT\\NORVOQM-8200E3A1\\7&1&0&USB001");
+  EXPECT_EQ(v.AsString().value_or(u""), u"USBPRINT\\NorvoQM-8200B3D6\\7&1&0&USB001");
   // An equal driver is installed now.
   EXPECT_EQ(f.InstallDriver(inf_, true), 259u);
   EXPECT_EQ(sp::EnumPrinters().size(), 1u);
