@@ -25,6 +25,7 @@
 #include "platform/bidi_port.h"
 #include "platform/number_text.h"
 #include "platform/private_profile.h"
+#include "platform/registry.h"
 #include "platform/root.h"
 #include "platform/spooler_detail.h"
 #include "platform/text.h"
@@ -129,6 +130,7 @@ void Untrack(const std::shared_ptr<JobState>& st) {
 struct Handle {
   std::u16string name;
   fs::path folder;
+  std::u16string connection;  // the "\\host\share" name it was opened by, if any
   std::mutex m;  // the job fields below: a handle may be used by several threads
   int spl_fd = -1;
   std::uint32_t job = 0;
@@ -274,6 +276,7 @@ bool ReadInfo(const fs::path& folder, PrinterInfo* i) {
   i->driver_name = Get(f, u"Printer", u"DriverName");
   i->port_name = Get(f, u"Printer", u"PortName");
   i->driver_path = Get(f, u"Printer", u"DriverPath");
+  i->share_name = Get(f, u"Printer", u"ShareName");
   if (!ParseU32(Get(f, u"Printer", u"Attributes"), &i->attributes)) return false;
   if (!ReadBytes(DevModeFile(folder), &i->devmode)) return false;
   i->jobs = 0;
@@ -613,6 +616,57 @@ bool EndJob(Handle* h, bool cancel, bool failed = false) {
   return recorded;
 }
 
+fs::path ConnectionsFile() { return SpoolFolder() / "connections.ini"; }
+
+// The share part of "\\host\share", empty for any other name.
+std::u16string ShareOfConnection(const std::u16string& name) {
+  if (name.size() < 5 || name[0] != u'\\' || name[1] != u'\\') return {};
+  const std::size_t slash = name.find(u'\\', 2);
+  if (slash == std::u16string::npos || slash == 2 || slash + 1 >= name.size()) return {};
+  const std::u16string share = name.substr(slash + 1);
+  if (share.find_first_of(u"\\/") != std::u16string::npos) return {};
+  return share;
+}
+
+// The folder of the queue shared under the connection's share name, empty
+// when there is none.
+fs::path SharedQueueFolder(const std::u16string& connection) {
+  const std::u16string share = ShareOfConnection(connection);
+  if (share.empty()) return {};
+  std::error_code ec;
+  std::vector<fs::path> folders;
+  for (const auto& e : fs::directory_iterator(PrintersFolder(), ec))
+    if (fs::exists(InfoFile(e.path()), ec)) folders.push_back(e.path());
+  std::sort(folders.begin(), folders.end());
+  for (const auto& f : folders) {
+    PrinterInfo info;
+    if (ReadInfo(f, &info) && (info.attributes & kAttributeShared) && !info.share_name.empty() &&
+        EqualsNoCase(info.share_name, share))
+      return f;
+  }
+  return {};
+}
+
+// A queue's ports as a port list names them: each registered, or its own
+// address ("unix:" or a path).
+bool KnownPorts(const std::u16string& ports) {
+  const std::vector<PortInfo> registered = EnumPorts();
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = ports.find(u',', start);
+    std::u16string one = ports.substr(start, comma == std::u16string::npos ? std::u16string::npos : comma - start);
+    while (!one.empty() && one.front() == u' ') one.erase(one.begin());
+    if (!one.empty()) {
+      const bool own = one.front() == u'/' || one.rfind(u"unix:", 0) == 0;
+      const bool listed = std::any_of(registered.begin(), registered.end(),
+                                      [&](const PortInfo& p) { return EqualsNoCase(p.name, one); });
+      if (!own && !listed) return false;
+    }
+    if (comma == std::u16string::npos) return true;
+    start = comma + 1;
+  }
+}
+
 }  // namespace
 
 std::uint32_t SpoolerLastError() { return g_last_error; }
@@ -625,7 +679,7 @@ bool AddPrinter(const PrinterInfo& info) {
   std::error_code ec;
   if (fs::exists(InfoFile(folder), ec)) return Fail(kErrorPrinterExists);
   if (!ProfileCanHold(info.name)) return Fail(kErrorInvalidPrinterName);
-  for (const std::u16string* v : {&info.driver_name, &info.port_name, &info.driver_path})
+  for (const std::u16string* v : {&info.driver_name, &info.port_name, &info.driver_path, &info.share_name})
     if (!ProfileCanHold(*v)) return Fail(kErrorInvalidParameter);
   if (!EnsureFolder(folder / "jobs") || !EnsureFolder(folder / "data")) return Fail(kErrorAccessDenied);
   // All values in one write: a queue has all of them or none.
@@ -634,6 +688,7 @@ bool AddPrinter(const PrinterInfo& info) {
       {u"Printer", u"DriverName", info.driver_name},
       {u"Printer", u"PortName", info.port_name},
       {u"Printer", u"DriverPath", info.driver_path},
+      {u"Printer", u"ShareName", info.share_name},
       {u"Printer", u"Attributes", ToUtf16(std::to_string(info.attributes))}};
   if (!info.devmode.empty() && !WriteBytes(DevModeFile(folder), info.devmode)) return Fail(kErrorAccessDenied);
   if (!ProfileWriteEntries(InfoFile(folder), entries, false)) return Fail(kErrorAccessDenied);
@@ -643,6 +698,17 @@ bool AddPrinter(const PrinterInfo& info) {
 }
 
 bool AddPrinterConnection(const std::u16string& name) {
+  if (!ShareOfConnection(name).empty()) {
+    const fs::path shared = SharedQueueFolder(name);
+    PrinterInfo info;
+    if (shared.empty() || !ReadInfo(shared, &info)) return Fail(kErrorInvalidPrinterName);
+    if (!ProfileCanHold(name)) return Fail(kErrorInvalidPrinterName);
+    if (!EnsureFolder(SpoolFolder())) return Fail(kErrorAccessDenied);
+    const std::u16string one = u"1";
+    if (!ProfileWrite(ConnectionsFile(), u"Connections", &name, &one)) return Fail(kErrorAccessDenied);
+    detail::RaisePrinterEvent(info.driver_name, name, kPrinterEventAddConnection);
+    return true;
+  }
   fs::path folder = QueueFolder(name);
   PrinterInfo info;
   std::error_code ec;
@@ -662,8 +728,20 @@ bool DeletePrinter(const std::u16string& name) {
   fs::remove_all(folder, ec);
   if (ec) return Fail(kErrorAccessDenied);
   detail::ForgetPrinterDevice(name);
+  // The machine's key of the printer (its plug-and-play data among it) goes with it.
+  RegDeleteKey(RegHive::LocalMachine, std::u16string(kPrintersKey) + u"\\" + name);
   return true;
 }
+
+bool DeletePrinterConnection(const std::u16string& name) {
+  const std::vector<std::u16string> all = EnumPrinterConnections();
+  auto it = std::find_if(all.begin(), all.end(), [&](const std::u16string& c) { return EqualsNoCase(c, name); });
+  if (it == all.end()) return Fail(kErrorInvalidPrinterName);
+  if (!ProfileWrite(ConnectionsFile(), u"Connections", &*it, nullptr)) return Fail(kErrorAccessDenied);
+  return true;
+}
+
+std::vector<std::u16string> EnumPrinterConnections() { return ProfileKeys(ConnectionsFile(), u"Connections"); }
 
 std::vector<PrinterInfo> EnumPrinters() {
   std::vector<PrinterInfo> out;
@@ -680,6 +758,14 @@ std::vector<PrinterInfo> EnumPrinters() {
     else
       bad = true;
   }
+  for (const std::u16string& c : EnumPrinterConnections()) {
+    const fs::path shared = SharedQueueFolder(c);
+    PrinterInfo info;
+    if (shared.empty() || !ReadInfo(shared, &info)) continue;
+    info.name = c;
+    info.attributes = (info.attributes & ~(kAttributeLocal | kAttributeShared)) | kAttributeNetwork;
+    out.push_back(std::move(info));
+  }
   g_last_error = bad ? kErrorInvalidData : 0;
   return out;
 }
@@ -687,12 +773,14 @@ std::vector<PrinterInfo> EnumPrinters() {
 bool OpenPrinter(const std::u16string& name, PrinterHandle* handle) {
   if (!handle) return Fail(kErrorInvalidParameter);
   *handle = 0;
-  fs::path folder = QueueFolder(name);
+  const bool connection = !ShareOfConnection(name).empty();
+  fs::path folder = connection ? SharedQueueFolder(name) : QueueFolder(name);
   std::error_code ec;
   if (folder.empty() || !fs::exists(InfoFile(folder), ec)) return Fail(kErrorInvalidPrinterName);
   auto h = std::make_shared<Handle>();
-  h->name = name;
+  h->name = connection ? ToUtf16(folder.filename().string()) : name;
   h->folder = folder;
+  if (connection) h->connection = name;
   TakeUpOrphans(folder);
   std::lock_guard<std::mutex> g(g_handles_mutex);
   const PrinterHandle id = ClaimHandle(name);
@@ -724,6 +812,10 @@ bool GetPrinter(PrinterHandle hv, PrinterInfo* info) {
   if (!info) return Fail(kErrorInvalidParameter);
   PrinterInfo read;
   if (!ReadInfo(h->folder, &read)) return Fail(kErrorInvalidData);
+  if (!h->connection.empty()) {
+    read.name = h->connection;
+    read.attributes = (read.attributes & ~(kAttributeLocal | kAttributeShared)) | kAttributeNetwork;
+  }
   *info = std::move(read);
   return true;
 }
@@ -759,7 +851,18 @@ bool SetPrinter(PrinterHandle hv, std::uint32_t level, const PrinterInfo& info) 
   auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
   if (level != 2) return Fail(kErrorInvalidLevel);
+  if (!ProfileCanHold(info.share_name) || !ProfileCanHold(info.port_name)) return Fail(kErrorInvalidParameter);
+  const fs::path file = InfoFile(h->folder);
+  const std::u16string old_ports = Get(file, u"Printer", u"PortName");
+  const bool new_ports = !info.port_name.empty() && info.port_name != old_ports;
+  if (new_ports && !KnownPorts(info.port_name)) return Fail(kErrorUnknownPort);
   if (!WriteBytes(DevModeFile(h->folder), info.devmode)) return Fail(kErrorAccessDenied);
+  if (new_ports) {
+    if (!Put(file, u"Printer", u"PortName", info.port_name)) return Fail(kErrorAccessDenied);
+    detail::RecordPrinterDevice(h->name, FirstPort(info.port_name));
+  }
+  if (info.share_name != Get(file, u"Printer", u"ShareName") && !Put(file, u"Printer", u"ShareName", info.share_name))
+    return Fail(kErrorAccessDenied);
   return SetPrinterAttributes(hv, info.attributes);
 }
 
@@ -837,6 +940,17 @@ std::uint32_t EnumPrinterData(PrinterHandle hv, std::vector<std::u16string>* nam
   std::sort(names->begin(), names->end(), [](const std::u16string& a, const std::u16string& b) {
     return ToUtf8(a) < ToUtf8(b);
   });
+  return 0;
+}
+
+std::uint32_t DeletePrinterData(PrinterHandle hv, const std::u16string& value) {
+  auto h = Find(hv);
+  if (!h) return kErrorInvalidHandle;
+  fs::path file = h->folder / "data" / DataFileName(value);
+  std::error_code ec;
+  if (!fs::remove(file, ec)) return ec ? kErrorAccessDenied : kErrorFileNotFound;
+  file.replace_extension(".name");
+  fs::remove(file, ec);
   return 0;
 }
 

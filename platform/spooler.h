@@ -83,6 +83,7 @@ struct PrinterInfo {
   std::uint32_t attributes = 0;
   std::uint32_t jobs = 0;  // jobs in the queue (filled by GetPrinter and EnumPrinters)
   std::vector<std::uint8_t> devmode;  // the printer's settings record (level 2), empty when none
+  std::u16string share_name;  // level 2; the name clients connect by while kAttributeShared is set
 };
 
 struct JobInfo {
@@ -170,14 +171,29 @@ void SetSpoolerLastError(std::uint32_t error);
 // not empty, not "." or "..", without '/', '\\' or NUL, at most 200 bytes;
 // other names fail with kErrorInvalidPrinterName.
 bool AddPrinter(const PrinterInfo& info);
+// Also removes the printer's key below kPrintersKey (HKLM).
 bool DeletePrinter(const std::u16string& name);
+inline constexpr char16_t kPrintersKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
 // A connection to the queue, as a client of a shared printer makes one;
 // kErrorInvalidPrinterName when there is no such queue.
+//
+// A name "\\host\share" is a connection of its own, kept in the root's
+// list of connections: it reaches the queue of this root shared under that
+// share name (compared without regard to case), whatever the host. Such a
+// connection is listed by EnumPrinters with kAttributeNetwork, and opens
+// (OpenPrinter) on the shared queue: GetPrinter then gives the connection's
+// name and kAttributeNetwork in place of kAttributeLocal.
 bool AddPrinterConnection(const std::u16string& name);
+// Removes a connection of the list; kErrorInvalidPrinterName when the list
+// does not hold it.
+bool DeletePrinterConnection(const std::u16string& name);
+// The connections of the list, as they were added.
+std::vector<std::u16string> EnumPrinterConnections();
 // The answer of the driver's entry that the thread's last spooler call
 // raised (see above); -1 when none answered.
 int LastDriverEventAnswer();
-// Queues whose files read well; kErrorInvalidData as last error when a queue
+// Queues whose files read well, then the connections of the list whose
+// shared queue is still there; kErrorInvalidData as last error when a queue
 // was left out for a bad value.
 std::vector<PrinterInfo> EnumPrinters();
 
@@ -189,8 +205,9 @@ bool SetPrinterAttributes(PrinterHandle h, std::uint32_t attributes);
 // Printer information by level: 1 (name), 2 (everything, the settings
 // record included) or 5 (name, ports, attributes); kErrorInvalidLevel else.
 bool GetPrinter(PrinterHandle h, std::uint32_t level, PrinterInfo* info);
-// Level 2 sets the settings record and the attributes; other levels fail
-// with kErrorInvalidLevel.
+// Level 2 sets the settings record, the attributes, the ports (when given)
+// and the share name; other levels fail with kErrorInvalidLevel. A port
+// that is neither registered nor a path fails with kErrorUnknownPort.
 bool SetPrinter(PrinterHandle h, std::uint32_t level, const PrinterInfo& info);
 // Heard in the process that changes a printer's attributes (SetPrinter,
 // SetPrinterAttributes), after the change; an empty function removes it.
@@ -213,8 +230,15 @@ void SetAttributeChangeHook(AttributeChangeHook hook);
 // library that does not load or lacks the entry is passed over.
 // <root>/Windows/System32/spool/drivers/x64: version-3 drivers lie in its "3".
 std::filesystem::path PrinterDriverDirectory();
+// <root>/Windows/System32/spool/prtprocs/x64.
+std::filesystem::path PrintProcessorDirectory();
 bool AddPrinterDriver(const DriverInfo& info);
 bool DeletePrinterDriver(const std::u16string& name);
+// The package a driver was installed from (its INF and the INF's driver
+// version, four 16-bit words), kept with the driver and gone with it;
+// kErrorUnknownPrinterDriver for a driver that is not installed.
+bool SetPrinterDriverPackage(const std::u16string& name, const std::u16string& inf, std::uint64_t version);
+bool GetPrinterDriverPackage(const std::u16string& name, std::u16string* inf, std::uint64_t* version);
 std::vector<DriverInfo> EnumPrinterDrivers();
 // The driver of that name at level 2 or 3.
 bool GetDriverByName(const std::u16string& name, std::uint32_t level, DriverInfo* info);
@@ -246,6 +270,8 @@ std::uint32_t SetPrinterData(PrinterHandle h, const std::u16string& value, std::
 // Names of the printer's data values, sorted.
 // Values written before names were kept come back in lower case.
 std::uint32_t EnumPrinterData(PrinterHandle h, std::vector<std::u16string>* names);
+// 0, or kErrorFileNotFound when the printer has no such value.
+std::uint32_t DeletePrinterData(PrinterHandle h, const std::u16string& value);
 
 // Jobs: one document at a time per handle. StartDocPrinter returns the job id, 0 on failure.
 // The job's settings record is the given one, else the printer's.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/number_text.h"
 #include "platform/private_profile.h"
 #include "platform/registry.h"
 #include "platform/root.h"
@@ -84,6 +85,8 @@ bool ValidName(const std::u16string& name) {
 
 }  // namespace
 
+fs::path PrintProcessorDirectory() { return MachineRoot() / "Windows" / "System32" / "spool" / "prtprocs" / "x64"; }
+
 fs::path PrinterDriverDirectory() { return MachineRoot() / "Windows" / "System32" / "spool" / "drivers" / "x64"; }
 
 bool AddPrinterDriver(const DriverInfo& d) {
@@ -109,7 +112,9 @@ bool AddPrinterDriver(const DriverInfo& d) {
       {d.name, u"HelpFile", d.help_file},
       {d.name, u"DependentFiles", JoinList(d.dependent_files)},
       {d.name, u"MonitorName", d.monitor_name},
-      {d.name, u"DefaultDataType", d.default_datatype}};
+      {d.name, u"DefaultDataType", d.default_datatype},
+      {d.name, u"PackageInf", u""},
+      {d.name, u"PackageVersion", u""}};
   if (!ProfileWriteEntries(DriversFile(), entries, false))
     return Fail(kErrorAccessDenied);
   // The new driver's library hears of it: a new driver is initialised, the
@@ -132,6 +137,25 @@ bool DeletePrinterDriver(const std::u16string& name) {
   DriverInfo driver;
   if (GetDriverByName(name, 3, &driver)) detail::RaiseDriverEvent(driver, kDriverEventDelete);
   if (!ProfileWrite(DriversFile(), name, nullptr, nullptr)) return Fail(kErrorAccessDenied);
+  return true;
+}
+
+bool SetPrinterDriverPackage(const std::u16string& name, const std::u16string& inf, std::uint64_t version) {
+  const auto section = ProfileGet(DriversFile(), name, u"Name");
+  if (!section) return Fail(kErrorUnknownPrinterDriver);
+  if (!ProfileCanHold(inf)) return Fail(kErrorInvalidParameter);
+  const std::vector<ProfileEntry> entries = {{*section, u"PackageInf", inf},
+                                             {*section, u"PackageVersion", ToUtf16(std::to_string(version))}};
+  if (!ProfileWriteEntries(DriversFile(), entries, false)) return Fail(kErrorAccessDenied);
+  return true;
+}
+
+bool GetPrinterDriverPackage(const std::u16string& name, std::u16string* inf, std::uint64_t* version) {
+  ProfileSnapshot snap;
+  if (!snap.Load(DriversFile()) || !snap.Get(name, u"Name")) return Fail(kErrorUnknownPrinterDriver);
+  if (inf) *inf = snap.Get(name, u"PackageInf").value_or(u"");
+  std::uint64_t v = 0;
+  if (version) *version = ParseInteger(std::u16string_view(snap.Get(name, u"PackageVersion").value_or(u"0")), v) ? v : 0;
   return true;
 }
 

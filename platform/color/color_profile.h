@@ -73,4 +73,40 @@ class ColorProfile {
   ProfileHeader header_;
 };
 
+// Installed profiles and their devices, as the colour management calls keep
+// them: an installed profile lies in ColorDirectory() and is registered by
+// its file name under HKLM kRegisteredProfilesKey; a device (a queue) names
+// its associated profiles in its printer data "ICMProfile", a multi-string
+// of file names. A machine name other than none or empty is refused with
+// kColorErrorServerUnavailable. Results are true or false, the reason of a
+// failure in ColorLastError() (thread-local).
+inline constexpr char16_t kRegisteredProfilesKey[] =
+    u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ICM\\RegisteredProfiles";
+inline constexpr char16_t kDeviceProfilesValue[] = u"ICMProfile";
+inline constexpr std::uint32_t kColorErrorFileNotFound = 2;
+inline constexpr std::uint32_t kColorErrorAccessDenied = 5;
+inline constexpr std::uint32_t kColorErrorInvalidParameter = 87;
+inline constexpr std::uint32_t kColorErrorServerUnavailable = 1722;
+inline constexpr std::uint32_t kColorErrorInvalidPrinterName = 1801;
+std::uint32_t ColorLastError();
+
+// Copies the profile file into the colour directory (unless it lies there)
+// and registers it.
+bool InstallColorProfile(const char16_t* machine, std::u16string_view profile_path);
+// Unregisters the profile (a file name or a path; its file name counts);
+// with delete_file also removes the file, refused with
+// kColorErrorAccessDenied while a device names it.
+bool UninstallColorProfile(const char16_t* machine, std::u16string_view profile, bool delete_file);
+// The profile must be installed and the device a queue; a profile already
+// associated stays once.
+bool AssociateColorProfileWithDevice(const char16_t* machine, std::u16string_view profile,
+                                     std::u16string_view device);
+// kColorErrorFileNotFound when the device does not name the profile.
+bool DisassociateColorProfileFromDevice(const char16_t* machine, std::u16string_view profile,
+                                        std::u16string_view device);
+// The file names a device names, in order; an empty list is no failure.
+bool EnumDeviceColorProfiles(const char16_t* machine, std::u16string_view device, std::vector<std::u16string>* out);
+// File names of the registered profiles.
+std::vector<std::u16string> RegisteredColorProfiles();
+
 }  // namespace zel::color

@@ -95,7 +95,7 @@ std::string Page(int n) { return "PAGE" + std::to_string(n) + std::string(3000, 
 TEST(Spooler, QueuesAndPrinterData) {
   test::TempRoot root;
   PrinterHandle h = MakeQueue(u"QM-8200 #1", "/dev/null");
-  EXPECT_FALSE(AddPrinter(PrinterInfo{u"QM-8200 #1", u"", u"", u"", 0, 0, {}}));
+  EXPECT_FALSE(AddPrinter(PrinterInfo{u"QM-8200 #1", u"", u"", u"", 0, 0, {}, u""}));
   EXPECT_EQ(SpoolerLastError(), kErrorPrinterExists);
   auto all = EnumPrinters();
   ASSERT_EQ(all.size(), 1u);
