@@ -144,12 +144,12 @@ bool CPortmonitorInstallerDlg::Install() {
     if (!CopyModule(settings_.ui_module_installer, settings_.ui_module, true)) return false;
     return AddMonitorAndPort();
   }
-  // The removal failed: copy anyway, unchecked, and go on.
-  bool ok = false;
+  // The removal failed: copy anyway, unchecked, and go on; the run still
+  // counts as failed.
   CopyModule(settings_.server_module_installer, settings_.server_module, false);
   CopyModule(settings_.ui_module_installer, settings_.ui_module, false);
   AddMonitorAndPort();
-  return ok;
+  return false;
 }
 
 INT_PTR CPortmonitorInstallerDlg::DialogProc(HWND dlg, UINT msg, WPARAM, LPARAM l) {

@@ -25,6 +25,8 @@
 #include "platform/ui/window/window.h"
 #include "setup/portmonitorinstaller/portmonitor_installer_dlg.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/trace_collector.h"
+#include "testsupport/wait_for.h"
 
 namespace zel::portmonitorinstaller {
 namespace {
@@ -226,6 +228,26 @@ TEST(PortMonitorInstaller, FileNamesThatLeaveTheirFolderAreRefused) {
     EXPECT_FALSE(fs::exists(SystemFolder() / "ZELPortMonCore.dll"));
     EXPECT_TRUE(spooler::EnumMonitors().empty());
   }
+}
+
+TEST(PortMonitorInstaller, FailedCopyIsTracedAndStopsTheInstallation) {
+  Media m;
+  test::TraceCollectorRun collector(m.root.path() / "logs");
+  ASSERT_TRUE(test::WaitFor([&] { return collector.Probed("probe"); }, std::chrono::seconds(20)));
+  fs::remove(m.media / "NV_PMUI.DLL");
+  EXPECT_EQ(m.Run({u"QMPORT1:", u"unix:/tmp/qm-a.sock"}), 1);
+  EXPECT_EQ(g_typed.shown, 0);
+  EXPECT_TRUE(spooler::EnumMonitors().empty());
+  EXPECT_TRUE(spooler::SpoolerRunning());
+  const std::string copy_line = "PortmonitorInstallerDlg.cpp(";
+  ASSERT_TRUE(test::WaitFor([&] {
+    return collector.Log().find("CopyFile( wstrSrcPath.c_str(), wstrDstPath.c_str(), FALSE ) != FALSE") !=
+           std::string::npos;
+  }, std::chrono::seconds(20))) << collector.Log();
+  const std::string log = collector.Log();
+  EXPECT_NE(log.find(copy_line), std::string::npos);
+  // The core module was copied and its write bit set before the failure.
+  EXPECT_NE(log.find("LastError=0, set=1, attribute="), std::string::npos) << log;
 }
 
 TEST(PortMonitorInstaller, SettingsDefaults) {
