@@ -225,6 +225,27 @@ TEST(WizardLauncher, WordSizeChoosesTheKeys) {
   EXPECT_FALSE(wow64);
 }
 
+// The driver media as laid by the build: its profile installer installs
+// the profile from the temporary copy, then the driver setup runs.
+TEST(WizardLauncher, DriverMediaInstallsTheProfileThenStartsTheDriverSetup) {
+  test::TempRoot root;
+  const fs::path media = root.path() / "drivermedia";
+  fs::copy(ZEL_DRIVER_MEDIA, media, fs::copy_options::recursive);
+  const fs::path log = root.path() / "started.log";
+  const fs::path driver = media / "WINX86/WINX86/SETUP/DriverWizard.EXE";
+  std::error_code ec;
+  fs::remove(driver, ec);
+  Script(driver, "echo driver >> '" + log.string() + "'\n");
+  SpawnOptions opts;
+  opts.working_dir = media.string();
+  EXPECT_EQ(RunProcess({(media / "WizardLauncher").string()}, nullptr, std::chrono::seconds(60), opts), 0);
+  EXPECT_EQ(Lines(test::ReadFile(log)), (std::vector<std::string>{"driver"}));
+  EXPECT_TRUE(fs::exists(color::ColorDirectory() / "AdobeRGB1998.icc"));
+  const auto listed = color::RegisteredColorProfiles();
+  EXPECT_EQ(listed, (std::vector<std::u16string>{u"AdobeRGB1998.icc"}));
+  EXPECT_TRUE(fs::is_empty(UserTempFolder()));
+}
+
 TEST(WizardLauncher, SettingsDefaultsAndValues) {
   test::TempRoot root;
   const LauncherSettings d = ReadLauncherSettings(root.path() / "none.ini");
