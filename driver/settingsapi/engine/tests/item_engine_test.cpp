@@ -1,0 +1,182 @@
+// The instance state bound by name to the test printer "Queue" over the
+// staged QM-8200 model and a fixture model with the two-sided layout unit
+// (capability kind 3): rebinding, the layout modes and the second set.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "driver/settings/data.h"
+#include "driver/settingsapi/instance/pic_instance.h"
+#include "driver/settingsapi/records/pic_records.h"
+#include "driver/settingsapi/wrapper/data_wrapper_for_pic.h"
+#include "driver/settingsapi/wrapper/tests/wrapper_fixture.h"
+
+namespace {
+
+using zel::pic::PrinterRecordW;
+using zel::pic::SettingsRecordW;
+
+// Capability kind 3: the two-sided layout unit (fourth model flag word, 8).
+constexpr char kKind3[] = "dat 32 u32 = 0x8\n";
+constexpr int kCopiesSlot = 4, kOrientationSlot = 5, kColourSlot = 6;
+// The stored value that item 72 reads (1 gives 2: two sets allowed).
+constexpr std::uint32_t kLayoutReadyValue = 265;
+
+class EngineTest : public wraptest::WrapperTest {
+ protected:
+  // Writes the model and binds a new instance to the printer by name.
+  std::unique_ptr<PicInstance> Bound(const std::string& more, std::uint32_t version = 2600) {
+    Object(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model") + more);
+    auto pic = std::make_unique<PicInstance>(version);
+    PrinterRecordW record{};
+    EXPECT_EQ(pic->PrinterSpecifies(&record, u"Queue"), 0);
+    return pic;
+  }
+  static std::int32_t SetCopies(PicInstance& pic, std::int32_t copies) {
+    SettingsRecordW data{};
+    EXPECT_EQ(pic.GetData(&data), 0);
+    data.slots[kCopiesSlot].value = copies;
+    data.slots[kCopiesSlot].apply = 1;
+    return pic.SetData(data);
+  }
+  static std::int32_t Copies(PicInstance& pic) {
+    SettingsRecordW data{};
+    pic.GetData(&data);
+    return data.slots[kCopiesSlot].value;
+  }
+  static std::int32_t Mode(PicInstance& pic, std::int32_t item) {
+    std::int32_t v = -9;
+    EXPECT_EQ(pic.GetModeItem(item, &v), 0);
+    return v;
+  }
+};
+
+TEST_F(EngineTest, SecondBindToTheSameNameKeepsTheFirst) {
+  auto pic = Bound("");
+  ASSERT_EQ(SetCopies(*pic, 3), 0);
+  PrinterRecordW record{};
+  ASSERT_EQ(pic->PrinterSpecifies(&record, u"Queue"), 0);
+  EXPECT_EQ(Copies(*pic), 3) << "the binding and its records were kept";
+  EXPECT_EQ(record.model_number, 8200);
+
+  // Interface bit 0x20 rebinds from the install defaults every time.
+  auto fresh = Bound("", 3200);
+  ASSERT_EQ(SetCopies(*fresh, 3), 0);
+  ASSERT_EQ(fresh->PrinterSpecifies(&record, u"Queue"), 0);
+  EXPECT_EQ(Copies(*fresh), 1);
+  EXPECT_EQ(record.interface_flags & 0x20, 0x20);
+
+  // A failed bind leaves the instance unbound.
+  EXPECT_EQ(pic->PrinterSpecifies(&record, u"No Such Printer"), 10);
+  EXPECT_FALSE(pic->IsBound());
+}
+
+TEST_F(EngineTest, OpeningRetriesThreeTimesOnTheClock) {
+  auto pic = Bound("");
+  std::vector<std::uint32_t> waits;
+  PicInstance::SetSleeper([&](std::uint32_t ms) { waits.push_back(ms); });
+  zel::spooler::PrinterHandle h = 0;
+  EXPECT_EQ(pic->OpenPrinterRetry(u"No Such Printer", &h), 10);
+  EXPECT_EQ(waits, (std::vector<std::uint32_t>{200, 200, 200}));
+  waits.clear();
+  ASSERT_EQ(pic->OpenPrinterRetry(u"Queue", &h), 0);
+  EXPECT_TRUE(waits.empty());
+  zel::spooler::ClosePrinter(h);
+  PicInstance::SetSleeper([](std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+}
+
+TEST_F(EngineTest, LayoutModeNeedsTheUnitAndItem72) {
+  auto shipped = Bound("");
+  EXPECT_EQ(shipped->SetLayoutMode(3), 13);
+  EXPECT_EQ(shipped->SetLayoutMode(1), 0);
+  EXPECT_EQ(shipped->SetLayoutMode(2), 5);
+
+  auto unit = Bound(kKind3);
+  EXPECT_TRUE(unit->HasTwoSidedLayout());
+  EXPECT_EQ(Mode(*unit, 72), 1);
+  EXPECT_EQ(unit->SetLayoutMode(3), 19);
+  EXPECT_FALSE(unit->HasSecondSet());
+  EXPECT_EQ(unit->SetLayoutMode(1), 0) << "already one set";
+}
+
+TEST_F(EngineTest, TwoSetsAreWrittenAndTheSideStays) {
+  auto pic = Bound(kKind3);
+  const std::uint32_t one = 1;
+  pic->Wrapper()->Settings()->WriteStoredValue(kLayoutReadyValue, &one, sizeof one, 0);
+  ASSERT_EQ(Mode(*pic, 72), 2);
+  ASSERT_EQ(pic->SetLayoutMode(3), 0);
+  EXPECT_TRUE(pic->HasSecondSet());
+  EXPECT_TRUE(pic->IsSecondSetActive());
+  const std::int32_t side = Mode(*pic, 71);
+  EXPECT_EQ(side, 1);
+  // Copies are not applied per side; the colour mode is.
+  ASSERT_EQ(SetCopies(*pic, 4), 0);
+  EXPECT_EQ(Copies(*pic), 1);
+  SettingsRecordW data{};
+  pic->GetData(&data);
+  data.slots[kColourSlot].value = 2;
+  data.slots[kColourSlot].apply = 1;
+  ASSERT_EQ(pic->SetData(data), 0);
+  ASSERT_EQ(Mode(*pic, 70), 3);
+  // The other side keeps its own settings.
+  ASSERT_EQ(pic->SwapSettingsSets(), 0);
+  EXPECT_EQ(pic->Settings().slots[kColourSlot].value, 1);
+  ASSERT_EQ(pic->SwapSettingsSets(), 0);
+  EXPECT_EQ(pic->Settings().slots[kColourSlot].value, 2);
+  EXPECT_EQ(pic->ChangeActiveSet(3), 5);
+
+  // The driver's merge ends with the side that was current.
+  ASSERT_EQ(pic->SetToDriver(), 0);
+  EXPECT_EQ(Mode(*pic, 71), side);
+  EXPECT_EQ(pic->Settings().slots[kColourSlot].value, 2);
+}
+
+TEST_F(EngineTest, LeavingTwoSetsDropsTheSecondSet) {
+  auto pic = Bound(kKind3);
+  const std::uint32_t one = 1;
+  pic->Wrapper()->Settings()->WriteStoredValue(kLayoutReadyValue, &one, sizeof one, 0);
+  ASSERT_EQ(pic->SetLayoutMode(3), 0);
+  ASSERT_TRUE(pic->HasSecondSet());
+  ASSERT_EQ(pic->SetLayoutMode(1), 0);
+  EXPECT_FALSE(pic->HasSecondSet());
+  EXPECT_EQ(Mode(*pic, 70), 1);
+}
+
+TEST_F(EngineTest, SwapWithoutSecondSetChangesNothing) {
+  auto pic = Bound(kKind3);
+  ASSERT_EQ(SetCopies(*pic, 2), 0);
+  const SettingsRecordW before = pic->Settings();
+  EXPECT_EQ(pic->SwapSettingsSets(), 8);
+  EXPECT_EQ(std::memcmp(&before, &pic->Settings(), sizeof before), 0);
+}
+
+TEST_F(EngineTest, FailedApplyPutsEverythingBack) {
+  auto pic = Bound("");
+  ASSERT_EQ(SetCopies(*pic, 2), 0);
+  const SettingsRecordW before = pic->Settings();
+  const std::vector<std::uint8_t> range(pic->RangeRecord(), pic->RangeRecord() + zel::pic::kRangeRecordW);
+  const auto values = pic->ValueMap();
+  std::vector<std::uint8_t> devmode;
+  ASSERT_EQ(pic->SnapshotDevMode(&devmode), 0);
+  // Orientation applies first, then the copies fail.
+  SettingsRecordW data = before;
+  data.slots[kOrientationSlot].value = 2;
+  data.slots[kOrientationSlot].apply = 1;
+  data.slots[kCopiesSlot].value = 10000;
+  data.slots[kCopiesSlot].apply = 1;
+  EXPECT_EQ(pic->SetData(data), 5);
+  EXPECT_EQ(std::memcmp(&before, &pic->Settings(), sizeof before), 0);
+  EXPECT_EQ(std::memcmp(range.data(), pic->RangeRecord(), range.size()), 0);
+  EXPECT_EQ(pic->ValueMap().size(), values.size());
+  std::vector<std::uint8_t> after;
+  ASSERT_EQ(pic->SnapshotDevMode(&after), 0);
+  EXPECT_EQ(after, devmode);
+  std::vector<std::uint8_t> full;
+  EXPECT_EQ(pic->SnapshotDevMode(&after), 5) << "the out buffer must be empty";
+}
+
+}  // namespace
