@@ -369,5 +369,98 @@ TEST_F(PicExportsTest, ExtendedCommandsCheckSizesAndSetTheStartTag) {
   EXPECT_EQ(At<std::uint32_t>(DevMode(inst), 952), 0u);
 }
 
+TEST_F(PicExportsTest, KeptItemsWinOverALoadedRecord) {
+  Instance* inst = Bound();
+  const auto original = DevMode(inst);
+  SettingsRecordW data = Data(inst);
+  data.slots[kCopiesSlot].value = 5;
+  data.slots[kCopiesSlot].apply = 1;
+  data.slots[kCopiesSlot].keep = 1;
+  data.slots[kOrientationSlot].value = 2;
+  data.slots[kOrientationSlot].apply = 1;
+  ASSERT_EQ(set_w_(inst, nullptr, &data), 0);
+  // Load the record from before and apply it as the dialog's result.
+  std::vector<std::uint8_t> cmd(2064 + original.size(), 0);
+  const std::int64_t mode = 1;
+  const std::int64_t size = At<std::uint16_t>(original, 68) + At<std::uint16_t>(original, 70);
+  std::memcpy(cmd.data(), &mode, 8);
+  std::memcpy(cmd.data() + 8, &size, 8);
+  std::memcpy(cmd.data() + 2064, original.data(), original.size());
+  ASSERT_EQ(command_(inst, 1, 2064, cmd.data(), 0, nullptr), 0);
+  const SettingsRecordW now = Data(inst);
+  EXPECT_EQ(now.slots[kCopiesSlot].value, 5) << "kept";
+  EXPECT_EQ(now.slots[kOrientationSlot].value, 1) << "taken from the loaded record";
+  EXPECT_EQ(At<std::int16_t>(DevMode(inst), 86), 5);
+  // Loaded without applying (mode 0), the record's values are taken as they are.
+  const std::int64_t load = 0;
+  std::memcpy(cmd.data(), &load, 8);
+  ASSERT_EQ(command_(inst, 1, 2064, cmd.data(), 0, nullptr), 0);
+  EXPECT_EQ(At<std::int16_t>(DevMode(inst), 86), 1);
+}
+
+TEST_F(PicExportsTest, NullPointersAreRefusedBeforeAnythingIsWritten) {
+  Instance* inst = Bound();
+  auto range_a = Fn<RangeFn>("PIC_GetRange");
+  auto info_w = Fn<RangeFn>("PIC_GetPrintingInfoW");
+  auto dialog = Fn<std::int32_t (*)(void*, std::int32_t*)>("PIC_PrintDialog");
+  auto set_devmode = Fn<RangeFn>("PIC_SetDevModeW");
+  auto select = Fn<std::int32_t (*)(void*, std::int32_t*, const char*, const void*)>("PICPreset_SelectPreset");
+  EXPECT_EQ(set_w_(inst, nullptr, nullptr), 5);
+  EXPECT_EQ(get_w_(inst, nullptr, nullptr), 5);
+  EXPECT_EQ(get_a_(inst, nullptr, nullptr), 5);
+  EXPECT_EQ(range_w_(inst, nullptr), 5);
+  EXPECT_EQ(range_a(inst, nullptr), 5);
+  EXPECT_EQ(info_w(inst, nullptr), 5);
+  EXPECT_EQ(dialog(inst, nullptr), 5);
+  EXPECT_EQ(set_devmode(inst, nullptr), 5);
+  EXPECT_EQ(devmode_w_(inst, nullptr, nullptr), 5);
+  std::int32_t small = 8;
+  std::vector<std::uint8_t> buffer(8);
+  EXPECT_EQ(devmode_w_(inst, buffer.data(), &small), 5) << "a buffer too small for the record";
+  PrinterRecordA ansi{};
+  EXPECT_EQ(bind_a_(inst, &ansi, nullptr), 5);
+  SettingsRecordW after{};
+  EXPECT_EQ(get_w_(inst, nullptr, &after), 8) << "a failed bind unbinds";
+  Instance preset{};
+  ASSERT_EQ(preset_create_(&preset, 2600), 0);
+  made_.push_back(&preset);
+  auto preset_bind = Fn<BindWFn>("PICPreset_PrinterSpecifiesW");
+  PrinterRecordW printer{};
+  ASSERT_EQ(preset_bind(&preset, &printer, kPrinterW), 0);
+  std::int32_t count = 0;
+  std::uint8_t selection[152] = {};
+  EXPECT_EQ(select(&preset, &count, nullptr, selection), 5);
+  EXPECT_EQ(select(&preset, &count, "presets.txt", selection), 90) << "the list cannot be loaded yet";
+  EXPECT_EQ(preset_set_(&preset, 1, 1), 8) << "no list";
+  // An ANSI name longer than the wide buffer is refused.
+  Instance* other = Make(2600);
+  const std::string long_name(600, 'Q');
+  EXPECT_EQ(bind_a_(other, &ansi, long_name.c_str()), 5);
+}
+
+TEST_F(PicExportsTest, AnsiRecordsFollowTheWideOnes) {
+  Instance* inst = Bound();
+  auto set_a = Fn<DataAFn>("PIC_SetData");
+  auto range_a = Fn<RangeFn>("PIC_GetRange");
+  std::uint8_t ansi[1072] = {};
+  char text[1024] = "left over";
+  ASSERT_EQ(get_a_(inst, text, ansi), 0);
+  EXPECT_EQ(text[0], 0);
+  std::int32_t copies = 0;
+  std::memcpy(&copies, ansi + 40 * kCopiesSlot, 4);
+  EXPECT_EQ(copies, 1);
+  copies = 7;
+  const std::int32_t apply = 1;
+  std::memcpy(ansi + 40 * kCopiesSlot, &copies, 4);
+  std::memcpy(ansi + 40 * kCopiesSlot + 4, &apply, 4);
+  ASSERT_EQ(set_a(inst, nullptr, ansi), 0);
+  EXPECT_EQ(Data(inst).slots[kCopiesSlot].value, 7);
+  std::vector<std::uint8_t> range(10336);
+  ASSERT_EQ(range_a(inst, range.data()), 0);
+  std::int32_t papers = 0;
+  std::memcpy(&papers, range.data() + 1876 + 4, 4);
+  EXPECT_GE(papers, 6);
+}
+
 }  // namespace
 }  // namespace zel::test
