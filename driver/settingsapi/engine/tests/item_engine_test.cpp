@@ -179,4 +179,67 @@ TEST_F(EngineTest, FailedApplyPutsEverythingBack) {
   EXPECT_EQ(pic->SnapshotDevMode(&after), 5) << "the out buffer must be empty";
 }
 
+// The 8x10 paper of a fixture model fits only the first roll (700).
+class EngineReevaluation : public EngineTest {
+ protected:
+  std::unique_ptr<PicInstance> BoundNarrow() {
+    std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
+    const std::string line = "paper: 0:s16=615 2:s16=1603 8:s32=2880 12:s32=3600 16:u32=0xF";
+    const auto at = model.find(line);
+    EXPECT_NE(at, std::string::npos);
+    model.replace(at, line.size(), "paper: 0:s16=615 2:s16=1603 8:s32=2880 12:s32=3600 16:u32=0x1");
+    Object(model);
+    auto pic = std::make_unique<PicInstance>(200);
+    PrinterRecordW record{};
+    EXPECT_EQ(pic->PrinterSpecifies(&record, u"Queue"), 0);
+    return pic;
+  }
+};
+
+constexpr int kSourceSlot = 0, kPaperSlot = 3;
+
+TEST_F(EngineReevaluation, ANewSourceReplacesAPaperItCannotTake) {
+  auto pic = BoundNarrow();
+  SettingsRecordW data{};
+  pic->GetData(&data);
+  data.slots[kSourceSlot].value = 700;
+  data.slots[kSourceSlot].apply = 1;
+  data.slots[kPaperSlot].value = 615;
+  data.slots[kPaperSlot].apply = 1;
+  ASSERT_EQ(pic->SetData(data), 0);
+  ASSERT_EQ(pic->Settings().slots[kPaperSlot].value, 615);
+
+  std::vector<std::uint8_t> range(pic->RangeRecord(), pic->RangeRecord() + zel::pic::kRangeRecordW);
+  pic->GetData(&data);
+  data.slots[kSourceSlot].value = 701;
+  data.slots[kSourceSlot].apply = 1;
+  ASSERT_EQ(pic->SetData(data), 0);
+  const auto& paper = pic->Settings().slots[kPaperSlot];
+  EXPECT_NE(paper.value, 615);
+  EXPECT_NE(paper.value, -1);
+  EXPECT_EQ(paper.status, 1) << "changed as a consequence";
+  EXPECT_EQ(pic->Settings().slots[kSourceSlot].value, 701);
+  EXPECT_EQ(pic->Settings().slots[kSourceSlot].status, 0);
+  // The first paper the new source takes.
+  std::vector<std::uint8_t> now(zel::pic::kRangeRecordW);
+  ASSERT_EQ(pic->GetRange(now.data()), 0);
+  const auto* list = zel::pic::kRangeLists + 3;
+  ASSERT_EQ(list->item, 2);
+  std::int32_t first = -1;
+  for (int i = 0; i < 200 && first == -1; ++i) {
+    zel::pic::RangeEntryW entry;
+    std::memcpy(&entry, now.data() + list->wide_at + 48 + 48 * i, sizeof entry);
+    if (entry.enabled == 1) first = entry.value;
+  }
+  EXPECT_EQ(paper.value, first);
+
+  // Asking for the paper the source cannot take is refused and changes nothing.
+  const SettingsRecordW before = pic->Settings();
+  pic->GetData(&data);
+  data.slots[kPaperSlot].value = 615;
+  data.slots[kPaperSlot].apply = 1;
+  EXPECT_EQ(pic->SetData(data), 5);
+  EXPECT_EQ(pic->Settings().slots[kPaperSlot].value, before.slots[kPaperSlot].value);
+}
+
 }  // namespace
