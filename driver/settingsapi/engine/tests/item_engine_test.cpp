@@ -179,6 +179,61 @@ TEST_F(EngineTest, FailedApplyPutsEverythingBack) {
   EXPECT_EQ(pic->SnapshotDevMode(&after), 5) << "the out buffer must be empty";
 }
 
+// The settings dialog's document-properties call, standing in for the
+// sheets: it sees the record with its start tag, takes another orientation
+// and copies into the returned record and answers as the user did.
+struct DialogAnswer {
+  std::int32_t button = 1;
+  std::uint32_t tag_seen = 0;
+  std::uint32_t mode = 0;
+};
+DialogAnswer g_dialog;
+
+std::int32_t FakeDocumentProperties(void*, zel::spooler::PrinterHandle, const char16_t*, void* output,
+                                    const void* input, std::uint32_t mode) {
+  g_dialog.mode = mode;
+  std::memcpy(&g_dialog.tag_seen, static_cast<const std::uint8_t*>(input) + 952, 4);
+  auto* out = static_cast<std::uint8_t*>(output);
+  const std::int16_t orientation = 2, copies = 6;
+  std::memcpy(out + 76, &orientation, 2);
+  std::memcpy(out + 86, &copies, 2);
+  return g_dialog.button;
+}
+
+TEST_F(EngineTest, SettingsDialogResultIsLoadedAndKeptItemsWin) {
+  auto pic = Bound("");
+  PicInstance::SetDocumentProperties(&FakeDocumentProperties);
+  SettingsRecordW data{};
+  pic->GetData(&data);
+  data.slots[kCopiesSlot].value = 2;
+  data.slots[kCopiesSlot].apply = 1;
+  data.slots[kCopiesSlot].keep = 1;
+  ASSERT_EQ(pic->SetData(data), 0);
+
+  std::int32_t result = -1;
+  g_dialog.button = 1;
+  ASSERT_EQ(pic->PrintDialogApply(&result), 0);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(g_dialog.mode, 14u);
+  EXPECT_EQ(g_dialog.tag_seen, CDataWrapperForPic::kTagBasic);
+  EXPECT_EQ(pic->Settings().slots[kOrientationSlot].value, 2) << "the user's choice";
+  EXPECT_EQ(pic->Settings().slots[kCopiesSlot].value, 2) << "kept over the dialog";
+  std::vector<std::uint8_t> devmode;
+  ASSERT_EQ(pic->SnapshotDevMode(&devmode), 0);
+  std::uint32_t tag = 1;
+  std::memcpy(&tag, devmode.data() + 952, 4);
+  EXPECT_EQ(tag, 0u) << "the start tag is cleared after the dialog";
+
+  g_dialog.button = 2;
+  result = -1;
+  EXPECT_EQ(pic->PrintDialogApply(&result), 0) << "the code of loading the returned record";
+  EXPECT_EQ(result, 2);
+  g_dialog.button = -1;
+  EXPECT_EQ(pic->PrintDialogApply(&result), 10);
+  EXPECT_EQ(result, 2);
+  PicInstance::SetDocumentProperties(nullptr);
+}
+
 // The 8x10 paper of a fixture model fits only the first roll (700).
 class EngineReevaluation : public EngineTest {
  protected:
