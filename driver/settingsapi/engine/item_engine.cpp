@@ -868,20 +868,21 @@ std::int32_t PicInstance::SetDataSteps(const SettingsRecordW& in) {
   if (applied.empty() && skipped == 0) return 5;
   for (std::int32_t item : applied) {
     const ItemSlotW& caller = in.slots[zel::pic::SlotOfItem(item)];
-    if (caller.apply && caller.value != -1 && ItemDiffers(item, caller)) {
-      // The driver cannot change the bidirectional setting now: the slot
-      // shows what it holds and that the value was not applied.
-      if (item == 15) {
+    if (!caller.apply || caller.value == -1) continue;
+    if (item == 15) {
+      // The driver may be unable to change the print direction now and
+      // still answer the write with success: the slot then shows what the
+      // driver holds, marked not applied.
+      std::int32_t current = -1, extra = 0;
+      if (ReadCurrent(15, &current, &extra) == 0 && current != -1 && current != caller.value) {
         ItemCopy copy;
         ThrowIf(LocateItem(15, &settings_record_, range_.data(), &copy));
-        std::int32_t current = -1, extra = 0;
-        ReadCurrent(15, &current, &extra);
         copy.slot->value = current;
         copy.slot->status = 2;
-        continue;
       }
-      return 5;
+      continue;
     }
+    if (ItemDiffers(item, caller)) return 5;
   }
   if (two_sided && remembered_source != -1)
     ThrowIf(SetSourceForKind(remembered_source, CurrentValue(4), 1));

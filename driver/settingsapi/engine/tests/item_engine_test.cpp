@@ -234,6 +234,38 @@ TEST_F(EngineTest, SettingsDialogResultIsLoadedAndKeptItemsWin) {
   PicInstance::SetDocumentProperties(nullptr);
 }
 
+// On a fixture model whose first roll fixes the print direction, the
+// driver answers a bidirectional change with success and changes nothing:
+// the slot shows the driver's value, marked not applied.
+TEST_F(EngineTest, BidirectionalTheDriverCannotChangeIsMarkedNotApplied) {
+  std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
+  const std::string line = "source: 0:s16=700 2:s16=1 8:u32=0x80000";
+  const auto at = model.find(line);
+  ASSERT_NE(at, std::string::npos);
+  model.replace(at, line.size(), line + " 12:u32=0x200");
+  Object(model);
+  PicInstance pic(2600);
+  PrinterRecordW record{};
+  ASSERT_EQ(pic.PrinterSpecifies(&record, u"Queue"), 0);
+  constexpr int kBidirectionalSlot = 13;
+  SettingsRecordW data{};
+  pic.GetData(&data);
+  data.slots[0].value = 700;
+  data.slots[0].apply = 1;
+  ASSERT_EQ(pic.SetData(data), 0);
+  pic.GetData(&data);
+  const std::int32_t held = data.slots[kBidirectionalSlot].value;
+  ASSERT_TRUE(held == 1 || held == 2) << held;
+  data.slots[kBidirectionalSlot].value = held == 1 ? 2 : 1;
+  data.slots[kBidirectionalSlot].apply = 1;
+  data.slots[kCopiesSlot].value = 2;
+  data.slots[kCopiesSlot].apply = 1;
+  ASSERT_EQ(pic.SetData(data), 0);
+  EXPECT_EQ(pic.Settings().slots[kBidirectionalSlot].value, held);
+  EXPECT_EQ(pic.Settings().slots[kBidirectionalSlot].status, 2);
+  EXPECT_EQ(pic.Settings().slots[kCopiesSlot].value, 2);
+}
+
 // The 8x10 paper of a fixture model fits only the first roll (700).
 class EngineReevaluation : public EngineTest {
  protected:
