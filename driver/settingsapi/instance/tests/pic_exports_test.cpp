@@ -462,5 +462,54 @@ TEST_F(PicExportsTest, AnsiRecordsFollowTheWideOnes) {
   EXPECT_GE(papers, 6);
 }
 
+TEST_F(PicExportsTest, LoadedRecordsAndTheFunctionTable) {
+  Instance* inst = Make(2600);
+  PrinterRecordW printer{};
+  ASSERT_EQ(bind_w_(inst, &printer, kPrinterW), 0);
+  // The table's first 8 bytes hold the instance state.
+  void* first = nullptr;
+  std::memcpy(&first, reinterpret_cast<const void*>(printer.function_table), sizeof first);
+  EXPECT_EQ(first, inst->state);
+
+  // A record loaded by PIC_SetDevModeW shows in the settings record.
+  auto devmode = DevMode(inst);
+  const std::int16_t orientation = 2, copies = 4;
+  std::memcpy(devmode.data() + 76, &orientation, 2);
+  std::memcpy(devmode.data() + 86, &copies, 2);
+  auto load = Fn<RangeFn>("PIC_SetDevModeW");
+  ASSERT_EQ(load(inst, devmode.data()), 0);
+  SettingsRecordW data = Data(inst);
+  EXPECT_EQ(data.slots[kOrientationSlot].value, 2);
+  EXPECT_EQ(data.slots[kCopiesSlot].value, 4);
+
+  // Command 4 loads a record and clears the start tag it carries.
+  const std::uint32_t tag = 0x4E564144;  // NVAD
+  std::memcpy(devmode.data() + 952, &tag, 4);
+  std::vector<std::uint8_t> cmd(2064 + devmode.size(), 0);
+  const std::int64_t mode = 1;
+  const std::int64_t size = At<std::uint16_t>(devmode, 68) + At<std::uint16_t>(devmode, 70);
+  std::memcpy(cmd.data(), &mode, 8);
+  std::memcpy(cmd.data() + 8, &size, 8);
+  std::memcpy(cmd.data() + 2064, devmode.data(), devmode.size());
+  ASSERT_EQ(command_(inst, 4, 2064, cmd.data(), 0, nullptr), 0);
+  EXPECT_EQ(At<std::uint32_t>(DevMode(inst), 952), 0u);
+
+  // The printing information of the current page.
+  auto info = Fn<RangeFn>("PIC_GetPrintingInfoW");
+  zel::pic::PrintingInfoW wide{};
+  ASSERT_EQ(info(inst, &wide), 0);
+  std::int32_t info_orientation = 0;
+  std::memcpy(&info_orientation, wide.head, 4);
+  EXPECT_EQ(info_orientation, 2);
+  EXPECT_NE(wide.model_name[0], 0);
+  std::vector<std::uint8_t> ansi(960);
+  auto info_a = Fn<RangeFn>("PIC_GetPrintingInfo");
+  ASSERT_EQ(info_a(inst, ansi.data()), 0);
+  const std::string id(reinterpret_cast<const char*>(ansi.data()) + 572);
+  EXPECT_EQ(id.size(), 10u) << id;
+  EXPECT_EQ(id.substr(0, 2), "0x") << id;
+  EXPECT_EQ(std::memcmp(ansi.data(), wide.head, 4), 0) << "the same orientation in both forms";
+}
+
 }  // namespace
 }  // namespace zel::test
