@@ -75,6 +75,30 @@ TEST_F(EngineTest, SecondBindToTheSameNameKeepsTheFirst) {
   EXPECT_FALSE(pic->IsBound());
 }
 
+TEST_F(EngineTest, EmptyNameBindsTheDefaultPrinter) {
+  Object(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"));
+  PicInstance pic(2600);
+  PicInstance::SetSleeper([](std::uint32_t) {});
+  PrinterRecordW record{};
+  EXPECT_EQ(pic.PrinterSpecifies(&record, u""), 10) << "no default printer";
+  EXPECT_FALSE(pic.IsBound());
+  ASSERT_TRUE(zel::spooler::SetDefaultPrinter(u"Queue"));
+  ASSERT_EQ(pic.PrinterSpecifies(&record, u""), 0);
+  EXPECT_TRUE(pic.IsBound());
+  EXPECT_EQ(record.model_number, 8200);
+  // An empty name always binds anew.
+  EXPECT_EQ(pic.IsSamePrinter(u""), 1);
+  EXPECT_EQ(pic.IsSamePrinter(u"Queue"), 1) << "the requested name was empty";
+  std::u16string name;
+  std::uint32_t size = 3;
+  EXPECT_EQ(pic.GetDefaultPrinterName(&name, &size), 7) << "a buffer shorter than the name";
+  EXPECT_EQ(size, 6u);
+  size = 260;
+  ASSERT_EQ(pic.GetDefaultPrinterName(&name, &size), 0);
+  EXPECT_EQ(name, u"Queue");
+  PicInstance::SetSleeper([](std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+}
+
 TEST_F(EngineTest, OpeningRetriesThreeTimesOnTheClock) {
   auto pic = Bound("");
   std::vector<std::uint32_t> waits;
