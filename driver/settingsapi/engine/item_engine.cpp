@@ -13,6 +13,7 @@
 
 namespace {
 
+using zel::pic::Guard;
 using zel::pic::ThrowIf;
 using zel::pic::WrapperCode;
 using IntList = std::vector<std::int32_t>;
@@ -695,6 +696,23 @@ std::int32_t PicInstance::ReevaluateItem(std::int32_t item, const ItemCopy& give
   const IntList selectable = Selectable(item, copy);
   std::int32_t current = -1, current_extra = 0;
   bool settled = false;
+  // Landscape on both sides: the other side's turn of the page wins.
+  if (item == 90 && HasTwoSidedLayout() && !caller && slot->apply == 0 && second_settings_ && IsSecondSetActive()) {
+    const int orientation = zel::pic::SlotOfItem(7);
+    auto other = second_values_.find(90);
+    if (settings_record_.slots[orientation].value == 2 && second_settings_->slots[orientation].value == 2 &&
+        other != second_values_.end() && other->second.value != slot->value) {
+      slot->value = other->second.value;
+      slot->status = 1;
+      slot->keep = 0;
+      if (no_write) return 0;
+      if (ItemDiffers(90, *slot)) {
+        const std::int32_t w = WriteItem(90, slot->value, 0, 0);
+        if (w != 0) return w == 4 ? 4 : 10;
+      }
+      return 0;
+    }
+  }
   if (!selectable.empty()) {
     if (ReadCurrent(item, &current, &current_extra) != 0) current = -1;
     if (current != -1 && !IsItemValueAllowed(item, current, 0)) current = -1;
@@ -750,6 +768,13 @@ std::int32_t PicInstance::ReevaluateItem(std::int32_t item, const ItemCopy& give
   if (!settled && slot->value != -1 && ItemDiffers(item, *slot)) {
     const std::int32_t w = WriteItem(item, slot->value, slot->extra, 0);
     if (w != 0) return w == 4 ? 4 : 10;
+  }
+  if (item == 90 && HasTwoSidedLayout() && slot->value == -1) {
+    std::int32_t turn = -1, extra = 0;
+    if (ReadCurrent(90, &turn, &extra) == 0 && turn != -1 && turn != 1) {
+      const std::int32_t w = WriteItem(90, 1, 0, 0);
+      if (w != 0) return w == 4 ? 4 : 10;
+    }
   }
   if ((item == 11 || item == 12) && slot->value != -1) {
     std::int32_t alternate = -1;
@@ -914,6 +939,17 @@ std::int32_t PicInstance::SetItem(std::int32_t item, const ItemSlotW& slot) {
     if (InMaps(item)) value_map_[item].apply = 0;
     ThrowIf(ApplyItem(item, slot));
     if (slot.value != -1 && ItemDiffers(item, slot)) return 5;
+    if (HasTwoSidedLayout() && second_settings_ && IsSecondSetActive()) {
+      if (item == 1) ThrowIf(SetSourceForKind(slot.value, CurrentValue(4), 1));
+      if (item == 90 && second_settings_->slots[zel::pic::SlotOfItem(7)].value == 2) {
+        // The other side turns its page the same way.
+        ThrowIf(SwapSettingsSetsPlain());
+        const std::int32_t r = Guard([&] { return ApplyItem(90, slot); });
+        ClearApplyFlags(&settings_record_);
+        ThrowIf(SwapSettingsSetsPlain());
+        ThrowIf(r);
+      }
+    }
     return 0;
   });
   if (r != 0) PutBack(snap);
