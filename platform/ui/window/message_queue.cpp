@@ -153,14 +153,34 @@ LRESULT SendAcross(const std::shared_ptr<ThreadQueue>& target, std::shared_ptr<S
 
 }  // namespace
 
+namespace {
+
+// The queue of the thread that owns a window; null for no window.
+std::shared_ptr<ThreadQueue> QueueOf(HWND h) {
+  std::lock_guard<std::recursive_mutex> lock(WindowLock());
+  Window* w = Find(h);
+  return w != nullptr ? w->queue : nullptr;
+}
+
+// A message put in a thread's posted queue (at its front when `first`),
+// the thread woken; fed input counts as pending until it is taken.
+BOOL Post(ThreadQueue& target, const MSG& msg, bool first, bool input) {
+  std::lock_guard<std::mutex> lock(target.m);
+  if (!target.alive) return 0;
+  if (first)
+    target.posted.push_front(msg);
+  else
+    target.posted.push_back(msg);
+  if (input) ++target.input_pending;
+  ++target.wake_seq;
+  target.cv.notify_all();
+  return 1;
+}
+
+}  // namespace
+
 LRESULT RunOnWindowThread(HWND h, std::function<LRESULT()> fn) {
-  std::shared_ptr<ThreadQueue> target;
-  {
-    std::lock_guard<std::recursive_mutex> lock(WindowLock());
-    Window* w = Find(h);
-    if (w == nullptr) return 0;
-    target = w->queue;
-  }
+  const std::shared_ptr<ThreadQueue> target = QueueOf(h);
   if (!target) return 0;
   if (target == CurrentQueue()) return fn();
   auto sm = std::make_shared<SentMessage>();
@@ -176,21 +196,8 @@ constexpr DWORD kFedInput = 0xFFFFFFFFu;
 }  // namespace
 
 BOOL PostInputMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-  std::shared_ptr<ThreadQueue> target;
-  {
-    std::lock_guard<std::recursive_mutex> lock(WindowLock());
-    Window* win = Find(hwnd);
-    if (win == nullptr) return 0;
-    target = win->queue;
-  }
-  if (!target) return 0;
-  std::lock_guard<std::mutex> lock(target->m);
-  if (!target->alive) return 0;
-  target->posted.push_back(MSG{hwnd, msg, w, l, kFedInput, {}});
-  ++target->input_pending;
-  ++target->wake_seq;
-  target->cv.notify_all();
-  return 1;
+  const std::shared_ptr<ThreadQueue> target = QueueOf(hwnd);
+  return target ? Post(*target, MSG{hwnd, msg, w, l, kFedInput, {}}, false, true) : 0;
 }
 
 void WaitForInputTaken() {
@@ -389,12 +396,7 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   // A window of another process takes private messages of plain values.
   if (foreign) return msg >= WM_USER ? PostPlainMessageToOtherProcess(hwnd, msg, w, l) : 0;
   if (!target) return 0;
-  std::lock_guard<std::mutex> lock(target->m);
-  if (!target->alive) return 0;
-  target->posted.push_back(MSG{hwnd, msg, w, l, static_cast<DWORD>(UiNowMs()), {}});
-  ++target->wake_seq;
-  target->cv.notify_all();
-  return 1;
+  return Post(*target, MSG{hwnd, msg, w, l, static_cast<DWORD>(UiNowMs()), {}}, false, false);
 }
 
 BOOL PostThreadMessageToSelf(UINT msg, WPARAM w, LPARAM l) { return PostMessageW(nullptr, msg, w, l); }
@@ -473,20 +475,8 @@ namespace {
 // The character of a key is the next message its thread takes, ahead of
 // input that came after the key (a click that moves the focus).
 BOOL PostCharNext(HWND hwnd, WPARAM c, LPARAM l) {
-  std::shared_ptr<ThreadQueue> target;
-  {
-    std::lock_guard<std::recursive_mutex> lock(WindowLock());
-    Window* win = Find(hwnd);
-    if (win == nullptr) return 0;
-    target = win->queue;
-  }
-  if (!target) return 0;
-  std::lock_guard<std::mutex> lock(target->m);
-  if (!target->alive) return 0;
-  target->posted.push_front(MSG{hwnd, WM_CHAR, c, l, static_cast<DWORD>(UiNowMs()), {}});
-  ++target->wake_seq;
-  target->cv.notify_all();
-  return 1;
+  const std::shared_ptr<ThreadQueue> target = QueueOf(hwnd);
+  return target ? Post(*target, MSG{hwnd, WM_CHAR, c, l, static_cast<DWORD>(UiNowMs()), {}}, true, false) : 0;
 }
 
 }  // namespace
