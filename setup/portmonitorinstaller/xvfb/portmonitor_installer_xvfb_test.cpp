@@ -112,8 +112,9 @@ TEST(PortMonitorInstallerXvfb, TypedPortIsAddedAndDeliversAJob) {
   }
   EXPECT_GT(light, pixels.size() / 3);
   EXPECT_GT(dark, 100u);
-  if (const char* dir = std::getenv("PORTMONITOR_DUMP_DIR"))
+  if (const char* dir = std::getenv("PORTMONITOR_DUMP_DIR")) {
     EXPECT_EQ(ui::DumpXWindowPng(display, box, (fs::path(dir) / "portmonitor-addport.png").string()), 0);
+  }
   ui::FakeKey(display, box, XK_Return);
   const auto status = zel::WaitProcess(pid, 60s);
   ASSERT_TRUE(status.has_value());
