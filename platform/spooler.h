@@ -48,6 +48,9 @@ inline constexpr std::uint32_t kSendThroughFailure = 0x80070000;
 inline constexpr std::uint32_t kErrorPrintCancelled = 63;
 inline constexpr std::uint32_t kErrorUnknownPrinterDriver = 1797;
 inline constexpr std::uint32_t kErrorUnknownPort = 1796;
+inline constexpr std::uint32_t kErrorUnknownPrintMonitor = 3000;
+inline constexpr std::uint32_t kErrorPrintMonitorAlreadyInstalled = 3006;
+inline constexpr std::uint32_t kErrorPrintMonitorInUse = 3008;
 inline constexpr std::uint32_t kErrorInvalidPrinterCommand = 1803;
 
 // Printer attributes.
@@ -154,6 +157,7 @@ struct DriverUpgradeInfo1 {
 struct PortInfo {
   std::u16string name;
   std::u16string address;  // "unix:<socket path>" or a device or file path
+  std::u16string monitor;  // the port monitor that added it; empty for others
 };
 
 std::uint32_t SpoolerLastError();
@@ -253,6 +257,39 @@ bool AddPort(const std::u16string& name, const std::u16string& address);
 bool DeletePort(const std::u16string& name);
 std::vector<PortInfo> EnumPorts();
 std::u16string PortAddress(const std::u16string& port);
+
+// Port monitors: a name and its core module, a file of the system folder
+// that must exist. Adding a registered name fails with
+// kErrorPrintMonitorAlreadyInstalled; deleting an unknown one with
+// kErrorUnknownPrintMonitor, one that a port names with
+// kErrorPrintMonitorInUse.
+struct MonitorInfo {
+  std::u16string name;
+  std::u16string environment;  // empty: the current one
+  std::u16string dll_name;     // file name in SystemFolder()
+};
+bool AddMonitor(const MonitorInfo& info);
+bool DeleteMonitor(const std::u16string& name);
+std::vector<MonitorInfo> EnumMonitors();
+
+// A monitor's core module tells its user-interface module (a file name of
+// the system folder) through this export, as the spooler asks a monitor
+// through XcvData "MonitorUI".
+inline constexpr const char* kMonitorUiModuleSymbol = "ZelMonitorUiModule";
+using MonitorUiModuleFn = const char16_t* (*)();
+// The user-interface module's dialog for a new port: shows it with owner as
+// its parent and, on OK, adds the port through AddMonitorPort; nonzero then.
+inline constexpr const char* kAddPortUiSymbol = "AddPortUI";
+using AddPortUiFn = int (*)(const char16_t* server, void* owner, const char16_t* monitor);
+
+// Adds a port through the monitor's own dialog: loads its core module,
+// asks it for its user-interface module, loads that from the system folder
+// and calls its AddPortUI. kErrorUnknownPrintMonitor for an unknown
+// monitor, kErrorFileNotFound when a module or export is missing,
+// kErrorPrintCancelled when the dialog was cancelled.
+bool AddPort(void* owner, const std::u16string& monitor);
+// What a monitor's dialog calls on OK: the port, named by that monitor.
+bool AddMonitorPort(const std::u16string& monitor, const std::u16string& name, const std::u16string& address);
 
 // The default printer of the process's user, kept as the system keeps it:
 // "Device" = "<name>,winspool,<port>" under the user's

@@ -197,6 +197,7 @@ bool AddPort(const std::u16string& name, const std::u16string& address) {
 bool DeletePort(const std::u16string& name) {
   if (!ProfileGet(PortsFile(), u"Ports", name)) return Fail(kErrorUnknownPort);
   if (!ProfileWrite(PortsFile(), u"Ports", &name, nullptr)) return Fail(kErrorAccessDenied);
+  if (ProfileGet(PortsFile(), u"PortMonitors", name)) ProfileWrite(PortsFile(), u"PortMonitors", &name, nullptr);
   return true;
 }
 
@@ -205,7 +206,7 @@ std::vector<PortInfo> EnumPorts() {
   ProfileSnapshot snap;
   if (!snap.Load(PortsFile())) return out;
   for (const auto& key : ProfileKeys(PortsFile(), u"Ports"))
-    if (auto a = snap.Get(u"Ports", key)) out.push_back(PortInfo{key, *a});
+    if (auto a = snap.Get(u"Ports", key)) out.push_back(PortInfo{key, *a, snap.Get(u"PortMonitors", key).value_or(u"")});
   return out;
 }
 

@@ -128,7 +128,14 @@ std::string Dump(const DumpOptions& options) {
     for (const auto& f : d.dependent_files) out += "    dependent file: " + ToUtf8(f) + "\n";
   }
   out += "ports\n";
-  for (const auto& p : spooler::EnumPorts()) out += "  " + ToUtf8(p.name) + " -> " + ToUtf8(p.address) + "\n";
+  for (const auto& p : spooler::EnumPorts())
+    out += "  " + ToUtf8(p.name) + " -> " + ToUtf8(p.address) +
+           (p.monitor.empty() ? std::string() : " (monitor " + ToUtf8(p.monitor) + ")") + "\n";
+  const auto monitors = spooler::EnumMonitors();
+  if (!monitors.empty()) {
+    out += "monitors\n";
+    for (const auto& m : monitors) out += "  " + ToUtf8(m.name) + ": " + ToUtf8(m.dll_name) + "\n";
+  }
   std::u16string def;
   out += "default printer: " + (spooler::GetDefaultPrinter(&def) ? ToUtf8(def) : std::string("(none)")) + "\n";
   out += "printers\n";

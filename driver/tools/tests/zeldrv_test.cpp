@@ -7,6 +7,7 @@
 #include "driver/tools/driver_manifest.h"
 #include "platform/process.h"
 #include "platform/registry_api.h"
+#include "platform/root.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
@@ -144,6 +145,21 @@ TEST(Zeldrv, DumpShowsDriversPrintersJobsAndBothRegistryViews) {
   one.keys = {"HKCU\\Software\\Nothing"};
   EXPECT_NE(Dump(one).find("(missing)"), std::string::npos);
   EXPECT_EQ(RunProcess({(test::BinDir() / "zeldrv").string(), "frobnicate"}, nullptr, std::chrono::seconds(60)), 2);
+}
+
+TEST(Zeldrv, DumpListsMonitorsAndEachPortsMonitor) {
+  test::TempRoot root;
+  std::filesystem::create_directories(SystemFolder());
+  test::WriteFile(SystemFolder() / "ZELPortMonCore.dll", "module");
+  ASSERT_TRUE(spooler::AddMonitor({u"QM-8200 Port", u"", u"ZELPortMonCore.dll"}));
+  ASSERT_TRUE(spooler::AddMonitorPort(u"QM-8200 Port", u"QMPORT7:", u"unix:/tmp/qm7.sock"));
+  ASSERT_TRUE(spooler::AddPort(u"LPT1:", u"/dev/null"));
+  std::string out;
+  ASSERT_EQ(RunProcess({(test::BinDir() / "zeldrv").string(), "dump"}, &out, std::chrono::seconds(60)), 0);
+  for (const std::string& want : {std::string("  QMPORT7: -> unix:/tmp/qm7.sock (monitor QM-8200 Port)\n"),
+                                  std::string("  LPT1: -> /dev/null\n"),
+                                  std::string("monitors\n  QM-8200 Port: ZELPortMonCore.dll\n")})
+    EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
 }
 
 }  // namespace
