@@ -132,7 +132,11 @@ std::uint32_t CDevCommand::SourceFlags(bool first) {
   return flags;
 }
 
-int CDevCommand::ModelFlags(int word, std::uint32_t mask) { return D().TestModelFeature(word, mask); }
+int CDevCommand::ModelFlags(int word, std::uint32_t mask) {
+  static constexpr char kWords[] = {'A', 'B', 'C'};
+  if (word < 1 || word > 3) return 0;
+  return D().TestModelFlags(kWords[word - 1], mask);
+}
 
 std::uint32_t CDevCommand::CurrentMediaFlags() {
   std::uint32_t index = 0, flags = 0;
@@ -172,8 +176,10 @@ int CDevCommand::SelectPaper(std::int32_t paper_id, std::int32_t width, std::int
       const std::int32_t custom[2] = {width, length};
       d.SetCustomSize(custom);
     }
+    ResetLayoutKind();
     d.RecomputeGeometry();
     ClearTwoSidedFlag4();
+    RecomputeFeedMode();
     return kDone;
   }
   return kBadArgument;
@@ -185,13 +191,27 @@ int CDevCommand::GetPaperGeometry(Geometry* out) {
   d.GetDmResolution(&rx, &ry);
   if (rx == 0 || ry == 0 || rx > 0x7FFFFFFF || ry > 0x7FFFFFFF) return kNotExpressible;
   std::int32_t page[2] = {}, margins[4] = {};
-  d.GetGeometry848(page);
-  d.GetGeometry856(margins);
-  std::int64_t width = page[0], height = page[1];
+  std::int64_t width = 0, height = 0;
   const bool roll_model = ModelFlags(3, 512) != 0;
   const std::uint32_t first = SourceFlags(true);
-  const bool case_one = roll_model && (first & 0x40000);
-  const bool case_two = !roll_model && (first & (0x400000 | 0x40000));
+  const bool laid_out = d.TestBitsDmScalingFlags(0x2 | 0x8) && d.GetDmLayout() > 0;
+  const bool case_one = !laid_out && roll_model && (first & 0x40000);
+  const bool case_two = !laid_out && !roll_model && (first & (0x400000 | 0x40000));
+  if (laid_out) {
+    // The document page of the layout computation (1/360 inch), in dots
+    // as the page geometry converts it.
+    std::int32_t size[2] = {}, additions[4] = {}, scalar = 0;
+    d.GetPageMetrics(0, size, margins, additions, &scalar);
+    width = std::int64_t{size[0]} * rx / 360;
+    height = std::int64_t{size[1]} * ry / 360;
+    for (int i = 0; i < 4; ++i)
+      margins[i] = static_cast<std::int32_t>(std::int64_t{margins[i]} * (i % 2 == 0 ? rx : ry) / 360);
+  } else {
+    d.GetGeometry848(page);
+    d.GetGeometry856(margins);
+    width = page[0];
+    height = page[1];
+  }
   if (case_one || case_two) {
     std::int32_t amounts[4] = {};
     d.GetBorderlessExpansion(amounts);
@@ -240,6 +260,40 @@ int CDevCommand::GetSourceSizeLimits(Limits* limits, std::vector<std::int16_t>* 
 void CDevCommand::ClearTwoSidedFlag4() {
   if (CurrentMediaFlags() & 512) D().SetTwoSidedFlag(4, 0);
 }
+
+int CDevCommand::RecomputeFeedMode() {
+  CData& d = D();
+  int mode = 0;
+  if (ModelFlags(1, 0x800000)) {
+    mode = 3;
+  } else if (CurrentSourceHas(0x20000)) {
+    mode = 2;
+  } else if (ModelFlags(3, 512)) {
+    const std::int32_t source = d.GetDmDefaultSource();
+    if (d.SourceHasClassC(source)) {
+      mode = 2;
+    } else if (d.SourceHasClassA(source) || d.SourceHasClassB(source)) {
+      mode = 3;
+    } else if (CurrentMediaFlags() & 0x200000) {
+      mode = 2;
+    } else {
+      // A paper with flag 1024 names its feed mode in its mode byte.
+      std::uint32_t papers = 0, flags = 0;
+      std::uint32_t choice = 0;
+      const std::int32_t index = d.GetDmPaperIndex();
+      if (d.CCfgDat::GetPaperCount(&papers) && index >= 0 && static_cast<std::uint32_t>(index) < papers &&
+          d.GetPaper56Dword20(Index16(static_cast<std::uint32_t>(index)), &flags) && (flags & 1024) &&
+          d.GetPaper56Byte46(Index16(static_cast<std::uint32_t>(index)), &choice))
+        mode = choice == 1 ? 3 : (choice == 2 ? 2 : 0);
+    }
+  }
+  // Feed modes 2 and 3 clear and set the feed check bit of the print
+  // options, then the restriction and the page geometry follow.
+  if (mode != 0) d.SetRestrictionBits(mode);
+  return mode;
+}
+
+void CDevCommand::ResetLayoutKind() { D().SetScalingMode(-2); }
 
 bool CDevCommand::MediaUsableWithSource(std::uint32_t media_index, std::uint32_t source_index) {
   CData& d = D();

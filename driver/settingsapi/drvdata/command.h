@@ -51,6 +51,8 @@ class CDevCommand : public CCommand {
   std::uint32_t SourceIndex();
   std::uint32_t SourceFlags(bool first);
   int CurrentSourceHas(std::uint32_t bits) { return (SourceFlags(true) & bits) != 0 ? 1 : 0; }
+  // The model header's flag words in their order: 1 the first (A), 2 the
+  // second (B), 3 the third (C).
   int ModelFlags(int word, std::uint32_t mask);
   std::uint32_t CurrentMediaFlags();
   // The paper at the walk over the model papers for the current source;
@@ -68,6 +70,12 @@ class CDevCommand : public CCommand {
   // none or an unknown default source.
   int GetSourceSizeLimits(Limits* limits, std::vector<std::int16_t>* ids);
   void ClearTwoSidedFlag4();
+  // The feed mode the current source, media and paper call for (2 or 3),
+  // stored with its dependent settings; 0 and nothing changed when no
+  // rule applies.
+  int RecomputeFeedMode();
+  // Back to the plain layout (no fit to an output paper).
+  void ResetLayoutKind();
   // Whether a media is usable with source index i: its source mask has
   // the source's bit, and a borderless source refuses the media with
   // 0x10000 in monochrome.

@@ -1,0 +1,169 @@
+// What a paper or source change sets in motion besides the choice itself:
+// the feed mode, the return to the plain layout, and the page geometry of
+// a page laid out on an output paper; on the staged QM-8200 model and on
+// variants of it, through the loaded library's exports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/settingsapi/drvdata/records.h"
+#include "driver/settingsapi/drvdata/tests/drvdata_fixture.h"
+
+namespace zel::test {
+namespace {
+
+using namespace zel::drvdata;
+
+// Offsets of the settings record the tests read back.
+constexpr std::size_t kOrientation = 76, kPaperSize = 78, kDefaultSource = 88, kOutputPaper = 778,
+                      kResolution = 784, kExtent = 848, kMargins = 856, kPageLayout = 872, kPrintOptions = 884,
+                      kLayoutFlags = 888;
+// The feed check bit of the print options: set for feed mode 3.
+constexpr std::uint32_t kFeedBit = 2;
+
+constexpr char kRoll700[] = "source: 0:s16=700 2:s16=1 8:u32=0x80000";
+constexpr char kPaper4x6[] = "16:u32=0xF 28:s16=0 30:s16=0 32:s16=0 34:s16=0 36:s16=0 38:s16=0   # 4x6";
+
+std::intptr_t Ptr(void* p) { return reinterpret_cast<std::intptr_t>(p); }
+
+class FollowUpTest : public DrvDataTest {
+ protected:
+  // The staged model with text replaced and header lines added.
+  void UseVariant(const std::vector<std::pair<std::string, std::string>>& replace, const std::string& header) {
+    std::string model = ReadFile(SourceDir() / "data/driver/QM8200.model");
+    for (const auto& [from, to] : replace) {
+      const std::size_t at = model.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      model.replace(at, from.size(), to);
+    }
+    UseModel(model + header);
+  }
+  std::uint32_t FeedBit(AppBlock& block) { return block.At<std::uint32_t>(kPrintOptions) & kFeedBit; }
+  void SetFeedBit(AppBlock& block, bool on) {
+    const std::uint32_t options = block.At<std::uint32_t>(kPrintOptions);
+    block.Put<std::uint32_t>(kPrintOptions, on ? (options | kFeedBit) : (options & ~kFeedBit));
+  }
+};
+
+// Each case runs the paper change (30, the 4x6 paper) and the source
+// change (40, the upper roll 700) from a feed bit set and cleared.
+TEST_F(FollowUpTest, APaperOrSourceChangeRecomputesTheFeedMode) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> replace;
+    std::string header;
+    int mode;  // 0: the bit stays as it was
+  } cases[] = {
+      {"staged model: no rule applies", {}, "", 0},
+      {"first flag word 0x800000", {}, "dat 20 u32 = 0x800000\n", 3},
+      {"source 0x20000", {{kRoll700, "source: 0:s16=700 2:s16=1 8:u32=0xA0000"}}, "", 2},
+      {"third flag word 512, source 0x4000", {{kRoll700, "source: 0:s16=700 2:s16=1 8:u32=0x84000"}},
+       "dat 28 u32 = 0x200\n", 2},
+      {"third flag word 512, borderless source 0x40000", {{kRoll700, "source: 0:s16=700 2:s16=1 8:u32=0xC0000"}},
+       "dat 28 u32 = 0x200\n", 3},
+      {"third flag word 512, paper mode byte 1", {{kPaper4x6, std::string("20:u32=0x400 46:u8=1 ") + kPaper4x6}},
+       "dat 28 u32 = 0x200\n", 3},
+      {"third flag word 512, paper mode byte 2", {{kPaper4x6, std::string("20:u32=0x400 46:u8=2 ") + kPaper4x6}},
+       "dat 28 u32 = 0x200\n", 2},
+  };
+  for (const auto& c : cases) {
+    UseVariant(c.replace, c.header);
+    for (const bool before : {false, true}) {
+      for (const std::int32_t command : {30, 40}) {
+        AppBlock block = DefaultBlock();
+        ASSERT_EQ(block.At<std::int16_t>(kDefaultSource), 700) << c.name;
+        SetFeedBit(block, before);
+        PaperSizeSet four_by_six{0, 0, 280};
+        const std::intptr_t data = command == 30 ? Ptr(&four_by_six) : 700;
+        ASSERT_EQ(set_(block.Record(), command, data), 0) << c.name << " " << command;
+        const std::uint32_t expected = c.mode == 3 ? kFeedBit : c.mode == 2 ? 0 : (before ? kFeedBit : 0);
+        EXPECT_EQ(FeedBit(block), expected) << c.name << ", command " << command << ", bit before " << before;
+      }
+    }
+  }
+}
+
+TEST_F(FollowUpTest, APaperChangeReturnsToThePlainLayout) {
+  for (const std::uint32_t flags : {2u, 8u, 0xAu}) {
+    AppBlock block = DefaultBlock();
+    block.Put<std::uint32_t>(kLayoutFlags, flags);
+    PaperSizeSet four_by_six{0, 0, 280};
+    ASSERT_EQ(set_(block.Record(), 30, Ptr(&four_by_six)), 0) << flags;
+    EXPECT_EQ(block.At<std::uint32_t>(kLayoutFlags), 0u) << flags;
+    EXPECT_EQ(block.At<std::int16_t>(kPaperSize), 280) << flags;
+    EXPECT_EQ(block.At<std::uint16_t>(kOutputPaper), 280) << "the output paper is the document paper again";
+  }
+}
+
+TEST_F(FollowUpTest, ASourceChangeReturnsToThePlainLayoutOnlyForASourceWithFlag8192) {
+  const struct {
+    const char* source;
+    std::uint32_t after;
+  } cases[] = {
+      {kRoll700, 2},
+      {"source: 0:s16=700 2:s16=1 8:u32=0x82000", 0},
+  };
+  for (const auto& c : cases) {
+    UseVariant({{kRoll700, c.source}}, "");
+    AppBlock block = DefaultBlock();
+    block.Put<std::uint32_t>(kLayoutFlags, 2);
+    ASSERT_EQ(set_(block.Record(), 40, 700), 0) << c.source;
+    EXPECT_EQ(block.At<std::uint32_t>(kLayoutFlags), c.after) << c.source;
+  }
+}
+
+// The 4x6 paper (1440 x 2160 in 1/360 inch) at 720 x 360 dpi, the page
+// extent in the record 3200 x 2300 dots without margins.
+TEST_F(FollowUpTest, ALaidOutPageTakesItsGeometryFromTheLayoutComputation) {
+  const struct {
+    std::uint32_t flags;
+    std::int16_t layout, orientation;
+    std::int16_t width, length;
+  } cases[] = {
+      // Laid out: the document paper, 2880 x 2160 dots:
+      //   (360 + 2880 x 254) / 720 = 1016, (180 + 2160 x 254) / 360 = 1524.
+      {2, 2, 1, 1016, 1524},
+      {8, 4, 1, 1016, 1524},
+      {2, 1, 1, 1016, 1524},
+      {2, 2, 2, 1524, 1016},
+      // Not laid out: the extent, (360 + 3200 x 254) / 720 = 1129 and
+      // (180 + 2300 x 254) / 360 = 1623.
+      {0, 2, 1, 1129, 1623},
+      {1, 2, 1, 1129, 1623},
+      {2, -1, 1, 1129, 1623},
+  };
+  for (const auto& c : cases) {
+    AppBlock block = DefaultBlock();
+    PaperSizeSet four_by_six{0, 0, 280};
+    ASSERT_EQ(set_(block.Record(), 30, Ptr(&four_by_six)), 0);
+    block.Put<std::int16_t>(kOrientation, c.orientation);
+    block.Put<std::uint32_t>(kResolution, 720);
+    block.Put<std::uint32_t>(kResolution + 4, 360);
+    block.Put<std::uint32_t>(kExtent, 3200);
+    block.Put<std::uint32_t>(kExtent + 4, 2300);
+    for (int i = 0; i < 4; ++i) block.Put<std::int32_t>(kMargins + 4 * i, 0);
+    block.Put<std::int16_t>(kPageLayout, c.layout);
+    block.Put<std::uint32_t>(kLayoutFlags, c.flags);
+    PaperGeometry g{};
+    ASSERT_EQ(get_(block.Record(), 30, Ptr(&g)), 0) << c.flags << " " << c.layout;
+    EXPECT_EQ(g.paper_width, c.width) << c.flags << " " << c.layout << " " << c.orientation;
+    EXPECT_EQ(g.paper_length, c.length) << c.flags << " " << c.layout << " " << c.orientation;
+    EXPECT_EQ(g.printable_width, c.width) << "no margins";
+    EXPECT_EQ(g.printable_length, c.length) << "no margins";
+    EXPECT_EQ(g.left, 0);
+    EXPECT_EQ(g.top, 0);
+    EXPECT_EQ(g.paper_id, 280);
+    PaperGeometryEx ex{};
+    ex.version = 1;
+    ex.size = 36;
+    ASSERT_EQ(get_(block.Record(), 203, Ptr(&ex)), 0);
+    EXPECT_EQ(ex.paper_width, c.width) << "the long record agrees";
+    EXPECT_EQ(ex.paper_length, c.length);
+  }
+}
+
+}  // namespace
+}  // namespace zel::test
