@@ -335,6 +335,37 @@ bool CDevCommand::TryAutoMode(std::int32_t level, std::int32_t media, std::int32
   return true;
 }
 
+std::uint32_t CDevCommand::CountQualitySteps(std::int32_t media, std::int32_t colour_code) {
+  CData& d = D();
+  std::int32_t colour = ColourModeOfCode(colour_code);
+  if (ModelFlags(2, 2048) && colour == 0) colour = 1;
+  std::uint32_t modes = 0, media_index = 0;
+  if (!d.GetModeCount(&modes) || !d.FindMediaIndex(static_cast<std::uint32_t>(media), &media_index)) return 0;
+  const std::uint32_t source = SourceIndex();
+  if (!MediaUsableWithSource(media_index, source)) return 0;
+  // Whether a mode record is of the media and can print the colour mode.
+  const auto of_media = [&](std::uint32_t i) {
+    std::uint32_t id = 0;
+    return d.GetMode320Dword12(Index16(i), &id) && id == static_cast<std::uint32_t>(media) &&
+           d.GetModeQualityClass(i, colour) >= 0;
+  };
+  std::uint32_t first = modes;
+  for (std::uint32_t i = 0; i < modes && i <= 0xFFFF && first == modes; ++i)
+    if (of_media(i) && d.IsModeAllowedForSourceIndex(Index16(i), source)) first = i;
+  // A step is a record whose level word for the colour mode is set.
+  const auto level_word = [&](std::uint32_t i) {
+    std::uint32_t v = 0;
+    const std::uint16_t m = Index16(i);
+    const int read = colour == 1 ? d.GetMode320Word116(m, &v) : colour == 2 ? d.GetMode320Word292(m, &v)
+                                                                            : d.GetMode320Word204(m, &v);
+    return read ? v : 0u;
+  };
+  std::uint32_t count = 0;
+  for (std::uint32_t i = first; i < modes && i <= 0xFFFF && of_media(i); ++i)
+    if (level_word(i) != 0) ++count;
+  return count;
+}
+
 int CDevCommand::SetAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code) {
   // The level asked for, the ones below it, then 3 to 1; the same again
   // in colour (code 2).

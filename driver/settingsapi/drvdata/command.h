@@ -91,6 +91,11 @@ class CDevCommand : public CCommand {
   // mode fits.
   int SetAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code);
   bool TryAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code);
+  // The number of quality steps the model offers for a media and colour
+  // code: from the first mode record that can print them on the current
+  // source, the records of the same media and colour mode that have a
+  // level word; 0 when none fits.
+  std::uint32_t CountQualitySteps(std::int32_t media, std::int32_t colour_code);
   // Colour mode of an API colour code and back.
   std::int32_t ColourModeOfCode(std::int32_t code);
   static std::int32_t CodeOfColourMode(std::int32_t mode);

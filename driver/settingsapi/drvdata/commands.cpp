@@ -314,8 +314,15 @@ class CCmAuto final : public CDevCommand {
     out.level = 1;
     const std::int32_t quality = D().GetQualityLevel();
     out.on = D().GetModeKind() != 0 && quality != 0 ? 1 : 0;
-    // The quality level word counts the other way: 1 is level 2, 2 level 1.
-    if (out.on) out.level = static_cast<std::int16_t>(quality == 1 ? 2 : (quality == 2 ? 1 : 0));
+    if (out.on) {
+      // One quality step is level 1; with more, the quality level word
+      // names it, counting the other way (1 is level 2, 2 level 1).
+      const std::uint32_t steps = CountQualitySteps(out.media, out.colour);
+      if (steps == 0)
+        out.level = 0;
+      else if (steps > 1)
+        out.level = static_cast<std::int16_t>(quality == 1 ? 2 : (quality == 2 ? 1 : 0));
+    }
     Put(data, out);
     return kDone;
   }

@@ -165,5 +165,54 @@ TEST_F(FollowUpTest, ALaidOutPageTakesItsGeometryFromTheLayoutComputation) {
   }
 }
 
+// The automatic quality's get with the mode chosen by level: one quality
+// step of the media is level 1, more are named by the quality level word
+// (1 level 2, 2 level 1), none gives level 0.
+TEST_F(FollowUpTest, AutoModeLevelCountsTheQualityStepsOfTheMedia) {
+  constexpr char kGlossyFine[] =
+      "mode: 0:s16=2 4:s16=1 6:s16=1 12:u32=257 16:u32=0xF 48:u16=0x0B 50:s16=2 52:s16=2 54:s16=2 116:u16=2";
+  const std::string glossy_fine_line = std::string(kGlossyFine) +
+                                       " 120:u16=1 124:u16=1 134:u16=0x05 204:u16=2 208:u16=1 212:u16=1 "
+                                       "222:u16=0x05 292:u16=2 296:u16=1 300:u16=1 310:u16=0x05\n";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> replace;
+    std::int16_t quality;
+    std::int16_t level;
+  } cases[] = {
+      {"two steps, quality word 2", {}, 2, 1},
+      {"two steps, quality word 1", {}, 1, 2},
+      {"two steps, quality word 3", {}, 3, 0},
+      {"one step, quality word 1", {{glossy_fine_line, ""}}, 1, 1},
+      {"one step, quality word 2", {{glossy_fine_line, ""}}, 2, 1},
+      {"no step on the upper roll",
+       {{"12:u32=257 16:u32=0xF", "12:u32=257 16:u32=0xC"}, {"12:u32=257 16:u32=0xF", "12:u32=257 16:u32=0xC"}},
+       1, 0},
+  };
+  for (const auto& c : cases) {
+    UseVariant(c.replace, "");
+    AppBlock block = DefaultBlock();
+    block.Put<std::uint32_t>(196, 257);
+    block.Put<std::int16_t>(324, 0);
+    block.Put<std::int16_t>(340, 1);
+    block.Put<std::uint32_t>(320, 1);
+    block.Put<std::int16_t>(330, c.quality);
+    AutoModeRecord now{};
+    ASSERT_EQ(get_(block.Record(), 70, Ptr(&now)), 0) << c.name;
+    EXPECT_EQ(now.on, 1) << c.name;
+    EXPECT_EQ(now.level, c.level) << c.name;
+    EXPECT_EQ(now.media, 257) << c.name;
+    EXPECT_EQ(now.colour, 2) << c.name;
+  }
+  // Not chosen by level: off, level 1, whatever the steps.
+  AppBlock block = DefaultBlock();
+  block.Put<std::uint32_t>(320, 0);
+  block.Put<std::int16_t>(330, 1);
+  AutoModeRecord now{};
+  ASSERT_EQ(get_(block.Record(), 70, Ptr(&now)), 0);
+  EXPECT_EQ(now.on, 0);
+  EXPECT_EQ(now.level, 1);
+}
+
 }  // namespace
 }  // namespace zel::test
