@@ -320,7 +320,14 @@ std::vector<std::uint16_t> CDevCommand::MediaForSource() {
 }
 
 bool CDevCommand::TryAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code) {
-  const std::int32_t colour = ColourModeOfCode(colour_code);
+  std::int32_t colour = ColourModeOfCode(colour_code);
+  // Monochrome without records of its own is searched in colour.
+  if (ModelFlags(2, 2048) && colour == 0) colour = 1;
+  // The media must take the current source.
+  std::uint32_t media_index = 0;
+  if (!D().FindMediaIndex(static_cast<std::uint32_t>(media), &media_index) ||
+      !MediaUsableWithSource(media_index, SourceIndex()))
+    return false;
   // The settings' quality word counts the other way: 2 is level 1, 1 level 2.
   const std::int32_t quality = level == 1 ? 2 : (level == 2 ? 1 : 0);
   std::uint16_t mode = 0;

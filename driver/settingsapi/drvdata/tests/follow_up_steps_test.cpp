@@ -214,5 +214,20 @@ TEST_F(FollowUpTest, AutoModeLevelCountsTheQualityStepsOfTheMedia) {
   EXPECT_EQ(now.level, 1);
 }
 
+// The automatic quality set takes only a media that the current source
+// takes: glossy limited to the lower roll is refused on the upper one.
+TEST_F(FollowUpTest, AutoModeRefusesAMediaTheSourceDoesNotTake) {
+  UseVariant({{"kind: 0:u32=257 4:u32=0xF", "kind: 0:u32=257 4:u32=0xC"}}, "");
+  AppBlock block = DefaultBlock();
+  ASSERT_EQ(set_(block.Record(), 40, 700), 0);
+  const std::vector<std::uint8_t> before = block.bytes;
+  AutoModeRecord glossy{1, 1, 257, 2};
+  EXPECT_EQ(set_(block.Record(), 70, Ptr(&glossy)), -2);
+  EXPECT_EQ(block.bytes, before) << "nothing changed";
+  ASSERT_EQ(set_(block.Record(), 40, 701), 0);
+  EXPECT_EQ(set_(block.Record(), 70, Ptr(&glossy)), 0) << "the lower roll takes glossy";
+  EXPECT_EQ(block.At<std::uint32_t>(196), 257u);
+}
+
 }  // namespace
 }  // namespace zel::test
