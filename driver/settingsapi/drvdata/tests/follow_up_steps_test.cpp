@@ -229,5 +229,56 @@ TEST_F(FollowUpTest, AutoModeRefusesAMediaTheSourceDoesNotTake) {
   EXPECT_EQ(block.At<std::uint32_t>(196), 257u);
 }
 
+// A source that prints borderless across the roll (0x40000) on a roll
+// model (third flag word 512) keeps the page height, and with word 478 set
+// drops the margins; elsewhere the height loses the top and bottom
+// amounts. The 4x6 paper's expansion: left 20, top 10, right 22, bottom 12
+// in 1/360 inch; at 720 x 360 dpi 40 + 44 dots off the width of 3200, 10 +
+// 12 off the height of 2300; margins of 10 dots.
+TEST_F(FollowUpTest, TheRollModelFlagIsTheThirdFlagWordOfTheHeader) {
+  const struct {
+    const char* header;
+    std::uint16_t word478;
+    std::int16_t length, left, top, printable_width, printable_length;
+  } cases[] = {
+      // (180 + 2300 x 254) / 360 = 1623; width (360 + 3116 x 254) / 720 = 1099.
+      {"dat 28 u32 = 0x200\n", 1, 1623, 0, 0, 1099, 1623},
+      // (180 + 2278 x 254) / 360 = 1607; left (360 + 10 x 254) / 720 = 4, top
+      // (180 + 10 x 254) / 360 = 7; printable (360 + 3096 x 254) / 720 = 1092,
+      // (180 + 2258 x 254) / 360 = 1593.
+      {"dat 28 u32 = 0x200\n", 0, 1607, 4, 7, 1092, 1593},
+      {"", 1, 1607, 4, 7, 1092, 1593},
+      {"dat 32 u32 = 0x200\n", 1, 1607, 4, 7, 1092, 1593},
+  };
+  for (const auto& c : cases) {
+    UseVariant({{kRoll700, "source: 0:s16=700 2:s16=1 8:u32=0x40000"},
+                {kPaper4x6, "16:u32=0xF 28:s16=0 30:s16=0 32:s16=1 34:s16=0 36:s16=0 38:s16=0   # 4x6"}},
+               std::string(c.header) + "table1: 0:s32=20 4:s32=10 8:s32=22 12:s32=12\n");
+    AppBlock block = DefaultBlock();
+    block.Put<std::int16_t>(kOrientation, 1);
+    block.Put<std::int16_t>(kPaperSize, 280);
+    block.Put<std::int16_t>(322, 0);
+    block.Put<std::int16_t>(324, 0);
+    block.Put<std::uint16_t>(kOutputPaper, 280);
+    block.Put<std::uint32_t>(kResolution, 720);
+    block.Put<std::uint32_t>(kResolution + 4, 360);
+    block.Put<std::uint32_t>(kExtent, 3200);
+    block.Put<std::uint32_t>(kExtent + 4, 2300);
+    for (int i = 0; i < 4; ++i) block.Put<std::int32_t>(kMargins + 4 * i, 10);
+    block.Put<std::int16_t>(kPageLayout, 1);
+    block.Put<std::uint32_t>(kLayoutFlags, 0);
+    block.Put<std::uint16_t>(478, c.word478);
+    block.Put<std::uint32_t>(468, 0);
+    PaperGeometry g{};
+    ASSERT_EQ(get_(block.Record(), 30, Ptr(&g)), 0) << c.header << c.word478;
+    EXPECT_EQ(g.paper_width, 1099) << c.header << c.word478;
+    EXPECT_EQ(g.paper_length, c.length) << c.header << c.word478;
+    EXPECT_EQ(g.left, c.left) << c.header << c.word478;
+    EXPECT_EQ(g.top, c.top) << c.header << c.word478;
+    EXPECT_EQ(g.printable_width, c.printable_width) << c.header << c.word478;
+    EXPECT_EQ(g.printable_length, c.printable_length) << c.header << c.word478;
+  }
+}
+
 }  // namespace
 }  // namespace zel::test
