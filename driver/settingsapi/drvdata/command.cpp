@@ -338,8 +338,29 @@ bool CDevCommand::TryAutoMode(std::int32_t level, std::int32_t media, std::int32
   D().SetSelectionMethod(1);
   PageSettings::SelectPrintMode(D(), media, quality, level, colour, 1, nullptr);
   D().MarkChange5();
+  ApplyRollMediaOptions();
   ClearTwoSidedFlag4();
   return true;
+}
+
+void CDevCommand::ApplyRollMediaOptions() {
+  CData& d = D();
+  if (!ModelFlags(3, 512) || !CurrentSourceHas(0x4000 | 0x80000)) return;
+  const std::uint32_t media = CurrentMediaFlags();
+  if ((media & 0x2000000) && d.TestBits472(1) && !d.TestBits472(2 | 8)) {
+    // Options 1 and 2 follow bit 2 of the source's option word.
+    std::uint32_t option = 0;
+    d.GetTable72Word6(Index16(SourceIndex()), &option);
+    const int on = (option & 2) ? 1 : 0;
+    d.SetSourceOption1(on);
+    d.SetSourceOption2(on);
+    d.SetSourceOption8(0);
+  }
+  if (media & 4) {
+    d.SetSourceOption1(0);
+    d.SetSourceOption2(0);
+    d.SetSourceOption8(0);
+  }
 }
 
 std::uint32_t CDevCommand::CountQualitySteps(std::int32_t media, std::int32_t colour_code) {

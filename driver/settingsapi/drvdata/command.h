@@ -91,6 +91,9 @@ class CDevCommand : public CCommand {
   // mode fits.
   int SetAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code);
   bool TryAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code);
+  // On a roll model's source with 0x4000 or 0x80000, the options of the
+  // word at 472 that the chosen media allows.
+  void ApplyRollMediaOptions();
   // The number of quality steps the model offers for a media and colour
   // code: from the first mode record that can print them on the current
   // source, the records of the same media and colour mode that have a

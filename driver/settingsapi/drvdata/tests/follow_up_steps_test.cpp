@@ -280,5 +280,39 @@ TEST_F(FollowUpTest, TheRollModelFlagIsTheThirdFlagWordOfTheHeader) {
   }
 }
 
+// The automatic quality on a roll model's source with 0x80000: a media
+// with 0x2000000 and option 1 alone takes options 1 and 2 from bit 2 of the
+// source's option word; a media with flag 4 clears options 1, 2 and 8.
+TEST_F(FollowUpTest, AutoModeSetsTheRollOptionsTheMediaAllows) {
+  constexpr char kGlossy[] = "kind: 0:u32=257 4:u32=0xF 8:u32=0x20000000";
+  const struct {
+    const char* name;
+    const char* header;
+    std::string source, glossy;
+    std::uint32_t before, after;
+  } cases[] = {
+      {"option word bit 2", "dat 28 u32 = 0x200\n", std::string(kRoll700) + " 6:u16=2",
+       "kind: 0:u32=257 4:u32=0xF 8:u32=0x22000000", 1, 3},
+      {"option word without bit 2", "dat 28 u32 = 0x200\n", std::string(kRoll700) + " 6:u16=1",
+       "kind: 0:u32=257 4:u32=0xF 8:u32=0x22000000", 1, 0},
+      {"option 2 already set", "dat 28 u32 = 0x200\n", std::string(kRoll700) + " 6:u16=2",
+       "kind: 0:u32=257 4:u32=0xF 8:u32=0x22000000", 2, 2},
+      {"media flag 4", "dat 28 u32 = 0x200\n", std::string(kRoll700) + " 6:u16=2",
+       "kind: 0:u32=257 4:u32=0xF 8:u32=0x20000004", 0xB, 0},
+      {"not a roll model", "", std::string(kRoll700) + " 6:u16=2", "kind: 0:u32=257 4:u32=0xF 8:u32=0x22000000", 1,
+       1},
+  };
+  for (const auto& c : cases) {
+    UseVariant({{kRoll700, c.source}, {kGlossy, c.glossy}}, c.header);
+    AppBlock block = DefaultBlock();
+    ASSERT_EQ(block.At<std::int16_t>(kDefaultSource), 700) << c.name;
+    block.Put<std::uint32_t>(472, (block.At<std::uint32_t>(472) & ~0xBu) | c.before);
+    AutoModeRecord glossy{1, 2, 257, 2};
+    ASSERT_EQ(set_(block.Record(), 70, Ptr(&glossy)), 0) << c.name;
+    EXPECT_EQ(block.At<std::uint32_t>(196), 257u) << c.name;
+    EXPECT_EQ(block.At<std::uint32_t>(472) & 0xBu, c.after) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zel::test
