@@ -337,6 +337,9 @@ bool CDevCommand::TryAutoMode(std::int32_t level, std::int32_t media, std::int32
   // colour mode with its refresh.
   D().SetSelectionMethod(1);
   PageSettings::SelectPrintMode(D(), media, quality, level, colour, 1, nullptr);
+  // The resolution of the chosen mode and the page geometry at it.
+  D().ApplyResolutionRule();
+  D().RecomputeGeometry();
   D().MarkChange5();
   ApplyRollMediaOptions();
   ClearTwoSidedFlag4();

@@ -314,5 +314,27 @@ TEST_F(FollowUpTest, AutoModeSetsTheRollOptionsTheMediaAllows) {
   }
 }
 
+// The automatic quality takes the chosen mode's resolution (the staged
+// modes name none: 360 dpi) and lays the page out again at it.
+TEST_F(FollowUpTest, AutoModeTakesTheResolutionOfTheChosenMode) {
+  AppBlock block = DefaultBlock();
+  block.Put<std::uint32_t>(kResolution, 1234);
+  block.Put<std::uint32_t>(kResolution + 4, 4321);
+  block.Put<std::uint32_t>(kExtent, 1);
+  block.Put<std::uint32_t>(kExtent + 4, 1);
+  AutoModeRecord fine{1, 2, 260, 2};
+  ASSERT_EQ(set_(block.Record(), 70, Ptr(&fine)), 0);
+  EXPECT_EQ(block.At<std::uint32_t>(kResolution), 360u);
+  EXPECT_EQ(block.At<std::uint32_t>(kResolution + 4), 360u);
+  EXPECT_EQ(block.At<std::uint32_t>(800), 360u) << "the second pair follows";
+  // The 4x6 paper at 360 dpi: 1440 x 2160 dots.
+  PaperSizeSet four_by_six{0, 0, 280};
+  ASSERT_EQ(set_(block.Record(), 30, Ptr(&four_by_six)), 0);
+  block.Put<std::uint32_t>(kExtent, 1);
+  ASSERT_EQ(set_(block.Record(), 70, Ptr(&fine)), 0);
+  EXPECT_EQ(block.At<std::uint32_t>(kExtent), 1440u);
+  EXPECT_EQ(block.At<std::uint32_t>(kExtent + 4), 2160u);
+}
+
 }  // namespace
 }  // namespace zel::test
