@@ -317,7 +317,7 @@ class CCmAuto final : public CDevCommand {
     if (out.on) {
       // One quality step is level 1; with more, the quality level word
       // names it, counting the other way (1 is level 2, 2 level 1).
-      const std::uint32_t steps = CountQualitySteps(out.media, out.colour);
+      const std::uint32_t steps = CountQualitySteps(static_cast<std::int32_t>(D().GetDmMediaType()), out.colour);
       if (steps == 0)
         out.level = 0;
       else if (steps > 1)
