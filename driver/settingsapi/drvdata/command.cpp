@@ -132,7 +132,11 @@ std::uint32_t CDevCommand::SourceFlags(bool first) {
   return flags;
 }
 
-int CDevCommand::ModelFlags(int word, std::uint32_t mask) { return D().TestModelFeature(word, mask); }
+int CDevCommand::ModelFlags(int word, std::uint32_t mask) {
+  static constexpr char kWords[] = {'A', 'B', 'C'};
+  if (word < 1 || word > 3) return 0;
+  return D().TestModelFlags(kWords[word - 1], mask);
+}
 
 std::uint32_t CDevCommand::CurrentMediaFlags() {
   std::uint32_t index = 0, flags = 0;
@@ -172,8 +176,10 @@ int CDevCommand::SelectPaper(std::int32_t paper_id, std::int32_t width, std::int
       const std::int32_t custom[2] = {width, length};
       d.SetCustomSize(custom);
     }
+    ResetLayoutKind();
     d.RecomputeGeometry();
     ClearTwoSidedFlag4();
+    RecomputeFeedMode();
     return kDone;
   }
   return kBadArgument;
@@ -185,13 +191,27 @@ int CDevCommand::GetPaperGeometry(Geometry* out) {
   d.GetDmResolution(&rx, &ry);
   if (rx == 0 || ry == 0 || rx > 0x7FFFFFFF || ry > 0x7FFFFFFF) return kNotExpressible;
   std::int32_t page[2] = {}, margins[4] = {};
-  d.GetGeometry848(page);
-  d.GetGeometry856(margins);
-  std::int64_t width = page[0], height = page[1];
+  std::int64_t width = 0, height = 0;
   const bool roll_model = ModelFlags(3, 512) != 0;
   const std::uint32_t first = SourceFlags(true);
-  const bool case_one = roll_model && (first & 0x40000);
-  const bool case_two = !roll_model && (first & (0x400000 | 0x40000));
+  const bool laid_out = d.TestBitsDmScalingFlags(0x2 | 0x8) && d.GetDmLayout() > 0;
+  const bool case_one = !laid_out && roll_model && (first & 0x40000);
+  const bool case_two = !laid_out && !roll_model && (first & (0x400000 | 0x40000));
+  if (laid_out) {
+    // The document page of the layout computation (1/360 inch), in dots
+    // as the page geometry converts it.
+    std::int32_t size[2] = {}, additions[4] = {}, scalar = 0;
+    d.GetPageMetrics(0, size, margins, additions, &scalar);
+    width = std::int64_t{size[0]} * rx / 360;
+    height = std::int64_t{size[1]} * ry / 360;
+    for (int i = 0; i < 4; ++i)
+      margins[i] = static_cast<std::int32_t>(std::int64_t{margins[i]} * (i % 2 == 0 ? rx : ry) / 360);
+  } else {
+    d.GetGeometry848(page);
+    d.GetGeometry856(margins);
+    width = page[0];
+    height = page[1];
+  }
   if (case_one || case_two) {
     std::int32_t amounts[4] = {};
     d.GetBorderlessExpansion(amounts);
@@ -241,6 +261,40 @@ void CDevCommand::ClearTwoSidedFlag4() {
   if (CurrentMediaFlags() & 512) D().SetTwoSidedFlag(4, 0);
 }
 
+int CDevCommand::RecomputeFeedMode() {
+  CData& d = D();
+  int mode = 0;
+  if (ModelFlags(1, 0x800000)) {
+    mode = 3;
+  } else if (CurrentSourceHas(0x20000)) {
+    mode = 2;
+  } else if (ModelFlags(3, 512)) {
+    const std::int32_t source = d.GetDmDefaultSource();
+    if (d.SourceHasClassC(source)) {
+      mode = 2;
+    } else if (d.SourceHasClassA(source) || d.SourceHasClassB(source)) {
+      mode = 3;
+    } else if (CurrentMediaFlags() & 0x200000) {
+      mode = 2;
+    } else {
+      // A paper with flag 1024 names its feed mode in its mode byte.
+      std::uint32_t papers = 0, flags = 0;
+      std::uint32_t choice = 0;
+      const std::int32_t index = d.GetDmPaperIndex();
+      if (d.CCfgDat::GetPaperCount(&papers) && index >= 0 && static_cast<std::uint32_t>(index) < papers &&
+          d.GetPaper56Dword20(Index16(static_cast<std::uint32_t>(index)), &flags) && (flags & 1024) &&
+          d.GetPaper56Byte46(Index16(static_cast<std::uint32_t>(index)), &choice))
+        mode = choice == 1 ? 3 : (choice == 2 ? 2 : 0);
+    }
+  }
+  // Feed modes 2 and 3 clear and set the feed check bit of the print
+  // options, then the restriction and the page geometry follow.
+  if (mode != 0) d.SetRestrictionBits(mode);
+  return mode;
+}
+
+void CDevCommand::ResetLayoutKind() { D().SetScalingMode(-2); }
+
 bool CDevCommand::MediaUsableWithSource(std::uint32_t media_index, std::uint32_t source_index) {
   CData& d = D();
   if (media_index > 0xFFFF || source_index > 15) return false;
@@ -266,7 +320,14 @@ std::vector<std::uint16_t> CDevCommand::MediaForSource() {
 }
 
 bool CDevCommand::TryAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code) {
-  const std::int32_t colour = ColourModeOfCode(colour_code);
+  std::int32_t colour = ColourModeOfCode(colour_code);
+  // Monochrome without records of its own is searched in colour.
+  if (ModelFlags(2, 2048) && colour == 0) colour = 1;
+  // The media must take the current source.
+  std::uint32_t media_index = 0;
+  if (!D().FindMediaIndex(static_cast<std::uint32_t>(media), &media_index) ||
+      !MediaUsableWithSource(media_index, SourceIndex()))
+    return false;
   // The settings' quality word counts the other way: 2 is level 1, 1 level 2.
   const std::int32_t quality = level == 1 ? 2 : (level == 2 ? 1 : 0);
   std::uint16_t mode = 0;
@@ -276,9 +337,64 @@ bool CDevCommand::TryAutoMode(std::int32_t level, std::int32_t media, std::int32
   // colour mode with its refresh.
   D().SetSelectionMethod(1);
   PageSettings::SelectPrintMode(D(), media, quality, level, colour, 1, nullptr);
+  // The resolution of the chosen mode and the page geometry at it.
+  D().ApplyResolutionRule();
+  D().RecomputeGeometry();
   D().MarkChange5();
+  ApplyRollMediaOptions();
   ClearTwoSidedFlag4();
   return true;
+}
+
+void CDevCommand::ApplyRollMediaOptions() {
+  CData& d = D();
+  if (!ModelFlags(3, 512) || !CurrentSourceHas(0x4000 | 0x80000)) return;
+  const std::uint32_t media = CurrentMediaFlags();
+  if ((media & 0x2000000) && d.TestBits472(1) && !d.TestBits472(2 | 8)) {
+    // Options 1 and 2 follow bit 2 of the source's option word.
+    std::uint32_t option = 0;
+    d.GetTable72Word6(Index16(SourceIndex()), &option);
+    const int on = (option & 2) ? 1 : 0;
+    d.SetSourceOption1(on);
+    d.SetSourceOption2(on);
+    d.SetSourceOption8(0);
+  }
+  if (media & 4) {
+    d.SetSourceOption1(0);
+    d.SetSourceOption2(0);
+    d.SetSourceOption8(0);
+  }
+}
+
+std::uint32_t CDevCommand::CountQualitySteps(std::int32_t media, std::int32_t colour_code) {
+  CData& d = D();
+  std::int32_t colour = ColourModeOfCode(colour_code);
+  if (ModelFlags(2, 2048) && colour == 0) colour = 1;
+  std::uint32_t modes = 0, media_index = 0;
+  if (!d.GetModeCount(&modes) || !d.FindMediaIndex(static_cast<std::uint32_t>(media), &media_index)) return 0;
+  const std::uint32_t source = SourceIndex();
+  if (!MediaUsableWithSource(media_index, source)) return 0;
+  // Whether a mode record is of the media and can print the colour mode.
+  const auto of_media = [&](std::uint32_t i) {
+    std::uint32_t id = 0;
+    return d.GetMode320Dword12(Index16(i), &id) && id == static_cast<std::uint32_t>(media) &&
+           d.GetModeQualityClass(i, colour) >= 0;
+  };
+  std::uint32_t first = modes;
+  for (std::uint32_t i = 0; i < modes && i <= 0xFFFF && first == modes; ++i)
+    if (of_media(i) && d.IsModeAllowedForSourceIndex(Index16(i), source)) first = i;
+  // A step is a record whose level word for the colour mode is set.
+  const auto level_word = [&](std::uint32_t i) {
+    std::uint32_t v = 0;
+    const std::uint16_t m = Index16(i);
+    const int read = colour == 1 ? d.GetMode320Word116(m, &v) : colour == 2 ? d.GetMode320Word292(m, &v)
+                                                                            : d.GetMode320Word204(m, &v);
+    return read ? v : 0u;
+  };
+  std::uint32_t count = 0;
+  for (std::uint32_t i = first; i < modes && i <= 0xFFFF && of_media(i); ++i)
+    if (level_word(i) != 0) ++count;
+  return count;
 }
 
 int CDevCommand::SetAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code) {

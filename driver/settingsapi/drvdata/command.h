@@ -51,6 +51,8 @@ class CDevCommand : public CCommand {
   std::uint32_t SourceIndex();
   std::uint32_t SourceFlags(bool first);
   int CurrentSourceHas(std::uint32_t bits) { return (SourceFlags(true) & bits) != 0 ? 1 : 0; }
+  // The model header's flag words in their order: 1 the first (A), 2 the
+  // second (B), 3 the third (C).
   int ModelFlags(int word, std::uint32_t mask);
   std::uint32_t CurrentMediaFlags();
   // The paper at the walk over the model papers for the current source;
@@ -68,6 +70,12 @@ class CDevCommand : public CCommand {
   // none or an unknown default source.
   int GetSourceSizeLimits(Limits* limits, std::vector<std::int16_t>* ids);
   void ClearTwoSidedFlag4();
+  // The feed mode the current source, media and paper call for (2 or 3),
+  // stored with its dependent settings; 0 and nothing changed when no
+  // rule applies.
+  int RecomputeFeedMode();
+  // Back to the plain layout (no fit to an output paper).
+  void ResetLayoutKind();
   // Whether a media is usable with source index i: its source mask has
   // the source's bit, and a borderless source refuses the media with
   // 0x10000 in monochrome.
@@ -83,6 +91,14 @@ class CDevCommand : public CCommand {
   // mode fits.
   int SetAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code);
   bool TryAutoMode(std::int32_t level, std::int32_t media, std::int32_t colour_code);
+  // On a roll model's source with 0x4000 or 0x80000, the options of the
+  // word at 472 that the chosen media allows.
+  void ApplyRollMediaOptions();
+  // The number of quality steps the model offers for a media and colour
+  // code: from the first mode record that can print them on the current
+  // source, the records of the same media and colour mode that have a
+  // level word; 0 when none fits.
+  std::uint32_t CountQualitySteps(std::int32_t media, std::int32_t colour_code);
   // Colour mode of an API colour code and back.
   std::int32_t ColourModeOfCode(std::int32_t code);
   static std::int32_t CodeOfColourMode(std::int32_t mode);

@@ -220,10 +220,12 @@ class CCmSrc final : public CDevCommand {
     if (DoRange(reinterpret_cast<std::intptr_t>(&list)) != kDone) return kBadArgument;
     if (std::find(ids.begin(), ids.end(), static_cast<std::uint16_t>(source)) == ids.end()) return kBadArgument;
     D().SetSource(source);
+    RecomputeFeedMode();
     if (!EnsureMediaForSource()) return kBadArgument;
     if (ModelFlags(1, 0x8000) && old_source != source) D().ChoosePaperForSource(D().GetSourceBit());
     ApplySourceOptionRules();
     ClearTwoSidedFlag4();
+    if (CurrentSourceHas(8192)) ResetLayoutKind();
     if (!CurrentSourceHas(0x100000)) D().SetTwoSidedMode(1);
     // The dependent settings of the new selection.
     D().RefreshSettings();
@@ -312,8 +314,15 @@ class CCmAuto final : public CDevCommand {
     out.level = 1;
     const std::int32_t quality = D().GetQualityLevel();
     out.on = D().GetModeKind() != 0 && quality != 0 ? 1 : 0;
-    // The quality level word counts the other way: 1 is level 2, 2 level 1.
-    if (out.on) out.level = static_cast<std::int16_t>(quality == 1 ? 2 : (quality == 2 ? 1 : 0));
+    if (out.on) {
+      // One quality step is level 1; with more, the quality level word
+      // names it, counting the other way (1 is level 2, 2 level 1).
+      const std::uint32_t steps = CountQualitySteps(static_cast<std::int32_t>(D().GetDmMediaType()), out.colour);
+      if (steps == 0)
+        out.level = 0;
+      else if (steps > 1)
+        out.level = static_cast<std::int16_t>(quality == 1 ? 2 : (quality == 2 ? 1 : 0));
+    }
     Put(data, out);
     return kDone;
   }
@@ -482,7 +491,8 @@ int CCmRend::DoGet(std::intptr_t data) {
   auto out = LoadRecord<RenderInfoRecord>(Pointer(data));
   if (out.version != 1 || out.size != static_cast<std::int32_t>(sizeof out)) return kBadArgument;
   CData& d = D();
-  if (d.GetDmLayout() != 1) {
+  // Pages laid out on another output paper have no image place here.
+  if (d.GetDmLayout() != 1 || d.TestBitsDmScalingFlags(1)) {
     out.x = out.y = out.width = out.height = out.second_x = out.second_y = out.resolution_x = out.resolution_y = -1;
     Put(data, out);
     return kNotExpressible;

@@ -120,6 +120,30 @@ TEST_F(RenderInfoTest, APageLayoutOtherThanOneIsNotExpressible) {
   EXPECT_EQ(get_(block.Record(), 230, 0), -2);
 }
 
+TEST_F(RenderInfoTest, PagesLaidOutOnAnotherOutputPaperAreNotExpressible) {
+  // Layout flag 1 (the output paper differs) gives -9; the other flags
+  // leave the centred image as it is.
+  const struct {
+    std::uint32_t flags;
+    int rc;
+    std::int32_t x;
+  } cases[] = {{1, -9, -1}, {3, -9, -1}, {0, 0, 158}, {2, 0, 158}, {8, 0, 158}};
+  for (const auto& c : cases) {
+    AppBlock block = Page(1);
+    block.Put<std::uint32_t>(888, c.flags);
+    RenderInfoRecord info{};
+    info.version = 1;
+    info.size = 48;
+    EXPECT_EQ(get_(block.Record(), 230, Ptr(&info)), c.rc) << c.flags;
+    EXPECT_EQ(info.x, c.x) << c.flags;
+    if (c.rc != 0) {
+      const std::int32_t fields[8] = {info.x,        info.y,        info.width,        info.height,
+                                      info.second_x, info.second_y, info.resolution_x, info.resolution_y};
+      for (const std::int32_t f : fields) EXPECT_EQ(f, -1) << c.flags;
+    }
+  }
+}
+
 TEST_F(RenderInfoTest, InkInformationCarriesTheModelCodeOfTheIndexEntry) {
   AppBlock block = DefaultBlock();
   InkInfoRecord info;
