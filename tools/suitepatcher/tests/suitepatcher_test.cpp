@@ -414,5 +414,32 @@ TEST_F(SuitePatcherRun, AProgramOfThisRootIsEndedByName) {
   EXPECT_TRUE(ProcessRunning(foreign));
 }
 
+TEST_F(SuitePatcherRun, AWindowClassOfAServingProgramGetsWmClose) {
+  const fs::path record = base_ / "window.txt";
+  const pid_t helper =
+      SpawnProcess({(test::BinDir() / "suitepatcher_test_helper").string(), "window", "QMSpoolMonitorWnd", record.string()});
+  ASSERT_GT(helper, 0);
+  children_.push_back(helper);
+  ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(record) == "ready\n"; }, std::chrono::seconds(20)));
+  // A class nobody has falls back to program names: nothing runs by that name.
+  EXPECT_EQ(Run(Args({"/p", "NoSuchClass", "/p", "QMSpoolMonitorWnd"})), 0) << output_;
+  EXPECT_TRUE(test::WaitFor([&] { return test::ReadFile(record) == "ready\nclosed\n"; }, std::chrono::seconds(20)));
+  EXPECT_EQ(WaitProcess(helper, std::chrono::seconds(10)).value_or(-1), 0);  // it ended by itself
+  ExpectInOrder({"[SuitePatcher] kill process", "[SuitePatcher] copy files", "[SuitePatcher] end"});
+}
+
+TEST_F(SuitePatcherRun, AFailedBackupKeepsTheOldBackupAndTheDataFolder) {
+  // The data folder cannot be read as a folder: the backup copy fails.
+  Write(store_ / "1.0.0" / "old.txt", "old backup");
+  fs::remove_all(data_);
+  Write(data_, "not a folder");
+  EXPECT_NE(Run(Args()), 0) << output_;
+  EXPECT_EQ(test::ReadFile(store_ / "1.0.0" / "old.txt"), "old backup");
+  EXPECT_EQ(test::ReadFile(data_), "not a folder");
+  EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "old hub");  // nothing copied after the failed backup
+  for (const auto& e : fs::directory_iterator(store_)) EXPECT_EQ(e.path().filename(), "1.0.0");
+  EXPECT_TRUE(Says("[SuitePatcher] error SHFileOperation(). ErrorCode="));
+}
+
 }  // namespace
 }  // namespace zel
