@@ -73,6 +73,7 @@ TEST_F(FirmwareFlasherRun, ACopyElsewhereStopsBeforeAnyPrinterAccess) {
   const fs::path copy = root_.path() / "elsewhere" / "FirmwareFlasher";
   fs::create_directories(copy.parent_path());
   fs::copy_file(flasher_, copy);
+  fs::copy_file(fs::path(flasher_).replace_extension(".res"), fs::path(copy).replace_extension(".res"));
   EXPECT_EQ(Run(copy, {"-printer", "QM-8200"}), Status(-11001));
   EXPECT_TRUE(Logged("CheckPath():ZELERROR_FU_WRONG_DIR_ERROR")) << log_;
   EXPECT_TRUE(Logged("errCode:-11001")) << log_;
@@ -80,6 +81,7 @@ TEST_F(FirmwareFlasherRun, ACopyElsewhereStopsBeforeAnyPrinterAccess) {
   // A link to the registered program is the same file: it runs on.
   const fs::path link = root_.path() / "link-to-flasher";
   fs::create_symlink(flasher_, link);
+  fs::create_symlink(fs::path(flasher_).replace_extension(".res"), root_.path() / "link-to-flasher.res");
   fs::remove(FirmwareFile());
   EXPECT_EQ(Run(link, {"-printer", "QM-8200"}), Status(-1012));
 }
