@@ -21,6 +21,7 @@
 #include "platform/text.h"
 #include "testsupport/installed_printer.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/wait_for.h"
 
 namespace zel {
 namespace {
@@ -109,6 +110,21 @@ TEST_P(FlasherPrinter, APrinterInNormalOperationIsLeftAlone) {
   EXPECT_TRUE(Logged("ZELERROR_FU_STATUS_MISMATCH")) << log_;
   EXPECT_TRUE(Logged("errCode:-11002")) << log_;
   EXPECT_TRUE(printer_->Jobs().List().empty());
+}
+
+TEST_P(FlasherPrinter, ASecondFlasherEndsWhileTheFirstWaitsOnThePrinter) {
+  StartPrinter(0xF0);
+  ASSERT_TRUE(printer_->Control().Update([](qm_emu::ControlSettings& s) { s.reply_delay_ms = 1500; }));
+  const fs::path log = root_.DataFolder() / "Log" / "FirmwareFlasherLog.txt";
+  const pid_t first = SpawnProcess({flasher_.string(), "-printer", ToUtf8(test::kInstalledPrinterName)});
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(log).find("main start") != std::string::npos; },
+                            std::chrono::seconds(30)));
+  EXPECT_EQ(Run(), -1005 & 0xFF) << log_;
+  EXPECT_TRUE(ProcessRunning(first)) << "the first flasher had ended: nothing was proved";
+  EXPECT_TRUE(Logged("errCode:-1005")) << log_;
+  EXPECT_EQ(WaitProcess(first, std::chrono::seconds(120)).value_or(-1), 0);
+  EXPECT_NE(test::ReadFile(log).find("errCode:0"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FlasherPrinter, ::testing::Values(false, true),
