@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/named_objects.h"
+#include "platform/ui/presenter/x11_presenter.h"
 #include "platform/ui/window/messages.h"
 #include "tools/firmwareflasher/log/flasher_log.h"
 #include "tools/firmwareflasher/window/flasher_dlg.h"
@@ -23,10 +24,12 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   const std::filesystem::path own = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const bool presented = zel::ui::StartPresenterIfWanted();
   zel::flasher::CFirmwareFlasherDlg window;
   if (!window.Create(ec ? std::filesystem::path(argv[0]) : own)) {
     const int rc = zel::flasher::kOther;
     log.Line(__LINE__, "main", "errCode:%d", rc);
+    if (presented) zel::ui::StopPresenter();
     return rc & 0xFF;
   }
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -60,5 +63,6 @@ int main(int argc, char** argv) {
   }
   worker.join();
   window.Destroy();
+  if (presented) zel::ui::StopPresenter();
   return rc & 0xFF;
 }
