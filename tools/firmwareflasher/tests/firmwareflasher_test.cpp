@@ -69,7 +69,7 @@ TEST_F(FirmwareFlasherRun, WithoutAPrinterNameTheResultIsAParameterError) {
 }
 
 TEST_F(FirmwareFlasherRun, ACopyElsewhereStopsBeforeAnyPrinterAccess) {
-  test::WriteFile(FirmwareFile(), "firmware");
+  ASSERT_TRUE(fs::is_regular_file(FirmwareFile()));  // staged by the installation
   const fs::path copy = root_.path() / "elsewhere" / "FirmwareFlasher";
   fs::create_directories(copy.parent_path());
   fs::copy_file(flasher_, copy);

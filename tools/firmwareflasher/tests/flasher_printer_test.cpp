@@ -15,7 +15,6 @@
 #include "emulator/emulator_control.h"
 #include "emulator/emulator_files.h"
 #include "emulator/job_archive.h"
-#include "mechdriver/fwupdate/fw_update_wrapper.h"
 #include "platform/private_profile.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -38,21 +37,8 @@ class FlasherPrinter : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(ProfileWrite(root_.InstallFolder() / "Controller" / "PrintHubConfig.ini", u"PrinterControl", &key,
                              &value));
   }
-  // An update document for the printer's board: block data for block 3.
-  void WriteFirmware() {
-    const fs::path folder = root_.InstallFolder() / "Firm";
-    fs::create_directories(folder);
-    const fs::path data = root_.path() / "block.bin";
-    std::ofstream(data, std::ios::binary) << std::string(64, '\x3C');
-    const std::u16string data16 = ToUtf16(data.string());
-    SFWUpdateInput input;
-    input.nBlockNumber = 3;
-    input.pBlockDataFile = data16.c_str();
-    std::vector<std::uint8_t> stream;
-    ASSERT_EQ(BuildUpdateData(input, stream), 0);
-    std::ofstream(folder / "QM8200.fwd", std::ios::binary)
-        .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
-  }
+  // The installation's firmware file, staged from the build.
+  void WriteFirmware() { ASSERT_TRUE(fs::is_regular_file(root_.InstallFolder() / "Firm" / "QM8200.fwd")); }
   // The printer in the given mode, with the firmware version it reports.
   void StartPrinter(int mode, const std::string& firmware = {}) {
     const auto control = qm_emu::EmulatorControl::ForPrinter(test::kInstalledPrinterName);

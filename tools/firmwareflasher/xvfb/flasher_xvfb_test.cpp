@@ -41,8 +41,7 @@ TEST(FirmwareFlasherXvfb, TheWaitingWindowShowsItsTextAndClosesByItself) {
   ASSERT_NE(d, nullptr);
   zel::test::StagedRoot root;
   fs::create_directories(root.DataFolder() / "Log");
-  fs::create_directories(root.InstallFolder() / "Firm");
-  std::ofstream(root.InstallFolder() / "Firm" / "QM8200.fwd") << "firmware";
+  ASSERT_TRUE(fs::is_regular_file(root.InstallFolder() / "Firm" / "QM8200.fwd"));
   const auto control = qm_emu::EmulatorControl::ForPrinter(zel::test::kInstalledPrinterName);
   fs::create_directories(control.Folder());
   std::ofstream(control.Folder() / qm_emu::kStateFile) << "[Engine]\nMode=240\n";
