@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/private_profile.h"
 #include "platform/process.h"
 #include "platform/service_control.h"
 #include "testsupport/temp_root.h"
@@ -412,6 +413,15 @@ TEST_F(SuitePatcherRun, AProgramOfThisRootIsEndedByName) {
   EXPECT_EQ(Run(Args({"/p", "QMSpoolWatch"})), 0) << output_;
   EXPECT_EQ(WaitProcess(ours, std::chrono::seconds(5)).value_or(-1), 128 + SIGKILL);
   EXPECT_TRUE(ProcessRunning(foreign));
+}
+
+// The Controller's Version.INI carries the whole-system version of the
+// installation's version file.
+TEST(SuitePatcherData, TheControllerVersionIsTheWholeSystemVersion) {
+  const fs::path data = test::SourceDir() / "data" / "Controller";
+  const auto version = ProfileGet(data / "Version.INI", u"VERSION_INFO", u"VERSION");
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version, ProfileGet(data / "SoftVersion.ini", u"Version_Info", u"Version"));
 }
 
 TEST_F(SuitePatcherRun, AWindowClassOfAServingProgramGetsWmClose) {
