@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
+#include "platform/root.h"
 #include "platform/rpc_procedure.h"
 #include "platform/rpc_server_runtime.h"
 #include "platform/ui/window/messages.h"
@@ -21,6 +24,9 @@ using PCopyData = Proc<0, In<std::uint32_t>, In<std::uint32_t>, In<std::uint64_t
 using PForeground = Proc<1, In<std::uint32_t>>;
 // target, message, wParam, lParam, posted (1) or sent (0).
 using PPlain = Proc<2, In<std::uint32_t>, In<std::uint32_t>, In<std::uint64_t>, In<std::uint64_t>, In<std::uint32_t>>;
+constexpr std::size_t kMaxClassName = 256;
+using PFindClass = Proc<3, WString<kMaxClassName>>;
+using PClose = Proc<4, In<std::uint32_t>>;
 
 constexpr InterfaceId kId = MakeInterfaceId("8e3f2a61-4b7c-4d19-a5e2-6c0d9b1f7a34", 1, 0);
 
@@ -58,17 +64,35 @@ std::int32_t Plain(std::uint32_t target, std::uint32_t msg, std::uint64_t w, std
   return static_cast<std::int32_t>(SendMessageW(h, msg, static_cast<WPARAM>(w), static_cast<LPARAM>(l)));
 }
 
-const ServerStub kStubs[] = {PCopyData::Stub<&CopyData>, PForeground::Stub<&Foreground>, PPlain::Stub<&Plain>};
-const Interface kServerIf{kId, kStubs, 3};
-const Interface kClientIf{kId, nullptr, 3};
+// A top-level window of this process with that class name; its number or 0.
+std::int32_t FindClass(const char16_t* cls) {
+  if (cls == nullptr || *cls == 0) return 0;
+  return static_cast<std::int32_t>(IdOfHandle(FindWindowW(cls, nullptr)));
+}
 
-bool Bind(HWND hwnd, RpcBinding* b) {
-  const int pid = OwnerProcessOfWindow(hwnd);
-  if (pid <= 0 || pid == ::getpid()) return false;
+// WM_CLOSE only to a top-level window of this process.
+std::int32_t Close(std::uint32_t target) {
+  HWND h = HandleFromId(target);
+  if (!IsWindow(h) || (static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)) & WS_CHILD) != 0) return 0;
+  return PostMessageW(h, WM_CLOSE, 0, 0);
+}
+
+const ServerStub kStubs[] = {PCopyData::Stub<&CopyData>, PForeground::Stub<&Foreground>, PPlain::Stub<&Plain>,
+                             PFindClass::Stub<&FindClass>, PClose::Stub<&Close>};
+const Interface kServerIf{kId, kStubs, 5};
+const Interface kClientIf{kId, nullptr, 5};
+
+bool BindProcess(int pid, RpcBinding* b) {
   std::u16string text = u"ncacn_np:[" + EndpointOf(pid) + u"]";
   if (BindingFromStringBinding(text.c_str(), b) != kRpcOk) return false;
   BindingSetAuthInfo(*b, kAuthnLevelPacketPrivacy, kAuthnWinNT);
   return true;
+}
+
+bool Bind(HWND hwnd, RpcBinding* b) {
+  const int pid = OwnerProcessOfWindow(hwnd);
+  if (pid <= 0 || pid == ::getpid()) return false;
+  return BindProcess(pid, b);
 }
 
 }  // namespace
@@ -129,6 +153,40 @@ LRESULT SendPlainMessageToOtherProcess(HWND hwnd, UINT msg, WPARAM w, LPARAM l) 
 
 BOOL PostPlainMessageToOtherProcess(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   return CallPlain(hwnd, msg, w, l, true) != 0 ? 1 : 0;
+}
+
+HWND FindWindowOfOtherProcesses(const char16_t* cls) {
+  if (cls == nullptr || *cls == 0 || std::u16string_view(cls).size() > kMaxClassName) return nullptr;
+  // The serving processes are those whose endpoint lies in this root's pipe folder.
+  static constexpr std::string_view kPrefix = "ZelWindows-";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(PipeFolder(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kPrefix, 0) != 0) continue;
+    int pid = 0;
+    try {
+      pid = std::stoi(name.substr(kPrefix.size()));
+    } catch (...) {
+      continue;
+    }
+    if (pid <= 0 || pid == ::getpid() || !ProcessRunning(pid)) continue;
+    RpcBinding b = nullptr;
+    if (!BindProcess(pid, &b)) continue;
+    std::int32_t id = 0;
+    const RpcStatus st = PFindClass::Call(b, kClientIf, &id, cls);
+    BindingFree(&b);
+    if (st == kRpcOk && id != 0) return HandleFromId(static_cast<std::uint32_t>(id));
+  }
+  return nullptr;
+}
+
+BOOL PostCloseToOtherProcess(HWND hwnd) {
+  RpcBinding b = nullptr;
+  if (!Bind(hwnd, &b)) return 0;
+  std::int32_t result = 0;
+  const RpcStatus st = PClose::Call(b, kClientIf, &result, IdOfHandle(hwnd));
+  BindingFree(&b);
+  return st == kRpcOk && result != 0 ? 1 : 0;
 }
 
 }  // namespace zel::ui

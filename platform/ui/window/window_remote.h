@@ -28,4 +28,11 @@ BOOL SetForegroundWindowOfOtherProcess(HWND hwnd);
 LRESULT SendPlainMessageToOtherProcess(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 BOOL PostPlainMessageToOtherProcess(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 
+// A top-level window of that class (a name, at most 256 characters) in one
+// of the other processes of this machine root that serve window messages;
+// null when none has one.
+HWND FindWindowOfOtherProcesses(const char16_t* cls);
+// Posts WM_CLOSE to a top-level window of another process; 1 when queued.
+BOOL PostCloseToOtherProcess(HWND hwnd);
+
 }  // namespace zel::ui

@@ -1,0 +1,80 @@
+#include "tools/suitepatcher/services/control_service.h"
+
+#include <thread>
+
+#include "platform/process.h"
+#include "platform/service_control.h"
+#include "tools/suitepatcher/patch_trace.h"
+
+namespace zel::patcher {
+
+namespace {
+
+// Opening the service and asking its status with the process id.
+bool Query(const char* name, ServiceInfo* info) {
+  const int rc = QueryService(name, info);
+  if (rc == 0 && info->installed) return true;
+  if (rc == ENOENT || (rc == 0 && !info->installed)) {
+    PatchTrace("[SuitePatcher] error (ControlService::OpenService())\n");
+  } else {
+    PatchTrace("[SuitePatcher] error (ControlService::QueryServiceStatusEx())\n");
+  }
+  return false;
+}
+
+}  // namespace
+
+int StopSuiteService(const char* name) {
+  if (!name || !*name) return 1;
+  ServiceInfo info;
+  if (!Query(name, &info)) return 1;
+  if (info.state == ServiceState::Stopped) return 0;
+  if (info.state != ServiceState::Running) {
+    PatchTrace("[SuitePatcher] error (ControlService)\n");
+    return 1;
+  }
+  const pid_t service_pid = info.pid;
+  const int rc = StopService(name);
+  if (rc != 0) {
+    PatchTrace("[SuitePatcher] error (ControlService::ControlService()) GetLastError()=%d\n", rc);
+    return 1;
+  }
+  for (int poll = 0; poll < kServicePolls; ++poll) {
+    if (QueryService(name, &info) != 0) return 1;
+    std::this_thread::sleep_for(kServicePoll);
+    if (info.state != ServiceState::Stopped) continue;
+    // Stopped: its process still has to let go of the program files.
+    for (int wait = 0; service_pid > 0 && wait < kServicePolls && ProcessRunning(service_pid); ++wait) {
+      std::this_thread::sleep_for(kServicePoll);
+    }
+    return 0;
+  }
+  PatchTrace("[SuitePatcher] error (ControlService)\n");
+  return 1;
+}
+
+int StartSuiteService(const char* name) {
+  if (!name || !*name) return 1;
+  ServiceInfo info;
+  if (!Query(name, &info)) return 1;
+  if (info.state == ServiceState::Running) return 0;
+  if (info.state != ServiceState::Stopped) {
+    PatchTrace("[SuitePatcher] error (ControlService)\n");
+    return 1;
+  }
+  const int rc = StartService(name);
+  if (rc != 0) {
+    PatchTrace("[SuitePatcher] error (ControlService::StartService()) GetLastError()=%d\n", rc);
+    return 1;
+  }
+  // Bounded: a service that stops again after its start must not hold us.
+  for (int poll = 0; poll < kServicePolls; ++poll) {
+    if (QueryService(name, &info) != 0) break;
+    if (info.state == ServiceState::Running) return 0;
+    std::this_thread::sleep_for(kServicePoll);
+  }
+  PatchTrace("[SuitePatcher] error (ControlService)\n");
+  return 1;
+}
+
+}  // namespace zel::patcher

@@ -1,0 +1,18 @@
+#pragma once
+// Stopping and starting one of the suite's services through the service
+// manager's stand-in, waiting as the updater must before it touches files.
+#include <chrono>
+#include <string_view>
+
+namespace zel::patcher {
+
+inline constexpr int kServicePolls = 600;                        // status polls, and process polls
+inline constexpr std::chrono::milliseconds kServicePoll{100};    // between polls
+
+// 0 when the service is stopped and its process has ended; 1 otherwise.
+int StopSuiteService(const char* name);
+// 0 when the service runs (a running one is left alone); 1 otherwise. A
+// started service gets kServicePolls polls to report running.
+int StartSuiteService(const char* name);
+
+}  // namespace zel::patcher

@@ -1,0 +1,455 @@
+// The updater run as a program on fresh machine roots, its services under
+// the service manager's stand-in in root mode.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/private_profile.h"
+#include "platform/process.h"
+#include "platform/service_control.h"
+#include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
+
+namespace zel {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  test::WriteFile(file, text);
+}
+
+std::string VersionIni(const std::string& version) { return "[VERSION_INFO]\r\nVERSION=" + version + "\r\n"; }
+
+// Every file below a folder with its content, for comparing two trees.
+std::map<std::string, std::string> Tree(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return files;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const std::string rel = fs::relative(e.path(), folder).string();
+    files[rel] = e.is_regular_file() ? test::ReadFile(e.path()) : "<dir>";
+  }
+  return files;
+}
+
+class SuitePatcherRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("ZEL_SERVICE_MODE", "root", 1);
+    base_ = root_.path() / "t";
+    updater_ = base_ / "Misc" / "Updater" / "SuitePatcher";
+    fs::create_directories(updater_.parent_path());
+    fs::copy_file(test::BinDir() / "SuitePatcher", updater_);
+    source_ = base_ / "Update" / "Controller";
+    dest_ = base_ / "Controller";
+    data_ = base_ / "ProgramData" / "Controller";
+    store_ = base_ / "ProgramData" / "Store";
+    Write(source_ / "Version.INI", VersionIni("1.0.1"));
+    Write(source_ / "PrintHub", "new hub");
+    Write(source_ / "lib" / "added.so", "added");
+    Write(dest_ / "Version.INI", VersionIni("1.0.0"));
+    Write(dest_ / "PrintHub", "old hub");
+    Write(dest_ / "kept.txt", "kept");
+    Write(data_ / "PrintHubConfig.ini", "[A]\nB=1\n");
+    Write(data_ / "sub" / "log.txt", "log");
+    fs::create_directories(store_);
+  }
+  void TearDown() override {
+    for (const std::string& name : services_) {
+      pid_t pid = 0;
+      StopService(name, &pid);
+      if (pid > 0) test::WaitFor([&] { return !ProcessRunning(pid); }, std::chrono::seconds(10));
+    }
+    for (pid_t pid : children_) ::kill(pid, SIGKILL);
+    ::unsetenv("ZEL_SERVICE_MODE");
+  }
+
+  // A running service of the stand-in; its process id.
+  pid_t AddService(const std::string& name, bool start = true) {
+    ServiceDefinition d;
+    d.name = name;
+    d.argv = {(test::BinDir() / "platform_test_helper").string(), "service", name};
+    EXPECT_EQ(CreateService(d), 0);
+    services_.push_back(name);
+    if (!start) return 0;
+    EXPECT_EQ(StartService(name), 0);
+    ServiceInfo info;
+    EXPECT_TRUE(test::WaitFor([&] { return QueryService(name, &info) == 0 && info.state == ServiceState::Running; },
+                              std::chrono::seconds(20)));
+    return info.pid;
+  }
+  ServiceInfo Query(const std::string& name) {
+    ServiceInfo info;
+    QueryService(name, &info);
+    return info;
+  }
+
+  std::vector<std::string> Args(std::vector<std::string> extra = {}, bool with_backup = true) {
+    std::vector<std::string> a = {updater_.string(), "/s", source_.string(), "/d", dest_.string()};
+    if (with_backup) a.insert(a.end(), {"/t", data_.string(), "/b", store_.string()});
+    a.insert(a.end(), extra.begin(), extra.end());
+    return a;
+  }
+  // Standard error goes to a file: the services it starts keep their copy
+  // of the descriptor open after it ended.
+  int Run(const std::vector<std::string>& argv) {
+    const fs::path log = base_ / "stderr.txt";
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    SpawnOptions so;
+    so.stderr_fd = fd;
+    so.stdout_fd = fd;
+    const pid_t pid = SpawnProcess(argv, so);
+    ::close(fd);
+    if (pid < 0) return -1;
+    const int rc = WaitProcess(pid, std::chrono::seconds(240)).value_or(-1);
+    output_ = test::ReadFile(log);
+    return rc;
+  }
+  // The updater's own lines in the order they came.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(output_);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  void ExpectInOrder(const std::vector<std::string>& wanted) const {
+    const auto lines = Lines();
+    std::size_t at = 0;
+    for (const std::string& w : wanted) {
+      while (at < lines.size() && lines[at] != w) ++at;
+      ASSERT_LT(at, lines.size()) << "missing or out of order: " << w << "\n" << output_;
+      ++at;
+    }
+  }
+  bool Says(const std::string& text) const { return output_.find(text) != std::string::npos; }
+  fs::path ExeFolder() const { return updater_.parent_path() / "exe"; }
+  void WriteList(const std::string& text) {
+    Write(ExeFolder() / "OptionProcessList.ini", text);
+    fs::copy_file(test::BinDir() / "suitepatcher_test_helper", ExeFolder() / "helper",
+                  fs::copy_options::overwrite_existing);
+  }
+
+  test::TempRoot root_;
+  fs::path base_, updater_, source_, dest_, data_, store_;
+  std::vector<std::string> services_;
+  std::vector<pid_t> children_;
+  std::string output_;
+};
+
+TEST_F(SuitePatcherRun, RebootRunStopsServicesBacksUpAndReplacesTheController) {
+  const auto data_before = Tree(data_);
+  std::vector<pid_t> pids;
+  for (const char* name : {"PrintHubE01", "EventRelayE01", "PrinterInfoE01"}) pids.push_back(AddService(name));
+  const int rc = Run(Args({"/v", "PrintHubE01", "/v", "EventRelayE01", "/v", "PrinterInfoE01", "/r", "/f"}));
+  EXPECT_EQ(rc, 0) << output_;
+  for (std::size_t i = 0; i < services_.size(); ++i) {
+    EXPECT_EQ(Query(services_[i]).state, ServiceState::Stopped) << services_[i];
+    EXPECT_FALSE(ProcessRunning(pids[i])) << services_[i];
+  }
+  EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "new hub");
+  EXPECT_EQ(test::ReadFile(dest_ / "lib" / "added.so"), "added");
+  EXPECT_EQ(test::ReadFile(dest_ / "kept.txt"), "kept");  // merged, not replaced whole
+  EXPECT_NE(test::ReadFile(dest_ / "Version.INI").find("1.0.1"), std::string::npos);
+  EXPECT_EQ(Tree(store_ / "1.0.0"), data_before);
+  EXPECT_EQ(Tree(data_), data_before);
+  EXPECT_EQ(test::ReadFile(root_.path() / "run" / "reboot.request").substr(0, 12), "reboot force");
+  ExpectInOrder({"[SuitePatcher] start", "[SuitePatcher] exe directory not found.", "[SuitePatcher] stop service",
+                 "[SuitePatcher] kill process", "[SuitePatcher] copy files", "[SuitePatcher] exe directory not found.",
+                 "[SuitePatcher] end"});
+  EXPECT_FALSE(Says("start service"));
+  // No temporary names are left behind.
+  for (const auto& [rel, content] : Tree(dest_)) EXPECT_EQ(rel.find(".~"), std::string::npos) << rel;
+  for (const auto& [rel, content] : Tree(store_)) EXPECT_EQ(rel.find(".~"), std::string::npos) << rel;
+}
+
+TEST_F(SuitePatcherRun, WithoutRebootTheServicesRunAgainWithNewProcesses) {
+  const pid_t hub = AddService("PrintHubE01");
+  AddService("IdleE01", false);  // stopped before the update: started afterwards
+  const int rc = Run(Args({"/v", "PrintHubE01", "/v", "IdleE01"}));
+  EXPECT_EQ(rc, 0) << output_;
+  EXPECT_FALSE(ProcessRunning(hub));
+  for (const std::string& name : services_) {
+    const ServiceInfo info = Query(name);
+    EXPECT_EQ(info.state, ServiceState::Running) << name;
+    EXPECT_GT(info.pid, 0);
+    EXPECT_NE(info.pid, hub);
+  }
+  ExpectInOrder({"[SuitePatcher] stop service", "[SuitePatcher] copy files", "[SuitePatcher] start service",
+                 "[SuitePatcher] end"});
+  EXPECT_FALSE(fs::exists(root_.path() / "run" / "reboot.request"));
+}
+
+TEST_F(SuitePatcherRun, WithoutSourceOrDestTheUsageGoesToStandardError) {
+  for (const std::vector<std::string>& argv :
+       {std::vector<std::string>{updater_.string()}, {updater_.string(), "/s", source_.string()},
+        {updater_.string(), "/d", dest_.string(), "/S", source_.string()}}) {
+    EXPECT_EQ(Run(argv), 1);
+    EXPECT_TRUE(Says("Usage: SuitePatcher /s source_dir /d dest_dir [/t data_dir /b backup_data_dir] [/v "
+                     "service_name] [/p process_name] [/r] [/f]\n /r Reboot system\n /f Force process kill (with "
+                     "/r)\n[SuitePatcher] end\n"))
+        << output_;
+  }
+  EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "old hub");
+}
+
+TEST_F(SuitePatcherRun, EqualVersionsCopyNothingButServicesStillStopAndStart) {
+  Write(source_ / "Version.INI", VersionIni("1.0.0"));
+  const pid_t hub = AddService("PrintHubE01");
+  EXPECT_EQ(Run(Args({"/v", "PrintHubE01"})), 0) << output_;
+  EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "old hub");
+  EXPECT_FALSE(fs::exists(store_ / "1.0.0"));
+  const ServiceInfo info = Query("PrintHubE01");
+  EXPECT_EQ(info.state, ServiceState::Running);
+  EXPECT_NE(info.pid, hub);
+}
+
+// Copy cases on folders alone: no service, no reboot.
+TEST_F(SuitePatcherRun, BackupAndRestoreByVersion) {
+  const auto data_before = Tree(data_);
+  struct Case {
+    const char* what;
+    std::vector<std::string> extra;  // switches instead of /t and /b
+    bool old_backup;                 // a stale backup of the installed version
+    bool earlier_backup;             // a backup of the version being installed
+    bool missing_version;            // Version.INI missing in the update
+    const char* version;             // the update's version
+    int rc;
+    bool copied;
+  };
+  const std::vector<Case> cases = {
+      {"/t without /b", {"/t", data_.string()}, false, false, false, "1.0.1", 0, true},
+      {"/b without /t", {"/b", store_.string()}, false, false, false, "1.0.1", 0, true},
+      {"old backup replaced", {}, true, false, false, "1.0.1", 0, true},
+      {"earlier backup restored", {}, false, true, false, "1.0.1", 0, true},
+      {"no Version.INI", {}, false, false, true, "1.0.1", 1, false},
+      {"version ..", {}, false, false, false, "..", 1, false},
+      {"version empty", {}, false, false, false, "", 1, false},
+      {"version with slash", {}, false, false, false, "1/../../x", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(base_ / "Controller");
+    fs::remove_all(store_);
+    fs::remove_all(data_);
+    fs::create_directories(store_);
+    Write(dest_ / "Version.INI", VersionIni("1.0.0"));
+    Write(dest_ / "PrintHub", "old hub");
+    Write(data_ / "PrintHubConfig.ini", "[A]\nB=1\n");
+    Write(data_ / "sub" / "log.txt", "log");
+    fs::remove(source_ / "Version.INI");
+    if (!c.missing_version) Write(source_ / "Version.INI", VersionIni(c.version));
+    if (c.old_backup) Write(store_ / "1.0.0" / "stale.txt", "stale");
+    if (c.earlier_backup) {
+      Write(store_ / "1.0.1" / "PrintHubConfig.ini", "[A]\nB=2\n");
+      Write(store_ / "1.0.1" / "earlier.txt", "earlier");
+    }
+    std::vector<std::string> argv = Args(c.extra, c.extra.empty());
+    EXPECT_EQ(Run(argv), c.rc) << output_;
+    EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), c.copied ? "new hub" : "old hub");
+    if (!c.copied) {
+      EXPECT_TRUE(Says("[SuitePatcher] error (copy files)")) << output_;
+    }
+    const bool backed = c.extra.empty() && c.copied;
+    EXPECT_EQ(fs::exists(store_ / "1.0.0"), backed || c.old_backup);
+    if (backed) {
+      EXPECT_EQ(Tree(store_ / "1.0.0"), data_before);
+    }
+    if (c.earlier_backup) {
+      EXPECT_FALSE(fs::exists(store_ / "1.0.1"));
+      EXPECT_EQ(test::ReadFile(data_ / "PrintHubConfig.ini"), "[A]\nB=2\n");
+      EXPECT_EQ(test::ReadFile(data_ / "earlier.txt"), "earlier");
+      EXPECT_EQ(test::ReadFile(data_ / "sub" / "log.txt"), "log");
+    } else {
+      EXPECT_EQ(Tree(data_), data_before);
+    }
+    EXPECT_TRUE(fs::is_directory(data_));
+  }
+}
+
+TEST_F(SuitePatcherRun, AFailedRestoreCopyPutsTheDataFolderBack) {
+  // The earlier backup holds a folder where the data folder holds a file:
+  // that copy cannot be made, whatever was copied before it.
+  Write(data_ / "clash", "a file");
+  const auto data_before = Tree(data_);
+  Write(store_ / "1.0.1" / "PrintHubConfig.ini", "[A]\nB=2\n");
+  Write(store_ / "1.0.1" / "a.txt", "a");
+  Write(store_ / "1.0.1" / "clash" / "inner.txt", "inner");
+  Write(store_ / "1.0.1" / "z.txt", "z");
+  EXPECT_EQ(Run(Args()), 1) << output_;
+  EXPECT_EQ(Tree(data_), data_before);
+  EXPECT_EQ(Tree(store_ / "1.0.0"), data_before);
+  EXPECT_TRUE(fs::exists(store_ / "1.0.1" / "clash" / "inner.txt"));
+  EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "new hub");
+  EXPECT_TRUE(Says("[SuitePatcher] error SHFileOperation(). ErrorCode=")) << output_;
+  EXPECT_TRUE(Says("[SuitePatcher] error (copy files)"));
+}
+
+TEST_F(SuitePatcherRun, ElevenServicesOnlyTenAreUsed) {
+  std::vector<std::string> extra;
+  for (int i = 1; i <= 11; ++i) {
+    const std::string name = "Svc" + std::to_string(i);
+    AddService(name, i == 11);  // ten stopped; the eleventh runs
+    extra.insert(extra.end(), {"/v", name});
+  }
+  EXPECT_EQ(Run(Args(extra)), 0) << output_;
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(Query("Svc" + std::to_string(i)).state, ServiceState::Running) << i;
+  EXPECT_EQ(Query("Svc11").state, ServiceState::Running);  // never stopped
+  const pid_t eleventh = Query("Svc11").pid;
+  EXPECT_EQ(Run(Args(extra)), 0) << output_;
+  EXPECT_EQ(Query("Svc11").pid, eleventh);
+}
+
+TEST_F(SuitePatcherRun, AMissingServiceIsReportedAndTheRunGoesOn) {
+  EXPECT_EQ(Run(Args({"/v", "NoSuchService"})), 1);
+  EXPECT_TRUE(Says("[SuitePatcher] error (ControlService::OpenService())\n[SuitePatcher] error (stop service) "
+                   "NoSuchService\n"))
+      << output_;
+  EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "new hub");
+  EXPECT_TRUE(Says("[SuitePatcher] error (start service)"));
+}
+
+TEST_F(SuitePatcherRun, OptionalProcessesRunByPhaseKeyAndExitCode) {
+  const std::string record = (base_ / "record.txt").string();
+  auto line = [&](int code, const std::string& tag) {
+    return "helper exit " + std::to_string(code) + " " + record + " " + tag;
+  };
+  WriteList("[common_32_before]\n1=" + line(0, "cb1") + "\n2=" + line(194, "cb2") + "\n2_op=-q,0,3010,0xC2\n3=" +
+            line(0, "cb3") + "\n3_op=-q,0,3010\n4=" + line(8, "cb4") + "\n4_op=-q,010 -k\n" +
+            "[7_32_before]\n1=" + line(7, "sb1") + "\n1_op=-x -ab -q5\n2=" + line(0, "sb2") +
+            "\n4=" + line(0, "never") + "\n" + "[XP_32_before]\n1=" + line(0, "xp") + "\n" +
+            "[common_64_before]\n1=" + line(0, "w64") + "\n" + "[common_32_after]\n1=" + line(0, "ca1") +
+            "\n1_op=-k\n2=missing-program\n3=" + line(0, "ca3") + "\n");
+  AddService("PrintHubE01");
+  EXPECT_EQ(Run(Args({"/v", "PrintHubE01"})), 0) << output_;
+  test::WaitFor([&] { return test::ReadFile(record).find("ca1") != std::string::npos; }, std::chrono::seconds(10));
+  const std::string got = test::ReadFile(record);
+  for (const char* tag : {"cb1", "cb2", "cb3", "cb4", "sb1", "sb2", "ca1", "ca3"}) EXPECT_NE(got.find(tag), std::string::npos) << tag;
+  for (const char* tag : {"never", "xp", "w64"}) EXPECT_EQ(got.find(tag), std::string::npos) << tag;
+  EXPECT_NE(got.find("@exe"), std::string::npos);  // run from the exe folder
+  EXPECT_LT(got.find("cb2"), got.find("sb1"));     // the common section first
+  EXPECT_TRUE(Says("[SuitePatcher] error an invalid option (-x)\n")) << output_;
+  EXPECT_FALSE(Says("invalid option (-ab)"));
+  EXPECT_TRUE(Says("exit code c2.\n")) << output_;  // 0xC2 accepted
+  EXPECT_TRUE(Says("[SuitePatcher] error CreateProcess() missing-program. ErrorCode="));
+  EXPECT_EQ(Query("PrintHubE01").state, ServiceState::Running);
+}
+
+TEST_F(SuitePatcherRun, AFailingPhaseEndsTheRun) {
+  const std::string record = (base_ / "record.txt").string();
+  struct Case {
+    const char* what;
+    std::string list;
+    bool copied;  // the phase "after" failed: files copied, services left stopped
+  };
+  const std::vector<Case> cases = {
+      {"exit code outside the list", "[7_32_before]\n1=helper exit 5 " + record + "\n1_op=-q,0,3010\n", false},
+      {"abort on a start failure", "[common_32_before]\n1=missing-program\n1_op=-a\n", false},
+      {"program outside the exe folder", "[common_32_before]\n1=/bin/true\n1_op=-a\n", false},
+      {"after fails", "[common_32_after]\n1=helper exit 5 " + record + "\n1_op=-q,0\n", true},
+  };
+  const pid_t hub = AddService("PrintHubE01");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(dest_ / "PrintHub", "old hub");
+    WriteList(c.list);
+    StartService("PrintHubE01");
+    test::WaitFor([&] { return Query("PrintHubE01").state == ServiceState::Running; }, std::chrono::seconds(20));
+    EXPECT_EQ(Run(Args({"/v", "PrintHubE01", "/r"})), 1) << output_;
+    EXPECT_TRUE(Says("[SuitePatcher] error ExecuteOptionalProcesses()\n")) << output_;
+    EXPECT_FALSE(Says("[SuitePatcher] end"));
+    EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), c.copied ? "new hub" : "old hub");
+    EXPECT_EQ(Query("PrintHubE01").state, c.copied ? ServiceState::Stopped : ServiceState::Running);
+    EXPECT_FALSE(fs::exists(root_.path() / "run" / "reboot.request"));
+    Write(dest_ / "Version.INI", VersionIni("1.0.0"));
+  }
+  (void)hub;
+}
+
+TEST_F(SuitePatcherRun, AListOthersMayWriteStartsNothing) {
+  const std::string record = (base_ / "record.txt").string();
+  WriteList("[common_32_before]\n1=helper exit 0 " + record + "\n");
+  fs::permissions(ExeFolder() / "OptionProcessList.ini", fs::perms::others_write, fs::perm_options::add);
+  EXPECT_EQ(Run(Args()), 0) << output_;
+  EXPECT_FALSE(fs::exists(record));
+  EXPECT_TRUE(Says("[SuitePatcher] error CreateProcess() helper exit 0"));
+}
+
+TEST_F(SuitePatcherRun, AProgramOfThisRootIsEndedByName) {
+  const fs::path program = base_ / "bin" / "QMSpoolWatch";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(test::BinDir() / "suitepatcher_test_helper", program);
+  const pid_t ours = SpawnProcess({program.string(), "sleep"});
+  ASSERT_GT(ours, 0);
+  children_.push_back(ours);
+  // The same program name under another root is left alone.
+  test::TempRoot other;
+  const fs::path foreign_program = other.path() / "QMSpoolWatch";
+  fs::copy_file(test::BinDir() / "suitepatcher_test_helper", foreign_program);
+  SpawnOptions so;
+  so.extra_env["ZEL_ROOT"] = other.path().string();
+  const pid_t foreign = SpawnProcess({foreign_program.string(), "sleep"}, so);
+  ASSERT_GT(foreign, 0);
+  children_.push_back(foreign);
+  ::setenv("ZEL_ROOT", root_.path().c_str(), 1);
+  ASSERT_TRUE(test::WaitFor([&] {
+    for (const auto& e : ListProcesses())
+      if (e.pid == ours && e.name == "QMSpoolWatch") return true;
+    return false;
+  }, std::chrono::seconds(10)));
+  EXPECT_EQ(Run(Args({"/p", "QMSpoolWatch"})), 0) << output_;
+  EXPECT_EQ(WaitProcess(ours, std::chrono::seconds(5)).value_or(-1), 128 + SIGKILL);
+  EXPECT_TRUE(ProcessRunning(foreign));
+}
+
+// The Controller's Version.INI carries the whole-system version of the
+// installation's version file.
+TEST(SuitePatcherData, TheControllerVersionIsTheWholeSystemVersion) {
+  const fs::path data = test::SourceDir() / "data" / "Controller";
+  const auto version = ProfileGet(data / "Version.INI", u"VERSION_INFO", u"VERSION");
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version, ProfileGet(data / "SoftVersion.ini", u"Version_Info", u"Version"));
+}
+
+TEST_F(SuitePatcherRun, AWindowClassOfAServingProgramGetsWmClose) {
+  const fs::path record = base_ / "window.txt";
+  const pid_t helper =
+      SpawnProcess({(test::BinDir() / "suitepatcher_test_helper").string(), "window", "QMSpoolMonitorWnd", record.string()});
+  ASSERT_GT(helper, 0);
+  children_.push_back(helper);
+  ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(record) == "ready\n"; }, std::chrono::seconds(20)));
+  // A class nobody has falls back to program names: nothing runs by that name.
+  EXPECT_EQ(Run(Args({"/p", "NoSuchClass", "/p", "QMSpoolMonitorWnd"})), 0) << output_;
+  EXPECT_TRUE(test::WaitFor([&] { return test::ReadFile(record) == "ready\nclosed\n"; }, std::chrono::seconds(20)));
+  EXPECT_EQ(WaitProcess(helper, std::chrono::seconds(10)).value_or(-1), 0);  // it ended by itself
+  ExpectInOrder({"[SuitePatcher] kill process", "[SuitePatcher] copy files", "[SuitePatcher] end"});
+}
+
+TEST_F(SuitePatcherRun, AFailedBackupKeepsTheOldBackupAndTheDataFolder) {
+  // The data folder cannot be read as a folder: the backup copy fails.
+  Write(store_ / "1.0.0" / "old.txt", "old backup");
+  fs::remove_all(data_);
+  Write(data_, "not a folder");
+  EXPECT_NE(Run(Args()), 0) << output_;
+  EXPECT_EQ(test::ReadFile(store_ / "1.0.0" / "old.txt"), "old backup");
+  EXPECT_EQ(test::ReadFile(data_), "not a folder");
+  EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "old hub");  // nothing copied after the failed backup
+  for (const auto& e : fs::directory_iterator(store_)) EXPECT_EQ(e.path().filename(), "1.0.0");
+  EXPECT_TRUE(Says("[SuitePatcher] error SHFileOperation(). ErrorCode="));
+}
+
+}  // namespace
+}  // namespace zel
