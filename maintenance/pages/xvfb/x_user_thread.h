@@ -2,6 +2,7 @@
 // A user at the X server for the pages' Xvfb tests. Include it last: Xlib's
 // macros would break the headers before it.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -32,6 +33,10 @@ class XUser {
           action = std::move(queue_.front());
           queue_.pop_front();
         }
+        // The window as the screen shows it now: the presenter makes a new X
+        // window for a window that was hidden and shown again.
+        Window now = 0;
+        if (ui::WaitFor([&] { return (now = ui::PresentedWindow(hwnd)) != 0; }, std::chrono::seconds(10))) x = now;
         action(d, x);
         ++done_;
       }
