@@ -71,8 +71,8 @@ TEST(DriverWizardXvfb, StartFailureShowsTheBoxOfTheLanguage) {
     const char* png;
   } cases[] = {
       {"/LID:0x0411", false, 1101, "Setup", "driverwizard-1101.png"},
-      {"/LID:0x0409", true, 1118, "Setup", "driverwizard-1118-en.png"},
-      {"/LID:0x0411", true, 1118, "NORVO セットアップ ユーティリティー", "driverwizard-1118-ja.png"},
+      {"/LID:0x0409", true, 1100, "Setup", "driverwizard-1100-en.png"},
+      {"/LID:0x0411", true, 1100, "NORVO セットアップ ユーティリティー", "driverwizard-1100-ja.png"},
   };
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.language);
