@@ -1,0 +1,213 @@
+// DriverWizard installs the staged driver and its queue as a calling
+// program starts it: silent, with the queue and port named by switches.
+// The root's own readers check what it left: the driver dump, the queue's
+// printer data, the registry and the caller's messages.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/named_objects.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
+#include "platform/ui/window/window_remote.h"
+#include "setup/driverwizard/install/main_wnd.h"
+#include "testsupport/child.h"
+#include "testsupport/staged_root.h"
+#include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = zel::ui;
+namespace sp = zel::spooler;
+
+struct CallerMessage {
+  unsigned msg;
+  unsigned long w;
+  long l;
+  std::string text;  // the mapping's text of 0x8010
+};
+std::vector<CallerMessage> g_messages;
+
+ui::LRESULT CallerProc(ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
+  if (m == 0x8010 || m == 0x8011 || m == 0x7FF1) {
+    CallerMessage r{m, static_cast<unsigned long>(w), static_cast<long>(l), {}};
+    if (m == 0x8010)
+      if (auto map = zel::SharedMemory::Open(driverwizard::kCallerMappingName))
+        r.text = std::string(static_cast<const char*>(map->Data()), strnlen(static_cast<const char*>(map->Data()),
+                                                                               map->Size()));
+    g_messages.push_back(r);
+    return 0;
+  }
+  return ui::DefWindowProcW(h, m, w, l);
+}
+
+// The setup script of the staged media: the INF beside the setup folder,
+// the model's application section, its printer data and registry lines.
+// The printer-data names follow the driver's own settings values.
+constexpr char kScript[] =
+    "[setup]\r\n"
+    "eifversion=7.60\r\n"
+    "oemdriver=NORVO\r\n"
+    "nt60printer.inf=\"..\",\"QM8200.inf\"\r\n"
+    "nt61printer.inf=\"..\",\"QM8200.inf\"\r\n"
+    "application=photoapp\r\n"
+    "uninstall=\"NORVO QM-8200 Driver\",\"NORVO QM-8200 Printer Driver\",\"'/x/DriverWizard' /R\",\"NORVO QM-8200 "
+    "Uninstall\"\r\n"
+    "\r\n"
+    "[photoapp]\r\n"
+    "\"NORVO QM-8200\"=1\r\n"
+    "\r\n"
+    "[setprinterdata]\r\n"
+    "\"NORVO QM-8200\"=QMSetupVersion,1,\"7.60\"\r\n"
+    "\"NORVO QM-8200\"=QMPaperTray,4,2\r\n"
+    "\r\n"
+    "[addregistry]\r\n"
+    "\"NORVO QM-8200\"=80000002,1,\"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NORVO QM-8200 "
+    "Driver\",UninstallString,\"'/x/DriverWizard' /R\",0\r\n"
+    "\"NORVO QM-8200\"=80000002,1,\"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NORVO QM-8200 "
+    "Driver\",DisplayName,\"placeholder\",0\r\n"
+    "\"NORVO QM-8200\"=80000002,1,\"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NORVO QM-8200 "
+    "Driver\",caption,\"placeholder\",0\r\n"
+    "\"NORVO QM-8200\"=80000002,4,\"SOFTWARE\\Norvo\\QM-8200 Setup\",AfterData,1,1\r\n";
+
+class InstallSequence : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setup_ = root_.InstallFolder() / "Driver" / "Setup";
+    fs::create_directories(setup_);
+    for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
+      fs::copy_file(zel::test::BinDir() / name, setup_ / name);
+    fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup_ / "NV_DIFX01.so");
+    zel::test::WriteFile(setup_ / "nvsetup.eif", kScript);
+    ASSERT_TRUE(sp::AddPort(u"QMPHOTOS", u"/dev/null"));
+    ui::WNDCLASSEXW c{};
+    c.lpfnWndProc = CallerProc;
+    c.lpszClassName = u"RecordingSetupCaller";
+    ui::RegisterClassExW(&c);
+    caller_ = ui::CreateWindowExW(0, u"RecordingSetupCaller", u"caller", ui::WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(caller_, nullptr);
+    ASSERT_TRUE(ui::ServeWindowMessages());
+    g_messages.clear();
+  }
+  void TearDown() override { ui::DestroyWindow(caller_); }
+
+  int Run(std::vector<std::string> args) {
+    std::vector<std::string> argv{(setup_ / "DriverWizard").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = zel::SpawnProcess(argv);
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return -1;
+    std::optional<int> status;
+    zel::test::WaitFor(
+        [&] {
+          ui::WaitMessageFor(20);
+          ui::PumpUntilIdle();
+          if (!status) status = zel::WaitProcess(pid, std::chrono::milliseconds(0));
+          return status.has_value();
+        },
+        std::chrono::seconds(120), std::chrono::milliseconds(0));
+    ui::PumpUntilIdle();
+    return status.value_or(-1);
+  }
+
+  // The setup log as text, for a failure's message.
+  std::string SetupLog() const {
+    const std::string bytes = zel::test::ReadFile(root_.path() / "ProgramData" / "NORVO" / "Setup" / "nvstplog.txt");
+    std::u16string text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                           (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    return zel::ToUtf8(text);
+  }
+
+  std::string Caller() const { return "/W32:" + std::to_string(ui::IdOfHandle(caller_)); }
+
+  std::string Dump() {
+    zel::test::Child child({(zel::test::BinDir() / "zeldrv").string(), "dump"});
+    std::string out;
+    while (auto line = child.ReadLine(std::chrono::seconds(60))) out += *line + "\n";
+    child.Wait();
+    return out;
+  }
+
+  std::vector<std::uint8_t> QueueData(const std::u16string& queue, const std::u16string& value) {
+    sp::PrinterHandle h = 0;
+    std::vector<std::uint8_t> data;
+    if (!sp::OpenPrinter(queue, &h)) return data;
+    std::uint32_t type = 0;
+    sp::GetPrinterData(h, value, &type, &data);
+    sp::ClosePrinter(h);
+    return data;
+  }
+
+  // The registry tool's answer for a value of HKLM.
+  std::string RegGet(const std::string& key, const std::string& name) {
+    zel::test::Child child({(zel::test::BinDir() / "zelreg").string(), "get", "HKLM", key, name});
+    std::string out;
+    while (auto line = child.ReadLine(std::chrono::seconds(30))) out += *line + "\n";
+    child.Wait();
+    return out;
+  }
+
+  zel::test::StagedRoot root_;
+  fs::path setup_;
+  ui::HWND caller_ = nullptr;
+};
+
+std::vector<std::uint8_t> Utf16Bytes(const std::u16string& text) {
+  std::vector<std::uint8_t> out;
+  for (char16_t c : text + u'\0') {
+    out.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  return out;
+}
+
+TEST_F(InstallSequence, SilentRunInstallsDriverQueueDataAndRegistry) {
+  const int status = Run({"/P:NORVO QM-8200", "/NODISP", "/APD", "/APC:QM-8200 Photos", "/PPN:QMPHOTOS", "/NOLA",
+                          "/CDI", Caller(), "/LOG:4"});
+  EXPECT_EQ(status, 0) << SetupLog();
+
+  const std::string dump = Dump();
+  const std::string drivers = (root_.path() / "Windows/System32/spool/drivers/x64/3").string();
+  EXPECT_NE(dump.find("  [NORVO QM-8200] version 3, Windows x64\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("    driver: " + drivers + "/libStudioDriverUi64.so\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("QM-8200 Photos"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("QMPHOTOS"), std::string::npos) << dump;
+  EXPECT_TRUE(fs::exists(root_.path() / "Windows/inf/oem0.inf"));
+
+  // The script's printer data on the new queue.
+  EXPECT_EQ(QueueData(u"QM-8200 Photos", u"QMSetupVersion"), Utf16Bytes(u"7.60"));
+  EXPECT_EQ(QueueData(u"QM-8200 Photos", u"QMPaperTray"), (std::vector<std::uint8_t>{2, 0, 0, 0}));
+
+  // Registry lines of both timings; the uninstall entry's name and caption
+  // come from the script's uninstall line.
+  const std::string uninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NORVO QM-8200 Driver";
+  EXPECT_EQ(RegGet(uninstall, "UninstallString"), "\"/x/DriverWizard\" /R\n") << SetupLog();
+  EXPECT_EQ(RegGet(uninstall, "DisplayName"), "NORVO QM-8200 Printer Driver\n");
+  EXPECT_EQ(RegGet(uninstall, "caption"), "NORVO QM-8200 Uninstall\n");
+  EXPECT_EQ(RegGet("SOFTWARE\\Norvo\\QM-8200 Setup", "AfterData"), "1\n");
+
+  // The caller: no kick modules gives status 0 and the queue's name, then
+  // the completion.
+  ASSERT_EQ(g_messages.size(), 3u);
+  EXPECT_EQ(g_messages[0].msg, 0x8011u);
+  EXPECT_EQ(g_messages[0].l, 0);
+  EXPECT_EQ(g_messages[1].msg, 0x8010u);
+  EXPECT_EQ(g_messages[1].text, "PRINTER_QUEUE_NAME=QM-8200 Photos");
+  EXPECT_EQ(g_messages[2].msg, 0x7FF1u);
+  EXPECT_EQ(g_messages[2].w, 1ul);
+}
+
+}  // namespace
