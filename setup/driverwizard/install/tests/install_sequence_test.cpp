@@ -54,6 +54,10 @@ ui::LRESULT CallerProc(ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
 // The setup script of the staged media: the INF beside the setup folder,
 // the model's application section, its printer data and registry lines.
 // The printer-data names follow the driver's own settings values.
+constexpr char kKickModules[] =
+    "[kickmodule]\r\n"
+    "\"NORVO QM-8200\"=0,\",deviceop.exe,'/W32'\"\r\n";
+
 constexpr char kScript[] =
     "[setup]\r\n"
     "eifversion=7.60\r\n"
@@ -208,6 +212,54 @@ TEST_F(InstallSequence, SilentRunInstallsDriverQueueDataAndRegistry) {
   EXPECT_EQ(g_messages[1].text, "PRINTER_QUEUE_NAME=QM-8200 Photos");
   EXPECT_EQ(g_messages[2].msg, 0x7FF1u);
   EXPECT_EQ(g_messages[2].w, 1ul);
+}
+
+// What the caller learns, run after run on one root: the first run
+// installs, the later ones find the queue there.
+TEST_F(InstallSequence, CallerStatuses) {
+  struct Case {
+    const char* name;
+    bool kick_modules;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::pair<unsigned, long>> statuses;  // 0x8011 and 0x8010 (l = -1) in order
+    std::vector<std::string> texts;
+    std::pair<unsigned long, long> completion;
+  } cases[] = {
+      // A queue name holding a quote is refused by the print UI's command.
+      {"failing print UI", false, {"/APD", "/APC:\"Bad\"\"Name\"", "/PPN:QMPHOTOS"}, 2, {{0x8011, 5}}, {},
+       {3, 1127}},
+      {"skipped modules", true, {"/APD", "/APC:QM-8200 Photos", "/PPN:QMPHOTOS", "/SKIPS"}, 0,
+       {{0x8011, 4}, {0x8010, -1}}, {"PRINTER_QUEUE_NAME=QM-8200 Photos"}, {1, 0}},
+      {"existing queue with B", false, {"/APD", "/APC:QM-8200 Photos", "/PPN:QMPHOTOS", "/B"}, 2, {{0x8011, 2}}, {},
+       {3, 1125}},
+      {"deviceop in choice mode", true, {"/APD", "/APC:QM-8200 Photos", "/PPN:QMPHOTOS"}, 0,
+       {{0x8010, -1}, {0x8011, 1}, {0x8010, -1}}, {"DEVOP_OPT_INF=/INF:\"", "PRINTER_QUEUE_NAME=QM-8200 Photos"},
+       {1, 0}},
+      {"deviceop in the Q list", true, {"/Q:deviceop.exe"}, 0, {{0x8010, -1}, {0x8011, 3}, {0x8010, -1}},
+       {"DEVOP_OPT_INF=/INF:\"", "PRINTER_QUEUE_NAME="}, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zel::test::WriteFile(setup_ / "nvsetup.eif", std::string(kScript) + (c.kick_modules ? kKickModules : ""));
+    g_messages.clear();
+    std::vector<std::string> args{"/P:NORVO QM-8200", "/NODISP", "/NOLA", "/CDI", Caller(), "/LOG:4"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(Run(args), c.status) << SetupLog();
+    ASSERT_EQ(g_messages.size(), c.statuses.size() + 1) << SetupLog();
+    std::size_t text = 0;
+    for (std::size_t i = 0; i < c.statuses.size(); ++i) {
+      EXPECT_EQ(g_messages[i].msg, c.statuses[i].first) << i;
+      if (c.statuses[i].second >= 0) {
+        EXPECT_EQ(g_messages[i].w, 1ul);
+        EXPECT_EQ(g_messages[i].l, c.statuses[i].second);
+      } else if (text < c.texts.size()) {
+        EXPECT_EQ(g_messages[i].text.rfind(c.texts[text++], 0), 0u) << g_messages[i].text;
+      }
+    }
+    EXPECT_EQ(g_messages.back().msg, 0x7FF1u);
+    EXPECT_EQ(std::make_pair(g_messages.back().w, g_messages.back().l), c.completion);
+  }
 }
 
 }  // namespace
