@@ -12,6 +12,7 @@
 #include "platform/named_objects.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/setupapi/driver_store.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/ui/window/def_window_proc.h"
@@ -126,8 +127,9 @@ class InstallSequence : public ::testing::Test {
   }
 
   // The setup log as text, for a failure's message.
-  std::string SetupLog() const {
-    const std::string bytes = zel::test::ReadFile(root_.path() / "ProgramData" / "NORVO" / "Setup" / "nvstplog.txt");
+  std::string SetupLog() const { return SetupLogOf(root_.path()); }
+  static std::string SetupLogOf(const fs::path& root) {
+    const std::string bytes = zel::test::ReadFile(root / "ProgramData" / "NORVO" / "Setup" / "nvstplog.txt");
     std::u16string text;
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
       text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
@@ -261,5 +263,40 @@ TEST_F(InstallSequence, CallerStatuses) {
     EXPECT_EQ(std::make_pair(g_messages.back().w, g_messages.back().l), c.completion);
   }
 }
+
+// Without choice mode the driver goes in through the package library: a
+// connected printer of the model gets its queue on the device's port; an
+// absent one is marked to pick the driver up when it comes.
+class PackageRoute : public InstallSequence {
+ protected:
+  void RunWithDevice(bool present) {
+    namespace sa = zel::setupapi;
+    ASSERT_TRUE(sp::AddPort(u"USB001", u"/dev/null"));
+    const std::u16string instance = u"USBPRINT\\NorvoQM-8200B3D6\\7&1&0&USB001";
+    ASSERT_TRUE(sa::AddDevice({instance, {u"USBPRINT\\NorvoQM-8200B3D6"}, 0, present, u"USB001"}));
+    EXPECT_EQ(Run({"/P:NORVO QM-8200", "/NODISP", "/NOLA", "/CDI", Caller(), "/LOG:4"}), 0) << SetupLog();
+    sp::DriverInfo d;
+    EXPECT_TRUE(sp::GetDriverByName(u"NORVO QM-8200", 3, &d));
+    EXPECT_FALSE(sa::PublishedPackages().empty());
+    const auto printers = sp::EnumPrinters();
+    std::uint32_t flags = 0;
+    for (const auto& dev : sa::EnumDevices())
+      if (dev.instance_id == instance) flags = dev.config_flags;
+    if (present) {
+      ASSERT_EQ(printers.size(), 1u);
+      EXPECT_EQ(printers[0].port_name, u"USB001");
+      EXPECT_EQ(flags & sa::kConfigFlagReinstall, 0u);
+    } else {
+      EXPECT_TRUE(printers.empty());
+      EXPECT_EQ(flags & sa::kConfigFlagReinstall, sa::kConfigFlagReinstall);
+    }
+    ASSERT_FALSE(g_messages.empty());
+    EXPECT_EQ(g_messages.back().msg, 0x7FF1u);
+    EXPECT_EQ(g_messages.back().w, 1ul);
+  }
+};
+
+TEST_F(PackageRoute, DevicePresentGetsItsQueue) { RunWithDevice(true); }
+TEST_F(PackageRoute, DeviceAbsentIsMarkedForReinstall) { RunWithDevice(false); }
 
 }  // namespace
