@@ -415,6 +415,7 @@ void CMainWnd::OnSetPrinterData() {
 
 void CMainWnd::OnMakeShortcut(ui::WPARAM pass) {
   if (log_) log_->PrivateIn(kClass, "OnMakeShortcut", "%d", static_cast<int>(pass));
+  if (CPrinter* e = Selected()) e->SetProgman(static_cast<int>(pass));
   if (pass == 0 || pass == 1) {
     ExitWnd(true);
     Next(kMsgMakeShortcut, pass + 1);

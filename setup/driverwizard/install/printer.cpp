@@ -2,9 +2,12 @@
 
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "platform/ui/dialogs/shell_open.h"
 #include "platform/ui/window/messages.h"
 #include "setup/driverwizard/app/setup_options.h"
 #include "setup/driverwizard/common/cmn_func.h"
+#include "setup/driverwizard/common/fs_path.h"
+#include "setup/driverwizard/common/text_functions.h"
 #include "setup/driverwizard/log/log_file.h"
 #include "setup/driverwizard/registry/registry_if.h"
 #include "setup/driverwizard/script/script_file_if.h"
@@ -456,6 +459,56 @@ int CPrinter::EntryUninstallSettings() {
     for (std::size_t i = 0; i < list.size(); ++i) Pump();
   }
   if (log_) log_->PublicOut(kClass, "EntryUninstallSettings", "%d", res);
+  return res;
+}
+
+int CPrinter::SetProgman(int type) {
+  if (log_) log_->PublicIn(kClass, "SetProgman", "%d", type);
+  int res = 0;
+  std::vector<ShortcutGroupRecord> groups;
+  if (script_ != nullptr && script_->GetProgman(driver_name, script_index, &groups, type)) {
+    CRegistryIF reg(options_, log_);
+    std::vector<std::u16string> opened;
+    for (const ShortcutGroupRecord& g : groups) {
+      for (const ShortcutEntry& s : g.shortcuts) {
+        if (!s.target || s.target->empty() || !s.name || s.name->empty()) continue;
+        std::u16string program;
+        GetFirstWord(*s.target, &program);
+        const std::u16string arguments =
+            s.target->size() > program.size() + 1 ? s.target->substr(program.size() + 1) : std::u16string();
+        const bool has_app = s.app_key && !s.app_key->empty();
+        // The applications' own entries are not part of this program yet,
+        // so a shortcut of an application finds no installed file.
+        if (type == 2 || has_app) continue;
+        std::u16string target;
+        if (!JoinPath(options_->printer_driver_folder, &target, program, kMaxPath) || !PathExists(target, false))
+          continue;
+        std::u16string folder = g.base_folder;
+        if (!g.group.empty()) PathAppendRelative(&folder, g.group);
+        CPtrArrayEx created;
+        CreateFolderPath(folder, &created);
+        for (std::size_t i = 0; i < created.GetSize(); ++i)
+          reg.EntryCreatedDirectory(std::u16string(created.StringAt(i)), options_->uninstall_key);
+        std::u16string file = folder;
+        PathAppendRelative(&file, *s.name);
+        ReplaceExtension(&file, u".lnk");
+        res = CreateShortcut(target, arguments.empty() ? nullptr : arguments.c_str(), file,
+                             s.description ? s.description->c_str() : nullptr,
+                             s.icon_file ? s.icon_file->c_str() : nullptr, static_cast<int>(s.icon_index));
+        if (log_) log_->Step(kClass, "SetProgman", "%s:%d", U8(file).c_str(), res);
+        if (res && !(options_->switch_flags & kSwNoPopup)) {
+          bool seen = false;
+          for (const std::u16string& o : opened) seen = seen || zel::EqualsNoCase(o, folder);
+          if (!seen) {
+            opened.push_back(folder);
+            const std::u16string shown = PathText(FsPath(folder));
+            ui::ShellExecuteW(nullptr, u"open", shown.c_str(), nullptr, nullptr, ui::SW_SHOW);
+          }
+        }
+      }
+    }
+  }
+  if (log_) log_->PublicOut(kClass, "SetProgman", "%d", res);
   return res;
 }
 

@@ -81,6 +81,8 @@ class CPrinter {
   int AddRegistry(std::uint16_t timing);
   int EntryUninstallFilesEx();
   int EntryUninstallSettings();
+  // Shortcuts of [progman] (0), [progman.final] (1) or [progman.url] (2).
+  int SetProgman(int type);
 
   void SetMainWindow(void* window) { main_window_ = window; }
 

@@ -4,9 +4,12 @@
 // printer data, the registry and the caller's messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/named_objects.h"
@@ -298,5 +301,82 @@ class PackageRoute : public InstallSequence {
 
 TEST_F(PackageRoute, DevicePresentGetsItsQueue) { RunWithDevice(true); }
 TEST_F(PackageRoute, DeviceAbsentIsMarkedForReinstall) { RunWithDevice(false); }
+
+// Start-menu shortcuts of [progman]: link files in the common programs
+// folder naming the installed program, each folder opened once for the
+// user unless NOPOPUP; an address shortcut needs an application and makes
+// none here.
+TEST_F(InstallSequence, Shortcuts) {
+  constexpr char kProgman[] =
+      "[progman]\r\n"
+      "\"NORVO QM-8200\"=\"NORVO QM-8200\",,,\"3/libStudioDriverUi64.so\",\"QM-8200 Settings\",\"Settings\",,0,,"
+      "\"3/QM8200.ini\",\"QM-8200 Notes\",\"Notes\",,0\r\n"
+      "[progman.url]\r\n"
+      "\"NORVO QM-8200\"=\"NORVO QM-8200\",,,\"http://127.0.0.1/\",\"QM-8200 Web\",\"Web\",,0\r\n";
+  zel::test::WriteFile(setup_ / "nvsetup.eif", std::string(kScript) + kProgman);
+  // A recorder stands in for the desktop's folder viewer.
+  const fs::path tools = root_.path() / "tools";
+  fs::create_directories(tools);
+  fs::copy_file(zel::test::BinDir() / "arg_recorder", tools / "xdg-open");
+  const fs::path record = root_.path() / "xdg-open.txt";
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (tools.string() + ":" + old_path).c_str(), 1);
+  setenv("ZEL_ARG_RECORD", record.string().c_str(), 1);
+
+  struct Case {
+    const char* name;
+    bool popup;
+  } cases[] = {{"with popup", true}, {"NOPOPUP", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove(record, ec);
+    std::vector<std::string> args{"/P:NORVO QM-8200", "/NODISP", "/APD", "/APC:QM-8200 Photos", "/PPN:QMPHOTOS",
+                                  "/NOLA", "/LOG:4"};
+    if (!c.popup) args.push_back("/NOPOPUP");
+    for (const fs::path& p : fs::recursive_directory_iterator(root_.path() / "ProgramData", ec))
+      if (p.extension() == ".lnk") fs::remove(p, ec);
+    EXPECT_EQ(Run(args), 0) << SetupLog();
+    std::vector<fs::path> links, urls;
+    for (const fs::path& p : fs::recursive_directory_iterator(root_.path(), ec)) {
+      if (p.extension() == ".lnk") links.push_back(p);
+      if (p.extension() == ".url") urls.push_back(p);
+    }
+    std::sort(links.begin(), links.end());
+    ASSERT_EQ(links.size(), 2u) << SetupLog();
+    EXPECT_TRUE(urls.empty());
+    EXPECT_EQ(links[0].filename(), "QM-8200 Notes.lnk");
+    EXPECT_EQ(links[1].filename(), "QM-8200 Settings.lnk");
+    EXPECT_EQ(links[0].parent_path().filename(), "NORVO QM-8200");
+    // The link's target as an independent reader sees it.
+    std::string out;
+    zel::SpawnOptions opts;
+    opts.stderr_to_stdout = true;
+    ASSERT_EQ(zel::RunProcess({"python3",
+                               (zel::test::SourceDir() / "setup/driverwizard/common/tests/read_shell_link.py").string(),
+                               links[1].string()},
+                              &out, std::chrono::seconds(30), opts),
+              0)
+        << out;
+    EXPECT_NE(out.find("Target: " + (root_.path() / "Windows/System32/spool/drivers/x64/3/libStudioDriverUi64.so").string()),
+              std::string::npos)
+        << out;
+    // The viewer runs on its own: its record comes when it has started.
+    if (c.popup) {
+      zel::test::WaitFor([&] { return fs::exists(record) && zel::test::ReadFile(record).size() > 10; },
+                         std::chrono::seconds(20));
+    } else {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    const std::string opened = fs::exists(record) ? zel::test::ReadFile(record) : "";
+    if (c.popup) {
+      EXPECT_EQ(opened, "xdg-open\n" + links[0].parent_path().string() + "\n\n") << opened;
+    } else {
+      EXPECT_EQ(opened, "");
+    }
+  }
+  setenv("PATH", old_path.c_str(), 1);
+  unsetenv("ZEL_ARG_RECORD");
+}
 
 }  // namespace
