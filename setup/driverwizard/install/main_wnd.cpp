@@ -13,6 +13,7 @@
 #include "setup/driverwizard/app/setup_options.h"
 #include "setup/driverwizard/common/cmn_func.h"
 #include "setup/driverwizard/common/text_functions.h"
+#include "setup/driverwizard/install/kick_module.h"
 #include "setup/driverwizard/install/printer.h"
 #include "setup/driverwizard/log/log_file.h"
 #include "setup/driverwizard/registry/registry_if.h"
@@ -27,6 +28,9 @@ namespace ui = zel::ui;
 constexpr const char* kClass = "CMainWnd";
 constexpr char kInstallerMutex[] = "Global\\NorvoPrinterInstaller";
 constexpr char kBusyMarker[] = "Global\\NorvoOmataseMutex";
+// State bit: a kick module's error message is up; steps wait.
+constexpr std::uint32_t kStDeferMessages = 0x100000;
+constexpr unsigned kMsgModuleCompletion = 0x7FF1;
 
 std::string U8(std::u16string_view t) { return zel::ToUtf8(t); }
 
@@ -83,7 +87,14 @@ void CMainWnd::Fail(std::uint16_t number, const char* reason, const char16_t* te
 }
 
 ui::LRESULT CMainWnd::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
+  if ((options_->state_flags & kStDeferMessages) && msg >= ui::WM_USER) {
+    deferred_.push_back({msg, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(l)});
+    return 0;
+  }
   switch (msg) {
+    case kMsgNextKickModule: OnNextKickModule(w, l); return 0;
+    case kMsgCompleteKickModule: OnCompleteKickModule(w, l); return 0;
+    case kMsgModuleCompletion: return OnOutputKickModuleMessage(w, l);
     case ui::WM_CLOSE: OnClose(); return 0;
     case kMsgSetInfoDlgMsg:
     case kMsgSetInfoDlgWnd:
@@ -313,10 +324,127 @@ bool CMainWnd::KickModule(bool before) {
       SendPrinterName();
     }
   }
-  // The modules' own threads are not part of this program yet: none starts.
-  if (any_module && log_) log_->Step(kClass, "KickModule", "%s", "起動しないモジュールがあります");
-  if (log_) log_->PrivateOut(kClass, "KickModule", "%d", 0);
-  return false;
+  // Groups with modules to run, each on its own threads, in group order.
+  auto& phase = before ? pre_modules_ : post_modules_;
+  phase.clear();
+  for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+    KickModuleRecord run;
+    run.flags = groups[gi].flags;
+    for (const ModuleEntry& m : groups[gi].modules) {
+      const std::u16string file = m.file.value_or(u"");
+      const bool deviceop = zel::EqualsNoCase(file, u"deviceop.exe");
+      if (deviceop ? status_set : options_->q_list.FindString(file, true) != 0) continue;
+      ModuleEntry filled = m;
+      if (filled.command_line) e->FillKickOptions(&*filled.command_line);
+      run.modules.push_back(std::move(filled));
+    }
+    if (run.modules.empty()) continue;
+    phase.push_back(std::make_unique<CKickModule>(options_, log_, m_hWnd, std::move(run),
+                                                  static_cast<std::uint32_t>(phase.size()),
+                                                  before ? kKickBefore : 0));
+  }
+  const bool started = !phase.empty();
+  if (started) ResumeFrom(phase, 0);
+  if (log_) log_->PrivateOut(kClass, "KickModule", "%d", started ? 1 : 0);
+  return started;
+}
+
+void CMainWnd::ResumeFrom(std::vector<std::unique_ptr<CKickModule>>& groups, std::size_t index) {
+  for (std::size_t i = index; i < groups.size(); ++i) {
+    if (!groups[i]) continue;
+    groups[i]->Resume();
+    if (!(groups[i]->Flags() & kKickAllAtOnce)) break;
+  }
+}
+
+void CMainWnd::PhaseEnded(bool before) {
+  if (before) {
+    Next(kMsgApplicationInstall);
+  } else {
+    Next(kMsgEntryAddRegistry, 1);
+  }
+}
+
+void CMainWnd::OnNextKickModule(ui::WPARAM index, ui::LPARAM bits) {
+  if (log_) log_->PrivateIn(kClass, "OnNextKickModule", "%d,%d", static_cast<int>(index), static_cast<int>(bits));
+  const bool before = (bits & kKickBefore) != 0;
+  auto& phase = before ? pre_modules_ : post_modules_;
+  if (index >= phase.size() || !phase[index]) return;
+  CPrinter* e = Selected();
+  for (const ModuleEntry& m : phase[index]->Record().modules)
+    if (e && zel::EqualsNoCase(m.file.value_or(u""), u"deviceop.exe")) {
+      SendDeviceOpOption(e->inf_path);
+      SendPrinterName();
+    }
+  phase[index].reset();
+  bool left = false;
+  for (const auto& g : phase) left = left || g != nullptr;
+  if (!left) {
+    phase.clear();
+    PhaseEnded(before);
+    return;
+  }
+  ResumeFrom(phase, index + 1);
+}
+
+void CMainWnd::OnCompleteKickModule(ui::WPARAM index, ui::LPARAM bits) {
+  if (log_) log_->PrivateIn(kClass, "OnCompleteKickModule", "%d,%d", static_cast<int>(index), static_cast<int>(bits));
+  const bool before = (bits & kKickBefore) != 0;
+  auto& phase = before ? pre_modules_ : post_modules_;
+  if (index >= phase.size()) return;
+  const bool last = index + 1 == phase.size();
+  phase[index].reset();
+  bool left = false;
+  for (const auto& g : phase) left = left || g != nullptr;
+  if (!left) phase.clear();
+  if (last) PhaseEnded(before);
+}
+
+int CMainWnd::OnOutputKickModuleMessage(ui::WPARAM w, ui::LPARAM l) {
+  if (log_) log_->PrivateIn(kClass, "OnOutputKickModuleMessage", "%d,%d", static_cast<int>(w), static_cast<int>(l));
+  std::u16string name;
+  GetFileNameOfPath(&name, kick_module_name_);
+  const bool deviceop = zel::EqualsNoCase(name, u"deviceop.exe");
+  CPrinter* e = Selected();
+  switch (w) {
+    case 1:
+    case 2:
+      if (deviceop && e) e->flags |= kPrnInstalled;
+      if (w == 2) options_->state_flags |= kStRestartApplications;
+      break;
+    case 3: {
+      // While the message is up, the steps that arrive wait.
+      options_->state_flags |= kStDeferMessages;
+      const std::u16string number = zel::ToUtf16(std::to_string(static_cast<long>(l)));
+      options_->MessageById(450, ui::MB_ICONEXCLAMATION, m_hWnd, number.c_str(), name.c_str());
+      options_->state_flags &= ~kStDeferMessages;
+      std::vector<Deferred> waiting;
+      waiting.swap(deferred_);
+      for (const Deferred& d : waiting) PostMessage(d.msg, d.w, d.l);
+      break;
+    }
+    case 5: {
+      const auto number = static_cast<std::uint16_t>(l & 0xFFFF);
+      const auto type = static_cast<std::uint32_t>((l >> 16) & 0xFFFF);
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%#x", number);
+      const std::string text = hex;
+      if (options_->QuietInstall() && !text.empty() && text.back() == '0') {
+        options_->state_flags |= kStNoMoreMessages;
+      } else {
+        options_->SetFinalMessage(number, type, nullptr);
+        options_->state_flags |= kStFinalFixed;
+      }
+      break;
+    }
+    case 102:
+      options_->SetFinalMessage(static_cast<std::uint16_t>(l & 0xFFFF), static_cast<std::uint32_t>((l >> 16) & 0xFFFF),
+                                nullptr);
+      options_->state_flags |= kStNoMoreMessages;
+      break;
+    default: break;
+  }
+  return 1;
 }
 
 void CMainWnd::OnApplicationInstall() {

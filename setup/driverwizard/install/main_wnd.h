@@ -16,6 +16,7 @@ class CSetupOptions;
 class CLogFile;
 class CScriptFileIF;
 class CPrinter;
+class CKickModule;
 
 // The window class of the main window.
 inline constexpr char16_t kMainWndClass[] = u"com.norvo.qm8200.DriverWizard";
@@ -87,6 +88,9 @@ class CMainWnd : public zel::ui::CWnd {
   void SendPrinterName();
   void SendDeviceOpOption(const std::u16string& inf);
   void SendDeviceOpStatus(std::uint32_t status);
+  void OnNextKickModule(zel::ui::WPARAM index, zel::ui::LPARAM bits);
+  void OnCompleteKickModule(zel::ui::WPARAM index, zel::ui::LPARAM bits);
+  int OnOutputKickModuleMessage(zel::ui::WPARAM w, zel::ui::LPARAM l);
 
  private:
   CPrinter* Selected() const;
@@ -101,6 +105,16 @@ class CMainWnd : public zel::ui::CWnd {
   CLogFile* log_;
   CScriptFileIF* script_;
   std::unique_ptr<zel::NamedMutex> installer_mutex_;
+  // Resumes the groups from index on while each one is not waited for.
+  void ResumeFrom(std::vector<std::unique_ptr<CKickModule>>& groups, std::size_t index);
+  void PhaseEnded(bool before);
+
+  std::vector<std::unique_ptr<CKickModule>> post_modules_;
+  std::vector<std::unique_ptr<CKickModule>> pre_modules_;
+  struct Deferred {
+    std::uint32_t msg, w, l;
+  };
+  std::vector<Deferred> deferred_;
   std::u16string kick_module_name_;
   bool busy_marker_waited_ = false;
   bool closed_ = false;

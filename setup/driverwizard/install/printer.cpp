@@ -2,6 +2,7 @@
 
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "platform/user_locale.h"
 #include "platform/ui/dialogs/shell_open.h"
 #include "platform/ui/window/messages.h"
 #include "setup/driverwizard/app/setup_options.h"
@@ -510,6 +511,44 @@ int CPrinter::SetProgman(int type) {
   }
   if (log_) log_->PublicOut(kClass, "SetProgman", "%d", res);
   return res;
+}
+
+void CPrinter::FillKickOptions(std::u16string* text) {
+  if (text == nullptr) return;
+  // The text after a keyword up to the first blank outside quotes.
+  auto cut_value = [&](std::size_t from) {
+    bool quoted = false;
+    std::size_t end = from;
+    for (; end < text->size(); ++end) {
+      const char16_t c = (*text)[end];
+      if (c == u'"') quoted = !quoted;
+      if (!quoted && (c == u' ' || c == u'\t')) break;
+    }
+    text->erase(from, end - from);
+  };
+  auto insert = [&](const char16_t* keyword, bool replace, const std::u16string& value) {
+    const std::size_t at = text->find(keyword);
+    if (at == std::u16string::npos) return;
+    const std::size_t after = at + std::char_traits<char16_t>::length(keyword);
+    if (replace) cut_value(after);
+    text->insert(after, value);
+  };
+  char hex[32];
+  insert(u"/DRV", false, u":\"" + driver_name + u"\"");
+  if (text->find(u"/INF") != std::u16string::npos) {
+    FindInstalledOemInf();
+    insert(u"/INF", true, u":\"" + (oem_inf_path.empty() ? package_path : oem_inf_path) + u"\"");
+  }
+  insert(u"/DEV", false, u":\"" + GetPrinterName() + u"\"");
+  const unsigned language = (options_->switch_flags & kSwLid) ? options_->language : zel::UserLanguageId();
+  std::snprintf(hex, sizeof hex, "%#x", language);
+  insert(u"/LANG", false, u":" + zel::ToUtf16(hex));
+  const auto handle = main_window_ ? static_cast<unsigned>(ui::SendMessageW(static_cast<ui::HWND>(main_window_),
+                                                                            kMsgWindowOf, 0, 0))
+                                   : 0u;
+  std::snprintf(hex, sizeof hex, "%#x", handle);
+  insert(u"/W32", true, u":" + zel::ToUtf16(hex));
+  if (log_) log_->Step(kClass, "FillKickOptions", "%s", U8(*text).c_str());
 }
 
 }  // namespace driverwizard

@@ -81,6 +81,8 @@ class CPrinter {
   int AddRegistry(std::uint16_t timing);
   int EntryUninstallFilesEx();
   int EntryUninstallSettings();
+  // Fills /DRV, /INF, /DEV, /LANG and /W32 of a module's command line.
+  void FillKickOptions(std::u16string* text);
   // Shortcuts of [progman] (0), [progman.final] (1) or [progman.url] (2).
   int SetProgman(int type);
 
