@@ -379,4 +379,61 @@ TEST_F(InstallSequence, Shortcuts) {
   unsetenv("ZEL_ARG_RECORD");
 }
 
+// The programs of [prekickmodule] and [kickmodule]: recorders that log
+// their argument vectors, in the order the groups start them.
+TEST_F(InstallSequence, KickModules) {
+  constexpr char kModules[] =
+      "[prekickmodule]\r\n"
+      "\"NORVO QM-8200\"=0,\",pre1,/DRV /INF:old /DEV\",\",pre2,/LANG /W32:0\"\r\n"
+      "[kickmodule]\r\n"
+      "\"NORVO QM-8200\"=1,\",all1\",\",all2\",\",all3\"\r\n"
+      "\"NORVO QM-8200\"=2,\",post2\",\",appmod,,,photoapp\"\r\n"
+      "\"NORVO QM-8200\"=4,\",post4\"\r\n";
+  zel::test::WriteFile(setup_ / "nvsetup.eif", std::string(kScript) + kModules);
+  for (const char* name : {"pre1", "pre2", "all1", "all2", "all3", "post2", "post4", "appmod"})
+    fs::copy_file(zel::test::BinDir() / "arg_recorder", setup_ / name);
+  const fs::path record = root_.path() / "modules.txt";
+  setenv("ZEL_ARG_RECORD", record.string().c_str(), 1);
+  EXPECT_EQ(Run({"/P:NORVO QM-8200", "/NODISP", "/APD", "/APC:QM-8200 Photos", "/PPN:QMPHOTOS", "/NOLA",
+                 "/LID:0x0409", "/LOG:4"}),
+            0)
+      << SetupLog();
+  unsetenv("ZEL_ARG_RECORD");
+  // Each start: its argument vector, then an empty line.
+  std::vector<std::vector<std::string>> starts(1);
+  std::string text = fs::exists(record) ? zel::test::ReadFile(record) : "";
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = text.substr(at, end - at);
+    if (line.empty()) {
+      starts.emplace_back();
+    } else {
+      starts.back().push_back(line);
+    }
+  }
+  starts.pop_back();
+  std::vector<std::string> names;
+  for (const auto& argv : starts) names.push_back(fs::path(argv.at(0)).filename().string());
+  ASSERT_EQ(names.size(), 7u) << text;
+  EXPECT_EQ(names[0], "pre1");
+  EXPECT_EQ(names[1], "pre2");
+  const std::vector<std::string> rest(names.begin() + 2, names.end());
+  auto at = [&](const char* n) { return std::find(rest.begin(), rest.end(), n) - rest.begin(); };
+  for (const char* n : {"all1", "all2", "all3", "post2", "post4"}) EXPECT_LT(at(n), 5) << n;
+  EXPECT_LT(at("post2"), at("post4"));
+  EXPECT_EQ(std::find(names.begin(), names.end(), "appmod"), names.end());
+  // The placeholders as the module sees them.
+  const auto& pre1 = starts[0];
+  ASSERT_EQ(pre1.size(), 4u) << text;
+  EXPECT_EQ(pre1[1], "/DRV:NORVO QM-8200");
+  EXPECT_EQ(pre1[2].rfind("/INF:", 0), 0u);
+  EXPECT_EQ(pre1[3], "/DEV:QM-8200 Photos");
+  const auto& pre2 = starts[1];
+  ASSERT_EQ(pre2.size(), 3u) << text;
+  EXPECT_EQ(pre2[1], "/LANG:0x409");
+  EXPECT_EQ(pre2[2].rfind("/W32:0x", 0), 0u);
+  EXPECT_NE(pre2[2], "/W32:0x0");
+  // The all-at-once group ends with its own message.
+  EXPECT_NE(SetupLog().find("CMainWnd::OnCompleteKickModule(0,0)"), std::string::npos);
+}
+
 }  // namespace
