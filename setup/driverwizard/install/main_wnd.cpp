@@ -3,9 +3,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/module_loader.h"
 #include "platform/text.h"
+#include "platform/user_locale.h"
 #include "platform/ui/dialogs/message_box.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/window/system_metrics.h"
 #include "platform/ui/window/ui_clock.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_remote.h"
@@ -13,7 +16,9 @@
 #include "setup/driverwizard/app/setup_options.h"
 #include "setup/driverwizard/common/cmn_func.h"
 #include "setup/driverwizard/common/text_functions.h"
+#include "setup/driverwizard/common/fs_path.h"
 #include "setup/driverwizard/install/kick_module.h"
+#include "setup/driverwizard/install/language_dialog.h"
 #include "setup/driverwizard/install/printer.h"
 #include "setup/driverwizard/log/log_file.h"
 #include "setup/driverwizard/registry/registry_if.h"
@@ -210,6 +215,7 @@ int CMainWnd::OnCheckSetup() {
   }
   if ((options_->switch_flags & kSwB) && (e->flags & kPrnQueuePresent)) {
     SendDeviceOpStatus(kDevOpDriverPresent);
+    if (!(options_->switch_flags & kSwNld)) ShowLanguageDlg(0);
     options_->state_flags |= kStNoMoreMessages;
     options_->SetFinalMessage(1125, ui::MB_ICONEXCLAMATION, nullptr);
     options_->exit_code = kExitFailed;
@@ -243,6 +249,14 @@ int CMainWnd::OnWaitBusyMarker() {
 
 void CMainWnd::OnShowLangDlg() {
   if (log_) log_->PrivateIn(kClass, "OnShowLangDlg");
+  if (!(options_->switch_flags & kSwNld) && ShowLanguageDlg(options_->Silent() ? 0 : 5)) {
+    script_->MakeDiscriminationTbl();
+    std::u16string caption;
+    if (script_->IsCustom(&caption) && !caption.empty()) {
+      options_->caption = caption;
+      SetWindowText(caption);
+    }
+  }
   ExitWnd(true);
   if (options_->switch_flags & kSwNola) {
     Next(kMsgKickModule, 1);
@@ -642,6 +656,56 @@ void CMainWnd::SendDeviceOpStatus(std::uint32_t status) {
   if (!CallerNotified()) return;
   ui::SendMessageW(ui::HandleFromId(options_->caller_window), kMsgCallerStatus, 1, status);
   if (log_) log_->Step(kClass, "SendDeviceOpStatus", "%u", status);
+}
+
+bool CMainWnd::ShowLanguageDlg(std::uint32_t mode) {
+  if (log_) log_->PrivateIn(kClass, "ShowLanguageDlg", "%u", mode);
+  CPrinter* e = Selected();
+  std::u16string source;
+  CPtrArrayEx list;
+  bool changed = false;
+  if (e != nullptr && script_ != nullptr && script_->GetLCIDs(e->driver_name, e->script_index, &source, &list)) {
+    std::vector<std::uint32_t> languages;
+    for (std::size_t i = 0; i < list.GetSize(); ++i)
+      languages.push_back(static_cast<std::uint32_t>(ParseNumberText(list.StringAt(i))));
+    const std::uint32_t current =
+        (options_->switch_flags & kSwLid) ? options_->language : zel::UserLanguageId();
+    std::u16string texts[4];
+    texts[0] = options_->caption;
+    script_->GetScriptMsg(572, &texts[1]);
+    script_->GetScriptMsg(573, &texts[2]);
+    script_->GetScriptMsg(500, &texts[3]);
+    const char16_t* text_ptrs[4] = {texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), texts[3].c_str()};
+    const LanguageDialogRecord record{1,
+                                      static_cast<std::uint32_t>(ui::IdOfHandle(m_hWnd)),
+                                      current,
+                                      source.c_str(),
+                                      mode,
+                                      static_cast<std::uint32_t>(languages.size()),
+                                      languages.data(),
+                                      4,
+                                      text_ptrs};
+    std::u16string module_name, path;
+    script_->GetScriptMsg(570, &module_name);
+    JoinPath(options_->program_folder, &path, module_name, 260);
+    if (zel::ModuleHandle module = zel::LoadModule(FsPath(path))) {
+      auto call = zel::GetModuleFunction<DriverInstallExtensionFn>(module, "DriverInstallExtensionW");
+      std::uint32_t chosen = current;
+      if (call != nullptr && call(module, 1, &record, &chosen) == 0 && chosen != current) {
+        const unsigned primary = chosen & 0x3FF;
+        const bool right_to_left = primary == 0x01 || primary == 0x29;
+        if (!right_to_left || ui::GetSystemMetrics(74) != 0) {
+          if (log_) log_->Message("インストール言語が変更されました。LCID=0x%08lX", static_cast<unsigned long>(chosen));
+          options_->language = static_cast<std::uint16_t>(chosen);
+          options_->switch_flags |= kSwLid;
+          changed = true;
+        }
+      }
+      zel::FreeModule(module);
+    }
+  }
+  if (log_) log_->PrivateOut(kClass, "ShowLanguageDlg", "%d", changed ? 1 : 0);
+  return changed;
 }
 
 }  // namespace driverwizard

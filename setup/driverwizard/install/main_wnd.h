@@ -85,6 +85,8 @@ class CMainWnd : public zel::ui::CWnd {
   int OnDuplicationError();
 
   bool KickModule(bool before);
+  // The language module's choice; true when the run's language changed.
+  bool ShowLanguageDlg(std::uint32_t mode);
   void SendPrinterName();
   void SendDeviceOpOption(const std::u16string& inf);
   void SendDeviceOpStatus(std::uint32_t status);

@@ -436,4 +436,44 @@ TEST_F(InstallSequence, KickModules) {
   EXPECT_NE(SetupLog().find("CMainWnd::OnCompleteKickModule(0,0)"), std::string::npos);
 }
 
+// The language module's choice changes the run's language; NLD asks no
+// module.
+TEST_F(InstallSequence, LanguageChoice) {
+  constexpr char kLanguages[] =
+      "[lcidslist]\r\n"
+      "\"NORVO QM-8200\"=0x0409,0x0411\r\n"
+      "[lcidstore]\r\n"
+      "\"NORVO QM-8200\"=\"SOFTWARE\\Norvo\\QM-8200 Language\"\r\n";
+  zel::test::WriteFile(setup_ / "nvsetup.eif", std::string(kScript) + kLanguages);
+  fs::copy_file(zel::test::LibDir() / "NV_DLSDLG.so", setup_ / "NV_DLSDLG.so");
+  const fs::path fixtures = root_.path() / "fixtures";
+  fs::create_directories(fixtures);
+  zel::test::WriteFile(fixtures / "LanguageDialog.ini", "[Dialog]\nLanguage=0x0411\n");
+  struct Case {
+    const char* name;
+    bool nld;
+  } cases[] = {{"module asked", false}, {"NLD", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove(fixtures / "LanguageDialog.log", ec);
+    std::vector<std::string> args{"/P:NORVO QM-8200", "/NODISP", "/APD", "/APC:QM-8200 Photos", "/PPN:QMPHOTOS",
+                                  "/NOLA", "/LID:0x0409", "/LOG:4"};
+    if (c.nld) args.push_back("/NLD");
+    EXPECT_EQ(Run(args), 0) << SetupLog();
+    const std::string log = SetupLog();
+    const std::string calls =
+        fs::exists(fixtures / "LanguageDialog.log") ? zel::test::ReadFile(fixtures / "LanguageDialog.log") : "";
+    if (c.nld) {
+      EXPECT_EQ(calls, "");
+      EXPECT_EQ(log.find("インストール言語が変更されました。"), std::string::npos);
+    } else {
+      EXPECT_EQ(calls,
+                "DriverInstallExtensionW 1 current=1033 source=SOFTWARE\\Norvo\\QM-8200 Language mode=0 "
+                "languages=1033,1041 texts=Setup|Select a language|Language|OK\n");
+      EXPECT_NE(log.find("インストール言語が変更されました。LCID=0x00000411"), std::string::npos) << log;
+    }
+  }
+}
+
 }  // namespace
