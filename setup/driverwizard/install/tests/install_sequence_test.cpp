@@ -476,4 +476,32 @@ TEST_F(InstallSequence, LanguageChoice) {
   }
 }
 
+// A second start while a run installs hands over to it: the running one
+// comes to the front, the second ends at once with status 1; the instance
+// file goes with the first.
+TEST_F(InstallSequence, SecondStartWhileRunning) {
+  std::vector<std::string> argv{(setup_ / "DriverWizard").string(), "/P:NORVO QM-8200", "/NODISP", "/APD",
+                                "/APC:QM-8200 Photos", "/PPN:QMPHOTOS", "/NOLA", "/LOG:4"};
+  const fs::path instance = root_.path() / "ProgramData" / "Microsoft" / "Windows" / "Templates" / "hwnd.tmp";
+  // The machine's common templates folder, where the running setup names
+  // its window.
+  fs::create_directories(instance.parent_path());
+  const pid_t first = zel::SpawnProcess(argv);
+  ASSERT_GT(first, 0);
+  // The first run is in its steps once its log names the driver's install.
+  ASSERT_TRUE(zel::test::WaitFor([&] { return SetupLog().find("CPrinter::InstallDriver()") != std::string::npos; },
+                                 std::chrono::seconds(60)));
+  EXPECT_TRUE(fs::exists(instance));
+  const pid_t second = zel::SpawnProcess({(setup_ / "DriverWizard").string(), "/P:NORVO QM-8200", "/NODISP"});
+  ASSERT_GT(second, 0);
+  const std::optional<int> handed = zel::WaitProcess(second, std::chrono::seconds(30));
+  ASSERT_TRUE(handed.has_value());
+  EXPECT_EQ(*handed, 1);
+  const std::optional<int> status = zel::WaitProcess(first, std::chrono::seconds(120));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0) << SetupLog();
+  EXPECT_NE(SetupLog().find("CMainWnd::OnDuplicationError()"), std::string::npos);
+  EXPECT_FALSE(fs::exists(instance));
+}
+
 }  // namespace
