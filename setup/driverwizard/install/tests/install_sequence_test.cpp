@@ -494,7 +494,9 @@ TEST_F(InstallSequence, SecondStartWhileRunning) {
   EXPECT_TRUE(fs::exists(instance));
   const pid_t second = zel::SpawnProcess({(setup_ / "DriverWizard").string(), "/P:NORVO QM-8200", "/NODISP"});
   ASSERT_GT(second, 0);
-  const std::optional<int> handed = zel::WaitProcess(second, std::chrono::seconds(30));
+  // The running setup answers when its thread takes the message; a step
+  // that waits for the package library answers when that call returns.
+  const std::optional<int> handed = zel::WaitProcess(second, std::chrono::seconds(120));
   ASSERT_TRUE(handed.has_value());
   EXPECT_EQ(*handed, 1);
   const std::optional<int> status = zel::WaitProcess(first, std::chrono::seconds(120));
