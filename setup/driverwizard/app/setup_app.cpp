@@ -20,6 +20,8 @@
 #include "setup/driverwizard/common/cmn_func.h"
 #include "setup/driverwizard/common/fs_path.h"
 #include "setup/driverwizard/common/text_functions.h"
+#include "setup/driverwizard/install/install_data.h"
+#include "setup/driverwizard/install/main_wnd.h"
 
 namespace driverwizard {
 namespace {
@@ -63,6 +65,8 @@ CSetupApp::CSetupApp(std::u16string command_line)
       script_(std::make_unique<CScriptFileIF>(options_.get(), log_.get())) {}
 
 CSetupApp::~CSetupApp() {
+  if (wnd_ && wnd_->m_hWnd) wnd_->DestroyWindow();
+  wnd_.reset();
   SetAppContext(CmnContext{});
 }
 
@@ -155,6 +159,10 @@ bool CSetupApp::InitInstance() {
 
   // 15 to 17.
   EntryMyApp();
+  if (!options_->Removal()) {
+    CInstallData data(options_.get(), log_.get(), script_.get());
+    if (!data.CreateInstData()) return Fail(1100, "インストール対象がない");
+  }
   ui::SendMessageW(static_cast<ui::HWND>(main_window_), kMsgInitMainWnd, 0, 0);
   return true;
 }
@@ -299,8 +307,13 @@ void CSetupApp::ReleaseMyApp() {
 
 bool CSetupApp::CreateMainWnd() {
   log_->PrivateIn(kClass, "CreateMainWnd");
-  // The main window and its sequence are not part of this program yet.
-  const bool made = (options_->state_flags & kStWindowMade) != 0;
+  // The removal sequence is not part of this program yet.
+  bool made = false;
+  if (!options_->Removal()) {
+    wnd_ = std::make_unique<CMainWnd>(options_.get(), log_.get(), script_.get());
+    made = wnd_->Create();
+  }
+  if (made) main_window_ = wnd_->m_hWnd;
   log_->PrivateOut(kClass, "CreateMainWnd", "%d", made ? 1 : 0);
   return made;
 }

@@ -24,6 +24,8 @@ inline constexpr unsigned kMsgCallerCompletion = 0x7FF1;
 // Name of the file that holds the running setup's main window.
 inline constexpr char16_t kInstanceFileName[] = u"hwnd.tmp";
 
+class CMainWnd;
+
 class CSetupApp {
  public:
   // The command line in the program's form (switches after the program).
@@ -70,6 +72,7 @@ class CSetupApp {
   bool handed_over_ = false;
   std::unique_ptr<zel::NamedMutex> installer_mutex_;
   void* main_window_ = nullptr;
+  std::unique_ptr<CMainWnd> wnd_;
 };
 
 // The program's start: the application's whole life with its message loop.

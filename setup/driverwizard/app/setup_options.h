@@ -3,14 +3,17 @@
 // run sees the switches, the state of the run, its folders and its final
 // message.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "setup/driverwizard/common/ptr_array_ex.h"
 
 namespace driverwizard {
 
 class CScriptFileIF;
+class CPrinter;
 
 // Switch flags.
 inline constexpr std::uint32_t kSwApd = 0x1;
@@ -141,6 +144,8 @@ class CSetupOptions {
   std::u16string common_appdata;
   std::u16string instance_name;
   CScriptFileIF* script = nullptr;
+  // The printer entries of the run, in creation order.
+  std::vector<std::shared_ptr<CPrinter>> printers;
   // The main window (for message boxes of the record), once it exists.
   void* main_window = nullptr;
 };

@@ -436,7 +436,10 @@ pid_t StartProcess(std::u16string_view program, std::u16string_view arguments) {
   while (!args.empty() && (args.front() == u' ' || args.front() == u'\t')) args.remove_prefix(1);
   while (!args.empty() && (args.back() == u' ' || args.back() == u'\t')) args.remove_suffix(1);
   std::vector<std::string> argv{FsPath(program).string()};
-  for (std::string& a : zel::SplitCommandLine(zel::ToUtf8(args))) argv.push_back(std::move(a));
+  // The split takes its first word as the program's name, which keeps its
+  // quotes: the arguments follow a stand-in name.
+  std::vector<std::string> split = zel::SplitCommandLine("x " + zel::ToUtf8(args));
+  for (std::size_t i = 1; i < split.size(); ++i) argv.push_back(std::move(split[i]));
   zel::SpawnOptions opts;
   opts.working_dir = FsPath(folder).string();
   const pid_t pid = zel::SpawnProcess(argv, opts);

@@ -134,7 +134,7 @@ TEST_F(DriverWizardRun, SilentRunEndsAtTheMainWindowAndTellsTheCaller) {
   const RunResult r = Run({"/F:" + script.string(), "/LOG:4", "/NODISP", "/P", "/CDI", CallerSwitch()});
   EXPECT_EQ(r.status, 2);
   ASSERT_EQ(r.completions.size(), 1u);
-  EXPECT_EQ(r.completions[0], std::make_pair(3ul, 1118l));
+  EXPECT_EQ(r.completions[0], std::make_pair(3ul, 1100l));
   // The log moved to the company's folder; the neutral one is gone.
   EXPECT_FALSE(fs::exists(NeutralLog()));
   std::string out;
@@ -261,9 +261,9 @@ TEST_F(DriverWizardRun, StartFailures) {
   } cases[] = {
       {"no script", nullptr, false, {}, 1101, "セットアップスクリプトが開けない", false},
       {"IA64", u"IA64", true, {}, 1124, "OS:IA64bit", true},
-      {"AMD64", u"AMD64", true, {}, 1118, "OS:32bit", true},
-      {"x86", u"x86", true, {}, 1118, "OS:32bit", true},
-      {"unset", nullptr, true, {}, 1118, "OS:32bit", true},
+      {"AMD64", u"AMD64", true, {}, 1100, "OS:32bit", true},
+      {"x86", u"x86", true, {}, 1100, "OS:32bit", true},
+      {"unset", nullptr, true, {}, 1100, "OS:32bit", true},
       {"old system", nullptr, true, {"/OSID:2.4.0"}, 1124, "MajorVer=4", true},
       {"not NT", nullptr, true, {"/OSID:1.6.1"}, 1124, "OS:Platform=1", true},
   };
@@ -327,7 +327,7 @@ TEST_F(DriverWizardRun, SecondStartHandsOverToTheRunningSetup) {
   EXPECT_EQ(status.value_or(-1), 2);
   EXPECT_EQ(g_duplicates, 1);
   ASSERT_EQ(g_completions.size(), 1u);
-  EXPECT_EQ(g_completions[0], std::make_pair(3ul, 1118l));
+  EXPECT_EQ(g_completions[0], std::make_pair(3ul, 1100l));
 }
 
 TEST_F(DriverWizardRun, NotAnAdministrator) {

@@ -15,6 +15,8 @@
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_remote.h"
+#include "platform/spooler.h"
+#include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
 // Xlib's macros come last.
@@ -71,8 +73,8 @@ TEST(DriverWizardXvfb, StartFailureShowsTheBoxOfTheLanguage) {
     const char* png;
   } cases[] = {
       {"/LID:0x0411", false, 1101, "Setup", "driverwizard-1101.png"},
-      {"/LID:0x0409", true, 1118, "Setup", "driverwizard-1118-en.png"},
-      {"/LID:0x0411", true, 1118, "NORVO セットアップ ユーティリティー", "driverwizard-1118-ja.png"},
+      {"/LID:0x0409", true, 1100, "Setup", "driverwizard-1100-en.png"},
+      {"/LID:0x0411", true, 1100, "NORVO セットアップ ユーティリティー", "driverwizard-1100-ja.png"},
   };
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.language);
@@ -118,6 +120,77 @@ TEST(DriverWizardXvfb, StartFailureShowsTheBoxOfTheLanguage) {
   }
   XCloseDisplay(display);
   ui::DestroyWindow(caller);
+}
+
+// A viewable top-level window titled with the text, other than `other`.
+Window FindOtherTitled(Display* d, const std::string& part, Window other) {
+  Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (!XQueryTree(d, root, &root, &parent, &kids, &n)) return 0;
+  for (unsigned i = 0; i < n && found == 0; ++i) {
+    char* name = nullptr;
+    XWindowAttributes a;
+    if (kids[i] != other && XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable &&
+        XFetchName(d, kids[i], &name) && name) {
+      if (std::string(name).find(part) != std::string::npos) found = kids[i];
+      XFree(name);
+    }
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+// An installation run with the printer named on the command line, outside
+// choice mode and without NODISP: the main window shows while the driver goes in, then the
+// completion box; its OK ends the run as completed.
+TEST(DriverWizardXvfb, InstallationShowsTheWindowAndTheCompletion) {
+  ASSERT_TRUE(ui::DisplayUp());
+  zel::test::StagedRoot root;
+  const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
+  fs::create_directories(setup);
+  for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
+    fs::copy_file(zel::test::BinDir() / name, setup / name);
+  fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup / "NV_DIFX01.so");
+  zel::test::WriteFile(setup / "nvsetup.eif",
+                       "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
+                       "nt61printer.inf=\"..\",\"QM8200.inf\"\r\napplication=photoapp\r\n"
+                       "caption=\"NORVO QM-8200 Setup\"\r\n[photoapp]\r\n\"NORVO QM-8200\"=1\r\n");
+  ASSERT_TRUE(zel::spooler::AddPort(u"QMPHOTOS", u"/dev/null"));
+  ui::IgnoreXErrors();
+  Display* display = ui::OpenDisplayWithin();
+  ASSERT_NE(display, nullptr);
+  // Not in choice mode: the pages are not needed, the package route runs.
+  const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/P:NORVO QM-8200", "/NOLA"});
+  ASSERT_GT(pid, 0);
+  const std::string caption = "NORVO QM-8200 Setup";
+  Window main = 0;
+  ASSERT_TRUE(ui::WaitFor([&] { return (main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+  Window box = 0;
+  ASSERT_TRUE(ui::WaitFor([&] { return (box = FindOtherTitled(display, caption, main)) != 0; }, 120s));
+  EXPECT_TRUE(ui::WaitForSettled(display, box));
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> pixels = ui::XWindowPixels(display, box, &w, &h);
+  ASSERT_FALSE(pixels.empty());
+  std::size_t dark = 0;
+  for (std::uint32_t p : pixels)
+    if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 150) ++dark;
+  EXPECT_GT(dark, 100u);
+  if (const auto png = Dump("driverwizard-install-done.png"); !png.empty())
+    EXPECT_EQ(ui::DumpXWindowPng(display, box, png), 0);
+  std::optional<int> status;
+  ASSERT_TRUE(zel::test::WaitFor([&] {
+    ui::SendDeleteWindow(display, box);
+    ui::WaitMessageFor(20);
+    ui::PumpUntilIdle();
+    if (!status) status = zel::WaitProcess(pid, 200ms);
+    return status.has_value();
+  }, 60s));
+  ui::PumpUntilIdle();
+  // The process's status tells the completion (the caller window of this
+  // process serves the first test's root only).
+  EXPECT_EQ(*status, 0);
+  XCloseDisplay(display);
 }
 
 }  // namespace

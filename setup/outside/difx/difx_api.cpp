@@ -222,7 +222,10 @@ __attribute__((visibility("default"))) std::uint32_t DriverPackageUninstallW(con
 __attribute__((visibility("default"))) std::uint32_t DriverPackageGetPathW(const char16_t* oem_inf, char16_t* path,
                                                                            std::uint32_t* length) {
   if (!oem_inf || !length) return Done(kErrorInvalidParameter, "DriverPackageGetPath: no INF");
-  const fs::path inf = zel::PathFromU16(oem_inf);
+  fs::path inf = zel::PathFromU16(oem_inf);
+  // A package's own INF names the package published from its bytes.
+  if (!sa::IsOemInf(inf))
+    if (auto published = sa::FindPublished(inf)) inf = published->oem_inf;
   const fs::path store = sa::OemInfStoreFolder(inf);
   const auto original = zel::ProfileGet(sa::PnfOf(inf), u"PNF", u"OriginalInf");
   if (!sa::IsOemInf(inf) || store.empty() || !original)

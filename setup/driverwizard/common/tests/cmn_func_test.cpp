@@ -296,6 +296,12 @@ TEST_F(CmnFuncTest, ProcessesRunInTheirFolder) {
   ASSERT_GT(pid, 0);
   WaitProcessWithPump(pid, nullptr);
   EXPECT_EQ(zel::test::ReadFile(dir / "ran"), dir.string() + "\n2:/install:QM-8200 Lab\n");
+  // A quoted value inside the first argument is grouped like any other.
+  fs::remove(dir / "ran");
+  const pid_t quoted = StartProcess(P(program), u"/DRV:\"NORVO QM-8200\" /W32:0x1");
+  ASSERT_GT(quoted, 0);
+  WaitProcessWithPump(quoted, nullptr);
+  EXPECT_EQ(zel::test::ReadFile(dir / "ran"), dir.string() + "\n2:/DRV:NORVO QM-8200:/W32:0x1\n");
   EXPECT_EQ(StartProcess(P(dir / "missing"), u""), 0);
 }
 
