@@ -353,6 +353,11 @@ TEST_F(ControlPcOnTheNetwork, CheckedPrinterTakesAProductWithItsPages) {
               }),
               0);
   }
+  // The product file LinkHost stored is in the work folder the print server
+  // reads; looked at while the lock holds the product back (once printed,
+  // the print server removes it).
+  const fs::path work = printhub_test::DataFolder(3) / zel::ToUtf8(id);
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(work / (zel::ToUtf8(id) + ".pdct")); }));
   ASSERT_EQ(InOp([&] { return (*pc_)->ZELCom_CIUnlock(&target_, &me_, kPrinter, 1); }), 0);
 
   // The print job took the product from the queue: its job-start notice
@@ -374,9 +379,6 @@ TEST_F(ControlPcOnTheNetwork, CheckedPrinterTakesAProductWithItsPages) {
     return zel::U16Field(reinterpret_cast<const char16_t*>(progress), 64) == id &&
            counts[0] + counts[1] + counts[2] == 2;
   }));
-  // The product file LinkHost stored is in the work folder the print server reads.
-  const fs::path work = printhub_test::DataFolder(3) / zel::ToUtf8(id);
-  EXPECT_TRUE(fs::exists(work / (zel::ToUtf8(id) + ".pdct")));
 }
 
 // Setting the clock, the shut-down order and cancelling a product reach the
