@@ -1,0 +1,14 @@
+#pragma once
+// The file layer libmspack reads and writes through: plain POSIX files, and
+// descriptors the caller already holds, named "\x01fd:<n>" (left open on
+// close). Internal to the cabinet stand-in.
+#include <mspack.h>
+
+#include <string>
+
+namespace zel::cabinet {
+
+mspack_system* PosixMspackSystem();
+std::string DescriptorName(int fd);
+
+}  // namespace zel::cabinet
