@@ -17,6 +17,7 @@
 #include "setup/driverwizard/common/cmn_func.h"
 #include "setup/driverwizard/common/text_functions.h"
 #include "setup/driverwizard/common/fs_path.h"
+#include "setup/driverwizard/install/application.h"
 #include "setup/driverwizard/install/kick_module.h"
 #include "setup/driverwizard/install/language_dialog.h"
 #include "setup/driverwizard/install/printer.h"
@@ -463,8 +464,32 @@ int CMainWnd::OnOutputKickModuleMessage(ui::WPARAM w, ui::LPARAM l) {
 
 void CMainWnd::OnApplicationInstall() {
   if (log_) log_->PrivateIn(kClass, "OnApplicationInstall");
-  // The applications of the entry join the run with their own entries.
-  ExitWnd(true);
+  CPrinter* e = Selected();
+  std::uint16_t failure = 0;
+  if (e != nullptr && e->driver_apps) {
+    for (std::size_t i = 0; i < e->driver_apps->GetSize() && failure == 0; ++i) {
+      CApplication* app = FindApplication(options_, e->driver_apps->StringAt(i));
+      if (app == nullptr || app->Install(e->driver_name.c_str())) {
+        if (app && log_) log_->Step(kClass, "OnApplicationInstall", "%s: %d", U8(app->key_name).c_str(), app->result);
+        continue;
+      }
+      switch (app->result) {
+        case kAppResCommitFailed: failure = 1109; break;
+        case kAppResSourceMissing: failure = 1108; break;
+        case kAppResFolderFailed: failure = 1107; break;
+        case 5: failure = 1122; break;
+        default: break;
+      }
+    }
+  }
+  ExitWnd(failure == 0);
+  if (failure != 0) {
+    if (log_) log_->Message("アプリケーションがインストールできない為処理を中断します。");
+    options_->SetFinalMessage(failure, ui::MB_ICONEXCLAMATION, nullptr);
+    options_->exit_code = kExitFailed;
+    Next(kMsgExitWnd);
+    return;
+  }
   Next(kMsgPrinterInstall);
 }
 
@@ -546,7 +571,21 @@ void CMainWnd::OnSetPrinterData() {
   SendMessage(kMsgSetInfoDlgMsg, 610, 0);
   SendMessage(kMsgShowInfoDlg, 9, 0x40001);
   if (CPrinter* e = Selected()) {
-    if (!(e->flags & kPrnAppOnly) && (e->flags & kPrnDone)) e->SetPrinterData();
+    if (e->flags & kPrnAppOnly) {
+      SetDependentDriver(options_, log_);
+    } else if (e->flags & kPrnDone) {
+      e->SetPrinterData();
+      // The applications installed with the driver: linked to it, their
+      // colour profiles installed for its queues.
+      if (e->driver_apps)
+        for (std::size_t i = 0; i < e->driver_apps->GetSize(); ++i) {
+          SendMessage(kMsgKeepResponsive);
+          CApplication* app = FindApplication(options_, e->driver_apps->StringAt(i));
+          if (app == nullptr || !(app->flags & kAppInstalledNow)) continue;
+          app->LinkPrinterDriver(e->driver_name);
+          app->SetColorProfile(e->driver_name);
+        }
+    }
     e->EntryUninstallFilesEx();
     e->EntryUninstallSettings();
   }
