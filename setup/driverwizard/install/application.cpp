@@ -223,7 +223,7 @@ int CApplication::Install(const char16_t* item) {
       if (!r.source.empty()) AppendPath(&source, r.source);
       const bool whole = it.file == u"*.*";
       if (!whole) AppendPath(&source, it.file);
-      const std::u16string target = whole ? std::u16string() : (it.rename ? *it.rename : it.file);
+      const std::u16string target = whole ? std::u16string() : (it.rename && !it.rename->empty() ? *it.rename : it.file);
       std::u16string description;
       if (!script_->GetDiskSection(script_index, static_cast<std::uint8_t>(it.disk), &description)) description.clear();
       const int n = queue.QueueCopy(source, description, nullptr, 2, destination,
