@@ -14,7 +14,10 @@
 #include "platform/process.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "platform/ui/window/def_window_proc.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
+#include "platform/ui/window/window_remote.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
@@ -24,6 +27,18 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace sp = zel::spooler;
+namespace ui = zel::ui;
+
+// The completions (0x7FF1) the program sends its caller.
+std::vector<std::pair<unsigned long, long>> g_completions;
+
+ui::LRESULT CallerProc(ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
+  if (m == 0x7FF1) {
+    g_completions.emplace_back(static_cast<unsigned long>(w), static_cast<long>(l));
+    return 0;
+  }
+  return ui::DefWindowProcW(h, m, w, l);
+}
 using zel::test::ReadFile;
 using zel::test::WriteFile;
 
@@ -123,21 +138,35 @@ class ApplicationInstall : public ::testing::Test {
     WriteFile(apps_ / "tree" / "two.txt", "two");
     WriteFile(apps_ / "font.dat", "font of the medium");
     WriteFile(apps_ / "manual.txt", "manual of the medium");
+    ui::WNDCLASSEXW c{};
+    c.lpfnWndProc = CallerProc;
+    c.lpszClassName = u"ApplicationSetupCaller";
+    ui::RegisterClassExW(&c);
+    caller_ = ui::CreateWindowExW(0, u"ApplicationSetupCaller", u"caller", ui::WS_POPUP, 0, 0, 10, 10, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(caller_, nullptr);
+    ASSERT_TRUE(ui::ServeWindowMessages());
+    g_completions.clear();
   }
+  void TearDown() override { ui::DestroyWindow(caller_); }
 
   int Run() {
     std::vector<std::string> argv{(setup_ / "DriverWizard").string(), "/P:NORVO QM-8200", "/NODISP", "/APD",
-                                  "/APC:QM-8200 Photos", "/PPN:QMPHOTOS", "/NOLA", "/CDI", "/LOG:4"};
+                                  "/APC:QM-8200 Photos", "/PPN:QMPHOTOS", "/NOLA", "/CDI", "/LOG:4",
+                                  "/W32:" + std::to_string(ui::IdOfHandle(caller_))};
     const pid_t pid = zel::SpawnProcess(argv);
     EXPECT_GT(pid, 0);
     if (pid <= 0) return -1;
     std::optional<int> status;
     zel::test::WaitFor(
         [&] {
-          if (!status) status = zel::WaitProcess(pid, std::chrono::milliseconds(20));
+          ui::WaitMessageFor(20);
+          ui::PumpUntilIdle();
+          if (!status) status = zel::WaitProcess(pid, std::chrono::milliseconds(0));
           return status.has_value();
         },
         std::chrono::seconds(120), std::chrono::milliseconds(0));
+    ui::PumpUntilIdle();
     return status.value_or(-1);
   }
 
@@ -160,8 +189,17 @@ class ApplicationInstall : public ::testing::Test {
 
   fs::path ProgramFiles() const { return root_.path() / "Program Files"; }
 
+  std::string Dump() {
+    zel::test::Child child({(zel::test::BinDir() / "zeldrv").string(), "dump"});
+    std::string out;
+    while (auto line = child.ReadLine(std::chrono::seconds(60))) out += *line + "\n";
+    child.Wait();
+    return out;
+  }
+
   zel::test::StagedRoot root_;
   fs::path setup_, apps_;
+  ui::HWND caller_ = nullptr;
 };
 
 TEST_F(ApplicationInstall, SilentRunCopiesEveryFileExpandedAndRecordsTheApplication) {
@@ -174,6 +212,8 @@ TEST_F(ApplicationInstall, SilentRunCopiesEveryFileExpandedAndRecordsTheApplicat
   WriteFile(ProgramFiles() / "NORVO" / "QM-8200 Fonts" / "font.dat", "installed font");
   WriteFile(ProgramFiles() / "NORVO" / "QM-8200 Manual" / "manual.txt", "installed manual");
   ASSERT_EQ(Run(), 0) << SetupLog();
+  ASSERT_EQ(g_completions.size(), 1u);
+  EXPECT_EQ(g_completions[0], std::make_pair(1ul, 0l));
 
   const fs::path utility = ProgramFiles() / "NORVO" / "QM-8200 Utility";
   EXPECT_TRUE(ReadFile(utility / "tool.exe") == Output("cabextract -q -p -F tool.exe " + Q(apps_ / "pack.cab")))
@@ -214,5 +254,71 @@ TEST_F(ApplicationInstall, SilentRunCopiesEveryFileExpandedAndRecordsTheApplicat
   EXPECT_NE(RegGet(entry + "\\PrinterDrivers\\NORVO QM-8200", "LinkedAppName").find("QM-8200 Utility"),
             std::string::npos);
 }
+
+// Failures of the application step: what the caller is told and what is
+// left. Each case on a fresh staged installation.
+struct FailureCase {
+  const char* name;
+  std::string script;    // the applications' part (the driver's part before it)
+  bool driver_part;
+  unsigned long status;  // completion: 1 done, 3 failed with the message
+  long message;
+  bool driver_installed;
+  const char* absent;    // a file of the application that must not be there
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class ApplicationFailure : public ApplicationInstall, public ::testing::WithParamInterface<FailureCase> {};
+
+std::string OneApp(const std::string& lines, const std::string& extra = "") {
+  return "application=utility\r\n"
+         "utility=\"QM-8200 Utility\",,\"@@38\\NORVO\\QM-8200 Utility\",,\"QM-8200 Utility\"\r\n"
+         "\r\n[utility]\r\n" +
+         lines + "\r\n" + extra;
+}
+
+TEST_P(ApplicationFailure, TellsTheCallerAndLeavesTheRest) {
+  const FailureCase& c = GetParam();
+  // A file where a folder is wanted.
+  WriteFile(root_.path() / "Windows" / "blocker", "a file");
+  WriteFile(apps_ / "bad.cab", ReadFile(apps_ / "pack.cab").substr(0, 90));
+  WriteFile(setup_ / "nvsetup.eif", (c.driver_part ? std::string(kDriverPart) : std::string(
+                                                                                    "[setup]\r\neifversion=7.60\r\n"
+                                                                                    "oemdriver=NORVO\r\n")) +
+                                        c.script);
+  Run();
+  ASSERT_EQ(g_completions.size(), 1u) << SetupLog();
+  EXPECT_EQ(g_completions[0], std::make_pair(c.status, c.message)) << SetupLog();
+  const bool driver = Dump().find("[NORVO QM-8200]") != std::string::npos;
+  EXPECT_EQ(driver, c.driver_installed);
+  if (c.absent) EXPECT_FALSE(fs::exists(ProgramFiles() / "NORVO" / "QM-8200 Utility" / c.absent)) << c.absent;
+  if (c.message == 1115) {
+    // The message names the missing driver.
+    EXPECT_NE(SetupLog().find("NORVO QM-9999"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplicationFailure,
+    ::testing::Values(
+        FailureCase{"missing source", OneApp("\"NORVO QM-8200\"=\"apps\",,\"1:readme.txt\",\"1:missing.bin\""), true,
+                    3, 1108, false, "readme.txt"},
+        FailureCase{"folder", OneApp("\"NORVO QM-8200\"=\"apps\",\"0:\\blocker\\sub\",\"1:readme.txt\""), true, 3,
+                    1107, false, nullptr},
+        FailureCase{"commit", OneApp("\"NORVO QM-8200\"=\"apps\",,\"1:bad.cab\""), true, 3, 1109, false, nullptr},
+        FailureCase{"condition",
+                    OneApp("\"NORVO QM-8200\"=\"apps\",,\"1:readme.txt\"",
+                           "[utility.condition.fileexist]\r\n\"NORVO QM-8200\"=1,\"@11\",\"@@38\\NORVO\\absent\"\r\n"),
+                    true, 1, 0, true, "readme.txt"},
+        FailureCase{"dependent drivers", OneApp("\"NORVO QM-9999\"=\"apps\",,\"1:readme.txt\"",
+                                                "[dependentdrivers]\r\nutility=\"NORVO QM-9999\"\r\n"),
+                    false, 3, 1115, false, "readme.txt"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
 
 }  // namespace
