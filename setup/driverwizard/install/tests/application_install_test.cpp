@@ -117,9 +117,10 @@ class ApplicationInstall : public ::testing::Test {
     setup_ = root_.InstallFolder() / "Driver" / "Setup";
     apps_ = setup_ / "apps";
     fs::create_directories(apps_ / "tree");
-    for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
-      fs::copy_file(zel::test::BinDir() / name, setup_ / name);
-    fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup_ / "NV_DIFX01.so");
+    // The staged installation medium; the tests replace its script.
+    for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat", "NV_DIFX01.so", "nvsetup.eif"})
+      ASSERT_TRUE(fs::exists(setup_ / name)) << name;
+    staged_script_ = ReadFile(setup_ / "nvsetup.eif");
     ASSERT_TRUE(sp::AddPort(u"QMPHOTOS", u"/dev/null"));
     // The medium.
     fs::create_directories(apps_ / "help");
@@ -199,6 +200,7 @@ class ApplicationInstall : public ::testing::Test {
 
   zel::test::StagedRoot root_;
   fs::path setup_, apps_;
+  std::string staged_script_;
   ui::HWND caller_ = nullptr;
 };
 
@@ -254,6 +256,46 @@ TEST_F(ApplicationInstall, SilentRunCopiesEveryFileExpandedAndRecordsTheApplicat
   EXPECT_NE(RegGet(entry + "\\PrinterDrivers\\NORVO QM-8200", "LinkedAppName").find("QM-8200 Utility"),
             std::string::npos);
 }
+
+// The staged medium's colour profiles: installed into the colour directory
+// from the medium's copies and, with associateicm on, associated with the
+// new queue; with off, installed only. Each opens in LittleCMS's tool.
+class StagedColourProfiles : public ApplicationInstall, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StagedColourProfiles, AreInstalledAndAssociatedAsTheScriptSays) {
+  const bool on = GetParam();
+  const fs::path color = root_.path() / "Windows" / "System32" / "spool" / "drivers" / "color";
+  const std::vector<std::string> profiles = {"sRGB.icc", "AdobeRGB1998.icc", "QM8200_Glossy.icc", "QM8200_Luster.icc",
+                                             "QM8200_Matte.icc"};
+  std::string script = staged_script_;
+  if (!on) script.replace(script.find("associateicm=on"), 15, "associateicm=off");
+  WriteFile(setup_ / "nvsetup.eif", script);
+  // The colour directory starts without them: what is there after the run
+  // is what the setup put there.
+  for (const auto& p : profiles) fs::remove(color / p);
+  Run();
+  ASSERT_EQ(g_completions.size(), 1u) << SetupLog();
+  EXPECT_EQ(g_completions[0].first, 1ul) << SetupLog();
+  const std::string dump = Dump();
+  const auto queue_at = dump.find("QM-8200 Photos");
+  ASSERT_NE(queue_at, std::string::npos) << dump;
+  const auto icm_at = dump.find("ICMProfile", queue_at);
+  for (const auto& p : profiles) {
+    EXPECT_TRUE(ReadFile(color / p) == ReadFile(root_.InstallFolder() / "Driver" / "Color" / p)) << p;
+    EXPECT_EQ(Output("transicc -i " + Q(color / p) + " -o " + Q(color / "sRGB.icc") +
+                     " -t 0 < /dev/null > /dev/null 2>&1; echo $?"),
+              "0\n")
+        << p;
+    const bool associated = icm_at != std::string::npos && dump.find(p, icm_at) != std::string::npos;
+    EXPECT_EQ(associated, on) << p << "\n" << dump;
+  }
+  // The installed files of the application name them.
+  const std::string files = RegGet("SOFTWARE\\NORVO\\QM-8200 Color Profiles", "Installed Files");
+  EXPECT_NE(files.find("QM8200_Glossy.icc"), std::string::npos) << files << SetupLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(Associate, StagedColourProfiles, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "on" : "off"; });
 
 // Failures of the application step: what the caller is told and what is
 // left. Each case on a fresh staged installation.
