@@ -111,6 +111,13 @@ std::string ApplicationPart(const std::string& condition) {
          "utility=\"@@38\\NORVO\\QM-8200 Utility\",\"*.log\",yes\r\n";
 }
 
+// One application with the driver: its readme into its folder.
+std::string OneAppOfDriver() {
+  return "application=utility\r\n"
+         "utility=\"QM-8200 Utility\",,\"@@38\\NORVO\\QM-8200 Utility\",,\"QM-8200 Utility\"\r\n"
+         "\r\n[utility]\r\n\"NORVO QM-8200\"=\"apps\",,\"1:readme.txt\"\r\n";
+}
+
 class ApplicationInstall : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -296,6 +303,39 @@ TEST_P(StagedColourProfiles, AreInstalledAndAssociatedAsTheScriptSays) {
 
 INSTANTIATE_TEST_SUITE_P(Associate, StagedColourProfiles, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "on" : "off"; });
+
+// A later run of an application-only script whose [dependentdrivers]
+// names the installed driver: the application is linked to the driver's
+// queue; "independ" records version 7.5.0 and flag 1.
+TEST_F(ApplicationInstall, AnApplicationOnlyRunLinksTheQueueOfItsDriver) {
+  WriteFile(setup_ / "nvsetup.eif", std::string(kDriverPart) + OneAppOfDriver());
+  ASSERT_EQ(Run(), 0) << SetupLog();
+  ASSERT_EQ(g_completions.size(), 1u);
+  ASSERT_EQ(g_completions[0].first, 1ul) << SetupLog();
+  // The driver's linked-application record names the first application.
+  const std::string entry = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NORVO QM-8200 Driver";
+  EXPECT_NE(RegGet(entry + "\\PrinterDrivers\\NORVO QM-8200", "LinkedAppName").find("QM-8200 Utility"),
+            std::string::npos);
+
+  WriteFile(setup_ / "nvsetup.eif",
+            "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
+            "uninstall=\"NORVO QM-8200 Driver\",\"NORVO QM-8200 Printer Driver\",\"'/x/DriverWizard' /R\",\"NORVO "
+            "QM-8200 Uninstall\"\r\n"
+            "application=linker\r\n"
+            "linker=\"QM-8200 Linker\",independ,\"@@38\\NORVO\\QM-8200 Linker\",,\"QM-8200 Linker\"\r\n"
+            "\r\n[linker]\r\n\"NORVO QM-8200\"=\"apps\",,\"1:readme.txt\"\r\n"
+            "\r\n[dependentdrivers]\r\nlinker=\"NORVO QM-8200\"\r\n");
+  g_completions.clear();
+  Run();
+  ASSERT_EQ(g_completions.size(), 1u) << SetupLog();
+  EXPECT_EQ(g_completions[0].first, 1ul) << SetupLog();
+  EXPECT_EQ(ReadFile(ProgramFiles() / "NORVO" / "QM-8200 Linker" / "readme.txt"), "Read me: QM-8200\n");
+  const std::string dump = Dump();
+  EXPECT_NE(dump.find("LinkedAppName"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("QM-8200 Linker"), std::string::npos) << dump << SetupLog();
+  EXPECT_EQ(RegGet("SOFTWARE\\NORVO\\QM-8200 Linker", "Installer Version"), "7.5.0\n");
+  EXPECT_EQ(RegGet("SOFTWARE\\NORVO\\QM-8200 Linker", "Flags"), "1\n");
+}
 
 // Failures of the application step: what the caller is told and what is
 // left. Each case on a fresh staged installation.
