@@ -224,7 +224,9 @@ class CopyRun {
       return Fail(hfdi_, FDIERROR_CORRUPT_CABINET);
     }
     const std::string out = DescriptorName(static_cast<int>(hf));
-    const int r = hfdi_->decompressor->extract(hfdi_->decompressor, file, out.c_str());
+    TakeWriteFailure();
+    int r = hfdi_->decompressor->extract(hfdi_->decompressor, file, out.c_str());
+    if (r == MSPACK_ERR_OK && TakeWriteFailure()) r = MSPACK_ERR_WRITE;
     if (r != MSPACK_ERR_OK) {
       ::close(static_cast<int>(hf));
       return Fail(hfdi_, FromMspack(r), r);

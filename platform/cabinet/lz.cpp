@@ -66,8 +66,10 @@ long LZCopy(int source, int dest) {
   const off_t start = ::lseek(dest, 0, SEEK_CUR);
   msszddd_header* opened = lz->open(lz.get(), DescriptorName(source).c_str());
   if (opened == nullptr) return LZERROR_READ;
-  const int r = lz->extract(lz.get(), opened, DescriptorName(dest).c_str());
+  TakeWriteFailure();
+  int r = lz->extract(lz.get(), opened, DescriptorName(dest).c_str());
   lz->close(lz.get(), opened);
+  if (r == MSPACK_ERR_OK && TakeWriteFailure()) r = MSPACK_ERR_WRITE;
   switch (r) {
     case MSPACK_ERR_OK: break;
     case MSPACK_ERR_WRITE: return LZERROR_WRITE;

@@ -1,7 +1,8 @@
 #pragma once
 // The file layer libmspack reads and writes through: plain POSIX files, and
 // descriptors the caller already holds, named "\x01fd:<n>" (left open on
-// close). Internal to the cabinet stand-in.
+// close). Writes are gathered and go out at the latest on close. Internal to
+// the cabinet stand-in.
 #include <mspack.h>
 
 #include <string>
@@ -10,5 +11,7 @@ namespace zel::cabinet {
 
 mspack_system* PosixMspackSystem();
 std::string DescriptorName(int fd);
+// True once after a file the library wrote failed to take its last bytes.
+bool TakeWriteFailure();
 
 }  // namespace zel::cabinet

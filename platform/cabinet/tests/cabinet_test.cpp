@@ -330,6 +330,31 @@ TEST_F(CabinetTest, LzFileExpandsAsMsexpandDoesUnderItsExpandedName) {
   EXPECT_EQ(LZCopy(-1, 1), LZERROR_BADINHANDLE);
 }
 
+// A full disk: the last bytes fail when the file is closed, and that is
+// an error, not a success.
+std::intptr_t ToFullDevice(FDINOTIFICATIONTYPE type, FDINOTIFICATION* n) {
+  if (type == fdintCOPY_FILE) return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (type == fdintCLOSE_FILE_INFO) ::close(static_cast<int>(n->hf));
+  return 1;
+}
+
+TEST_F(CabinetTest, WritesThatFailAreErrors) {
+  MakeGcabCabinet();
+  const fs::path stored = MakeLzFile(Pattern(30000, 9));
+  ERF erf;
+  HFDI hfdi = FDICreate(cpu80386, &erf);
+  const std::string path = dir_.string() + "/";
+  EXPECT_EQ(FDICopy(hfdi, "two.cab", path.c_str(), 0, ToFullDevice, nullptr), 0);
+  EXPECT_EQ(erf.erfOper, FDIERROR_TARGET_FILE);
+  FDIDestroy(hfdi);
+  const int in = LZOpenFileW(stored, OF_READ);
+  const int out = LZOpenFileW("/dev/full", OF_WRITE);
+  ASSERT_GE(out, 0);
+  EXPECT_EQ(LZCopy(in, out), LZERROR_WRITE);
+  LZClose(in);
+  LZClose(out);
+}
+
 TEST_F(CabinetTest, CompressionInfoTellsTheStoredFormAndItsType) {
   MakeGcabCabinet();
   MakeLzFile(Pattern(5000, 6));
