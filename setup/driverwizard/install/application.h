@@ -65,6 +65,8 @@ class CApplication {
   int EntryInstalleFiles();
   int EntryUninstallFilesEx();
   int EntryUninstallSettings();
+  // The removal's steps: not yet built (they come with the removal
+  // sequence); Uninstall answers 0 and changes nothing meanwhile.
   void ExecUninstallFile();
   void ExecUninstallSetting();
   void RemoveLinkePrinter();
