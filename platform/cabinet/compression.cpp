@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <ctime>
@@ -33,7 +34,11 @@ unsigned Detect(const fs::path& file, std::uint32_t* expanded) {
     if (expanded) *expanded = szdd.expanded_size;
   } else if (ParseCabinetHeader(bytes.data(), bytes.size(), &cab)) {
     type = FILE_COMPRESSION_MSZIP;
-    std::vector<std::uint8_t> all(static_cast<std::size_t>(cab.files_offset) + 16 + 257);
+    // The first entry, within the file (its offset is outside input).
+    struct stat st{};
+    std::size_t want = static_cast<std::size_t>(cab.files_offset) + 16 + 257;
+    if (::fstat(fd, &st) == 0) want = std::min(want, static_cast<std::size_t>(st.st_size));
+    std::vector<std::uint8_t> all(want);
     const ssize_t m = ::pread(fd, all.data(), all.size(), 0);
     all.resize(m > 0 ? static_cast<std::size_t>(m) : 0);
     CabinetHeader one = cab;

@@ -32,7 +32,11 @@ std::string FsName(std::string text) {
   return text;
 }
 
+// At most size bytes from the start, and never more than the file holds
+// (the header's offsets are outside input).
 bool ReadAt(int fd, std::size_t size, std::vector<std::uint8_t>* out) {
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && st.st_size >= 0) size = std::min(size, static_cast<std::size_t>(st.st_size));
   out->assign(size, 0);
   std::size_t done = 0;
   while (done < size) {
