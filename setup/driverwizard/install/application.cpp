@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/color/color_profile.h"
 #include "platform/text.h"
 #include "platform/ui/window/messages.h"
 #include "setup/driverwizard/app/setup_options.h"
@@ -389,7 +390,71 @@ int CApplication::LinkDependentDriver(std::u16string_view driver_name) {
 void CApplication::ExecUninstallFile() {}
 void CApplication::ExecUninstallSetting() {}
 void CApplication::RemoveLinkePrinter() {}
-int CApplication::Uninstall() { return 0; }
+
+int CApplication::Uninstall() {
+  const std::uint32_t function = static_cast<std::uint32_t>(app_index) << 16 | 0xF;
+  Info(607, function, 0x50001);
+  if (log_) log_->PublicIn(kClass, "Uninstall", "%s", U8(key_name).c_str());
+  if (!uninstall_module.empty()) {
+    std::u16string options;
+    const std::u16string program = ProgramPart(uninstall_module, &options);
+    std::replace(options.begin(), options.end(), u'\'', u'"');
+    if (script_ != nullptr) script_->SetW32Handle(&options);
+    if (log_) log_->Step(kClass, "Uninstall", "%s %s", U8(program).c_str(), U8(options).c_str());
+    if (const pid_t pid = StartProcess(program, options); pid > 0) WaitProcessWithPump(pid, main_window_);
+  }
+  if (installed_files) {
+    if (main_window_ != nullptr) ui::SendMessageW(static_cast<ui::HWND>(main_window_), kMsgInfoText, 605, 0);
+    CPrinterFunc func(log_, options_, main_window_);
+    for (std::size_t i = 0; i < installed_files->GetSize(); ++i) {
+      const std::u16string file(installed_files->StringAt(i));
+      // A file another application or an installed driver still uses stays.
+      bool shared = false;
+      for (const auto& other : options_->applications)
+        if (other.get() != this && !(other->flags & kAppRemovedNow) && other->installed_files &&
+            other->installed_files->FindString(file, true))
+          shared = true;
+      for (const auto& p : options_->printers)
+        if ((p->flags & kPrnPresent) && p->IsDriverFile(file)) shared = true;
+      if (shared || !Exists(file)) continue;
+      bool removed = false;
+      if (IsColorProfileExt(file)) {
+        if (!(options_->switch_flags & kSwRcp)) continue;
+        CPtrArrayEx queues;
+        func.EnumPrintersEx(&queues);
+        for (std::size_t q = 0; q < queues.GetSize(); ++q) {
+          Pump();
+          CPtrArrayEx associated;
+          func.GetAssociateColorProfile(queues.StringAt(q), &associated);
+          if (!associated.FindString(file, true) && !associated.FindString(LastComponent(file), true)) continue;
+          zel::color::DisassociateColorProfileFromDevice(nullptr, file, queues.StringAt(q));
+          if (log_) log_->Step(kClass, "Uninstall", "disassociated %s %s", U8(file).c_str(),
+                               U8(queues.StringAt(q)).c_str());
+        }
+        removed = zel::color::UninstallColorProfile(nullptr, file, true);
+        if (!removed && zel::color::ColorLastError() == zel::color::kColorErrorAccessDenied)
+          removed = FileRemoveEx(file, nullptr, true) != kRemoveScheduled;
+      } else {
+        removed = FileRemoveEx(file, nullptr, true) != kRemoveScheduled;
+      }
+      if (removed) {
+        options_->removed_files.AddString(file);
+        if (log_) log_->Step(kClass, "Uninstall", "removed %s", U8(file).c_str());
+      }
+    }
+    RemoveLinkePrinter();
+  }
+  Info(611, function, 0x50001);
+  CRegistryIF reg(options_, log_);
+  reg.RemoveApplication(options_->company, key_name);
+  ExecUninstallFile();
+  ExecUninstallSetting();
+  reg.RemoveUninstallApplication(key_name, options_->uninstall_key);
+  flags |= kAppRemovedNow;
+  HideInfo(function);
+  if (log_) log_->PublicOut(kClass, "Uninstall", "0");
+  return 0;
+}
 
 CApplication* FindApplication(CSetupOptions* options, std::u16string_view key_name) {
   for (const auto& a : options->applications)

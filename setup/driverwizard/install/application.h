@@ -65,8 +65,8 @@ class CApplication {
   int EntryInstalleFiles();
   int EntryUninstallFilesEx();
   int EntryUninstallSettings();
-  // The removal's steps: not yet built (they come with the removal
-  // sequence); Uninstall answers 0 and changes nothing meanwhile.
+  // The removal's file and setting lines and the queues' links: not yet
+  // built (they come with the removal sequence's printer-entry steps).
   void ExecUninstallFile();
   void ExecUninstallSetting();
   void RemoveLinkePrinter();
