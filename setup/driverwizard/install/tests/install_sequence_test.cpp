@@ -294,6 +294,9 @@ TEST_F(InstallSequence, StagedMediumInstallsSilently) {
   EXPECT_EQ(command.rfind((setup_ / "DriverWizard").string(), 0), 0u) << command;
   EXPECT_NE(command.find(" /R"), std::string::npos) << command;
   EXPECT_EQ(RegGet("SOFTWARE\\Norvo\\QM-8200 Setup", "Version"), "7.60\n");
+  // The driver's uninstall record of that key, for the removal.
+  EXPECT_EQ(RegGet(uninstall + "\\PrinterDrivers\\NORVO QM-8200\\Settings\\QM-8200 Setup", "0"),
+            "\"SOFTWARE\\Norvo\\QM-8200 Setup\",\"\",\",\",\"0\"\n");
 
   // The Start-menu shortcut names the driver's user interface.
   std::vector<fs::path> links;
