@@ -10,17 +10,21 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/fs_redirection.h"
+#include "platform/os_version.h"
 #include "platform/private_profile.h"
 #include "platform/process.h"
 #include "platform/service_control.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
+#include "tools/suitepatcher/optional/kick_process.h"
 
 namespace zel {
 namespace {
@@ -449,6 +453,46 @@ TEST_F(SuitePatcherRun, AFailedBackupKeepsTheOldBackupAndTheDataFolder) {
   EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "old hub");  // nothing copied after the failed backup
   for (const auto& e : fs::directory_iterator(store_)) EXPECT_EQ(e.path().filename(), "1.0.0");
   EXPECT_TRUE(Says("[SuitePatcher] error SHFileOperation(). ErrorCode="));
+}
+
+// The sections a phase reads follow the system's version and whether it has
+// a WOW64 system folder: the common one first, then the system's.
+TEST(SuitePatcherData, ThePhaseReadsTheSectionsOfTheSystemsVersionAndBits) {
+  test::TempRoot root;
+  const fs::path exe = root.path() / "exe";
+  Write(exe / "OptionProcessList.ini",
+        "[common_32_before]\n1=c32\n[common_64_before]\n1=c64\n2=c64b\n[7_32_before]\n1=s7_32\n"
+        "[7_64_before]\n1=s7_64\n[XP_32_before]\n1=xp32\n[XP_64_before]\n1=xp64\n[common_64_after]\n1=after64\n");
+  struct Case {
+    const char* what;
+    std::optional<bool> wow64;  // nullopt: the facility is missing, as here
+    std::uint32_t major;
+    std::vector<std::string> sections;
+    std::vector<std::string> commands;
+  };
+  const Case cases[] = {
+      {"no WOW64, 6.1", std::nullopt, 6, {"common_32_before", "7_32_before"}, {"c32", "s7_32"}},
+      {"not a WOW64 system, 6.1", false, 6, {"common_32_before", "7_32_before"}, {"c32", "s7_32"}},
+      {"a WOW64 system, 6.1", true, 6, {"common_64_before", "7_64_before"}, {"c64", "c64b", "s7_64"}},
+      {"a WOW64 system, 5.1", true, 5, {"common_64_before", "XP_64_before"}, {"c64", "c64b", "xp64"}},
+      {"no WOW64, 5.1", std::nullopt, 5, {"common_32_before", "XP_32_before"}, {"c32", "xp32"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReplaceWow64Answer(c.wow64);
+    OsVersion v;
+    v.major = c.major;
+    SetOsVersion(v);
+    EXPECT_EQ(patcher::PhaseSections("before"), c.sections);
+    std::vector<patcher::KickEntry> entries;
+    EXPECT_EQ(patcher::CKickProcess(exe).ReadList("before", &entries), 0);
+    std::vector<std::string> commands;
+    for (const auto& e : entries) commands.push_back(e.command);
+    EXPECT_EQ(commands, c.commands);
+  }
+  ReplaceWow64Answer(std::nullopt);
+  ResetOsVersion();
+  EXPECT_EQ(patcher::PhaseSections("after"), (std::vector<std::string>{"common_32_after", "7_32_after"}));
 }
 
 }  // namespace
