@@ -243,6 +243,9 @@ TEST_F(SuitePatcherRun, BackupAndRestoreByVersion) {
       {"version ..", {}, false, false, false, "..", 1, false},
       {"version empty", {}, false, false, false, "", 1, false},
       {"version with slash", {}, false, false, false, "1/../../x", 1, false},
+      {"version .", {}, false, false, false, ".", 1, false},
+      {"version with backslash", {}, false, false, false, "1\\..\\x", 1, false},
+      {"version with a control character", {}, false, false, false, "1.0\x01", 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
