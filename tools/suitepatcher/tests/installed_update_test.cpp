@@ -188,12 +188,16 @@ TEST_F(InstalledUpdate, ServicesStopBeforeTheCopyAndRunAgainOrTheRebootIsRequest
     // Watches the program file: when it first changes, every service's
     // process must have ended.
     const std::string old_hub = zel::test::ReadFile(fs::path(controller_) / "PrintHub");
-    std::atomic<bool> stop{false}, changed{false}, any_alive{false};
+    std::atomic<bool> stop{false}, changed{false}, any_alive{false}, any_not_stopped{false};
     std::thread watcher([&] {
       for (bool last = false; !last;) {
         last = stop;
         if (zel::test::ReadFile(fs::path(controller_) / "PrintHub") != old_hub) {
           for (pid_t p : pids) any_alive = any_alive || zel::ProcessRunning(p);
+          for (const std::string& s : services_) {
+            zel::ServiceInfo info;
+            if (zel::QueryService(s, &info) != 0 || info.state != zel::ServiceState::Stopped) any_not_stopped = true;
+          }
           changed = true;
           return;
         }
@@ -207,6 +211,9 @@ TEST_F(InstalledUpdate, ServicesStopBeforeTheCopyAndRunAgainOrTheRebootIsRequest
     EXPECT_EQ(rc, 0) << err;
     EXPECT_TRUE(changed);
     EXPECT_FALSE(any_alive);
+    // Without /r the updater may have started them again by the time the
+    // change is seen; their old processes are gone either way.
+    if (reboot) EXPECT_FALSE(any_not_stopped);
     EXPECT_EQ(zel::test::ReadFile(fs::path(controller_) / "PrintHub"), zel::test::ReadFile(update / "PrintHub"));
     EXPECT_EQ(Version(), version);
     std::string diff;
