@@ -83,10 +83,10 @@ class SuitePatcherRun : public ::testing::Test {
   }
 
   // A running service of the stand-in; its process id.
-  pid_t AddService(const std::string& name, bool start = true) {
+  pid_t AddService(const std::string& name, bool start = true, const char* mode = "service") {
     ServiceDefinition d;
     d.name = name;
-    d.argv = {(test::BinDir() / "platform_test_helper").string(), "service", name};
+    d.argv = {(test::BinDir() / "platform_test_helper").string(), mode, name};
     EXPECT_EQ(CreateService(d), 0);
     services_.push_back(name);
     if (!start) return 0;
@@ -496,6 +496,41 @@ TEST(SuitePatcherData, ThePhaseReadsTheSectionsOfTheSystemsVersionAndBits) {
   ReplaceWow64Answer(std::nullopt);
   ResetOsVersion();
   EXPECT_EQ(patcher::PhaseSections("after"), (std::vector<std::string>{"common_32_after", "7_32_after"}));
+}
+
+// A replaced file is a new file: a program still running from the old one
+// (here a second link to it and an open descriptor) keeps it whole.
+TEST_F(SuitePatcherRun, AReplacedFileIsWrittenAsANewFile) {
+  const fs::path running = base_ / "running-hub";
+  fs::create_hard_link(dest_ / "PrintHub", running);
+  const int fd = ::open((dest_ / "PrintHub").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(Run(Args()), 0) << output_;
+  EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "new hub");
+  EXPECT_EQ(test::ReadFile(running), "old hub");
+  char text[16] = {};
+  EXPECT_EQ(::pread(fd, text, sizeof text, 0), 7);
+  EXPECT_EQ(std::string(text), "old hub");
+  ::close(fd);
+  for (const auto& e : fs::recursive_directory_iterator(dest_))
+    EXPECT_EQ(e.path().string().find(".~"), std::string::npos) << e.path();  // no temporary left
+}
+
+// A service whose start never completes holds the updater only for the
+// bounded wait; the next service still starts and the run reports failure.
+TEST_F(SuitePatcherRun, AServiceThatNeverRunsHoldsTheStartOnlyForItsWait) {
+  AddService("StuckE01", false, "stuck-start-service");
+  const pid_t hub = AddService("PrintHubE01");
+  EXPECT_EQ(Run(Args({"/v", "StuckE01", "/v", "PrintHubE01"})), 1) << output_;
+  ExpectInOrder({"[SuitePatcher] start service", "[SuitePatcher] error (ControlService)",
+                 "[SuitePatcher] error (start service)", "[SuitePatcher] end"});
+  const ServiceInfo info = Query("PrintHubE01");
+  EXPECT_EQ(info.state, ServiceState::Running);
+  EXPECT_NE(info.pid, hub);
+  EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "new hub");
+  const ServiceInfo stuck = Query("StuckE01");
+  EXPECT_EQ(stuck.state, ServiceState::StartPending);
+  if (stuck.pid > 0) ::kill(stuck.pid, SIGKILL);
 }
 
 }  // namespace
