@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -531,6 +532,39 @@ TEST_F(SuitePatcherRun, AServiceThatNeverRunsHoldsTheStartOnlyForItsWait) {
   const ServiceInfo stuck = Query("StuckE01");
   EXPECT_EQ(stuck.state, ServiceState::StartPending);
   if (stuck.pid > 0) ::kill(stuck.pid, SIGKILL);
+}
+
+// Programs the exe folder only seems to hold, or that others may rewrite,
+// are not started: the start fails as the phase treats a failed start.
+TEST_F(SuitePatcherRun, OnlyTrustedProgramsOfTheExeFolderAreStarted) {
+  const std::string record = (base_ / "record.txt").string();
+  struct Case {
+    const char* what;
+    std::function<void()> lay;  // after the list and the helper are in place
+    const char* command;
+    bool runs;
+  };
+  const fs::path outside = base_ / "outside-helper";
+  fs::copy_file(test::BinDir() / "suitepatcher_test_helper", outside);
+  const std::vector<Case> cases = {
+      {"the helper itself", [] {}, "helper", true},
+      {"by its absolute path", [] {}, nullptr, true},
+      {"writable by others", [&] { fs::permissions(ExeFolder() / "helper", fs::perms::others_write, fs::perm_options::add); },
+       "helper", false},
+      {"a link out of the folder", [&] { fs::create_symlink(outside, ExeFolder() / "linked"); }, "linked", false},
+      {"a path up and out", [] {}, "../../outside-helper", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(ExeFolder());
+    fs::remove(record);
+    const std::string program = c.command ? c.command : (ExeFolder() / "helper").string();
+    WriteList("[common_32_before]\n1=" + program + " exit 0 " + record + "\n1_op=-a\n");
+    c.lay();
+    EXPECT_EQ(Run(Args()), c.runs ? 0 : 1) << output_;
+    EXPECT_EQ(fs::exists(record), c.runs) << output_;
+    EXPECT_EQ(Says("[SuitePatcher] error CreateProcess() "), !c.runs) << output_;
+  }
 }
 
 }  // namespace
