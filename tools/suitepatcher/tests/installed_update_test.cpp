@@ -375,11 +375,15 @@ TEST_F(InstalledUpdate, TheSoftwareUpdateOrderOfAnOperatorPcEndsInTheUpdatersReb
   ASSERT_EQ(ZEL_PS_ExecuteMaintenance(&requester, static_cast<const std::uint8_t*>(order.GetBlock()),
                                       static_cast<std::uint32_t>(order.GetBlockSize())),
             0);
-  // The order's end as the operator PC learns it: done.
-  ASSERT_TRUE(zel::test::WaitFor([&] { return OrderEnds(operator_pc).size() >= 2; }, std::chrono::seconds(90)));
-  const OrderEnd end = OrderEnds(operator_pc).back();
-  EXPECT_EQ(end.maintenance_id, 36);
-  EXPECT_EQ(end.result, 0);
+  // The order's end as the operator PC learns it: done, once.
+  const auto ends36 = [&] {
+    std::vector<OrderEnd> out;
+    for (const OrderEnd& e : OrderEnds(operator_pc))
+      if (e.maintenance_id == 36) out.push_back(e);
+    return out;
+  };
+  ASSERT_TRUE(zel::test::WaitFor([&] { return !ends36().empty(); }, std::chrono::seconds(90)));
+  EXPECT_EQ(ends36().front().result, 0);
 
   // The updater outlives the print server it stopped and finishes.
   ASSERT_TRUE(zel::test::WaitFor(
@@ -408,6 +412,7 @@ TEST_F(InstalledUpdate, TheSoftwareUpdateOrderOfAnOperatorPcEndsInTheUpdatersReb
   EXPECT_EQ(zel::test::ReadFile(request).substr(0, 12), "reboot force");
   EXPECT_EQ(zel::test::ReadFile(fs::path(controller_) / "PrintHub"), new_hub);
   EXPECT_EQ(Version(), "1.0.1");
+  EXPECT_EQ(ends36().size(), 1u);
   EXPECT_EQ(zel::test::ReadFile(install / "Tools" / "new-tool.txt"), "tool of 1.0.1");
   // Nothing runs since the backup: the data folder is its backup.
   std::string diff;
