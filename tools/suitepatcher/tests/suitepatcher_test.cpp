@@ -26,6 +26,7 @@
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
 #include "tools/suitepatcher/optional/kick_process.h"
+#include "tools/suitepatcher/options/patch_options.h"
 
 namespace zel {
 namespace {
@@ -564,6 +565,56 @@ TEST_F(SuitePatcherRun, OnlyTrustedProgramsOfTheExeFolderAreStarted) {
     EXPECT_EQ(Run(Args()), c.runs ? 0 : 1) << output_;
     EXPECT_EQ(fs::exists(record), c.runs) << output_;
     EXPECT_EQ(Says("[SuitePatcher] error CreateProcess() "), !c.runs) << output_;
+  }
+}
+
+// The command line as the updater reads it: exact lower-case switches, the
+// first of a single switch, /v and /p gathered to ten, and a switch
+// without a value taking its own text.
+TEST(SuitePatcherOptions, SwitchesAndValuesAreReadAsTheCommandLineGivesThem) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string source, dest, data, backup;  // "-" for none
+    std::vector<std::string> services, processes;
+    bool reboot, force;
+  };
+  std::vector<std::string> eleven;
+  std::vector<std::string> ten;
+  for (int i = 1; i <= 11; ++i) {
+    eleven.insert(eleven.end(), {"/p", "P" + std::to_string(i)});
+    if (i <= 10) ten.push_back("P" + std::to_string(i));
+  }
+  const std::vector<Case> cases = {
+      {"the print server's switches",
+       {"/s", "/u/Controller", "/d", "/i/Controller", "/t", "/data", "/b", "/store", "/v", "A", "/v", "B", "/r", "/f"},
+       "/u/Controller", "/i/Controller", "/data", "/store", {"A", "B"}, {}, true, true},
+      {"the first of a single switch counts", {"/s", "one", "/s", "two", "/d", "x", "/d", "y"},
+       "one", "x", "-", "-", {}, {}, false, false},
+      {"upper case is no switch", {"/S", "a", "/D", "b", "/R"}, "-", "-", "-", "-", {}, {}, false, false},
+      {"a value that is a switch", {"/s", "/d", "dest"}, "/s", "dest", "-", "-", {}, {}, false, false},
+      {"the last switch without a value", {"/d", "dest", "/s"}, "/s", "dest", "-", "-", {}, {}, false, false},
+      {"/r and /f take no value", {"/r", "/f", "/s", "src"}, "src", "-", "-", "-", {}, {}, true, true},
+      {"/r followed by a word eats it", {"/r", "word", "/d", "dest"}, "-", "dest", "-", "-", {}, {}, true, false},
+      {"eleven /p", eleven, "-", "-", "-", "-", {}, ten, false, false},
+      {"unknown arguments are skipped", {"-s", "x", "/x", "/v", "S"}, "-", "-", "-", "-", {"S"}, {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> storage = {"SuitePatcher"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& a : storage) argv.push_back(a.data());
+    const patcher::PatchOptions o = patcher::ParsePatchOptions(static_cast<int>(argv.size()), argv.data());
+    const auto text = [](const char* p) { return p ? std::string(p) : std::string("-"); };
+    EXPECT_EQ(text(o.source), c.source);
+    EXPECT_EQ(text(o.dest), c.dest);
+    EXPECT_EQ(text(o.data), c.data);
+    EXPECT_EQ(text(o.backup), c.backup);
+    EXPECT_EQ(std::vector<std::string>(o.services.begin(), o.services.end()), c.services);
+    EXPECT_EQ(std::vector<std::string>(o.processes.begin(), o.processes.end()), c.processes);
+    EXPECT_EQ(o.reboot, c.reboot);
+    EXPECT_EQ(o.force, c.force);
   }
 }
 
