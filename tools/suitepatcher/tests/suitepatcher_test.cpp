@@ -404,6 +404,12 @@ TEST_F(SuitePatcherRun, AProgramOfThisRootIsEndedByName) {
   const pid_t ours = SpawnProcess({program.string(), "sleep"});
   ASSERT_GT(ours, 0);
   children_.push_back(ours);
+  // Names compare exactly: another case is another program.
+  const fs::path lower = base_ / "bin" / "qmspoolwatch";
+  fs::copy_file(test::BinDir() / "suitepatcher_test_helper", lower);
+  const pid_t other_case = SpawnProcess({lower.string(), "sleep"});
+  ASSERT_GT(other_case, 0);
+  children_.push_back(other_case);
   // The same program name under another root is left alone.
   test::TempRoot other;
   const fs::path foreign_program = other.path() / "QMSpoolWatch";
@@ -415,13 +421,17 @@ TEST_F(SuitePatcherRun, AProgramOfThisRootIsEndedByName) {
   children_.push_back(foreign);
   ::setenv("ZEL_ROOT", root_.path().c_str(), 1);
   ASSERT_TRUE(test::WaitFor([&] {
-    for (const auto& e : ListProcesses())
-      if (e.pid == ours && e.name == "QMSpoolWatch") return true;
-    return false;
+    bool both[2] = {false, false};
+    for (const auto& e : ListProcesses()) {
+      both[0] = both[0] || (e.pid == ours && e.name == "QMSpoolWatch");
+      both[1] = both[1] || (e.pid == other_case && e.name == "qmspoolwatch");
+    }
+    return both[0] && both[1];
   }, std::chrono::seconds(10)));
   EXPECT_EQ(Run(Args({"/p", "QMSpoolWatch"})), 0) << output_;
   EXPECT_EQ(WaitProcess(ours, std::chrono::seconds(5)).value_or(-1), 128 + SIGKILL);
   EXPECT_TRUE(ProcessRunning(foreign));
+  EXPECT_TRUE(ProcessRunning(other_case));
 }
 
 // The Controller's Version.INI carries the whole-system version of the
