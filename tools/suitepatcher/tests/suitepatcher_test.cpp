@@ -22,11 +22,14 @@
 #include "platform/os_version.h"
 #include "platform/private_profile.h"
 #include "platform/process.h"
+#include "platform/root.h"
 #include "platform/service_control.h"
+#include "platform/system_control.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
 #include "tools/suitepatcher/optional/kick_process.h"
 #include "tools/suitepatcher/options/patch_options.h"
+#include "tools/suitepatcher/suite_patcher.h"
 
 namespace zel {
 namespace {
@@ -626,6 +629,33 @@ TEST(SuitePatcherOptions, SwitchesAndValuesAreReadAsTheCommandLineGivesThem) {
     EXPECT_EQ(o.reboot, c.reboot);
     EXPECT_EQ(o.force, c.force);
   }
+}
+
+// A reboot the system refuses fails the run; /f makes it forced. Nothing
+// starts the services instead.
+TEST_F(SuitePatcherRun, ARefusedRebootFailsTheRun) {
+  std::vector<bool> calls;
+  ReplaceSystemReboot([&](bool force) {
+    calls.push_back(force);
+    return EPERM;
+  });
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "/r /f" : "/r");
+    std::vector<std::string> args = Args(force ? std::vector<std::string>{"/r", "/f"} : std::vector<std::string>{"/r"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    ::testing::internal::CaptureStderr();
+    const int rc = patcher::RunSuitePatcher(static_cast<int>(argv.size()), argv.data(), [](const char*) { return false; });
+    output_ = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, 1) << output_;
+    ExpectInOrder({"[SuitePatcher] copy files", "RAVUzizUra::ShutdownWindows() AdjustTokenPrivileges() error",
+                   "[SuitePatcher] end"});
+    EXPECT_FALSE(Says("[SuitePatcher] start service")) << output_;
+  }
+  ReplaceSystemReboot({});
+  EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+  EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "new hub");
+  EXPECT_FALSE(fs::exists(RunFolder() / "reboot.request"));
 }
 
 }  // namespace
