@@ -135,9 +135,7 @@ std::int32_t PicInstance::CapabilityFlags() const {
 bool PicInstance::HasTwoSidedLayout() const { return (CapabilityFlags() & kTwoSidedLayout) != 0; }
 
 void PicInstance::NewPresetContext() {
-  auto context = std::make_unique<PicPresetContext>();
-  context->owner = this;
-  preset_ = std::move(context);
+  preset_ = std::make_unique<PicPresetContext>(this);
 }
 
 std::int32_t PicInstance::Unbind() {

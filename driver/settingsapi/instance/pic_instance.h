@@ -12,22 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/settingsapi/presets/preset_context.h"
 #include "driver/settingsapi/records/pic_records.h"
 #include "platform/spooler.h"
 
 class CData;
 class CDataWrapperForPic;
-
-// The preset side's context of a bound preset instance.
-struct PicPresetContext {
-  void* owner = nullptr;
-  std::int32_t mode = 2;
-  std::int32_t entry_count = 0;
-  std::int32_t usable_count = 0;
-  std::vector<std::uint8_t> first_buffer;
-  std::vector<std::uint8_t> second_buffer;
-  void* reader = nullptr;
-};
 
 class PicInstance {
  public:

@@ -430,7 +430,7 @@ TEST_F(PicExportsTest, NullPointersAreRefusedBeforeAnythingIsWritten) {
   std::int32_t count = 0;
   std::uint8_t selection[152] = {};
   EXPECT_EQ(select(&preset, &count, nullptr, selection), 5);
-  EXPECT_EQ(select(&preset, &count, "presets.txt", selection), 90) << "the list cannot be loaded yet";
+  EXPECT_EQ(select(&preset, &count, "presets.txt", selection), 5) << "a user file that is not there";
   EXPECT_EQ(preset_set_(&preset, 1, 1), 8) << "no list";
   // An ANSI name longer than the wide buffer is refused.
   Instance* other = Make(2600);
