@@ -18,6 +18,7 @@
 
 class CData;
 class CDataWrapperForPic;
+struct PicTableState;
 
 class PicInstance {
  public:
@@ -188,6 +189,9 @@ class PicInstance {
   PicPresetContext* PresetContext() const { return preset_.get(); }
   void ReleasePresetContext() { preset_.reset(); }
   void NewPresetContext();
+  // What the function tables keep for the application.
+  PicTableState& TableState();
+  const std::u16string& BoundName() const { return bound_name_; }
 
   // Transient flags, set by the frame around a call.
   std::int32_t second_write_ = 0;
@@ -220,6 +224,7 @@ class PicInstance {
   std::int32_t wide_call_ = 0;
   void* bound_ = nullptr;
   std::unique_ptr<PicPresetContext> preset_;
+  std::unique_ptr<PicTableState> tables_;
   std::unique_ptr<CDataWrapperForPic> wrapper_;
   zel::spooler::PrinterHandle printer_ = 0;
   std::uint32_t printer_id_ = 0;
