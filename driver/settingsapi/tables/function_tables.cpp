@@ -294,6 +294,95 @@ std::int32_t GetItemSlotByCode(std::int32_t code, void* out, void* context) {
   });
 }
 
+// ---- Slot 12: an item's range by code ----
+
+template <bool Ansi>
+std::int32_t GetItemRangeByCode(std::int32_t code, void* header28, void** entries, void* context) {
+  return Call(context, [&](PicInstance& pic) -> std::int32_t {
+    const std::int32_t item = TableItem(pic, code);
+    if (item == -1 || !header28 || !entries) return 5;
+    WrapperOf(pic);
+    PicInstance::ItemCopy copy;
+    pic.command_apply_ = 1;
+    const std::int32_t r = pic.ChosenCopy(item, &copy);
+    pic.command_apply_ = 0;
+    if (r != 0) return r;
+    if (!copy.header) return 5;
+    const std::size_t n = std::min<std::size_t>(std::max(copy.header->count, 0), copy.capacity);
+    const std::size_t stride = Ansi ? sizeof(RangeEntryA) : sizeof(RangeEntryW);
+    std::vector<std::uint8_t>& kept = pic.TableState().ranges[Ansi ? 1 : 0][code];
+    kept.assign(n * stride, 0);
+    for (std::size_t i = 0; i < n; ++i) std::memcpy(kept.data() + i * stride, &copy.entries[i], sizeof(RangeEntryA));
+    std::memcpy(header28, copy.header, sizeof(RangeHeaderA));
+    *entries = n ? kept.data() : nullptr;
+    return 0;
+  });
+}
+
+// ---- Slot 5: a saved setting's summary ----
+
+// Summary positions and the codes they are reported as.
+std::int32_t SummaryCode(std::int32_t position) {
+  if (position >= 0 && position <= 13) return position + 1;
+  if (position >= 14 && position <= 16) return 50 + position - 14;
+  if (position == 17) return 70;
+  if (position >= 18 && position <= 20) return 90 + position - 18;
+  return -1;
+}
+
+template <bool Ansi>
+std::int32_t GetUserSettingSummary(void** out, std::int32_t* count, void* context, std::int32_t id) {
+  if (out) *out = nullptr;
+  if (count) *count = 0;
+  return Call(context, [&](PicInstance& pic) -> std::int32_t {
+    if (!out || !count) return 5;
+    PicTableState& state = pic.TableState();
+    if (state.summary_status != 0) return state.summary_status;
+    if (id == -1 || !Holds(ValueList(pic, 21, 1), id)) return 5;
+    CDataWrapperForPic& w = WrapperOf(pic);
+    state.summary.clear();
+    state.summary_wide.clear();
+    state.summary_ansi.clear();
+    std::vector<std::int32_t> codes;
+    if constexpr (Ansi) {
+      std::map<std::int32_t, CDataWrapperForPic::SummaryEntryA> summary;
+      ThrowIf(w.GetSettingsSummaryA(&summary, id));
+      for (const auto& [position, entry] : summary) {
+        const std::int32_t code = SummaryCode(position);
+        if (code == -1) continue;
+        codes.push_back(code);
+        state.summary_ansi.push_back(entry.label);
+        state.summary_ansi.push_back(entry.value);
+      }
+    } else {
+      std::map<std::int32_t, CDataWrapperForPic::SummaryEntry> summary;
+      ThrowIf(w.GetSettingsSummaryW(&summary, id));
+      for (const auto& [position, entry] : summary) {
+        const std::int32_t code = SummaryCode(position);
+        if (code == -1) continue;
+        codes.push_back(code);
+        state.summary_wide.push_back(entry.label);
+        state.summary_wide.push_back(entry.value);
+      }
+    }
+    constexpr std::size_t kEntry = 1048;
+    state.summary.assign(codes.size() * kEntry, 0);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      std::uint8_t* entry = state.summary.data() + i * kEntry;
+      Put<std::int32_t>(entry, 0, codes[i]);
+      const void* label = Ansi ? static_cast<const void*>(state.summary_ansi[2 * i].c_str())
+                               : static_cast<const void*>(state.summary_wide[2 * i].c_str());
+      const void* value = Ansi ? static_cast<const void*>(state.summary_ansi[2 * i + 1].c_str())
+                               : static_cast<const void*>(state.summary_wide[2 * i + 1].c_str());
+      Put(entry, 8, label);
+      Put(entry, 16, value);
+    }
+    *out = codes.empty() ? nullptr : state.summary.data();
+    *count = static_cast<std::int32_t>(codes.size());
+    return 0;
+  });
+}
+
 // ---- Slots 16 to 22: the printer's status ----
 
 CStmWrapper& Stm(PicInstance& pic) {
@@ -355,6 +444,41 @@ std::int32_t TextBlock(PicInstance& pic, std::int32_t kind, std::int32_t size_in
   return ansi ? w.GetTextBlockA(out) : w.GetTextBlockW(out);
 }
 
+// A caller's DEVMODE with the option text block switched on and the two
+// texts of the header before it written into the block.
+std::int32_t StampDevMode(PicInstance& pic, bool ansi, std::int32_t size_in, const void* in, std::int32_t size_out,
+                          void* out) {
+  std::uint32_t devmode = 0;
+  ThrowIf(pic.GetDevMode(nullptr, &devmode, ansi));
+  const std::size_t header = ansi ? 256 : 512, block = ansi ? 952 : 1016;
+  if (!in || !out || size_out < 0 || static_cast<std::uint32_t>(size_out) != devmode ||
+      size_in != static_cast<std::int32_t>(header + devmode) || devmode < block + 4 + 2 * 84)
+    return 5;
+  const auto* text = static_cast<const std::uint8_t*>(in);
+  auto* target = static_cast<std::uint8_t*>(out);
+  std::memcpy(target, text + header, devmode);
+  std::uint32_t flags = 0;
+  std::memcpy(&flags, target + block, 4);
+  flags |= 1;
+  std::memcpy(target + block, &flags, 4);
+  for (int k = 0; k < 2; ++k) {
+    char16_t field[42] = {};
+    std::int32_t r = 0;
+    if (ansi) {
+      char narrow[128];
+      std::memcpy(narrow, text + 128 * k, 128);
+      r = CDataWrapperForPic::CheckTextA(narrow, field);
+    } else {
+      char16_t wide[128];
+      std::memcpy(wide, text + 256 * k, 256);
+      r = CDataWrapperForPic::CheckTextW(wide, field);
+    }
+    if (r != 0) return r;
+    std::memcpy(target + block + 4 + 84 * k, field, 84);
+  }
+  return 0;
+}
+
 std::int32_t QueryFeature(std::int32_t type, std::int32_t kind, std::int32_t size_in, const void* in,
                           std::int32_t size_out, void* out, void* context) {
   return Call(context, [&](PicInstance& pic) -> std::int32_t {
@@ -374,7 +498,7 @@ std::int32_t QueryFeature(std::int32_t type, std::int32_t kind, std::int32_t siz
       return 0;
     }
     if (type == 2000) {
-      if (kind & 8) return (kind & 6) ? 5 : 11;
+      if (kind & 8) return (kind & 6) ? 5 : StampDevMode(pic, kind & 1, size_in, in, size_out, out);
       return TextBlock(pic, kind, size_in, in, size_out, out);
     }
     return 11;
@@ -394,11 +518,17 @@ void FillFunctionTables(std::uint8_t* wide, std::uint8_t* ansi) {
     PutSlot(t, 10, reinterpret_cast<const void*>(&SetItemByCode));
     PutSlot(t, 23, reinterpret_cast<const void*>(&QueryFeature));
   }
+  PutSlot(wide, 5, reinterpret_cast<const void*>(&GetUserSettingSummary<false>));
+  PutSlot(ansi, 5, reinterpret_cast<const void*>(&GetUserSettingSummary<true>));
+  PutSlot(wide, 12, reinterpret_cast<const void*>(&GetItemRangeByCode<false>));
+  PutSlot(ansi, 12, reinterpret_cast<const void*>(&GetItemRangeByCode<true>));
   PutSlot(wide, 11, reinterpret_cast<const void*>(&GetItemSlotByCode<false>));
   PutSlot(ansi, 11, reinterpret_cast<const void*>(&GetItemSlotByCode<true>));
 }
 
 std::int32_t PrepareTablesFirst(PicInstance& pic, std::uint8_t* wide, std::uint8_t* ansi) {
+  // The summary codes are a fixed map (SummaryCode); nothing can fail.
+  pic.TableState().summary_status = 0;
   const bool user_sizes = (pic.InterfaceBits() & kFlagUserSizes) != 0;
   for (std::uint8_t* t : {wide, ansi}) PutSlot(t, 8, user_sizes ? reinterpret_cast<const void*>(&DeleteUserPaper) : nullptr);
   return 0;
@@ -448,7 +578,19 @@ std::int32_t PrepareTablesSecond(PicInstance& pic, std::uint8_t* wide, std::uint
 void ReleaseTables(PicInstance& pic, std::uint8_t* wide, std::uint8_t* ansi) {
   for (std::size_t slot = kFirstStatusSlot; slot <= kLastStatusSlot; ++slot)
     for (std::uint8_t* t : {wide, ansi}) PutSlot(t, slot, nullptr);
-  pic.TableState().stm.reset();
+  PicTableState& state = pic.TableState();
+  state.stm.reset();
+  for (auto& kept : state.texts) kept.clear();
+  for (auto& kept : state.ranges) kept.clear();
+  state.profiles.clear();
+  state.profile_wide.clear();
+  state.profile_ansi.clear();
+  state.user_list.clear();
+  state.user_entries.clear();
+  state.user_kept.clear();
+  state.summary.clear();
+  state.summary_wide.clear();
+  state.summary_ansi.clear();
 }
 
 }  // namespace zel::pic

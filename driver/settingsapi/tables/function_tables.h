@@ -35,6 +35,11 @@ struct PicTableState {
   std::vector<std::uint8_t> user_list;
   std::vector<std::uint8_t> user_entries;
   std::vector<std::pair<std::int32_t, std::int32_t>> user_kept;
+  std::vector<std::uint8_t> summary;
+  std::vector<std::u16string> summary_wide;
+  std::vector<std::string> summary_ansi;
+  // One range entry array per external code, apart per table.
+  std::map<std::int32_t, std::vector<std::uint8_t>> ranges[2];
 };
 
 namespace zel::pic {

@@ -39,6 +39,9 @@ using GetByCodeFn = std::int32_t (*)(std::int32_t, void*, void*);
 using QueryFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, const void*, std::int32_t, void*, void*);
 using StatusFn = std::int32_t (*)(void*, std::int32_t*, void*);
 using RecordFn = std::int32_t (*)(void*, void*);
+using RangeByCodeFn = std::int32_t (*)(std::int32_t, void*, void**, void*);
+using SummaryFn = std::int32_t (*)(void**, std::int32_t*, void*, std::int32_t);
+using DevModeFn = std::int32_t (*)(void*, void*, std::int32_t*);
 
 class FunctionTables : public DrvDataTest {
  protected:
@@ -97,7 +100,7 @@ TEST_F(FunctionTables, TheTableTravelsOnlyWithInterfaceFlag8) {
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(record.interface_flags & 8, 8);
   EXPECT_NE(Context(table), nullptr);
-  for (std::size_t slot : {1, 2, 4, 6, 8, 10, 11, 23}) EXPECT_NE(Slot<void*>(table, slot), nullptr) << slot;
+  for (std::size_t slot : {1, 2, 4, 5, 6, 8, 10, 11, 12, 23}) EXPECT_NE(Slot<void*>(table, slot), nullptr) << slot;
   for (std::size_t slot = 16; slot <= 22; ++slot) EXPECT_EQ(Slot<void*>(table, slot), nullptr) << "no status library";
   // Without the user-size flag (0x10) the user-paper slot stays empty.
   const std::uint8_t* plain = Table(800);
@@ -139,6 +142,13 @@ TEST_F(FunctionTables, UserSettingsAndPapers) {
   std::int32_t changed = -1;
   std::memcpy(&changed, second.data(), 4);
   EXPECT_EQ(changed, 0) << "nothing changed in between";
+  auto summary = Slot<SummaryFn>(table, 5);
+  void* entries = reinterpret_cast<void*>(0x1);
+  std::int32_t count = -1;
+  EXPECT_EQ(summary(&entries, &count, Context(table), -1), 5);
+  EXPECT_EQ(entries, nullptr);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(summary(&entries, &count, Context(table), 999), 5) << "no such saved setting";
   auto remove = Slot<DeletePaperFn>(table, 8);
   EXPECT_EQ(remove(Context(table), 767), 5);
   EXPECT_EQ(remove(Context(table), 768), 5) << "no such user paper";
@@ -161,6 +171,22 @@ TEST_F(FunctionTables, ItemsByExternalCode) {
   EXPECT_EQ(back.value, 615);
   EXPECT_EQ(back.reserved[27], 0) << "the wide slot is cleared first";
   EXPECT_EQ(get(92, &back, Context(table)), 5) << "no two-sided layout";
+
+  // The paper sizes' range, its entries kept for the caller.
+  auto range = Slot<RangeByCodeFn>(table, 12);
+  zel::pic::RangeHeaderA header{};
+  void* entries = nullptr;
+  ASSERT_EQ(range(5, &header, &entries, Context(table)), 0);
+  ASSERT_EQ(header.count, 7);
+  ASSERT_NE(entries, nullptr);
+  std::vector<std::int32_t> papers;
+  for (int i = 0; i < header.count; ++i) {
+    std::int32_t v = 0;
+    std::memcpy(&v, static_cast<std::uint8_t*>(entries) + 48 * i, 4);
+    papers.push_back(v);
+  }
+  EXPECT_EQ(papers, (std::vector<std::int32_t>{280, 700, 701, 615, 9, 1, 256}));
+  EXPECT_EQ(range(90, &header, &entries, Context(table)), 5) << "only the code table";
 }
 
 TEST_F(FunctionTables, FeatureQueriesAndTheTextBlock) {
@@ -192,6 +218,29 @@ TEST_F(FunctionTables, FeatureQueriesAndTheTextBlock) {
   std::uint8_t ansi[264] = {};
   ASSERT_EQ(query(2000, 4 | 1, 0, nullptr, 264, ansi, Context(table)), 0);
   EXPECT_STREQ(reinterpret_cast<const char*>(ansi + 8), "Order 4711");
+}
+
+TEST_F(FunctionTables, ADevModeStampedWithTheTwoTexts) {
+  made_.reserve(2);
+  const std::uint8_t* table = Table();
+  auto query = Slot<QueryFn>(table, 23);
+  auto devmode = zel::GetModuleFunction<DevModeFn>(module_, "PIC_GetDevModeW");
+  std::int32_t size = 0;
+  ASSERT_EQ(devmode(&made_.back(), nullptr, &size), 0);
+  std::vector<std::uint8_t> in(512 + size, 0), out(size, 0);
+  ASSERT_EQ(devmode(&made_.back(), in.data() + 512, &size), 0);
+  const std::u16string first = u"Order 4711", second = u"Lab 2";
+  std::memcpy(in.data(), first.data(), first.size() * 2);
+  std::memcpy(in.data() + 256, second.data(), second.size() * 2);
+  EXPECT_EQ(query(2000, 8 | 2, 512 + size, in.data(), size, out.data(), Context(table)), 5);
+  EXPECT_EQ(query(2000, 8, 511 + size, in.data(), size, out.data(), Context(table)), 5);
+  ASSERT_EQ(query(2000, 8, 512 + size, in.data(), size, out.data(), Context(table)), 0);
+  std::uint32_t flags = 0;
+  std::memcpy(&flags, out.data() + 1016, 4);
+  EXPECT_EQ(flags & 1, 1u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data() + 1020)), first);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data() + 1104)), second);
+  EXPECT_EQ(std::memcmp(out.data(), in.data() + 512, 1016), 0) << "the record before the block";
 }
 
 TEST_F(FunctionTables, MediaProfilesNeedTheProfileFlag) {
