@@ -217,7 +217,56 @@ std::int32_t SelectUserSetting(void* context, std::int32_t id) {
   });
 }
 
-// ---- Slot 8: user papers ----
+// ---- Slots 7 and 8: user papers ----
+
+// The first paper-size entry that is a user-defined size (paper attribute
+// 0x800): its enabled value when the size lies within its limits, else 0.
+std::int32_t UserSizeAllowed(PicInstance& pic, const std::int32_t size[2]) {
+  PicInstance::ItemCopy copy;
+  if (pic.ChosenCopy(2, &copy) != 0 || !copy.header) return 0;
+  const std::size_t n = std::min<std::size_t>(std::max(copy.header->count, 0), copy.capacity);
+  for (std::size_t i = 0; i < n; ++i) {
+    const RangeEntryW& e = copy.entries[i];
+    std::uint32_t flags = 0;
+    if (pic.Wrapper()->GetPaperFlags(e.value, &flags) != 0 || !(flags & 0x800)) continue;
+    const bool within = size[0] >= e.size_first && size[0] <= e.max_first && size[1] >= e.size_second &&
+                        size[1] <= e.max_second;
+    return e.enabled && within ? e.enabled : 0;
+  }
+  return 0;
+}
+
+template <bool Ansi>
+std::int32_t RegisterUserPaper(void* context, const void* name, const void* size_record, std::int32_t* out_id,
+                               std::int32_t overwrite) {
+  return Call(context, [&](PicInstance& pic) -> std::int32_t {
+    if (!name || !size_record) return 5;
+    CDataWrapperForPic& w = WrapperOf(pic);
+    std::int32_t size[2] = {};
+    std::memcpy(size, size_record, sizeof size);
+    if (!UserSizeAllowed(pic, size)) return 5;
+    std::size_t length = 0;
+    if constexpr (Ansi) {
+      while (length < 32 && static_cast<const char*>(name)[length]) ++length;
+    } else {
+      while (length < 32 && static_cast<const char16_t*>(name)[length]) ++length;
+    }
+    if (length < 1 || length > 31) return 5;
+    std::int32_t id = -1;
+    std::int32_t r = 0;
+    if constexpr (Ansi) {
+      r = w.AddUserPaperA(w.Settings(), static_cast<const char*>(name), size, overwrite, &id);
+    } else {
+      r = w.AddUserPaperW(w.Settings(), static_cast<const char16_t*>(name), size, overwrite, &id);
+    }
+    ThrowIf(ListCode(r));
+    r = pic.RebuildPaperSizeRange(0);
+    if (r == 0 && out_id) *out_id = id;
+    return r;
+  });
+}
+
+
 
 std::int32_t DeleteUserPaper(void* context, std::int32_t id) {
   return Call(context, [&](PicInstance& pic) -> std::int32_t {
@@ -531,6 +580,8 @@ std::int32_t PrepareTablesFirst(PicInstance& pic, std::uint8_t* wide, std::uint8
   pic.TableState().summary_status = 0;
   const bool user_sizes = (pic.InterfaceBits() & kFlagUserSizes) != 0;
   for (std::uint8_t* t : {wide, ansi}) PutSlot(t, 8, user_sizes ? reinterpret_cast<const void*>(&DeleteUserPaper) : nullptr);
+  PutSlot(wide, 7, user_sizes ? reinterpret_cast<const void*>(&RegisterUserPaper<false>) : nullptr);
+  PutSlot(ansi, 7, user_sizes ? reinterpret_cast<const void*>(&RegisterUserPaper<true>) : nullptr);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 // the staged QM-8200 model, and with the status doubles beside the driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -34,6 +35,7 @@ using DriverTextFn = std::int32_t (*)(void**, void*, std::int32_t, std::int32_t)
 using MediaProfileFn = std::int32_t (*)(void**, std::int32_t*, void*, std::int32_t, std::int32_t);
 using UserListFn = std::int32_t (*)(void*, void*);
 using DeletePaperFn = std::int32_t (*)(void*, std::int32_t);
+using RegisterPaperFn = std::int32_t (*)(void*, const char16_t*, const void*, std::int32_t*, std::int32_t);
 using SetByCodeFn = std::int32_t (*)(std::int32_t, const void*, void*);
 using GetByCodeFn = std::int32_t (*)(std::int32_t, void*, void*);
 using QueryFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, const void*, std::int32_t, void*, void*);
@@ -152,6 +154,46 @@ TEST_F(FunctionTables, UserSettingsAndPapers) {
   auto remove = Slot<DeletePaperFn>(table, 8);
   EXPECT_EQ(remove(Context(table), 767), 5);
   EXPECT_EQ(remove(Context(table), 768), 5) << "no such user paper";
+}
+
+TEST_F(FunctionTables, AUserPaperIsRegisteredListedAndRemoved) {
+  made_.reserve(2);
+  const std::uint8_t* table = Table();
+  Instance* inst = &made_.back();
+  auto range_w = zel::GetModuleFunction<RecordFn>(module_, "PIC_GetRangeW");
+  auto papers = [&] {
+    std::vector<std::uint8_t> range(18000);
+    EXPECT_EQ(range_w(inst, range.data()), 0);
+    std::int32_t count = 0;
+    std::memcpy(&count, range.data() + 3216 + 4, 4);
+    std::vector<std::int32_t> ids;
+    for (std::int32_t i = 0; i < count; ++i) {
+      std::int32_t v = 0;
+      std::memcpy(&v, range.data() + 3216 + 48 + 48 * i, 4);
+      ids.push_back(v);
+    }
+    return ids;
+  };
+  auto add = Slot<RegisterPaperFn>(table, 7);
+  auto remove = Slot<DeletePaperFn>(table, 8);
+  ASSERT_NE(add, nullptr);
+  // 200 x 250 mm, within the custom limits of the model's rolls.
+  const std::int32_t size[2] = {2000, 2500};
+  const std::int32_t huge[2] = {2000, 99999999};
+  std::int32_t id = -1;
+  EXPECT_EQ(add(Context(table), u"Roll9", huge, &id, 0), 5) << "beyond the user size's limits";
+  EXPECT_EQ(add(Context(table), u"", size, &id, 0), 5);
+  EXPECT_EQ(add(Context(table), u"A name of thirty-two characters!", size, &id, 0), 5);
+  EXPECT_EQ(id, -1);
+  ASSERT_EQ(add(Context(table), u"Roll9", size, &id, 0), 0);
+  EXPECT_GE(id, 768);
+  auto listed = papers();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), id), listed.end()) << "the range lists it";
+  EXPECT_EQ(add(Context(table), u"Roll9", size, nullptr, 0), 18) << "the name is taken";
+  ASSERT_EQ(remove(Context(table), id), 0);
+  listed = papers();
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), id), listed.end());
+  EXPECT_EQ(remove(Context(table), id), 5) << "gone";
 }
 
 TEST_F(FunctionTables, ItemsByExternalCode) {
