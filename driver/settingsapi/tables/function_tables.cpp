@@ -180,6 +180,50 @@ std::int32_t GetMediaProfile(void** out, std::int32_t* count, void* context, std
   });
 }
 
+// ---- Slot 3: the driver's dialog on the caller's window ----
+
+// Request: window handle at 0, start kind at 8, out state at 12.
+std::int32_t ShowPropertyPage(void* request, void* context) {
+  return Call(context, [&](PicInstance& pic) -> std::int32_t {
+    if (!request) return 5;
+    Put<std::int32_t>(request, 12, 2);
+    CDataWrapperForPic& w = WrapperOf(pic);
+    void* window = nullptr;
+    std::memcpy(&window, request, sizeof window);
+    std::int32_t kind = 0;
+    std::memcpy(&kind, static_cast<std::uint8_t*>(request) + 8, 4);
+    if (!window) return 5;
+    const bool kind_ok = kind == 1 || kind == 2 || kind == 3 || (kind == 4 && pic.CurrentValue(8) == 4);
+    if (!kind_ok) return 5;
+    std::vector<std::uint8_t> before, tagged;
+    ThrowIf(pic.SnapshotDevMode(&before));
+    ThrowIf(WrapperCode(w.SetStartTag(kind)));
+    ThrowIf(pic.SnapshotDevMode(&tagged));
+    zel::spooler::PrinterHandle handle = w.Printer();
+    bool opened = false;
+    if (handle == 0) {
+      ThrowIf(pic.OpenPrinterRetry(pic.BoundName(), &handle));
+      opened = true;
+    }
+    std::int32_t answer = -1;
+    if (PicInstance::DocumentPropertiesFn fn = PicInstance::DocumentPropertiesHook())
+      answer = fn(window, handle, pic.BoundName().c_str(), tagged.data(), tagged.data(), 14);
+    if (opened) zel::spooler::ClosePrinter(handle);
+    if (answer != 1 && answer != 2) return 10;
+    bool ok = answer == 1;
+    std::int32_t r = pic.SetDevMode(ok ? tagged.data() : before.data(), false, 0, 0, ok ? 0 : 1);
+    if (r != 0) return r;
+    const std::int32_t cleared = w.ClearStartTag();
+    if (cleared != 0) return cleared == 4 ? 4 : 10;
+    if (!ok) return 0;
+    pic.property_page_ = 1;
+    r = Guard([&] { return pic.Refresh(); });
+    pic.property_page_ = 0;
+    if (r == 0) Put<std::int32_t>(request, 12, 1);
+    return r;
+  });
+}
+
 // ---- Slots 4 and 6: saved user settings ----
 
 std::int32_t GetUserSettingList(void* record, void* context) {
@@ -562,6 +606,7 @@ void FillFunctionTables(std::uint8_t* wide, std::uint8_t* ansi) {
   PutSlot(wide, 2, reinterpret_cast<const void*>(&GetMediaProfile<false>));
   PutSlot(ansi, 2, reinterpret_cast<const void*>(&GetMediaProfile<true>));
   for (std::uint8_t* t : {wide, ansi}) {
+    PutSlot(t, 3, reinterpret_cast<const void*>(&ShowPropertyPage));
     PutSlot(t, 4, reinterpret_cast<const void*>(&GetUserSettingList));
     PutSlot(t, 6, reinterpret_cast<const void*>(&SelectUserSetting));
     PutSlot(t, 10, reinterpret_cast<const void*>(&SetItemByCode));

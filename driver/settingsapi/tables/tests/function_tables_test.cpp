@@ -285,6 +285,31 @@ TEST_F(FunctionTables, ADevModeStampedWithTheTwoTexts) {
   EXPECT_EQ(std::memcmp(out.data(), in.data() + 512, 1016), 0) << "the record before the block";
 }
 
+TEST_F(FunctionTables, ThePropertyPageRefusesBadRequests) {
+  made_.reserve(2);
+  const std::uint8_t* table = Table();
+  auto page = Slot<RecordFn>(table, 3);
+  ASSERT_NE(page, nullptr);
+  const struct {
+    const char* what;
+    void* window;
+    std::int32_t kind;
+  } cases[] = {{"no window", nullptr, 1},
+               {"kind 0", reinterpret_cast<void*>(0x1234), 0},
+               {"kind 5", reinterpret_cast<void*>(0x1234), 5},
+               {"kind 4 without colour 4", reinterpret_cast<void*>(0x1234), 4}};
+  for (const auto& c : cases) {
+    std::uint8_t request[16] = {};
+    std::memcpy(request, &c.window, 8);
+    std::memcpy(request + 8, &c.kind, 4);
+    EXPECT_EQ(page(request, Context(table)), 5) << c.what;
+    std::int32_t state = 0;
+    std::memcpy(&state, request + 12, 4);
+    EXPECT_EQ(state, 2) << c.what;
+  }
+  EXPECT_EQ(page(nullptr, Context(table)), 5);
+}
+
 TEST_F(FunctionTables, MediaProfilesNeedTheProfileFlag) {
   made_.reserve(2);
   PrinterRecordW record{};
