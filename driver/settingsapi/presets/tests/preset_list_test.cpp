@@ -83,8 +83,9 @@ PicPresetSelection AnySelection() {
 class PresetList : public wraptest::WrapperTest {
  protected:
   PresetList() : WrapperTest("[ExportAPI]\nPICPreset=presets.txt\n") {}
-  void Bind(const std::string& more = "") {
-    Object(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model") + more);
+  void Bind(const std::string& more = "") { BindModel(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model") + more); }
+  void BindModel(const std::string& model) {
+    Object(model);
     pic_ = std::make_unique<PicInstance>(2600);
     PrinterRecordW record{};
     ASSERT_EQ(pic_->PrinterSpecifies(&record, u"Queue"), 0);
@@ -384,6 +385,30 @@ TEST_F(PresetList, AnApplyWritesThePresetsSettings) {
   EXPECT_EQ(pic_->CurrentValue(9), 257);
   EXPECT_EQ(pic_->CurrentValue(10), 1);
   EXPECT_EQ(Context().SetById(3, 1), 12);
+}
+
+// Without fixed quality levels the secondary list is empty (flag 0,
+// count 0): the preferred band is then every enabled quality, not none.
+TEST_F(PresetList, WithoutSecondaryQualitiesTheBandIsEveryQuality) {
+  std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"), kept;
+  for (std::size_t at = 0; at < model.size();) {
+    std::size_t end = model.find('\n', at);
+    if (end == std::string::npos) end = model.size();
+    const std::string line = model.substr(at, end - at);
+    if (line.rfind("level:", 0) != 0) kept += line + "\n";
+    at = end + 1;
+  }
+  BindModel(kept);
+  const auto* block =
+      reinterpret_cast<const zel::pic::RangeQualityBlock*>(pic_->RangeRecord() + zel::pic::kRangeBlockW);
+  ASSERT_EQ(block->secondary_present, 0);
+  ASSERT_EQ(block->secondary_count, 0);
+  DriverList(ListText({{"1", 1, {}}, {"2", 2, {{"Priority", "21"}}}, {"3", 3, {{"Priority", "12"}}}}));
+  std::int32_t count = 0;
+  ASSERT_EQ(Select(&count), 0);
+  EXPECT_EQ(count, 2) << "the first and the second from the band's end; no third";
+  ASSERT_EQ(Context().SetById(2, 1), 0);
+  EXPECT_EQ(pic_->CurrentValue(10), 1) << "one down from the band's last";
 }
 
 TEST_F(PresetList, ApplyStepsThatRefuseThePreset) {
