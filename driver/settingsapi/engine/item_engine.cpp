@@ -289,6 +289,29 @@ std::int32_t PicInstance::BuildItemTables() {
   return 0;
 }
 
+namespace {
+
+// A user-defined size's entry carries the smallest and largest custom size
+// while it is enabled, else nothing.
+std::int32_t UserSizeFields(CDataWrapperForPic* wrapper, PicInstance::RangeEntryW* entry, bool* changed) {
+  std::uint32_t flags = 0;
+  if (wrapper->GetPaperFlags(entry->value, &flags) != 0 || !(flags & 2048)) return 0;
+  std::int32_t minimum[2] = {}, maximum[2] = {};
+  if (entry->enabled) {
+    const std::int32_t r = wrapper->GetCustomPaperLimits(minimum, maximum);
+    if (r != 0) return WrapperCode(r);
+  }
+  const std::int32_t fields[4] = {minimum[0], minimum[1], maximum[0], maximum[1]};
+  std::int32_t* now[4] = {&entry->size_first, &entry->size_second, &entry->max_first, &entry->max_second};
+  for (int k = 0; k < 4; ++k) {
+    if (*now[k] != fields[k]) *changed = true;
+    *now[k] = fields[k];
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::int32_t PicInstance::RebuildCopyRange(std::int32_t item, const ItemCopy& copy) {
   if (!copy.header && item != 3) return 0;
   IntList list;
@@ -353,6 +376,11 @@ std::int32_t PicInstance::RebuildCopyRange(std::int32_t item, const ItemCopy& co
       const std::int32_t enabled = Contains(list, copy.entries[i].value) ? 1 : 0;
       if (enabled != copy.entries[i].enabled) copy.header->changed = 1;
       copy.entries[i].enabled = enabled;
+      if (item == 2 && (interface_bits_ & kFlagUserSizes)) {
+        bool moved = false;
+        ThrowIf(UserSizeFields(wrapper_.get(), &copy.entries[i], &moved));
+        if (moved) copy.header->changed = 1;
+      }
     }
   }
   if (second_write_) copy.header->changed = changed_before;
@@ -838,7 +866,29 @@ void PicInstance::ClearApplyFlags(SettingsRecordW* record) {
 
 std::int32_t PicInstance::RebuildPaperSizeRange(int) {
   if (!(interface_bits_ & kFlagUserSizes)) return 0;
-  return RebuildItemRange(2);
+  ThrowIf(RebuildItemRange(2));
+  // A fresh list, so that papers saved or deleted meanwhile come and go.
+  ItemCopy copy;
+  ThrowIf(LocateItem(2, &settings_record_, range_.data(), &copy));
+  const RangeHeaderW old_header = *copy.header;
+  const std::vector<RangeEntryW> old(copy.entries, copy.entries + copy.capacity);
+  ThrowIf(FillStep(2));
+  if (InMaps(2)) ThrowIf(MapStep(2));
+  ThrowIf(RebuildItemRange(2));
+  bool changed = old_header.changed != 0;
+  if (!changed && !second_write_) {
+    changed = old_header.count != copy.header->count;
+    for (std::int32_t i = 0; !changed && i < copy.header->count && static_cast<std::size_t>(i) < copy.capacity; ++i) {
+      if (old[i].value != copy.entries[i].value) changed = true;
+      std::uint32_t flags = 0;
+      if (wrapper_->GetPaperFlags(copy.entries[i].value, &flags) == 0 && (flags & 0x1000) &&
+          (old[i].size_first != copy.entries[i].size_first || old[i].size_second != copy.entries[i].size_second))
+        changed = true;
+    }
+  }
+  copy.header->changed = changed ? 1 : 0;
+  if (InMaps(2)) range_map_[2].header.changed = copy.header->changed;
+  return 0;
 }
 
 std::int32_t PicInstance::TakeSnapshot(Snapshot* snap, bool with_devmode) {

@@ -12,22 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/settingsapi/presets/preset_context.h"
 #include "driver/settingsapi/records/pic_records.h"
 #include "platform/spooler.h"
 
 class CData;
 class CDataWrapperForPic;
-
-// The preset side's context of a bound preset instance.
-struct PicPresetContext {
-  void* owner = nullptr;
-  std::int32_t mode = 2;
-  std::int32_t entry_count = 0;
-  std::int32_t usable_count = 0;
-  std::vector<std::uint8_t> first_buffer;
-  std::vector<std::uint8_t> second_buffer;
-  void* reader = nullptr;
-};
+struct PicTableState;
 
 class PicInstance {
  public:
@@ -198,6 +189,9 @@ class PicInstance {
   PicPresetContext* PresetContext() const { return preset_.get(); }
   void ReleasePresetContext() { preset_.reset(); }
   void NewPresetContext();
+  // What the function tables keep for the application.
+  PicTableState& TableState();
+  const std::u16string& BoundName() const { return bound_name_; }
 
   // Transient flags, set by the frame around a call.
   std::int32_t second_write_ = 0;
@@ -230,6 +224,7 @@ class PicInstance {
   std::int32_t wide_call_ = 0;
   void* bound_ = nullptr;
   std::unique_ptr<PicPresetContext> preset_;
+  std::unique_ptr<PicTableState> tables_;
   std::unique_ptr<CDataWrapperForPic> wrapper_;
   zel::spooler::PrinterHandle printer_ = 0;
   std::uint32_t printer_id_ = 0;
