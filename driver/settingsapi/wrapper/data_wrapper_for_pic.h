@@ -200,6 +200,8 @@ class CDataWrapperForPic {
   std::int32_t InitSteps(const void* wide_devmode, const void* ansi_devmode, zel::spooler::PrinterHandle printer,
                          int reset);
   std::int32_t ImportDevMode(const void* wide_devmode, const void* ansi_devmode, int check_name);
+  // After a merge of the given wide record: the layout unit's mode kept.
+  void KeepLayoutUnitMode(void* incoming);
   std::int32_t ExportDevMode(void* buffer, std::uint32_t* size, int apply_language, bool ansi);
 
   std::int32_t ReadItem(std::int32_t item, std::int32_t* value, std::int32_t* extra, int default_flag);

@@ -1,0 +1,135 @@
+// The two sets of a printer with the two-sided layout unit (capability
+// kind 3, a fixture model): the layout mode through loads, swaps and the
+// driver write, item 90 on landscape sides and the page turn.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/settings/data.h"
+#include "driver/settingsapi/instance/pic_instance.h"
+#include "driver/settingsapi/records/pic_records.h"
+#include "driver/settingsapi/wrapper/data_wrapper_for_pic.h"
+#include "driver/settingsapi/wrapper/tests/wrapper_fixture.h"
+
+namespace {
+
+using zel::pic::PrinterRecordW;
+using zel::pic::SettingsRecordW;
+
+// Capability kind 3: the two-sided layout unit (fourth model flag word, 8).
+constexpr char kKind3[] = "dat 32 u32 = 0x8\n";
+// The stored value that item 72 reads (1 gives 2: two sets allowed).
+constexpr std::uint32_t kLayoutReadyValue = 265;
+constexpr int kColourSlot = 6;
+
+class TwoSetsTest : public wraptest::WrapperTest {
+ protected:
+  std::unique_ptr<PicInstance> TwoSets(std::uint32_t version = 2600) {
+    Object(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model") + kKind3);
+    auto pic = std::make_unique<PicInstance>(version);
+    PrinterRecordW record{};
+    EXPECT_EQ(pic->PrinterSpecifies(&record, u"Queue"), 0);
+    const std::uint32_t one = 1;
+    pic->Wrapper()->Settings()->WriteStoredValue(kLayoutReadyValue, &one, sizeof one, 0);
+    EXPECT_EQ(pic->SetLayoutMode(3), 0);
+    return pic;
+  }
+  static std::int32_t Mode(PicInstance& pic, std::int32_t item) {
+    std::int32_t v = -9;
+    EXPECT_EQ(pic.GetModeItem(item, &v), 0);
+    return v;
+  }
+  static std::int32_t Apply(PicInstance& pic, std::int32_t slot, std::int32_t value) {
+    SettingsRecordW data{};
+    EXPECT_EQ(pic.GetData(&data), 0);
+    data.slots[slot].value = value;
+    data.slots[slot].apply = 1;
+    return pic.SetData(data);
+  }
+};
+
+TEST_F(TwoSetsTest, TheLayoutModeSurvivesSwapsAndTheDriverWrite) {
+  auto pic = TwoSets();
+  ASSERT_EQ(Mode(*pic, 70), 3);
+  ASSERT_EQ(Apply(*pic, kColourSlot, 2), 0);
+  ASSERT_EQ(pic->SwapSettingsSets(), 0);
+  EXPECT_EQ(Mode(*pic, 70), 3) << "the other side's record keeps the two-set mode";
+  EXPECT_EQ(Mode(*pic, 71), 2);
+  EXPECT_TRUE(pic->IsSecondSetActive());
+  EXPECT_EQ(pic->Settings().slots[kColourSlot].value, 1);
+  ASSERT_EQ(pic->SwapSettingsSets(), 0);
+  EXPECT_EQ(Mode(*pic, 70), 3);
+  EXPECT_EQ(Mode(*pic, 71), 1);
+  EXPECT_EQ(pic->Settings().slots[kColourSlot].value, 2);
+
+  ASSERT_EQ(pic->SetToDriver(), 0);
+  EXPECT_EQ(Mode(*pic, 70), 3) << "the driver's merge keeps the two-set mode";
+  EXPECT_TRUE(pic->IsSecondSetActive());
+  EXPECT_TRUE(pic->HasSecondSet());
+  EXPECT_EQ(Mode(*pic, 71), 1);
+  EXPECT_EQ(pic->Settings().slots[kColourSlot].value, 2);
+  // The second side still holds its own settings after the write.
+  ASSERT_EQ(pic->ChangeActiveSet(2), 0);
+  EXPECT_EQ(Mode(*pic, 71), 2);
+  EXPECT_EQ(Mode(*pic, 70), 3);
+  EXPECT_EQ(pic->Settings().slots[kColourSlot].value, 1);
+}
+
+}  // namespace
+
+// The settings object alone: a record holding the unit's mode loaded back
+// and merged into itself.
+class LayoutUnitMerge : public wraptest::WrapperTest {
+ protected:
+  std::vector<std::uint8_t> Exported() {
+    std::uint32_t size = 0;
+    EXPECT_EQ(wrapper_->ExportDevModeW(nullptr, &size, 0), 0);
+    std::vector<std::uint8_t> out(size);
+    EXPECT_EQ(wrapper_->ExportDevModeW(out.data(), &size, 0), 0);
+    return out;
+  }
+};
+
+TEST_F(LayoutUnitMerge, TheUnitsModeAndTurnSurviveTheMergeAndTheLoad) {
+  BindStaged(kKind3);
+  const std::uint32_t one = 1;
+  Settings()->WriteStoredValue(kLayoutReadyValue, &one, sizeof one, 0);
+  struct Case {
+    std::int32_t mode, turn;
+  };
+  for (const Case c : {Case{3, 1}, Case{3, 2}, Case{1, 0}}) {
+    SCOPED_TRACE(c.mode * 10 + c.turn);
+    ASSERT_EQ(wrapper_->SetItem(70, c.mode, 0, 0), 0);
+    if (c.turn) ASSERT_EQ(wrapper_->SetItem(71, c.turn, 0, 0), 0);
+    ASSERT_EQ(wrapper_->MergeCurrentDevMode(), 0);
+    EXPECT_EQ(Item(70), c.mode);
+    if (c.turn) EXPECT_EQ(Item(71), c.turn);
+    const auto record = Exported();
+    ASSERT_EQ(wrapper_->SetItem(70, c.mode == 3 ? 1 : 3, 0, 0), 0);
+    ASSERT_EQ(wrapper_->ImportDevModeW(record.data(), 0), 0);
+    EXPECT_EQ(Item(70), c.mode) << "the loaded record's mode";
+    if (c.turn) EXPECT_EQ(Item(71), c.turn);
+    EXPECT_EQ(Exported(), record) << "the load gives back the record as it was";
+  }
+}
+
+TEST_F(LayoutUnitMerge, WithoutTheUnitTheMergeDecides) {
+  BindStaged();
+  const auto before = Exported();
+  // The two-sided flags of the unit's mode 3 in a record of the shipped model.
+  auto record = before;
+  const std::int16_t duplex = 2;
+  std::memcpy(record.data() + 94, &duplex, 2);
+  std::uint32_t flags = 0;
+  std::memcpy(&flags, record.data() + 896, 4);
+  flags |= 0x20 | 0x80;
+  std::memcpy(record.data() + 896, &flags, 4);
+  ASSERT_EQ(wrapper_->ImportDevModeW(record.data(), 0), 0);
+  std::int32_t result = 0;
+  Item(70, &result);
+  EXPECT_EQ(result, 5) << "no layout unit";
+  EXPECT_EQ(Settings()->GetDuplexKindCode(), 0) << "the shipped model has no two-sided printing";
+}
