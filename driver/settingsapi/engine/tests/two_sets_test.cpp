@@ -23,12 +23,20 @@ using zel::pic::SettingsRecordW;
 constexpr char kKind3[] = "dat 32 u32 = 0x8\n";
 // The stored value that item 72 reads (1 gives 2: two sets allowed).
 constexpr std::uint32_t kLayoutReadyValue = 265;
-constexpr int kColourSlot = 6;
+constexpr int kOrientationSlot = 5, kColourSlot = 6;
 
 class TwoSetsTest : public wraptest::WrapperTest {
  protected:
-  std::unique_ptr<PicInstance> TwoSets(std::uint32_t version = 2600) {
-    Object(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model") + kKind3);
+  // The kind-3 model, with more after a line of it when asked.
+  std::unique_ptr<PicInstance> TwoSets(std::uint32_t version = 2600, const std::string& line = "",
+                                       const std::string& more = "") {
+    std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model") + kKind3;
+    if (!line.empty()) {
+      const auto at = model.find(line);
+      EXPECT_NE(at, std::string::npos);
+      model.replace(at, line.size(), line + more);
+    }
+    Object(model);
     auto pic = std::make_unique<PicInstance>(version);
     PrinterRecordW record{};
     EXPECT_EQ(pic->PrinterSpecifies(&record, u"Queue"), 0);
@@ -41,6 +49,22 @@ class TwoSetsTest : public wraptest::WrapperTest {
     std::int32_t v = -9;
     EXPECT_EQ(pic.GetModeItem(item, &v), 0);
     return v;
+  }
+  static zel::pic::ItemSlotW Turn(PicInstance& pic) {
+    auto it = pic.ValueMap().find(90);
+    return it != pic.ValueMap().end() ? it->second : zel::pic::ItemSlotW{-9, 0, 0, 0, 0, 0, 0, 0, {}};
+  }
+  static std::int32_t Driver90(PicInstance& pic) {
+    std::int32_t v = -9;
+    EXPECT_EQ(pic.Wrapper()->GetItem(90, &v, nullptr, 0, 0), 0);
+    return v;
+  }
+  static int EnabledTurns(PicInstance& pic) {
+    PicInstance::ItemCopy copy;
+    EXPECT_EQ(pic.LocateMapItem(90, &copy), 0);
+    int n = 0;
+    for (std::int32_t i = 0; copy.header && i < copy.header->count; ++i) n += copy.entries[i].enabled;
+    return n;
   }
   static std::int32_t Apply(PicInstance& pic, std::int32_t slot, std::int32_t value) {
     SettingsRecordW data{};
@@ -76,6 +100,81 @@ TEST_F(TwoSetsTest, TheLayoutModeSurvivesSwapsAndTheDriverWrite) {
   EXPECT_EQ(Mode(*pic, 71), 2);
   EXPECT_EQ(Mode(*pic, 70), 3);
   EXPECT_EQ(pic->Settings().slots[kColourSlot].value, 1);
+}
+
+// A fixture source that turns the page for the layout unit itself (second
+// flag word 4): item 90 (the page turned half a revolution) is offered on it
+// in two-set mode.
+TEST_F(TwoSetsTest, LandscapeSidesTurnThePageAlike) {
+  auto pic = TwoSets(2600, "source: 0:s16=700 2:s16=1 8:u32=0x80000", " 12:u32=0x4");
+  ASSERT_TRUE(pic->ValueMap().count(90));
+  EXPECT_EQ(Turn(*pic).value, -1) << "no turn in portrait";
+  EXPECT_EQ(EnabledTurns(*pic), 0);
+
+  // Landscape offers both turns; the slot shows the driver's.
+  ASSERT_EQ(Apply(*pic, kOrientationSlot, 2), 0);
+  EXPECT_EQ(EnabledTurns(*pic), 2);
+  EXPECT_EQ(Turn(*pic).value, 1);
+  EXPECT_EQ(Driver90(*pic), 1);
+
+  // Turned on this side while the other is portrait: the other keeps none.
+  zel::pic::ItemSlotW slot{};
+  slot.value = 2;
+  slot.apply = 1;
+  ASSERT_EQ(pic->SetItem(90, slot), 0);
+  EXPECT_EQ(Turn(*pic).value, 2);
+  EXPECT_EQ(Driver90(*pic), 2);
+  ASSERT_EQ(pic->ChangeActiveSet(2), 0);
+  EXPECT_EQ(Turn(*pic).value, -1);
+  EXPECT_EQ(Driver90(*pic), 1);
+
+  // The other side made landscape takes this side's turn, as a consequence.
+  ASSERT_EQ(Apply(*pic, kOrientationSlot, 2), 0);
+  EXPECT_EQ(Turn(*pic).value, 2);
+  EXPECT_EQ(Turn(*pic).status, 1);
+  EXPECT_EQ(Driver90(*pic), 2);
+
+  // With both sides landscape a turn set on one is set on the other too.
+  slot.value = 1;
+  ASSERT_EQ(pic->SetItem(90, slot), 0);
+  EXPECT_EQ(Turn(*pic).value, 1);
+  ASSERT_EQ(pic->ChangeActiveSet(1), 0);
+  EXPECT_EQ(Mode(*pic, 71), 1);
+  EXPECT_EQ(Turn(*pic).value, 1);
+  EXPECT_EQ(Driver90(*pic), 1);
+
+  // Back to portrait: the slot holds no turn and the driver's is undone.
+  slot.value = 2;
+  ASSERT_EQ(pic->SetItem(90, slot), 0);
+  ASSERT_EQ(Driver90(*pic), 2);
+  ASSERT_EQ(Apply(*pic, kOrientationSlot, 1), 0);
+  EXPECT_EQ(Turn(*pic).value, -1);
+  EXPECT_EQ(Driver90(*pic), 1);
+  EXPECT_EQ(EnabledTurns(*pic), 0);
+  EXPECT_EQ(pic->SetItem(90, slot), 5) << "no turn to set in portrait";
+  EXPECT_EQ(Driver90(*pic), 1);
+
+  // The driver write keeps both sides and their turns.
+  ASSERT_EQ(pic->SetToDriver(), 0);
+  EXPECT_EQ(Mode(*pic, 71), 1);
+  EXPECT_EQ(Turn(*pic).value, -1);
+  ASSERT_EQ(pic->ChangeActiveSet(2), 0);
+  EXPECT_EQ(Turn(*pic).value, 2);
+  EXPECT_EQ(pic->Settings().slots[kOrientationSlot].value, 2);
+}
+
+// Without a source that turns the page, item 90 has no values in two-set
+// mode and is never written.
+TEST_F(TwoSetsTest, NoTurnWhereTheSourceCannotTurnThePage) {
+  auto pic = TwoSets();
+  ASSERT_EQ(Apply(*pic, kOrientationSlot, 2), 0);
+  EXPECT_EQ(EnabledTurns(*pic), 0);
+  EXPECT_EQ(Driver90(*pic), 1);
+  zel::pic::ItemSlotW slot{};
+  slot.value = 2;
+  slot.apply = 1;
+  EXPECT_NE(pic->SetItem(90, slot), 0);
+  EXPECT_EQ(Driver90(*pic), 1);
 }
 
 }  // namespace
