@@ -171,6 +171,11 @@ class PicInstance {
   void ClearApplyFlags(SettingsRecordW* record);
   std::int32_t RebuildPaperSizeRange(int keep_user_size);
   std::int32_t SetItem(std::int32_t item, const ItemSlotW& slot);
+  // Paper sizes under interface flag 0x10.
+  bool IsUserDefinedSize(std::int32_t paper);
+  void TakePaperSize(const ItemSlotW& caller, ItemSlotW* slot);
+  std::int32_t FollowUserSizeLength(std::int32_t item, const ItemSlotW& slot);
+  std::int32_t WritePaperWithSizes(std::int32_t paper, bool* done);
   bool IsRollSource();
   std::int32_t CurrentValue(std::int32_t item);
 
