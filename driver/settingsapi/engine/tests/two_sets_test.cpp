@@ -23,7 +23,7 @@ using zel::pic::SettingsRecordW;
 constexpr char kKind3[] = "dat 32 u32 = 0x8\n";
 // The stored value that item 72 reads (1 gives 2: two sets allowed).
 constexpr std::uint32_t kLayoutReadyValue = 265;
-constexpr int kOrientationSlot = 5, kColourSlot = 6;
+constexpr int kOrientationSlot = 5, kColourSlot = 6, kMediaSlot = 7;
 
 class TwoSetsTest : public wraptest::WrapperTest {
  protected:
@@ -100,6 +100,22 @@ TEST_F(TwoSetsTest, TheLayoutModeSurvivesSwapsAndTheDriverWrite) {
   EXPECT_EQ(Mode(*pic, 71), 2);
   EXPECT_EQ(Mode(*pic, 70), 3);
   EXPECT_EQ(pic->Settings().slots[kColourSlot].value, 1);
+}
+
+// Interface flag 0x80 (version 15400 with bits 2, 8 and 0x10): each side's
+// settings wrapper keeps its quality setting (writes the media directly).
+TEST_F(TwoSetsTest, TheSidesWrappersKeepTheQualityUnderFlag80) {
+  for (const std::uint32_t version : {2600u, 15400u}) {
+    SCOPED_TRACE(version);
+    auto pic = TwoSets(version);
+    ASSERT_TRUE(pic->IsSecondSetActive());
+    const int wanted = version == 15400u ? 1 : 0;
+    EXPECT_EQ(pic->Wrapper()->DirectSelect(), wanted);
+    ASSERT_EQ(pic->ChangeActiveSet(2), 0);
+    EXPECT_EQ(pic->Wrapper()->DirectSelect(), wanted);
+    EXPECT_EQ(Apply(*pic, kMediaSlot, 262), 0);
+    EXPECT_EQ(pic->Settings().slots[kMediaSlot].value, 262);
+  }
 }
 
 // A fixture source that turns the page for the layout unit itself (second
