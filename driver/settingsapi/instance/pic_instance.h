@@ -122,6 +122,14 @@ class PicInstance {
   std::int32_t GetString(std::int32_t kind, std::int32_t value, std::u16string* wide, std::string* ansi);
   std::int32_t PrintDialog(std::int32_t* result);
   std::int32_t PrintDialogApply(std::int32_t* result);
+  // The property page request: the caller's window, the start kind (1 to
+  // 4) and the answer (1 OK, 2 cancelled or not shown).
+  struct PageRequest {
+    void* window;
+    std::int32_t start_kind;
+    std::int32_t state;
+  };
+  std::int32_t ShowPropertyPage(PageRequest* request);
   std::int32_t SetToDriver();
 
   // ---- Two sides ----
