@@ -17,6 +17,7 @@
 #include "driver/settingsapi/records/pic_records.h"
 #include "platform/code_page.h"
 #include "platform/text.h"
+#include "platform/ui/presenter/x11_presenter.h"
 
 namespace zel::settingsprobe {
 namespace {
@@ -305,6 +306,8 @@ bool PicProbe::Run(const std::vector<std::string>& args, std::size_t* i) {
                                        file == "null" ? nullptr : bytes.data(), 0, nullptr);
     std::printf("command %ld: rc=%d\n", a, rc);
   } else if (verb == "dialog") {
+    // The dialog's windows on the display, when there is one.
+    zel::ui::StartPresenterIfWanted();
     std::int32_t result = -1;
     const std::int32_t rc = e_.dialog(Record(), &result);
     std::printf("dialog: rc=%d result=%d\n", rc, result);
@@ -339,6 +342,7 @@ int RunPicVerbs(void* library, const std::string& printer, const std::vector<std
   while (i < args.size() && rc == 0)
     if (!probe.Run(args, &i)) rc = 2;
   probe.Release();
+  zel::ui::StopPresenter();
   return rc;
 }
 
