@@ -3,6 +3,10 @@
 // its exports by name, and prints what they answer.
 //
 //   settingsprobe [--lib <library>] nvdd [--size N] [--model NAME] [--printer NAME] <verb>...
+//   settingsprobe [--lib <library>] pic [--printer NAME] <verb>...
+//
+// Without --lib the library is the user-interface module that the
+// printer's driver names, as the spooler loads it.
 //
 // The driver-data verbs run in order on one application record of N bytes
 // (default 1184) held by this process, with its 1208-byte settings record
@@ -38,6 +42,9 @@
 
 #include "driver/settingsapi/drvdata/records.h"
 #include "platform/code_page.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "tools/settingsprobe/pic_verbs.h"
 
 namespace {
 
@@ -64,6 +71,7 @@ int Usage() {
                "       settingsprobe [--lib <library>] preset [--version N] [--printer NAME] <verb>...\n"
                "verbs: select [<user file>] list id <id> apply <index> [<orientation>]\n"
                "       applyid <id> [<orientation>] write <file>\n");
+  std::fputs(zel::settingsprobe::kPicUsage, stderr);
   return 2;
 }
 
@@ -73,6 +81,18 @@ fs::path DefaultLibrary() {
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   const fs::path exe = n > 0 ? fs::path(std::string(self, static_cast<std::size_t>(n))) : fs::path();
   return exe.parent_path().parent_path() / "lib" / "libStudioDriverUi64.so";
+}
+
+// The user-interface module of the printer's driver; empty when the
+// printer or its driver cannot be read.
+fs::path PrinterModule(const std::string& printer) {
+  zel::spooler::PrinterHandle h = 0;
+  if (!zel::spooler::OpenPrinter(zel::ToUtf16(printer), &h)) return {};
+  zel::spooler::DriverInfo driver;
+  const bool read = zel::spooler::GetPrinterDriver(h, 2, &driver);
+  zel::spooler::ClosePrinter(h);
+  if (!read || driver.config_file.empty()) return {};
+  return fs::path(zel::WideToAnsi(driver.config_file));
 }
 
 template <typename F>
@@ -439,11 +459,33 @@ int RunPresets(void* handle, const std::vector<std::string>& args, std::size_t i
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::size_t i = 0;
-  fs::path library = DefaultLibrary();
+  fs::path library;
   if (i + 1 < args.size() && args[i] == "--lib") {
     library = args[i + 1];
     i += 2;
   }
+  if (i < args.size() && args[i] == "pic") {
+    ++i;
+    std::string printer = "QM-8200 Photos";
+    if (i + 1 < args.size() && args[i] == "--printer") {
+      printer = args[i + 1];
+      i += 2;
+    }
+    if (library.empty()) library = PrinterModule(printer);
+    if (library.empty()) {
+      std::fprintf(stderr, "settingsprobe: the driver of %s names no user-interface module\n", printer.c_str());
+      return 1;
+    }
+    void* module = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      std::fprintf(stderr, "settingsprobe: cannot load %s: %s\n", library.c_str(), ::dlerror());
+      return 1;
+    }
+    const int rc = zel::settingsprobe::RunPicVerbs(module, printer, args, i);
+    std::fflush(stdout);
+    return rc == 2 ? Usage() : rc;
+  }
+  if (library.empty()) library = DefaultLibrary();
   if (i < args.size() && args[i] == "preset") {
     void* presets = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!presets) {

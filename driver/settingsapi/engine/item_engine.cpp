@@ -606,8 +606,15 @@ std::int32_t PicInstance::SourceRule(std::int32_t source) {
 
 std::int32_t PicInstance::PaperRule(std::int32_t paper, std::int32_t length) {
   if (paper == -1) return 0;
-  std::int32_t r = WrapperCode(wrapper_->SetItem(2, paper, 0, 0));
-  if (r != 0) return r;
+  std::int32_t r = 0;
+  if (interface_bits_ & kFlagUserSizes) {
+    bool done = false;
+    r = WritePaperWithSizes(paper, &done);
+    if (r != 0 || done) return r;
+  } else {
+    r = WrapperCode(wrapper_->SetItem(2, paper, 0, 0));
+    if (r != 0) return r;
+  }
   if (!IsRollSource() || length <= 0) return 0;
   const auto* block = QualityBlock();
   if (block->roll_length_max <= 0) return 6;
@@ -657,8 +664,11 @@ std::int32_t PicInstance::ApplyOne(std::int32_t item, const ItemCopy& copy, cons
   ItemSlotW* slot = copy.slot;
   slot->keep = caller.keep;
   if (caller.value == -1) return 0;
+  const bool sizes = item == 2 && (interface_bits_ & kFlagUserSizes);
   if (caller.value == slot->value) {
-    if (!(item == 17 && caller.extra != slot->extra)) return 0;
+    const bool resized = sizes && IsUserDefinedSize(caller.value) &&
+                         (caller.size_first != slot->size_first || caller.size_second != slot->size_second);
+    if (!(item == 17 && caller.extra != slot->extra) && !resized) return 0;
   } else if (!IsItemValueAllowed(item, caller.value, 0)) {
     return 5;
   }
@@ -672,8 +682,10 @@ std::int32_t PicInstance::ApplyOne(std::int32_t item, const ItemCopy& copy, cons
   slot->keep = caller.keep;
   slot->status = 0;
   if (item == 17) slot->extra = caller.extra;
+  if (sizes) TakePaperSize(caller, slot);
   if (item == 26) slot->size_second = 0;
   ThrowIf(SetSourceAttributes(item, slot));
+  if (interface_bits_ & kFlagUserSizes) ThrowIf(FollowUserSizeLength(item, *slot));
   const std::int32_t w = WriteItem(item, caller.value, caller.extra, 0);
   if (w != 0) return w == 4 ? 4 : w == 5 || w == 6 ? w : 10;
   return ReevaluateItems();

@@ -113,6 +113,14 @@ class PicInstance {
   std::int32_t GetString(std::int32_t kind, std::int32_t value, std::u16string* wide, std::string* ansi);
   std::int32_t PrintDialog(std::int32_t* result);
   std::int32_t PrintDialogApply(std::int32_t* result);
+  // The property page request: the caller's window, the start kind (1 to
+  // 4) and the answer (1 OK, 2 cancelled or not shown).
+  struct PageRequest {
+    void* window;
+    std::int32_t start_kind;
+    std::int32_t state;
+  };
+  std::int32_t ShowPropertyPage(PageRequest* request);
   std::int32_t SetToDriver();
 
   // ---- Two sides ----
@@ -162,6 +170,11 @@ class PicInstance {
   void ClearApplyFlags(SettingsRecordW* record);
   std::int32_t RebuildPaperSizeRange(int keep_user_size);
   std::int32_t SetItem(std::int32_t item, const ItemSlotW& slot);
+  // Paper sizes under interface flag 0x10.
+  bool IsUserDefinedSize(std::int32_t paper);
+  void TakePaperSize(const ItemSlotW& caller, ItemSlotW* slot);
+  std::int32_t FollowUserSizeLength(std::int32_t item, const ItemSlotW& slot);
+  std::int32_t WritePaperWithSizes(std::int32_t paper, bool* done);
   bool IsRollSource();
   std::int32_t CurrentValue(std::int32_t item);
 
