@@ -150,10 +150,11 @@ TEST_F(PicProbeTest, RangesSettingsAndTheDriversRecord) {
   EXPECT_EQ(Find(range, "  item 1:"), "  item 1: changed=1 count=2 mask=0x0 values=700,701");
   EXPECT_EQ(Find(range, "  item 9:"), "  item 9: changed=1 count=6 mask=0x0 values=257,260,262,264,271,276");
   EXPECT_EQ(Find(range, "  item 10:"), "  item 10: changed=1 count=2 mask=0x0 values=1,2");
-  // The shipped papers with their sizes in 0.1 mm, and the user-defined size.
+  // The shipped papers with their sizes in 0.1 mm, and the user-defined
+  // size with the smallest custom size.
   EXPECT_EQ(Find(range, "  item 2:"),
             "  item 2: changed=1 count=7 mask=0x0 values=280[1016x1524],700[1270x1778],701[1524x2032],"
-            "615[2032x2540],9[2100x2970],1[2159x2794],256");
+            "615[2032x2540],9[2100x2970],1[2159x2794],256[1270x1016]");
 
   EXPECT_EQ(Find(lines, "set:"), "set: rc=0 message=\"\"");
   for (int nth : {0, 1}) {
