@@ -113,6 +113,14 @@ bool CMCNegotiator::IsQualitySupported(int paper_id, int quality) {
   return (info.capability & static_cast<std::uint64_t>(quality)) != 0;
 }
 
+bool CMCNegotiator::NamesDataFile(int data_type, int paper_id, int quality) {
+  const int file_type = FileTypeOf(data_type);
+  if (file_type < 0) return false;
+  auto property = std::make_unique<MediaFileProperty>();
+  std::memset(property.get(), 0, sizeof(MediaFileProperty));
+  return Media()->GetFileProperty(paper_id, quality, file_type, u"*", *property) == 0 && property->path[0] != 0;
+}
+
 bool CMCNegotiator::MakeFileName(int data_type, int use_backup, int paper_id, int quality, std::u16string* out) {
   if (out) out->clear();
   const int file_type = FileTypeOf(data_type);
@@ -365,8 +373,9 @@ bool CMCNegotiator::WriteAdjustData(IMachineCtrlIF* handle, int data_kind, int u
     ZEL_TRACE_MSG(method, cb ? "Called with NULL handler.\n" : "Called with NULL handle.\n");
     return false;
   }
+  default_files_sent_ = 0;
   SetProgress(cb ? kProgressCB : kProgressBRS, kPaperCount, 0);
-  const fs::path tool = ToolFolder();
+  const fs::path tool = tool_folder_;
   if (tool.empty()) {
     ZEL_TRACE_MSG(method, cb ? "Failed to get app folder.\n" : "Failed to get App folder.\n");
     Err().SetError(kBUErrorToolFolder);
@@ -381,7 +390,12 @@ bool CMCNegotiator::WriteAdjustData(IMachineCtrlIF* handle, int data_kind, int u
       return true;
     }
     if (from_initial_data) return MakeInitialDataFileName(data_kind, paper, quality, out);
-    if (!MakeFileName(data_kind, 1, paper, quality, out)) *out = default_file;
+    if (!MakeFileName(data_kind, 1, paper, quality, out)) {
+      *out = default_file;
+      // A paper the media property file names a data file for had a backup
+      // to restore; for the others the default is their data.
+      if (NamesDataFile(data_kind, paper, quality)) ++default_files_sent_;
+    }
     return true;
   };
   bool ok = true;
@@ -478,7 +492,7 @@ bool CMCNegotiator::ExtractInitialData(const std::u16string& selected_path) {
   std::u16string folder;
   if (DataPath(kDataToolTemporary, &folder) != 0) return false;
   std::u16string password;
-  if (!ReadInitialDataKey(ToolFolder(), &password)) return false;
+  if (!ReadInitialDataKey(tool_folder_, &password)) return false;
   CZELDataArchiver archiver;
   return archiver.Extract(archive, NoTrailingSlash(folder), password) == 0;
 }

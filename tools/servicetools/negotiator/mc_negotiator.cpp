@@ -70,7 +70,11 @@ CMCNegotiator::~CMCNegotiator() { Finalize(); }
 
 bool CMCNegotiator::Initialize() {
   ZEL_TRACE_IN("CMCNegotiator::Initialize");
-  const fs::path file = ToolFolder() / kMechDriverFile;
+  return InitializeFrom(tool_folder_ / kMechDriverFile);
+}
+
+bool CMCNegotiator::InitializeFrom(const fs::path& file) {
+  Finalize();
   module_ = zel::LoadModule(file);
   if (!module_) {
     ZEL_TRACE_MSG("CMCNegotiator::Initialize", "Failed to load library \"%s\".\n", file.c_str());

@@ -55,6 +55,9 @@ inline constexpr std::uint8_t kPrinterStatusRecovery = 0xF1;
 // The file name MechDriver is loaded by, in the tool's folder.
 inline constexpr const char* kMechDriverFile = "libMechDriver.so";
 
+// The folder of the running executable (empty when it cannot be read).
+std::filesystem::path ToolFolder();
+
 using RestartProgress = void (*)(void* context, int step, int steps);
 
 class CMCNegotiator {
@@ -110,6 +113,12 @@ class CMCNegotiator {
   std::uint32_t ProgressWord() const;
   int ProgressKind() const { return progress_kind_; }
   int EmulatorFlag() const { return emulator_; }
+  // The folder of the default data files and the archive key (the tool's
+  // folder unless set).
+  void SetToolFolder(const std::filesystem::path& folder) { tool_folder_ = folder; }
+  const std::filesystem::path& GetToolFolder() const { return tool_folder_; }
+  // Default files the last CB or BRS write sent in place of missing backups.
+  int DefaultFilesSent() const { return default_files_sent_; }
 
   // Serial number of the printer whose NVRAM backup to prefer (the connected
   // one); empty: none known.
@@ -118,6 +127,8 @@ class CMCNegotiator {
  protected:
   // Binds the two entry points directly (a loaded library or test doubles).
   void BindEntryPoints(ZEL_MC_CreateInstance_t create, ZEL_MC_DeleteInstance_t destroy);
+  // Initialize with MechDriver's file at that path.
+  bool InitializeFrom(const std::filesystem::path& file);
   // Runs fn on a worker thread while this thread dispatches its messages;
   // false when the thread could not be started. exit_code: fn's result.
   bool RunOnWorker(const std::function<int()>& fn, int* exit_code);
@@ -126,6 +137,8 @@ class CMCNegotiator {
   CMediaProperty* Media() { return media_.get(); }
 
  private:
+  // Whether the media property file names a data file of the paper.
+  bool NamesDataFile(int data_type, int paper_id, int quality);
   bool WriteAdjustData(IMachineCtrlIF* handle, int data_kind, int use_files, int from_initial_data);
   bool SendAdjustRecord(IMachineCtrlIF* handle, int paper_index, int data_kind, const std::u16string& first,
                         const std::u16string& second);
@@ -141,10 +154,9 @@ class CMCNegotiator {
   std::atomic<int> progress_total_{0};
   std::atomic<int> progress_current_{0};
   std::u16string preferred_serial_;
+  int default_files_sent_ = 0;
+  std::filesystem::path tool_folder_ = ToolFolder();
 };
-
-// The folder of the running executable (empty when it cannot be read).
-std::filesystem::path ToolFolder();
 
 // Whether the file is an NVRAM image of the form (text or binary) with the
 // right size and signature; records -1303, -1101 or -1302 otherwise.

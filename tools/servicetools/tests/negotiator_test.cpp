@@ -16,6 +16,7 @@
 #include "testsupport/staged_root.h"
 #include "tools/servicetools/error/bu_error.h"
 #include "tools/servicetools/negotiator/mc_negotiator.h"
+#include "tools/servicetools/tests/clock_driver.h"
 #include "tools/servicetools/tests/recording_mc.h"
 
 namespace {
@@ -25,31 +26,6 @@ using namespace servicetools_test;
 class TestNegotiator : public CMCNegotiator {
  public:
   void BindFakes() { BindEntryPoints(&FakeDriver::Create, &FakeDriver::Delete); }
-};
-
-// Moves the manual clock forward while a test waits on it.
-class ClockDriver {
- public:
-  explicit ClockDriver(std::uint64_t step_ms) : clock_(std::make_shared<zel::ui::ManualClock>()) {
-    zel::ui::SetUiClock(clock_);
-    thread_ = std::thread([this, step_ms] {
-      while (!stop_) {
-        clock_->Advance(step_ms);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-    });
-  }
-  ~ClockDriver() {
-    stop_ = true;
-    thread_.join();
-    zel::ui::SetUiClock(nullptr);
-  }
-  std::uint64_t Now() { return clock_->NowMs(); }
-
- private:
-  std::shared_ptr<zel::ui::ManualClock> clock_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
 };
 
 class Negotiator : public ::testing::Test {
