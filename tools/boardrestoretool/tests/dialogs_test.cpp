@@ -1,7 +1,9 @@
 // The windows headless: the access-code dialog answered through its
 // controls, the main dialog's connection to printers in and out of the
 // firmware update mode, its control states and its progress query.
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -21,7 +23,9 @@
 #include "platform/ui/window/window.h"
 #include "testsupport/installed_printer.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/wait_for.h"
 #include "tools/boardrestoretool/window/board_utility_dlg.h"
+#include "tools/boardrestoretool/window/service_dialogs.h"
 #include "tools/servicetools/error/bu_error.h"
 #include "tools/servicetools/message/bu_message.h"
 #include "tools/servicetools/password/access_codes.h"
@@ -220,6 +224,57 @@ TEST_F(MainWindow, EachControlStateEnablesItsControls) {
   EXPECT_TRUE(focus == ui::GetDlgItem(dlg_->m_hWnd, 1014) || focus == ui::GetDlgItem(dlg_->m_hWnd, kIdClose));
   dlg_->SetControlState(kStateConnected, kIdClose);
   EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(dlg_->m_hWnd, kIdClose));
+}
+
+// Dispatches this thread's messages for a while of real time (the dialog's
+// timers run on the steady clock here).
+void PumpFor(std::chrono::milliseconds span) {
+  const auto end = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < end) {
+    ui::PumpUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST_F(MainWindow, TheCounterDialogShowsTheCountersAndCancelReturnsToConnected) {
+  StartPrinter(0xF0);
+  ASSERT_EQ(dlg_->ControlState(), kStateConnected);
+  ASSERT_TRUE(negotiator_->SetCounter(dlg_->Handle(), 14, 777));
+  auto* counters = new CClearCounterDlg(dlg_.get());
+  ASSERT_TRUE(counters->Create(kClearCounterTemplate, dlg_.get()));
+  const ui::HWND h = counters->m_hWnd;
+  EXPECT_EQ(dlg_->ControlState(), kStateBusy);
+  PumpFor(std::chrono::milliseconds(1500));
+  EXPECT_EQ(Text(ui::GetDlgItem(h, 1041)), u"777");
+  for (int id : {1039, 1042, 1045}) EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(h, id))) << id;
+  EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(h, ui::IDOK)));
+  ui::SendMessageW(h, ui::WM_COMMAND, 1042, 0);
+  EXPECT_EQ(Text(ui::GetDlgItem(h, 1041)), u"0");
+  EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(h, ui::IDOK)));
+  ui::SendMessageW(h, ui::WM_COMMAND, ui::IDCANCEL, 0);
+  EXPECT_FALSE(ui::IsWindow(h));
+  EXPECT_EQ(dlg_->ControlState(), kStateConnected);
+  std::int32_t value = 0;
+  ASSERT_TRUE(negotiator_->GetCounter(&value, dlg_->Handle(), 14));
+  EXPECT_EQ(value, 777) << "cancel writes nothing";
+}
+
+TEST_F(MainWindow, ACounterReadFailureLeavesOnlyCancel) {
+  StartPrinter(0xF0);
+  ASSERT_EQ(dlg_->ControlState(), kStateConnected);
+  ASSERT_TRUE(printer_->SetLost(true));
+  auto* counters = new CClearCounterDlg(dlg_.get());
+  ASSERT_TRUE(counters->Create(kClearCounterTemplate, dlg_.get()));
+  const ui::HWND h = counters->m_hWnd;
+  PumpFor(std::chrono::milliseconds(200));
+  ASSERT_TRUE(zel::test::WaitFor([&] {
+    ui::PumpUntilIdle();
+    return CBUError::Instance().TakeLastError() == -1204;
+  }, std::chrono::seconds(60), std::chrono::milliseconds(20)));
+  for (int id : {1039, 1042, 1045, static_cast<int>(ui::IDOK)}) EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(h, id))) << id;
+  EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(h, ui::IDCANCEL)));
+  ui::SendMessageW(h, ui::WM_COMMAND, ui::IDCANCEL, 0);
+  EXPECT_EQ(dlg_->ControlState(), kStateConnected);
 }
 
 }  // namespace
