@@ -57,6 +57,7 @@ struct Script {
   std::size_t next = 0;
   std::vector<std::u16string> boxes;
   std::vector<std::u16string> edit_when_shown;
+  int closing_dialogs = 0;
 };
 Script* g_script = nullptr;
 ui::HHOOK g_hook = nullptr;
@@ -72,6 +73,9 @@ ui::LRESULT ActivationHook(int code, ui::WPARAM w, ui::LPARAM l) {
       } else {
         ui::PostMessageW(h, ui::WM_COMMAND, kIdPasswordCancel, 0);
       }
+    } else if (ui::GetDlgItem(h, 1031) && ui::GetDlgItem(h, 1030) && !ui::GetDlgItem(h, 1032)) {
+      ++g_script->closing_dialogs;  // the closing instructions
+      ui::PostMessageW(h, ui::WM_COMMAND, 1030, 0);
     } else if (ui::GetDlgItem(h, ui::IDOK)) {  // a message box
       g_script->boxes.push_back(ChildTexts(h));
       ui::PostMessageW(h, ui::WM_COMMAND, ui::IDOK, 0);
@@ -224,6 +228,18 @@ TEST_F(MainWindow, EachControlStateEnablesItsControls) {
   EXPECT_TRUE(focus == ui::GetDlgItem(dlg_->m_hWnd, 1014) || focus == ui::GetDlgItem(dlg_->m_hWnd, kIdClose));
   dlg_->SetControlState(kStateConnected, kIdClose);
   EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(dlg_->m_hWnd, kIdClose));
+}
+
+TEST_F(MainWindow, CloseShowsTheInstructionsOnlyAfterACompletedOperation) {
+  StartPrinter(0xF0);
+  dlg_->OnBnClickedBtnClose();
+  EXPECT_EQ(script_.closing_dialogs, 0);
+  dlg_->DestroyWindow();
+  dlg_ = std::make_unique<CBoardUtilityDlg>(negotiator_.get());
+  ASSERT_TRUE(dlg_->Create(kMainTemplate, nullptr));
+  dlg_->SetDone();
+  dlg_->OnBnClickedBtnClose();
+  EXPECT_EQ(script_.closing_dialogs, 1);
 }
 
 // Dispatches this thread's messages for a while of real time (the dialog's
