@@ -1,4 +1,5 @@
 #include "tools/boardrestoretool/app/board_utility_app.h"
+#include "tools/boardrestoretool/app/emulator_marker.h"
 
 #include <filesystem>
 
@@ -33,8 +34,7 @@ bool CBoardUtilityApp::InitResource() {
 
 bool CBoardUtilityApp::InitNegotiator() {
   if (!negotiator_.Initialize()) return false;
-  std::error_code ec;
-  if (fs::exists(zel::MachineRoot() / kEmulatorMarkerFile, ec)) negotiator_.SetEmulatorMode(1);
+  if (EmulatorMarkerPresent()) negotiator_.SetEmulatorMode(1);
   return true;
 }
 

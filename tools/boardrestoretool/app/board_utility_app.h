@@ -7,7 +7,6 @@
 #include "tools/servicetools/negotiator/mc_negotiator.h"
 
 inline constexpr const char* kSingleInstanceMutex = "Local\\Norvo BoardRestoreTool B";
-inline constexpr const char* kEmulatorMarkerFile = "Heron_PrinterEmulatorMode.dbg";
 
 class CBoardUtilityApp {
  public:
