@@ -298,6 +298,9 @@ TEST_F(InstallSequence, StagedMediumInstallsSilently) {
   for (const char* name : {"DriverWizard", "DriverWizard.res", "NV_DIFX01.so"})
     EXPECT_EQ(fs::file_size(copy / name), fs::file_size(setup_ / name)) << name;
   EXPECT_EQ(RegGet("SOFTWARE\\Norvo\\QM-8200 Setup", "Version"), "7.60\n");
+  // The driver's uninstall record of that key, for the removal.
+  EXPECT_EQ(RegGet(uninstall + "\\PrinterDrivers\\NORVO QM-8200\\Settings\\QM-8200 Setup", "0"),
+            "\"SOFTWARE\\Norvo\\QM-8200 Setup\",\"\",\",\",\"0\"\n");
 
   // The Start-menu shortcut names the driver's user interface.
   std::vector<fs::path> links;
@@ -460,6 +463,38 @@ class PackageRoute : public InstallSequence {
 
 TEST_F(PackageRoute, DevicePresentGetsItsQueue) { RunWithDevice(true); }
 TEST_F(PackageRoute, DeviceAbsentIsMarkedForReinstall) { RunWithDevice(false); }
+
+// Outside choice mode the setup runs the device-operation module itself:
+// the module learns the driver, its INF, the queue and the setup window,
+// and its completion reaches the setup; the caller then learns the INF and
+// the queue, without a status.
+TEST_F(InstallSequence, DeviceOpRunsOutsideChoiceMode) {
+  zel::test::WriteFile(setup_ / "nvsetup.eif",
+                       std::string(kScript) + "[kickmodule]\r\n\"NORVO QM-8200\"=0,\",deviceop.exe,/DRV /INF /W32\"\r\n");
+  fs::copy_file(zel::test::BinDir() / "deviceop.exe", setup_ / "deviceop.exe");
+  const fs::path fixtures = root_.path() / "fixtures";
+  fs::create_directories(fixtures);
+  zel::test::WriteFile(fixtures / "deviceop.ini", "[Completion]\nWParam=1\nLParam=0\n");
+  EXPECT_EQ(Run({"/P:NORVO QM-8200", "/NODISP", "/NOLA", "/CDI", Caller(), "/LOG:4"}), 0) << SetupLog();
+  const std::string log = fs::exists(fixtures / "deviceop.log") ? zel::test::ReadFile(fixtures / "deviceop.log") : "";
+  std::vector<std::string> argv;
+  for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos && end > at; at = end + 1)
+    argv.push_back(log.substr(at, end - at));
+  ASSERT_EQ(argv.size(), 4u) << log;
+  EXPECT_EQ(fs::path(argv[0]).filename(), "deviceop.exe");
+  EXPECT_EQ(argv[1], "/DRV:NORVO QM-8200");
+  EXPECT_EQ(Slashes(argv[2]), "/INF:" + (root_.path() / "Windows/inf/oem0.inf").string());
+  EXPECT_EQ(argv[3].rfind("/W32:0x", 0), 0u);
+  const std::string setup_log = SetupLog();
+  EXPECT_NE(setup_log.find("CMainWnd::OnOutputKickModuleMessage(1,0)"), std::string::npos) << setup_log;
+  ASSERT_EQ(g_messages.size(), 3u) << setup_log;
+  EXPECT_EQ(g_messages[0].msg, 0x8010u);
+  EXPECT_EQ(Slashes(g_messages[0].text), "DEVOP_OPT_INF=/INF:\"" + (setup_.parent_path() / "QM8200.inf").string() + "\"");
+  EXPECT_EQ(g_messages[1].msg, 0x8010u);
+  EXPECT_EQ(g_messages[1].text.rfind("PRINTER_QUEUE_NAME=", 0), 0u);
+  EXPECT_EQ(g_messages[2].msg, 0x7FF1u);
+  EXPECT_EQ(std::make_pair(g_messages[2].w, g_messages[2].l), std::make_pair(1ul, 0l));
+}
 
 // Start-menu shortcuts of [progman]: link files in the common programs
 // folder naming the installed program, each folder opened once for the
