@@ -46,4 +46,13 @@ void CBaseDlg::RemoveClose() {
   ui::DeleteMenu(menu, static_cast<ui::UINT>(ui::SC_CLOSE), ui::MF_BYCOMMAND);
 }
 
+void CBaseDlg::CentreOnDesktop(int height) {
+  ui::RECT r{};
+  GetWindowRect(&r);
+  const int w = r.right - r.left, h = height >= 0 ? height : r.bottom - r.top;
+  // The desktop window of the layer has no size of its own: the screen's.
+  const int sw = ui::GetSystemMetrics(ui::SM_CXSCREEN), sh = ui::GetSystemMetrics(ui::SM_CYSCREEN);
+  SetWindowPos(nullptr, (sw - w) / 2, (sh - h) / 2, w, h, ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+}
+
 }  // namespace driverwizard

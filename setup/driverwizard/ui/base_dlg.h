@@ -22,6 +22,8 @@ class CBaseDlg : public zel::ui::CDialog {
   static zel::ui::LOGFONTW DialogFont();
   // Greys and removes SC_CLOSE from the system menu.
   void RemoveClose();
+  // Centres the window (of the height given, or its own) on the screen.
+  void CentreOnDesktop(int height = -1);
   UiContext ctx_;
 };
 

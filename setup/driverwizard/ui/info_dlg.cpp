@@ -130,11 +130,7 @@ void CInfoDlg::ShowInfoDlg(std::uint32_t function_id, unsigned mask, unsigned ty
     }
   }
   if (!shown_) {
-    ui::RECT r{}, desk{};
-    GetWindowRect(&r);
-    ui::GetWindowRect(ui::GetDesktopWindow(), &desk);
-    SetWindowPos(nullptr, (desk.right - desk.left - (r.right - r.left)) / 2,
-                 (desk.bottom - desk.top - (r.bottom - r.top)) / 2, 0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+    CentreOnDesktop();
     ShowWindow(ui::SW_SHOWNORMAL);
     shown_ = true;
     if (parent_wnd_ != nullptr && ui::IsWindow(parent_wnd_)) ui::EnableWindow(parent_wnd_, ui::FALSE);

@@ -112,13 +112,7 @@ void CLADlg::Layout() {
   ui::SetWindowPos(decline, nullptr, half + 24, top, 0, 0, ui::SWP_NOZORDER | ui::SWP_NOSIZE);
 
   const int button_height = std::max(ra.bottom - ra.top, rd.bottom - rd.top);
-  ui::RECT w{};
-  GetWindowRect(&w);
-  const int height = top + button_height + ui::GetSystemMetrics(ui::SM_CYCAPTION) + 32;
-  ui::RECT desk{};
-  ui::GetWindowRect(ui::GetDesktopWindow(), &desk);
-  SetWindowPos(nullptr, (desk.right - desk.left - (w.right - w.left)) / 2, (desk.bottom - desk.top - height) / 2,
-               w.right - w.left, height, ui::SWP_NOZORDER);
+  CentreOnDesktop(top + button_height + ui::GetSystemMetrics(ui::SM_CYCAPTION) + 32);
   ui::HWND dummy = ui::GetDlgItem(m_hWnd, kIdLADummy);
   ui::SetWindowPos(dummy, nullptr, 0, 0, 0, 0, ui::SWP_NOZORDER | ui::SWP_NOMOVE | ui::SWP_SHOWWINDOW);
 }

@@ -4,9 +4,11 @@
 // learns the failure. Screenshots go to DRIVERWIZARD_DUMP_DIR when set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/process.h"
@@ -122,8 +124,8 @@ TEST(DriverWizardXvfb, StartFailureShowsTheBoxOfTheLanguage) {
   ui::DestroyWindow(caller);
 }
 
-// A viewable top-level window titled with the text, other than `other`.
-Window FindOtherTitled(Display* d, const std::string& part, Window other) {
+// A viewable top-level window titled with the text, none of `others`.
+Window FindOtherTitled(Display* d, const std::string& part, const std::vector<Window>& others) {
   Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
   unsigned n = 0;
   Window found = 0;
@@ -131,7 +133,8 @@ Window FindOtherTitled(Display* d, const std::string& part, Window other) {
   for (unsigned i = 0; i < n && found == 0; ++i) {
     char* name = nullptr;
     XWindowAttributes a;
-    if (kids[i] != other && XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable &&
+    if (std::find(others.begin(), others.end(), kids[i]) == others.end() && XGetWindowAttributes(d, kids[i], &a) &&
+        a.map_state == IsViewable &&
         XFetchName(d, kids[i], &name) && name) {
       if (std::string(name).find(part) != std::string::npos) found = kids[i];
       XFree(name);
@@ -166,8 +169,28 @@ TEST(DriverWizardXvfb, InstallationShowsTheWindowAndTheCompletion) {
   const std::string caption = "NORVO QM-8200 Setup";
   Window main = 0;
   ASSERT_TRUE(ui::WaitFor([&] { return (main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+  // The information dialog shows each long step under the same caption
+  // (480 x 240 with its frame; its client area shows); it is gone before
+  // the completion box.
   Window box = 0;
-  ASSERT_TRUE(ui::WaitFor([&] { return (box = FindOtherTitled(display, caption, main)) != 0; }, 120s));
+  bool info_shown = false, info_dumped = false;
+  ASSERT_TRUE(ui::WaitFor([&] {
+    box = FindOtherTitled(display, caption, {main});
+    if (box == 0) return false;
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display, box, &a) && a.width >= 470 && a.width <= 484 && a.height >= 210 &&
+        a.height <= 244) {
+      // It animates, so it never settles: a picture of it once it has drawn.
+      info_shown = true;
+      if (!info_dumped) {
+        const auto png = Dump("driverwizard-install-info.png");
+        info_dumped = png.empty() || ui::DumpXWindowPng(display, box, png) == 0;
+      }
+      return false;
+    }
+    return true;
+  }, 120s));
+  EXPECT_TRUE(info_shown);
   EXPECT_TRUE(ui::WaitForSettled(display, box));
   int w = 0, h = 0;
   const std::vector<std::uint32_t> pixels = ui::XWindowPixels(display, box, &w, &h);

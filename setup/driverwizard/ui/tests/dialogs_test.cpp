@@ -191,10 +191,10 @@ TEST_F(SetupDialogsTest, ShowingTwiceCentresOnceAndIconsReplaceTheAnimation) {
   CInfoDlg dlg(Ctx());
   ASSERT_TRUE(dlg.CreateDlg(&main_wnd_));
   dlg.ShowInfoDlg(2, kInfoTextOnly, 0);
-  ui::RECT w{}, desk{};
+  ui::RECT w{};
   dlg.GetWindowRect(&w);
-  ui::GetWindowRect(ui::GetDesktopWindow(), &desk);
-  EXPECT_EQ(w.left, (desk.right - desk.left - (w.right - w.left)) / 2);
+  EXPECT_EQ(w.left, (ui::GetSystemMetrics(ui::SM_CXSCREEN) - (w.right - w.left)) / 2);
+  EXPECT_EQ(w.top, (ui::GetSystemMetrics(ui::SM_CYSCREEN) - (w.bottom - w.top)) / 2);
   dlg.SetWindowPos(nullptr, 5, 6, 0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER);
   dlg.ShowInfoDlg(3, kInfoIcon, 1);
   dlg.GetWindowRect(&w);
