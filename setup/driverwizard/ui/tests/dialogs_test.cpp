@@ -4,6 +4,8 @@
 // work folder and removed again, the agreement's text, keys and answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -159,6 +161,21 @@ TEST_F(SetupDialogsTest, OnlyAHideOfTheShownIdHidesIt) {
     EXPECT_EQ(a.right - a.left, fw);
     EXPECT_EQ(a.bottom - a.top, fh);
     EXPECT_EQ(a.bottom, t.top - 32);
+    // The frames draw over the dialog's face, and move on with the clock.
+    auto drawn = [&] {
+      ui::UpdateWindow(dlg.m_hWnd);
+      zel::ui::Surface shot;
+      EXPECT_TRUE(ui::ComposeWindow(anim, &shot));
+      return std::vector<std::uint32_t>(shot.data(), shot.data() + shot.width() * shot.height());
+    };
+    const std::vector<std::uint32_t> first = drawn();
+    const std::uint32_t face = first.front();
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [&](std::uint32_t p) { return p != face; }), 200);
+    clock->Advance(100);
+    ui::PumpUntilIdle();
+    EXPECT_NE(drawn(), first);
+    if (const char* dir = std::getenv("DRIVERWIZARD_DUMP_DIR"))
+      ui::DumpWindowPng(dlg.m_hWnd, (fs::path(dir) / "driverwizard-info-search.png").string());
 
     dlg.HideInfoDlg(7, 0);
     clock->Advance(10);
