@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "testsupport/wait_for.h"
 // Xlib's macros come last.
 #include "platform/ui/xvfb/x_user.h"
+#include <X11/keysym.h>
 
 namespace {
 
@@ -213,6 +215,151 @@ TEST(DriverWizardXvfb, InstallationShowsTheWindowAndTheCompletion) {
   // The process's status tells the completion (the caller window of this
   // process serves the first test's root only).
   EXPECT_EQ(*status, 0);
+  XCloseDisplay(display);
+}
+
+// The setup's windows of one caption, told apart as a user sees them: the
+// main window, the information dialog (480 x 240 with its frame) and the
+// others in the order they came up.
+struct CaptionWindows {
+  Display* d;
+  std::string caption;
+  Window main = 0;
+  std::vector<Window> known;
+  static bool InfoSized(Display* d, Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.width >= 470 && a.width <= 484 && a.height >= 210 && a.height <= 244;
+  }
+  // A viewable window of the caption that is none of the known ones nor
+  // the information dialog; 0 when none is.
+  Window Next() {
+    std::vector<Window> skip = known;
+    skip.push_back(main);
+    for (int tries = 0; tries < 8; ++tries) {
+      Window w = FindOtherTitled(d, caption, skip);
+      if (w == 0) return 0;
+      if (!InfoSized(d, w)) return w;
+      skip.push_back(w);
+    }
+    return 0;
+  }
+  bool Viewable(Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+  }
+};
+
+std::size_t DarkPixels(Display* d, Window w) {
+  int width = 0, height = 0;
+  std::size_t dark = 0;
+  for (std::uint32_t p : ui::XWindowPixels(d, w, &width, &height))
+    if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 150) ++dark;
+  return dark;
+}
+
+// The licence agreement of a run with the printer on the command line:
+// its text shows and Page Down scrolls it; Decline then No keeps it,
+// Decline then Yes ends the run as cancelled; Accept goes on to the end.
+TEST(DriverWizardXvfb, AgreementDeclineKeepsOrCancelsAndAcceptGoesOn) {
+  ASSERT_TRUE(ui::DisplayUp());
+  zel::test::StagedRoot root;
+  const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
+  fs::create_directories(setup);
+  for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
+    fs::copy_file(zel::test::BinDir() / name, setup / name);
+  fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup / "NV_DIFX01.so");
+  zel::test::WriteFile(setup / "nvsetup.eif",
+                       "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
+                       "nt61printer.inf=\"..\",\"QM8200.inf\"\r\napplication=photoapp\r\n"
+                       "caption=\"NORVO QM-8200 Setup\"\r\n[photoapp]\r\n\"NORVO QM-8200\"=1\r\n"
+                       "[licenseagreement]\r\n\"NORVO QM-8200\"=\"License.htm\"\r\n");
+  std::string html = "<html><head><title>Licence</title></head><body><h1>SOFTWARE LICENCE AGREEMENT</h1>";
+  for (int i = 1; i <= 40; ++i)
+    html += "<p>" + std::to_string(i) + ". Clause number " + std::to_string(i) + " of the terms &amp; conditions.</p>";
+  html += "</body></html>";
+  zel::test::WriteFile(setup / "License.htm", html);
+  ASSERT_TRUE(zel::spooler::AddPort(u"QMPHOTOS", u"/dev/null"));
+  ui::IgnoreXErrors();
+  Display* display = ui::OpenDisplayWithin();
+  ASSERT_NE(display, nullptr);
+  const std::string caption = "NORVO QM-8200 Setup";
+
+  for (bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "accept" : "decline");
+    const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/P:NORVO QM-8200"});
+    ASSERT_GT(pid, 0);
+    CaptionWindows wins{display, caption};
+    ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+    Window la = 0;
+    ASSERT_TRUE(ui::WaitFor([&] { return (la = wins.Next()) != 0; }, 60s));
+    wins.known.push_back(la);
+    ASSERT_TRUE(ui::WaitForSettled(display, la));
+    EXPECT_GT(DarkPixels(display, la), 500u);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display, la, &a));
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> before = ui::XWindowPixels(display, la, &w, &h);
+    if (const auto png = Dump(accept ? "driverwizard-agreement.png" : "driverwizard-agreement-decline.png"); !png.empty())
+      EXPECT_EQ(ui::DumpXWindowPng(display, la, png), 0);
+    // The loaded text has the keys: Page Down scrolls it.
+    ui::FakeKey(display, la, XK_Page_Down);
+    EXPECT_TRUE(ui::WaitFor([&] {
+      int w2 = 0, h2 = 0;
+      return ui::XWindowPixels(display, la, &w2, &h2) != before;
+    }, 10s));
+    if (const auto png = Dump("driverwizard-agreement-paged.png"); !png.empty() && !accept)
+      EXPECT_EQ(ui::DumpXWindowPng(display, la, png), 0);
+    // The buttons stand 32 pixels above the client's bottom, left and right
+    // of its middle.
+    const int button_y = a.height - 40;
+    std::optional<int> status;
+    if (accept) {
+      ui::FakeClick(display, la, a.width / 2 - 110, button_y);
+    } else {
+      // No is the default button (Enter); Tab takes the focus to Yes.
+      for (KeySym answer : {XK_n, XK_y}) {
+        ui::FakeClick(display, la, a.width / 2 + 34, button_y);
+        Window box = 0;
+        ASSERT_TRUE(ui::WaitFor([&] { return (box = wins.Next()) != 0; }, 30s));
+        EXPECT_TRUE(ui::WaitForSettled(display, box));
+        if (answer == XK_n) {
+          if (const auto png = Dump("driverwizard-agreement-question.png"); !png.empty())
+            EXPECT_EQ(ui::DumpXWindowPng(display, box, png), 0);
+        }
+        if (answer == XK_y) ui::FakeKey(display, box, XK_Tab);
+        ui::FakeKey(display, box, XK_Return);
+        ASSERT_TRUE(ui::WaitFor([&] { return !wins.Viewable(box); }, 30s));
+        if (answer == XK_n) {
+          std::this_thread::sleep_for(300ms);
+          EXPECT_TRUE(wins.Viewable(la));
+        }
+      }
+    }
+    // Then the final box: "Setup cancelled." or the completion; Enter ends
+    // the run.
+    Window done = 0;
+    ASSERT_TRUE(ui::WaitFor([&] {
+      done = wins.Next();
+      return done != 0 && done != la;
+    }, 120s));
+    EXPECT_TRUE(ui::WaitForSettled(display, done));
+    EXPECT_GT(DarkPixels(display, done), 100u);
+    if (const auto png = Dump(accept ? "driverwizard-agreement-done.png" : "driverwizard-cancelled.png"); !png.empty())
+      EXPECT_EQ(ui::DumpXWindowPng(display, done, png), 0);
+    ASSERT_TRUE(zel::test::WaitFor([&] {
+      if (wins.Viewable(done)) ui::FakeKey(display, done, XK_Return);
+      if (!status) status = zel::WaitProcess(pid, 300ms);
+      return status.has_value();
+    }, 60s));
+    EXPECT_EQ(*status, accept ? 0 : 3);
+    // The animation files are gone with the run.
+    for (const char* f : {"FileCopy.avi", "FindEath.avi", "Install.avi"}) {
+      bool left = false;
+      for (const auto& e : fs::recursive_directory_iterator(root.path(), fs::directory_options::skip_permission_denied))
+        left |= e.path().filename() == f;
+      EXPECT_FALSE(left) << f;
+    }
+  }
   XCloseDisplay(display);
 }
 
