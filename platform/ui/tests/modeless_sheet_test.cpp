@@ -11,10 +11,14 @@
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/dialog_template.h"
+#include "platform/ui/classlib/property_sheet_object.h"
 #include "platform/ui/dialogs/property_sheet.h"
+#include "platform/ui/resources/resource_sources.h"
+#include "platform/ui/resources/resources.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
+#include "testsupport/temp_root.h"
 
 namespace zel::ui {
 namespace {
@@ -171,6 +175,102 @@ TEST_F(ModelessSheetTest, CancelAndEscapeResetAndEnd) {
     EXPECT_FALSE(IsWindow(sheet_));
     sheet_ = nullptr;
   }
+}
+
+}  // namespace
+}  // namespace zel::ui
+
+namespace zel::ui {
+namespace {
+
+// The class library's sheet and pages over the same modeless sheet.
+std::vector<std::string> g_page_events;
+
+class RecordingPage : public CPropertyPage {
+ public:
+  RecordingPage(UINT id, HINSTANCE instance, std::string name) : CPropertyPage(id, instance), name_(std::move(name)) {}
+  BOOL OnInitDialog() override {
+    g_page_events.push_back(name_ + " init");
+    return CPropertyPage::OnInitDialog();
+  }
+  BOOL OnSetActive() override {
+    g_page_events.push_back(name_ + " setactive");
+    return TRUE;
+  }
+  BOOL OnKillActive() override {
+    g_page_events.push_back(name_ + " killactive");
+    return keep_ ? FALSE : TRUE;
+  }
+  void OnOK() override { g_page_events.push_back(name_ + " ok"); }
+  void OnCancel() override { g_page_events.push_back(name_ + " cancel"); }
+  bool keep_ = false;
+
+ private:
+  std::string name_;
+};
+
+class RecordingSheet : public CPropertySheet {
+ public:
+  using CPropertySheet::CPropertySheet;
+  BOOL OnInitDialog() override {
+    g_page_events.push_back("sheet init");
+    return TRUE;
+  }
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_DESTROY) g_page_events.push_back("sheet destroy");
+    return CPropertySheet::WindowProc(msg, w, l);
+  }
+};
+
+TEST(PropertySheetObjects, PagesOfTheResourceInstanceInAModelessSheet) {
+  UseTestFont(true);
+  RegisterPredefinedClasses();
+  ResourceSources sources;
+  std::string error;
+  ASSERT_TRUE(sources.AddDialogScript(R"(
+103 DIALOGEX 0, 0, 200, 100
+STYLE DS_SETFONT | WS_CHILD
+CAPTION "IconListPage"
+FONT 8, "MS Shell Dlg", 400, 0, 0x1
+BEGIN
+    LTEXT "", 1001, 7, 7, 100, 8
+END
+104 DIALOGEX 0, 0, 200, 100
+STYLE DS_SETFONT | WS_CHILD
+CAPTION "PrinterCustomPage"
+FONT 8, "MS Shell Dlg", 400, 0, 0x1
+BEGIN
+    LTEXT "", 1102, 7, 7, 100, 8
+END
+)", &error)) << error;
+  const auto bytes = sources.Bytes();
+  zel::test::TempRoot root;
+  zel::test::WriteFile(root.path() / "Pages.res", std::string(bytes.begin(), bytes.end()));
+  HINSTANCE instance = LoadResourceModule(root.path() / "Pages.res");
+  ASSERT_NE(instance, nullptr);
+  g_page_events.clear();
+  RecordingPage model(103, instance, "model"), custom(104, instance, "custom");
+  RecordingSheet sheet(u"Setup");
+  sheet.AddPage(&model);
+  sheet.AddPage(&custom);
+  EXPECT_EQ(sheet.GetPageIndex(&custom), 1);
+  ASSERT_TRUE(sheet.Create(nullptr, 0, 0));
+  EXPECT_EQ(g_page_events, (std::vector<std::string>{"model init", "model setactive", "sheet init"}));
+  EXPECT_EQ(sheet.GetActivePage(), &model);
+  EXPECT_NE(sheet.GetTabControl(), nullptr);
+  EXPECT_TRUE(sheet.SetActivePage(1));
+  EXPECT_EQ(sheet.GetActivePage(), &custom);
+  custom.keep_ = true;
+  EXPECT_FALSE(sheet.SetActivePage(0));
+  custom.keep_ = false;
+  g_page_events.clear();
+  sheet.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(g_page_events, (std::vector<std::string>{"custom killactive", "model ok", "custom ok"}));
+  EXPECT_EQ(sheet.GetActivePage(), nullptr);
+  PumpUntilIdle();
+  EXPECT_EQ(sheet.m_hWnd, nullptr);
+  EXPECT_EQ(g_page_events.back(), "sheet destroy");
+  EXPECT_EQ(model.m_hWnd, nullptr);
 }
 
 }  // namespace
