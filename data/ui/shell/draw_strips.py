@@ -1,9 +1,17 @@
 #!/usr/bin/env python3
 """Draws the setup's animations as frame strips (the window layer's own
-animation format) and writes them into a folder:
+animation format) and the shell's printer icons, and writes them into a
+folder:
 
   FileCopy.zfs FileMove.zfs FileDel.zfs FindEath.zfs  (the shell bundle)
   Install.zfs Uninstall.zfs                           (DriverWizard's bundle)
+  Printer17.ico Printer140.ico Printer168.ico Printer169.ico Driver177.ico
+  Application184.ico                                  (the shell bundle)
+
+Icons are 32 x 32, 32-bit with an AND mask: a local printer, one on the
+network (a cable below it), the default printer (a check mark), the
+default network printer, a driver without a printer (a disc) and an
+application (a window).
 
 Each strip is 96 x 48 pixels, 10 frames of 100 ms: a sheet travelling
 between two shapes. Pixels are blue, green, red, alpha; alpha 0 lets the
@@ -133,6 +141,68 @@ def strip(draw):
     return head + b"".join(draw(i).bytes() for i in range(FRAMES))
 
 
+def icon(kind):
+    f = Frame()
+    if kind in ("printer", "network", "default", "default-network"):
+        f.rect(4, 12, 28, 24, PRINTER, LINE)
+        f.rect(9, 4, 23, 12, PAPER, LINE)
+        f.rect(9, 20, 23, 27, PAPER, LINE)
+        f.rect(23, 15, 26, 17, LAND)
+    if kind in ("network", "default-network"):
+        f.rect(15, 27, 17, 30, LINE)
+        f.rect(6, 29, 26, 31, LINE)
+    if kind in ("default", "default-network"):
+        for k in range(6):
+            f.rect(1 + k, 6 + k, 3 + k, 8 + k, LINE)
+        for k in range(8):
+            f.rect(7 + k, 10 - k, 9 + k, 12 - k, LINE)
+    if kind == "driver":
+        f.disc(16, 16, 12, GLOBE, LINE)
+        f.disc(16, 16, 3, PAPER, LINE)
+    if kind == "application":
+        f.rect(3, 5, 29, 27, PAPER, LINE)
+        f.rect(3, 5, 29, 10, GLOBE, LINE)
+    return f
+
+
+def ico(frame, size=32):
+    # Rows bottom-up as a DIB; the AND mask 1 where transparent.
+    rows = []
+    mask = []
+    for y in range(size - 1, -1, -1):
+        row = bytearray()
+        bits = 0
+        mrow = bytearray()
+        for x in range(size):
+            p = frame.px[y][x] if y < H and x < W else None
+            if p is None:
+                row += bytes((0, 0, 0, 0))
+                bits = (bits << 1) | 1
+            else:
+                row += bytes((p[2], p[1], p[0], 0xFF))
+                bits <<= 1
+            if x % 8 == 7:
+                mrow.append(bits & 0xFF)
+                bits = 0
+        while len(mrow) % 4:
+            mrow.append(0)
+        rows.append(bytes(row))
+        mask.append(bytes(mrow))
+    image = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0) + b"".join(rows) + b"".join(mask)
+    head = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 22)
+    return head + image
+
+
+ICONS = {
+    "Printer17": "printer",
+    "Printer140": "network",
+    "Printer168": "default",
+    "Printer169": "default-network",
+    "Driver177": "driver",
+    "Application184": "application",
+}
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -141,6 +211,9 @@ def main():
     for name, draw in STRIPS.items():
         with open(os.path.join(sys.argv[1], name + ".zfs"), "wb") as out:
             out.write(strip(draw))
+    for name, kind in ICONS.items():
+        with open(os.path.join(sys.argv[1], name + ".ico"), "wb") as out:
+            out.write(ico(icon(kind)))
     return 0
 
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 
@@ -36,6 +37,10 @@ INT_PTR CPropertyPage::PageProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   (void)w;
   return page->OnInitDialog();
 }
+
+BOOL CPropertyPage::PreTranslateMessage(MSG*) { return FALSE; }
+
+BOOL CPropertySheet::PreTranslateMessage(MSG* msg) { return m_hWnd != nullptr && IsDialogMessageW(m_hWnd, msg); }
 
 BOOL CPropertyPage::OnNotify(WPARAM w, LPARAM l, LRESULT* result) {
   const auto* n = reinterpret_cast<const PSHNOTIFY*>(l);

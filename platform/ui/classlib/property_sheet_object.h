@@ -28,6 +28,9 @@ class CPropertyPage : public CDialog {
   void OnOK() override {}
   void OnCancel() override {}
   BOOL OnNotify(WPARAM w, LPARAM l, LRESULT* result) override;
+  // The sheet's dialog keys (Enter, Esc) are the sheet's: a page leaves
+  // them to it.
+  BOOL PreTranslateMessage(MSG* msg) override;
 
   PROPSHEETPAGEW m_psp;
   CPropertySheet* Sheet() const { return sheet_; }
@@ -60,6 +63,8 @@ class CPropertySheet : public CWnd {
   CPropertyPage* GetActivePage() const;
 
   virtual BOOL OnInitDialog();
+  // The sheet's dialog keys over its pages' controls too.
+  BOOL PreTranslateMessage(MSG* msg) override;
 
   std::u16string m_strCaption;
   CWnd* m_pParentWnd = nullptr;

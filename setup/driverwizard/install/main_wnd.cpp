@@ -27,6 +27,7 @@
 #include "setup/driverwizard/spooler/printer_func.h"
 #include "setup/driverwizard/ui/info_dlg.h"
 #include "setup/driverwizard/ui/la_dlg.h"
+#include "setup/driverwizard/ui/prp_sheet_ex.h"
 
 namespace driverwizard {
 namespace {
@@ -51,6 +52,7 @@ CMainWnd::CMainWnd(CSetupOptions* options, CLogFile* log, CScriptFileIF* script)
 CMainWnd::~CMainWnd() {
   // The dialogs go before the window; the information dialog removes the
   // animation files it wrote.
+  sheet_.reset();
   la_dlg_.reset();
   info_dlg_.reset();
 }
@@ -166,8 +168,8 @@ void CMainWnd::OnInitMainWnd() {
   bool ready = false;
   if (!silent) {
     const bool p = (options_->switch_flags & (kSwPNoValue | kSwPValues)) != 0;
-    // The property sheet is not part of this program yet.
-    ready = p && !options_->ChoiceMode();
+    const bool choice = options_->ChoiceMode() && (options_->switch_flags & kSwPValues);
+    ready = (!p || choice) ? CreatePrpSheet() : true;
   }
   ExitWnd(ready || silent);
   if (ready || silent) {
@@ -181,10 +183,18 @@ void CMainWnd::OnInitMainWnd() {
 
 void CMainWnd::OnStartUp() {
   if (log_) log_->PrivateIn(kClass, "OnStartUp");
-  if (!(options_->switch_flags & (kSwPNoValue | kSwPValues))) {
-    // The pages would take the run on from here.
-    ExitWnd(false);
-    Fail(1118, "プロパティシートが作成できない");
+  const bool p = (options_->switch_flags & (kSwPNoValue | kSwPValues)) != 0;
+  const bool choice = options_->ChoiceMode() && (options_->switch_flags & kSwPValues);
+  if (!p || (options_->Removal() && choice && !options_->Silent())) {
+    // The user's choices on the sheet take the run on from here.
+    if (!sheet_ || sheet_->m_hWnd == nullptr) {
+      ExitWnd(false);
+      Fail(1118, "プロパティシートが作成できない");
+      return;
+    }
+    sheet_->ShowWindow(ui::SW_SHOW);
+    sheet_->SetWindowPos(nullptr, 0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE);
+    ExitWnd(true);
     return;
   }
   const bool go = SendMessage(kMsgCheckSetup) != 0;
@@ -634,6 +644,13 @@ void CMainWnd::OnClose() {
   options_->ShowFinalMessage(m_hWnd);
   options_->main_window = nullptr;
   DestroyWindow();
+}
+
+bool CMainWnd::CreatePrpSheet() {
+  if (log_) log_->PrivateIn(kClass, "CreatePrpSheet");
+  if (sheet_) return sheet_->m_hWnd != nullptr;
+  sheet_ = std::make_unique<CPrpSheetEx>(UiContext{options_, log_, script_, &metrics_}, options_->caption, this);
+  return (options_->state_flags & kStWindowMade) != 0;
 }
 
 bool CMainWnd::CreateInfoDlg() {

@@ -20,6 +20,7 @@ class CPrinter;
 class CKickModule;
 class CInfoDlg;
 class CLADlg;
+class CPrpSheetEx;
 
 // The window class of the main window.
 inline constexpr char16_t kMainWndClass[] = u"com.norvo.qm8200.DriverWizard";
@@ -90,6 +91,9 @@ class CMainWnd : public zel::ui::CWnd {
   // The information dialog, hidden, unless NOCOPYGAUGE; true when made.
   bool CreateInfoDlg();
   CInfoDlg* InfoDlg() const { return info_dlg_.get(); }
+  // The property sheet, once, hidden; true when state 0x10000000 shows it made.
+  bool CreatePrpSheet();
+  CPrpSheetEx* PrpSheet() const { return sheet_.get(); }
   CLADlg* LADlg() const { return la_dlg_.get(); }
 
   bool KickModule(bool before);
@@ -131,6 +135,7 @@ class CMainWnd : public zel::ui::CWnd {
   LayoutMetrics metrics_;
   std::unique_ptr<CInfoDlg> info_dlg_;
   std::unique_ptr<CLADlg> la_dlg_;
+  std::unique_ptr<CPrpSheetEx> sheet_;
   // Relays 11024 to 11027 and 11066 to the information dialog.
   void RelayInfoDlg(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l);
   bool closed_ = false;

@@ -363,4 +363,64 @@ TEST(DriverWizardXvfb, AgreementDeclineKeepsOrCancelsAndAcceptGoesOn) {
   XCloseDisplay(display);
 }
 
+// Without /P the sheet asks: its model page shows the script's model with
+// its icon and the version line; Enter (OK) installs it, Esc (Cancel) ends
+// the run as cancelled.
+TEST(DriverWizardXvfb, SheetChoosesTheModelOrCancels) {
+  ASSERT_TRUE(ui::DisplayUp());
+  zel::test::StagedRoot root;
+  const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
+  fs::create_directories(setup);
+  for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
+    fs::copy_file(zel::test::BinDir() / name, setup / name);
+  fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup / "NV_DIFX01.so");
+  zel::test::WriteFile(setup / "nvsetup.eif",
+                       "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
+                       "nt61printer.inf=\"..\",\"QM8200.inf\"\r\napplication=photoapp\r\n"
+                       "caption=\"NORVO QM-8200 Setup\"\r\n[photoapp]\r\n\"NORVO QM-8200\"=1\r\n");
+  ASSERT_TRUE(zel::spooler::AddPort(u"QMPHOTOS", u"/dev/null"));
+  ui::IgnoreXErrors();
+  Display* display = ui::OpenDisplayWithin();
+  ASSERT_NE(display, nullptr);
+  const std::string caption = "NORVO QM-8200 Setup";
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "ok" : "cancel");
+    const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/NOLA"});
+    ASSERT_GT(pid, 0);
+    CaptionWindows wins{display, caption};
+    ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+    Window sheet = 0;
+    ASSERT_TRUE(ui::WaitFor([&] { return (sheet = wins.Next()) != 0; }, 60s));
+    wins.known.push_back(sheet);
+    ASSERT_TRUE(ui::WaitForSettled(display, sheet));
+    EXPECT_GT(DarkPixels(display, sheet), 300u);
+    if (const auto png = Dump(ok ? "driverwizard-sheet-model.png" : "driverwizard-sheet-cancel.png"); !png.empty())
+      EXPECT_EQ(ui::DumpXWindowPng(display, sheet, png), 0);
+    ui::FakeKey(display, sheet, ok ? XK_Return : XK_Escape);
+    std::optional<int> status;
+    if (ok) {
+      Window done = 0;
+      ASSERT_TRUE(ui::WaitFor([&] {
+        done = wins.Next();
+        return done != 0 && done != sheet;
+      }, 120s));
+      EXPECT_TRUE(ui::WaitForSettled(display, done));
+      if (const auto png = Dump("driverwizard-sheet-done.png"); !png.empty())
+        EXPECT_EQ(ui::DumpXWindowPng(display, done, png), 0);
+      ASSERT_TRUE(zel::test::WaitFor([&] {
+        if (wins.Viewable(done)) ui::FakeKey(display, done, XK_Return);
+        if (!status) status = zel::WaitProcess(pid, 300ms);
+        return status.has_value();
+      }, 60s));
+    } else {
+      ASSERT_TRUE(zel::test::WaitFor([&] {
+        if (!status) status = zel::WaitProcess(pid, 300ms);
+        return status.has_value();
+      }, 60s));
+    }
+    EXPECT_EQ(*status, ok ? 0 : 3);
+  }
+  XCloseDisplay(display);
+}
+
 }  // namespace
