@@ -503,6 +503,11 @@ LRESULT ListViewProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
         for (int k = 0; k < n; ++k) ChangeState(h, s, k, item->state, item->stateMask);
         return TRUE;
       }
+      // One selected item at most in a single-selection list.
+      if (valid(i) && (StyleOf(h) & LVS_SINGLESEL) && (item->stateMask & item->state & LVIS_SELECTED)) {
+        for (int k = 0; k < n; ++k)
+          if (k != i && (StateRef(h, s, k) & LVIS_SELECTED) && !ChangeState(h, s, k, 0, LVIS_SELECTED)) return FALSE;
+      }
       return valid(i) && ChangeState(h, s, static_cast<int>(i), item->state, item->stateMask) ? TRUE : FALSE;
     }
     case LVM_GETITEMSTATE: return valid(static_cast<std::intptr_t>(w)) ? StateRef(h, s, static_cast<int>(w)) & static_cast<UINT>(l) : 0;

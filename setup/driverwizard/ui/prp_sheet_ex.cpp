@@ -47,7 +47,11 @@ CPrpSheetEx::CPrpSheetEx(const UiContext& ctx, const std::u16string& caption, ui
   // The customisation and application pages are not part of this sheet yet.
   o.state_flags &= ~kStWindowMade;
   const bool made = Create(parent, 0, 0) != ui::FALSE;
-  if (made) o.state_flags |= kStWindowMade;
+  if (made) {
+    // Shown by the main window when the run needs the user's choices.
+    ShowWindow(ui::SW_HIDE);
+    o.state_flags |= kStWindowMade;
+  }
   if (ctx_.log != nullptr && ctx_.log->IsOpen()) ctx_.log->PrivateOut(kClass, "CPrpSheetEx", "%d", made ? 1 : 0);
 }
 
