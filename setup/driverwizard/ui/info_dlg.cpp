@@ -8,6 +8,7 @@
 #include "platform/ui/resources/resources.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
 #include "platform/ui/window/system_metrics.h"
 #include "platform/ui/window/window.h"
 #include "setup/driverwizard/app/setup_options.h"
@@ -150,11 +151,21 @@ void CInfoDlg::OnTimer() {
   ui::SendMessageW(ui::GetDlgItem(m_hWnd, kIdInfoAnimation), ui::ACM_OPENW, 0, 0);
   SetWindowPos(nullptr, 0, 0, 0, 0,
                ui::SWP_HIDEWINDOW | ui::SWP_NOACTIVATE | ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+  // What it covered draws again (the presenter does not repaint a window
+  // another top-level window uncovers).
+  for (void* w : {static_cast<void*>(parent_wnd_), ctx_.options != nullptr ? ctx_.options->main_window : nullptr}) {
+    auto* h = static_cast<ui::HWND>(w);
+    if (h != nullptr && ui::IsWindow(h))
+      ui::RedrawWindow(h, nullptr, nullptr,
+                       ui::RDW_INVALIDATE | ui::RDW_ERASE | ui::RDW_FRAME | ui::RDW_ALLCHILDREN | ui::RDW_UPDATENOW);
+  }
   if (parent_wnd_ != nullptr && ui::IsWindow(parent_wnd_)) {
     ui::EnableWindow(parent_wnd_, ui::TRUE);
     ui::SetFocus(parent_wnd_);
   } else if (ctx_.options != nullptr && ctx_.options->main_window != nullptr) {
-    ui::SetFocus(static_cast<ui::HWND>(ctx_.options->main_window));
+    // A main window disabled under a message box keeps the box's keys.
+    auto* main = static_cast<ui::HWND>(ctx_.options->main_window);
+    if (ui::IsWindowEnabled(main)) ui::SetFocus(main);
   }
   parent_wnd_ = nullptr;
   shown_ = false;

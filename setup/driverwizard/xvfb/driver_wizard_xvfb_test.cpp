@@ -273,8 +273,10 @@ TEST(DriverWizardXvfb, AgreementDeclineKeepsOrCancelsAndAcceptGoesOn) {
   const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
   fs::create_directories(setup);
   for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
-    fs::copy_file(zel::test::BinDir() / name, setup / name);
-  fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup / "NV_DIFX01.so");
+    if (!fs::exists(setup / name)) fs::copy_file(zel::test::BinDir() / name, setup / name);
+  if (!fs::exists(setup / "NV_DIFX01.so")) fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup / "NV_DIFX01.so");
+  // The staged script gives way to this test's own (a new file, never a link).
+  fs::remove(setup / "nvsetup.eif");
   zel::test::WriteFile(setup / "nvsetup.eif",
                        "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
                        "nt61printer.inf=\"..\",\"QM8200.inf\"\r\napplication=photoapp\r\n"
@@ -379,8 +381,10 @@ TEST(DriverWizardXvfb, SheetChoosesTheModelOrCancels) {
   const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
   fs::create_directories(setup);
   for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
-    fs::copy_file(zel::test::BinDir() / name, setup / name);
-  fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup / "NV_DIFX01.so");
+    if (!fs::exists(setup / name)) fs::copy_file(zel::test::BinDir() / name, setup / name);
+  if (!fs::exists(setup / "NV_DIFX01.so")) fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup / "NV_DIFX01.so");
+  // The staged script gives way to this test's own (a new file, never a link).
+  fs::remove(setup / "nvsetup.eif");
   zel::test::WriteFile(setup / "nvsetup.eif",
                        "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
                        "nt61printer.inf=\"..\",\"QM8200.inf\"\r\napplication=photoapp\r\n"
@@ -512,7 +516,13 @@ TEST(DriverWizardXvfb, KickModuleErrorShowsItsMessageAndHoldsTheSteps) {
   EXPECT_GT(light, static_cast<std::size_t>(w) * h / 2);
   if (const auto png = Dump("driverwizard-kick-450.png"); !png.empty())
     EXPECT_EQ(ui::DumpXWindowPng(display, box, png), 0);
-  // Around the box the main window shows its light face, no black.
+  // Around the box the main window shows its light face, no black, once
+  // the information dialog of the last step has gone (its hide waits
+  // 1000 ms).
+  EXPECT_TRUE(ui::WaitFor([&] {
+    Window info = FindOtherTitled(display, caption, {main, box});
+    return info == 0 || !CaptionWindows::InfoSized(display, info);
+  }, 10s));
   {
     int mw = 0, mh = 0, ml = 0, mt = 0, bl = 0, bt = 0;
     Window child = 0;
@@ -522,6 +532,7 @@ TEST(DriverWizardXvfb, KickModuleErrorShowsItsMessageAndHoldsTheSteps) {
     XTranslateCoordinates(display, box, DefaultRootWindow(display), 0, 0, &bl, &bt, &child);
     const std::vector<std::uint32_t> face = ui::XWindowPixels(display, main, &mw, &mh);
     ASSERT_FALSE(face.empty());
+    if (const auto png = Dump("driverwizard-kick-main.png"); !png.empty()) ui::DumpXWindowPng(display, main, png);
     std::vector<std::uint32_t> around;
     for (int y = 0; y < mh; ++y)
       for (int x = 0; x < mw; ++x)
