@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/process.h"
@@ -518,31 +519,29 @@ TEST(DriverWizardXvfb, KickModuleErrorShowsItsMessageAndHoldsTheSteps) {
     EXPECT_EQ(ui::DumpXWindowPng(display, box, png), 0);
   // Around the box the main window shows its light face, no black, once
   // the information dialog of the last step has gone (its hide waits
-  // 1000 ms).
+  // 1000 ms) and the main window has drawn again where it was.
+  std::size_t dark_around = 0, light_around = 0, around_count = 0;
   EXPECT_TRUE(ui::WaitFor([&] {
-    Window info = FindOtherTitled(display, caption, {main, box});
-    return info == 0 || !CaptionWindows::InfoSized(display, info);
-  }, 10s));
-  {
     int mw = 0, mh = 0, ml = 0, mt = 0, bl = 0, bt = 0;
     Window child = 0;
     XWindowAttributes b;
-    ASSERT_TRUE(XGetWindowAttributes(display, box, &b));
+    if (!XGetWindowAttributes(display, box, &b)) return false;
     XTranslateCoordinates(display, main, DefaultRootWindow(display), 0, 0, &ml, &mt, &child);
     XTranslateCoordinates(display, box, DefaultRootWindow(display), 0, 0, &bl, &bt, &child);
     const std::vector<std::uint32_t> face = ui::XWindowPixels(display, main, &mw, &mh);
-    ASSERT_FALSE(face.empty());
-    if (const auto png = Dump("driverwizard-kick-main.png"); !png.empty()) ui::DumpXWindowPng(display, main, png);
     std::vector<std::uint32_t> around;
     for (int y = 0; y < mh; ++y)
       for (int x = 0; x < mw; ++x)
         if (ml + x < bl || ml + x >= bl + b.width || mt + y < bt || mt + y >= bt + b.height)
           around.push_back(face[static_cast<std::size_t>(y) * mw + x]);
-    ASSERT_FALSE(around.empty());
-    const auto [dark_around, light_around] = DarkAndLight(around);
-    EXPECT_EQ(dark_around, 0u);
-    EXPECT_EQ(light_around, around.size());
-  }
+    std::tie(dark_around, light_around) = DarkAndLight(around);
+    around_count = around.size();
+    return around_count > 0 && dark_around == 0 && light_around == around_count;
+  }, 10s));
+  if (const auto png = Dump("driverwizard-kick-main.png"); !png.empty()) ui::DumpXWindowPng(display, main, png);
+  EXPECT_GT(around_count, 0u);
+  EXPECT_EQ(dark_around, 0u);
+  EXPECT_EQ(light_around, around_count);
   const std::string module_log = zel::test::ReadFile(fixtures / "deviceop.log");
   EXPECT_NE(module_log.find("/W32:0x"), std::string::npos) << module_log;
   EXPECT_NE(module_log.find("/DRV:NORVO QM-8200\n"), std::string::npos) << module_log;
