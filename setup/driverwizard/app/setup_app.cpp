@@ -1,5 +1,7 @@
 #include "setup/driverwizard/app/setup_app.h"
 
+#include "platform/ui/classlib/wnd.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -436,6 +438,8 @@ int RunDriverWizard(const std::u16string& command_line) {
   if (app.InitInstance()) {
     ui::MSG msg;
     while (ui::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      // The modeless sheet and dialogs take their dialog keys first.
+      if (ui::WalkPreTranslateTree(&msg)) continue;
       ui::TranslateMessage(&msg);
       ui::DispatchMessageW(&msg);
     }
