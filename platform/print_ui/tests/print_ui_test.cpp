@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 const char* const kFiles[] = {"libStudioDriverUi64.so", "QM8200.ini", "NVAUDF64.so", "NVLMW64.so",
                               "NVPRVUI64.so", "DriverUiText64.res", "DriverUiArt64.res", "QmRaster64.so",
-                              "libOrderFiles64.so", "libSpoolRenderer64.so"};
+                              "libOrderFiles64.so", "libSpoolRenderer64.so", "QM8200Presets.txt"};
 
 // The package INF beside a file of each name it copies.
 fs::path Package(const test::TempRoot& root) {
@@ -56,7 +56,7 @@ TEST(PrintUI, InstallDriverCopiesTheModelsFilesAndAddsTheDriver) {
   EXPECT_EQ(d.version, 3u);
   EXPECT_EQ(d.driver_path, (DriverFolder() / "libStudioDriverUi64.so").u16string());
   EXPECT_EQ(d.data_file, (DriverFolder() / "QM8200.ini").u16string());
-  EXPECT_EQ(d.dependent_files.size(), 8u);
+  EXPECT_EQ(d.dependent_files.size(), std::size(kFiles) - 2);  // all but the driver and its data file
   for (const char* f : kFiles) EXPECT_EQ(test::ReadFile(DriverFolder() / f), std::string("file ") + f) << f;
 }
 

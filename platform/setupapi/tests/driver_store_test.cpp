@@ -23,7 +23,7 @@ fs::path Package(const test::TempRoot& root, const std::string& folder_name = "D
   fs::copy_file(std::string(ZEL_SETUP_DATA) + "/QM8200/QM8200.inf", folder / "QM8200.inf");
   for (const char* f : {"QM8200.cat", "libStudioDriverUi64.so", "QM8200.ini", "NVAUDF64.so", "NVLMW64.so",
                         "NVPRVUI64.so", "DriverUiText64.res", "DriverUiArt64.res", "QmRaster64.so",
-                        "libOrderFiles64.so", "libSpoolRenderer64.so"})
+                        "libOrderFiles64.so", "libSpoolRenderer64.so", "QM8200Presets.txt"})
     test::WriteFile(folder / f, f);
   return folder / "QM8200.inf";
 }

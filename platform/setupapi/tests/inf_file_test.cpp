@@ -33,7 +33,7 @@ TEST(InfFile, ReadsTheSuitesPackage) {
   EXPECT_EQ(install.driver_file, u"libStudioDriverUi64.so");
   EXPECT_EQ(install.config_file, u"libStudioDriverUi64.so");
   EXPECT_EQ(install.data_file, u"QM8200.ini");
-  EXPECT_EQ(install.copy_files.size(), 10u);
+  EXPECT_EQ(install.copy_files.size(), 11u);
 }
 
 TEST(InfFile, DecorationsStringsQuotesAndComments) {
