@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -59,6 +60,19 @@ jc::Bytes PictureOf(const ui::Surface& s) {
     }
   }
   return jc::MakePicture(5, s.width(), -s.height(), row, {}, pixels);
+}
+
+// The print server's width of the roll a page of width w (1/360 inch)
+// lies across: the class the printer's own reported roll width falls in
+// (the same limits), so 8 inches (2880) states the 203 mm roll (2030) the
+// server matches exactly. 0 outside the classes.
+std::int32_t RollWidthOf(std::int32_t w) {
+  static constexpr std::pair<std::int32_t, std::int32_t> kClasses[] = {
+      {1616, 1020}, {1974, 1270}, {2512, 1520}, {2922, 2030}, {3284, 2100}, {3958, 2540}, {7200, 3050}};
+  if (w <= 0) return 0;
+  for (const auto& [limit, width] : kClasses)
+    if (w <= limit) return width;
+  return 0;
 }
 
 // The largest rectangle of the image's shape in the page, centred.
@@ -170,9 +184,12 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
   Put<std::uint32_t>(r, kPaperKind, Get<std::uint32_t>(s, dm::kMediaType));
   Put<std::int16_t>(r, kPaperWidth, static_cast<std::int16_t>(ew));
   Put<std::int16_t>(r, kPaperHeight, static_cast<std::int16_t>(eh));
-  // In tenths of a millimetre, as the paper sizes of the settings record and
-  // the print server's rolls.
-  Put<std::int16_t>(r, kPaperWidthMm, static_cast<std::int16_t>((static_cast<std::int64_t>(ew) * 254 + rx / 2) / rx));
+  // In tenths of a millimetre, the unit of the print server's rolls: the
+  // width as the roll it lies across (the server takes a stated width only
+  // at a roll's exact width), the length as it is.
+  const std::int32_t roll = RollWidthOf(static_cast<std::int32_t>((static_cast<std::int64_t>(ew) * 360 + rx / 2) / rx));
+  Put<std::int16_t>(r, kPaperWidthMm,
+                    static_cast<std::int16_t>(roll != 0 ? roll : (static_cast<std::int64_t>(ew) * 254 + rx / 2) / rx));
   Put<std::int16_t>(r, kPaperHeightMm, static_cast<std::int16_t>((static_cast<std::int64_t>(eh) * 254 + ry / 2) / ry));
   Put<std::int16_t>(r, kPaperSource, Get<std::int16_t>(s, dm::kDefaultSource));
   Put<std::int16_t>(r, kPrintQuality, Get<std::int16_t>(s, dm::kPrintQuality));
