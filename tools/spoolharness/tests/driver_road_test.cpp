@@ -502,6 +502,7 @@ struct PhotoSize {
   std::int16_t paper;
   std::int32_t width, length;
   int roll;
+  std::int16_t orientation = 1;  // 2: landscape, the photo drawn turned onto the paper
 };
 
 class DriverRoadSizes : public DriverRoad, public ::testing::WithParamInterface<PhotoSize> {};
@@ -520,13 +521,15 @@ TEST_P(DriverRoadSizes, APhotoOnTheDriversPaperComesOutOfThePrinter) {
   Set<std::int16_t>(record, kPaperSize, size.paper);
   Set<std::int32_t>(record, kPaperExtent, size.width);
   Set<std::int32_t>(record, kPaperExtent + 4, size.length);
+  Set<std::int16_t>(record, kOrientation, size.orientation);
   const fs::path record_file = root_.path() / "settings.rec";
   {
     std::ofstream out(record_file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
   }
-  // A mid grey over the whole page.
-  orderdemo::Image photo(size.width, size.length, 3);
+  // A mid grey over the whole page (a landscape photo as it is held).
+  const bool turned = size.orientation == 2;
+  orderdemo::Image photo(turned ? size.length : size.width, turned ? size.width : size.length, 3);
   std::fill(photo.data.begin(), photo.data.end(), 0x80);
   const fs::path photo_file = root_.path() / "photo.png";
   std::string error;
@@ -582,9 +585,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DriverRoadSizes,
                          ::testing::Values(PhotoSize{"4x6", 280, 1440, 2160, 1446},
                                            PhotoSize{"5x7", 700, 1800, 2520, 1800},
                                            PhotoSize{"6x8", 701, 2160, 2880, 2154},
-                                           PhotoSize{"8x10", 615, 2880, 3600, 2877}),
+                                           PhotoSize{"8x10", 615, 2880, 3600, 2877},
+                                           PhotoSize{"8x10 landscape", 615, 2880, 3600, 2877, 2}),
                          [](const ::testing::TestParamInfo<PhotoSize>& info) {
-                           return std::string("Paper") + std::to_string(info.param.paper);
+                           return std::string("Paper") + std::to_string(info.param.paper) +
+                                  (info.param.orientation == 2 ? "Landscape" : "");
                          });
 
 }  // namespace
