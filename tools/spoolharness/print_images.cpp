@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <utility>
 
+#include "common/paper_source.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/ui/gdi/png_io.h"
@@ -60,19 +60,6 @@ jc::Bytes PictureOf(const ui::Surface& s) {
     }
   }
   return jc::MakePicture(5, s.width(), -s.height(), row, {}, pixels);
-}
-
-// The print server's width of the roll a page of width w (1/360 inch)
-// lies across: the class the printer's own reported roll width falls in
-// (the same limits), so 8 inches (2880) states the 203 mm roll (2030) the
-// server matches exactly. 0 outside the classes.
-std::int32_t RollWidthOf(std::int32_t w) {
-  static constexpr std::pair<std::int32_t, std::int32_t> kClasses[] = {
-      {1616, 1020}, {1974, 1270}, {2512, 1520}, {2922, 2030}, {3284, 2100}, {3958, 2540}, {7200, 3050}};
-  if (w <= 0) return 0;
-  for (const auto& [limit, width] : kClasses)
-    if (w <= limit) return width;
-  return 0;
 }
 
 // The largest rectangle of the image's shape in the page, centred.
@@ -187,7 +174,7 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
   // In tenths of a millimetre, the unit of the print server's rolls: the
   // width as the roll it lies across (the server takes a stated width only
   // at a roll's exact width), the length as it is.
-  const std::int32_t roll = RollWidthOf(static_cast<std::int32_t>((static_cast<std::int64_t>(ew) * 360 + rx / 2) / rx));
+  const std::int32_t roll = ZELRollWidthClass(static_cast<std::int32_t>((static_cast<std::int64_t>(ew) * 360 + rx / 2) / rx));
   Put<std::int16_t>(r, kPaperWidthMm,
                     static_cast<std::int16_t>(roll != 0 ? roll : (static_cast<std::int64_t>(ew) * 254 + rx / 2) / rx));
   Put<std::int16_t>(r, kPaperHeightMm, static_cast<std::int16_t>((static_cast<std::int64_t>(eh) * 254 + ry / 2) / ry));
