@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "common/errors.h"
+#include "common/paper_source.h"
 #include "common/trace.h"
 #include "common/variant.h"
 #include "mechdriver/machine_ctrl_if.h"
@@ -72,14 +73,7 @@ bool HasWarning(const SZELMCStatusInfo* status, std::uint8_t code) {
 
 }  // namespace
 
-std::int32_t CStatusMonitor::WidthClass(std::int16_t width) {
-  static const std::pair<std::int16_t, std::int32_t> kClasses[] = {
-      {1616, 1020}, {1974, 1270}, {2512, 1520}, {2922, 2030}, {3284, 2100}, {3958, 2540}, {7200, 3050}};
-  if (width <= 0) return 0;
-  for (const auto& [limit, cls] : kClasses)
-    if (width <= limit) return cls;
-  return 0;
-}
+std::int32_t CStatusMonitor::WidthClass(std::int16_t width) { return ZELRollWidthClass(width); }
 
 std::optional<std::int32_t> CStatusMonitor::ReportedInnerStatus(const SZELMCStatusInfo& status) {
   if (status.status_valid == 0) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/paper_source.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/ui/gdi/png_io.h"
@@ -170,9 +171,12 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
   Put<std::uint32_t>(r, kPaperKind, Get<std::uint32_t>(s, dm::kMediaType));
   Put<std::int16_t>(r, kPaperWidth, static_cast<std::int16_t>(ew));
   Put<std::int16_t>(r, kPaperHeight, static_cast<std::int16_t>(eh));
-  // In tenths of a millimetre, as the paper sizes of the settings record and
-  // the print server's rolls.
-  Put<std::int16_t>(r, kPaperWidthMm, static_cast<std::int16_t>((static_cast<std::int64_t>(ew) * 254 + rx / 2) / rx));
+  // In tenths of a millimetre, the unit of the print server's rolls: the
+  // width as the roll it lies across (the server takes a stated width only
+  // at a roll's exact width), the length as it is.
+  const std::int32_t roll = ZELRollWidthClass(static_cast<std::int32_t>((static_cast<std::int64_t>(ew) * 360 + rx / 2) / rx));
+  Put<std::int16_t>(r, kPaperWidthMm,
+                    static_cast<std::int16_t>(roll != 0 ? roll : (static_cast<std::int64_t>(ew) * 254 + rx / 2) / rx));
   Put<std::int16_t>(r, kPaperHeightMm, static_cast<std::int16_t>((static_cast<std::int64_t>(eh) * 254 + ry / 2) / ry));
   Put<std::int16_t>(r, kPaperSource, Get<std::int16_t>(s, dm::kDefaultSource));
   Put<std::int16_t>(r, kPrintQuality, Get<std::int16_t>(s, dm::kPrintQuality));

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -487,5 +488,108 @@ TEST_F(DriverRoad, TheMainPageShowsThePrintersStatusAndFollowsItsInk) {
   ASSERT_TRUE(zel::ui::ReadWholeFile(after.string(), second, 1 << 20));
   EXPECT_NE(first, second);
 }
+
+}  // namespace
+
+namespace {
+
+// A photo size the driver offers: its paper as it lies on the roll (width
+// across the roll, length along it, in 1/360 inch as the driver's model
+// data gives them), and the roll it prints on, as the printer reports the
+// roll's width (1/360 inch of its metric width: 102, 127, 152, 203 mm).
+struct PhotoSize {
+  const char* name;
+  std::int16_t paper;
+  std::int32_t width, length;
+  int roll;
+  std::int16_t orientation = 1;  // 2: landscape, the photo drawn turned onto the paper
+};
+
+class DriverRoadSizes : public DriverRoad, public ::testing::WithParamInterface<PhotoSize> {};
+
+// A photo of the page's own size, printed through the driver on the paper
+// size with its roll loaded in both sources, comes out of the printer as
+// one page that covers the roll's width and the paper's length.
+TEST_P(DriverRoadSizes, APhotoOnTheDriversPaperComesOutOfThePrinter) {
+  const PhotoSize& size = GetParam();
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) { s.upper_width = s.lower_width = size.roll; }));
+  ASSERT_NO_FATAL_FAILURE(InstallDriverPrinter());
+  sdk_.reset();
+
+  std::vector<std::uint8_t> record = Settings();
+  Set<std::int16_t>(record, kPaperSize, size.paper);
+  Set<std::int32_t>(record, kPaperExtent, size.width);
+  Set<std::int32_t>(record, kPaperExtent + 4, size.length);
+  Set<std::int16_t>(record, kOrientation, size.orientation);
+  const fs::path record_file = root_.path() / "settings.rec";
+  {
+    std::ofstream out(record_file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+  }
+  // A mid grey over the whole page (a landscape photo as it is held).
+  const bool turned = size.orientation == 2;
+  orderdemo::Image photo(turned ? size.length : size.width, turned ? size.width : size.length, 3);
+  std::fill(photo.data.begin(), photo.data.end(), 0x80);
+  const fs::path photo_file = root_.path() / "photo.png";
+  std::string error;
+  ASSERT_EQ(orderdemo::WritePng(photo_file, photo, &error), 0) << error;
+  std::string out;
+  ASSERT_EQ(zel::RunProcess({Bin("spoolharness"), "print", "QM-8200 Photos", "--record", record_file.string(),
+                             photo_file.string()},
+                            &out, std::chrono::seconds(300)),
+            0)
+      << out;
+
+  const qm_emu::PrintedPageRecord printed(emulator.Folder());
+  ASSERT_TRUE(WaitFor([&] { return !printed.List().empty() && !PrintJobs().empty(); }, std::chrono::seconds(120)))
+      << size.name << "\n" << Lines("PRODUCTINFO") << Lines("stPaperSizeMilli") << Lines("SelectSourceNo")
+      << Lines("ZELSelectPaperSource") << Lines("rror");
+  EXPECT_EQ(printed.List().size(), 1u) << size.name;
+  const auto jobs = PrintJobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  zel::rstr::ModeLayout layout;
+  ASSERT_EQ(zel::rstr::LoadModeLayout(zel::test::LibDir() / "libScreenTables.so", 1, &layout), 0);
+  const qm_emu::DecodedJob job = DecodeJob(jobs.front().number, layout);
+  ASSERT_EQ(job.pages.size(), 1u) << size.name;
+  const qm_emu::DecodedPage& page = job.pages.front();
+  std::int32_t first = INT32_MAX, last = INT32_MIN;
+  std::size_t left = SIZE_MAX, right = 0;
+  for (const auto& [colour, plane] : page.planes)
+    for (const auto& [line, row] : plane.lines) {
+      std::size_t x = 0;
+      for (std::uint8_t d : row.dots) {
+        if (d != 0) {
+          first = std::min(first, line), last = std::max(last, line);
+          left = std::min(left, x), right = std::max(right, x);
+        }
+        ++x;
+      }
+    }
+  ASSERT_LE(first, last) << size.name << ": no dot printed";
+  ASSERT_GT(page.vertical_unit, 0u);
+  ASSERT_GT(page.horizontal_unit, 0u);
+  // Raster lines and columns of one page pixel.
+  const double kv = static_cast<double>(page.base_resolution) / page.vertical_unit / 360.0;
+  const double kh = static_cast<double>(page.base_resolution) / page.horizontal_unit / 360.0;
+  // The whole width; the whole length but the 14 rows the borderless rule
+  // drops above the print area.
+  EXPECT_NEAR(static_cast<double>(right - left + 1), size.width * kh, 2 * kh)
+      << size.name << ": columns " << left << " to " << right;
+  EXPECT_NEAR(last - first + 1, (size.length - 14) * kv, 2 * kv + 2) << size.name << ": lines " << first << " to " << last;
+}
+
+void PrintTo(const PhotoSize& size, std::ostream* os) { *os << size.name; }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DriverRoadSizes,
+                         ::testing::Values(PhotoSize{"4x6", 280, 1440, 2160, 1446},
+                                           PhotoSize{"5x7", 700, 1800, 2520, 1800},
+                                           PhotoSize{"6x8", 701, 2160, 2880, 2154},
+                                           PhotoSize{"8x10", 615, 2880, 3600, 2877},
+                                           PhotoSize{"8x10 landscape", 615, 2880, 3600, 2877, 2}),
+                         [](const ::testing::TestParamInfo<PhotoSize>& info) {
+                           return std::string("Paper") + std::to_string(info.param.paper) +
+                                  (info.param.orientation == 2 ? "Landscape" : "");
+                         });
 
 }  // namespace

@@ -113,6 +113,50 @@ TEST(PrintImages, TheJobRecordComesFromTheSettingsRecord) {
   EXPECT_FALSE(BuildPrintJob(Settings(100), t, {Image(3, 3, 0)}, &job, &error));  // margins eat the page
 }
 
+// The stated paper width is the width of the roll the page lies across
+// (the print server takes a stated width only at a roll's exact width);
+// the stated length is the paper's own. Widths in 1/360 inch (at 720 dpi
+// twice as many pixels), the driver's photo sizes and the metric rolls.
+TEST(PrintImages, TheStatedPaperWidthIsTheRollsWidth) {
+  struct Case {
+    std::int32_t resolution, width, length;
+    std::int16_t stated_width, stated_length;
+  };
+  const Case cases[] = {
+      {360, 1440, 2160, 1020, 1524},   // 4x6 on the 102 mm roll
+      {360, 2160, 1440, 1520, 1016},   // 4x6 across the 152 mm roll
+      {360, 1800, 2520, 1270, 1778},   // 5x7
+      {360, 2160, 2880, 1520, 2032},   // 6x8
+      {360, 2880, 3600, 2030, 2540},   // 8x10 on the 203 mm roll
+      {360, 3600, 2880, 2540, 2032},   // 8x10 across the 254 mm roll
+      {360, 2154, 1440, 1520, 1016},   // 152 mm as it is
+      {360, 2877, 4320, 2030, 3048},   // 203 mm as it is
+      {360, 2976, 4209, 2100, 2970},   // A4
+      {360, 4320, 5400, 3050, 3810},   // 12 inches
+      {720, 5760, 7200, 2030, 2540},   // 8x10 at 720 dpi
+      {360, 1616, 2000, 1020, 1411},   // the classes' edges
+      {360, 1617, 2000, 1270, 1411},
+      {360, 2922, 2000, 2030, 1411},
+      {360, 2923, 2000, 2100, 1411},
+      {360, 7200, 2000, 3050, 1411},
+      {360, 7201, 2000, 5081, 1411},   // wider than every roll: as it is
+  };
+  PrintTarget t{u"QM-8200", u"/d/QM8200.ini", 1, 1, "photo.png"};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> s = Settings(0);
+    Set<std::int32_t>(s, dm::kResolutionX, c.resolution);
+    Set<std::int32_t>(s, dm::kResolutionY, c.resolution);
+    Set<std::int32_t>(s, dm::kPaperExtent, c.width);
+    Set<std::int32_t>(s, dm::kPaperExtent + 4, c.length);
+    JobDescription job;
+    std::string error;
+    ASSERT_TRUE(BuildPrintJob(s, t, {Image(3, 3, 0)}, &job, &error)) << c.width << ": " << error;
+    EXPECT_EQ(At<std::int16_t>(job.record, 2776), c.width);
+    EXPECT_EQ(At<std::int16_t>(job.record, 2780), c.stated_width) << c.width << " at " << c.resolution;
+    EXPECT_EQ(At<std::int16_t>(job.record, 2778), c.stated_length) << c.length << " at " << c.resolution;
+  }
+}
+
 using Records = std::vector<std::pair<int, std::string>>;
 
 // A printer on the suite's modules whose port is a file; its settings
