@@ -44,6 +44,10 @@ inline constexpr std::uint16_t kResInstalled = 8;
 inline constexpr std::uint16_t kResNothingToInstall = 9;
 inline constexpr std::uint16_t kResNoDriverInstall = 10;
 inline constexpr std::uint16_t kResAlternativeQueue = 18;
+// Entry results of the removal steps.
+inline constexpr std::uint16_t kResQueueDeleted = 11;
+inline constexpr std::uint16_t kResQueueNotDeleted = 12;
+inline constexpr std::uint16_t kResNoQueue = 13;
 
 // State flag: a package or DIFx install was attempted.
 inline constexpr std::uint32_t kStDifxAttempted = 0x80000;
@@ -86,6 +90,19 @@ class CPrinter {
   // Shortcuts of [progman] (0), [progman.final] (1) or [progman.url] (2).
   int SetProgman(int type);
 
+  // Removal of the queue and the driver with what was recorded for it.
+  int UninstallQueue();
+  int UninstallDriver();
+  void ExecUninstallFile();
+  void ExecUninstallSetting();
+  void CollectDriverUninstallCommands();
+  // Take an application's name out of the queue's link values and out of
+  // the driver's linked-application record.
+  void RemoveLinkedAppWithQueue(std::u16string_view application);
+  void RemoveLinkedAppWithDriver(std::u16string_view application);
+  // OEM INFs, their packages and backup folders of the driver.
+  void RemoveDriverPackages(std::u16string_view driver);
+
   void SetMainWindow(void* window) { main_window_ = window; }
 
   std::uint16_t result = 0;
@@ -113,6 +130,8 @@ class CPrinter {
   CScriptFileIF* script_;
   void* main_window_;
   std::unique_ptr<CPrinterFunc> func_;
+  // An OEM INF that RemoveDriverPackages passes over (none: every one goes).
+  std::u16string kept_oem_inf_;
 };
 
 }  // namespace driverwizard
