@@ -131,6 +131,16 @@ ui::LRESULT CMainWnd::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
       return 0;
     case kMsgMakeShortcut: OnMakeShortcut(w); return 0;
     case kMsgExitWnd: Next(ui::WM_CLOSE); return 0;
+    case kMsgNextUninstall: OnNextUninstall(); return 0;
+    case kMsgPreKickModule: OnPreKickModule(); return 0;
+    case kMsgCheckUninstall: OnCheckUninstall(); return 0;
+    case kMsgPrinterUninstall: OnPrinterUninstall(); return 0;
+    case kMsgDriverUninstall: OnDriverUninstall(); return 0;
+    case kMsgApplicationUninstall: OnApplicationUninstall(); return 0;
+    case kMsgShortcutUninstall: OnShortcutUninstall(); return 0;
+    case kMsgDirectoryUninstall: OnDirectoryUninstall(); return 0;
+    case kMsgResetDefaultPrinter: OnResetDefaultPrinter(); return 0;
+    case kMsgUninstallerUninstall: OnUninstallerUninstall(); return 0;
     case kMsgRestartNeeded: options_->state_flags |= kStRestartSharedFiles; return 0;
     case kMsgGetWndHandle:
       if (w == 0) return static_cast<ui::LRESULT>(ui::IdOfHandle(m_hWnd));
@@ -180,7 +190,7 @@ void CMainWnd::OnStartUp() {
   }
   const bool go = SendMessage(kMsgCheckSetup) != 0;
   ExitWnd(go);
-  Next(go ? kMsgShowLangDlg : ui::WM_CLOSE);
+  Next(go ? (options_->Removal() ? kMsgCheckUninstall : kMsgShowLangDlg) : ui::WM_CLOSE);
 }
 
 int CMainWnd::OnCheckSetup() {
@@ -206,7 +216,7 @@ int CMainWnd::OnCheckSetup() {
       if (!FileExists(library)) JoinPath(options_->program_folder, &library, u"DIFxAPI.so", 260);
     }
     options_->difx_library = library;
-    if (!FileExists(library)) {
+    if (!FileExists(library) && !options_->Removal()) {
       options_->SetFinalMessage(1102, ui::MB_ICONEXCLAMATION, nullptr);
       options_->exit_code = kExitFailed;
       if (log_) log_->Message("DIFxライブラリがない為処理を中断します。%s", U8(library).c_str());
@@ -609,6 +619,7 @@ void CMainWnd::OnClose() {
   if (closed_) return;
   closed_ = true;
   if (log_) log_->PrivateIn(kClass, "OnClose");
+  if (options_->Removal()) StartUninstallCommands();
   if (installer_mutex_) {
     installer_mutex_->Unlock();
     installer_mutex_.reset();

@@ -100,6 +100,9 @@ class CPrinter {
   // the driver's linked-application record.
   void RemoveLinkedAppWithQueue(std::u16string_view application);
   void RemoveLinkedAppWithDriver(std::u16string_view application);
+  // Starts the program a printer-data value of the queue names with a
+  // command file, and waits for it.
+  void ExtraPreKickModule(std::u16string_view value_name);
   // OEM INFs, their packages and backup folders of the driver.
   void RemoveDriverPackages(std::u16string_view driver);
 

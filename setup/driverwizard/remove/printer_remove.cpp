@@ -1,12 +1,18 @@
 // CPrinter's removal steps: the queue, then the driver with the files,
 // settings, uninstall commands and records the installation left for it.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "platform/text.h"
 #include "platform/ui/dialogs/message_box.h"
 #include "platform/ui/window/messages.h"
 #include "setup/driverwizard/app/setup_options.h"
+#include "platform/path_contain.h"
+#include "platform/ui/window/window.h"
 #include "setup/driverwizard/common/cmn_func.h"
+#include "setup/driverwizard/common/fs_path.h"
 #include "setup/driverwizard/install/printer.h"
 #include "setup/driverwizard/log/log_file.h"
 #include "setup/driverwizard/registry/registry_if.h"
@@ -214,6 +220,79 @@ void CPrinter::RemoveDriverPackages(std::u16string_view driver) {
     }
   }
   if (log_) log_->PublicOut(kClass, "RemoveDriverPackages", "%s", "");
+}
+
+void CPrinter::ExtraPreKickModule(std::u16string_view value_name) {
+  if (log_) log_->PublicIn(kClass, "ExtraPreKickModule", "lpszValueName=%s", U8(value_name).c_str());
+  auto done = [&] {
+    if (log_) log_->PublicOut(kClass, "ExtraPreKickModule", "%s", "");
+  };
+  std::vector<std::uint8_t> data;
+  if (queue_name.empty() || !Func().GetPrinterExtraData(queue_name, value_name, &data)) return done();
+  std::u16string value;
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+    const char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+    if (c == 0) break;
+    value.push_back(c);
+  }
+  if (value.empty()) return done();
+  // The queue's data names the program: only one inside the driver folders
+  // starts, with no ".." to leave them.
+  std::u16string path;
+  std::u16string root;
+  const bool dotdot = value.find(u"..") != std::u16string::npos;
+  if (GetPathRoot(value, &root)) {
+    std::u16string drivers;
+    if (value.size() > kMaxPath) value.resize(kMaxPath);
+    if (!dotdot && Func().GetPrinterDriverDirectoryEx(&drivers) &&
+        zel::IsStrictlyInside(FsPath(value).lexically_normal(), FsPath(drivers).lexically_normal()))
+      path = value;
+  } else {
+    std::u16string version;
+    if (!dotdot && Func().GetPrinterDrvierVersionDirectory(queue_name, &version)) JoinPath(version, &path, value, kMaxPath);
+  }
+  if (path.empty()) {
+    if (log_) log_->Message("プリンタドライバフォルダ外のモジュールは起動しません。%s", U8(value).c_str());
+    return done();
+  }
+  if (!PathExists(path, false)) return done();
+  // The command file: one number above the highest tmp???.tmp of the work folder.
+  int highest = -1;
+  std::error_code ec;
+  static const std::regex kName("tmp([0-9]{3})\\.tmp", std::regex::icase);
+  for (const auto& e : std::filesystem::directory_iterator(FsPath(options_->work_folder), ec)) {
+    std::smatch m;
+    const std::string name = e.path().filename().string();
+    if (!std::regex_match(name, m, kName)) continue;
+    Pump();
+    highest = std::max(highest, std::stoi(m[1].str()));
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "tmp%03d.tmp", highest + 1);
+  std::u16string command_file;
+  JoinPath(options_->work_folder, &command_file, zel::ToUtf16(name), kMaxPath);
+  std::uint32_t handle = 0;
+  if (main_window_ != nullptr)
+    handle = static_cast<std::uint32_t>(ui::SendMessageW(static_cast<ui::HWND>(main_window_), 11068, 0, 0));
+  const std::u16string text = u"/W32:" + zel::ToUtf16(std::to_string(handle)) + u"\r\n/R\r\n";
+  {
+    std::ofstream out(FsPath(command_file), std::ios::binary | std::ios::trunc);
+    for (const char16_t c : text) {
+      out.put(static_cast<char>(c & 0xFF));
+      out.put(static_cast<char>(c >> 8));
+    }
+    out.put(0);
+    out.put(0);
+  }
+  const pid_t process = StartProcess(path, u"/F:" + command_file);
+  if (process > 0) {
+    void* wait_window = nullptr;
+    if (main_window_ != nullptr)
+      wait_window = ui::HandleFromId(
+          static_cast<std::uint32_t>(ui::SendMessageW(static_cast<ui::HWND>(main_window_), 11068, 1, 0)));
+    WaitProcessWithPump(process, wait_window);
+  }
+  done();
 }
 
 }  // namespace driverwizard
