@@ -70,6 +70,17 @@ class RemovalRun : public ::testing::Test {
     return Run({"/P:NORVO QM-8200", "/NODISP", "/APD", "/APC:" + queue, "/PPN:QMPHOTOS", "/NOLA", "/LOG:4"});
   }
 
+  // A second queue of the installed driver, as a user adds one.
+  void AddQueue(const std::u16string& name) {
+    ASSERT_TRUE(sp::AddPort(u"QMPROOFS", u"/dev/null"));
+    sp::PrinterInfo p;
+    p.name = name;
+    p.driver_name = u"NORVO QM-8200";
+    p.port_name = u"QMPROOFS";
+    p.attributes = sp::kAttributeLocal;
+    ASSERT_TRUE(sp::AddPrinter(p));
+  }
+
   std::string SetupLog() const {
     const std::string bytes = zel::test::ReadFile(root_.path() / "ProgramData" / "NORVO" / "Setup" / "nvstplog.txt");
     std::u16string text;
@@ -109,7 +120,7 @@ TEST_F(RemovalRun, SilentRemovalTakesQueueDriverPackageAndEntry) {
 
 TEST_F(RemovalRun, TwoQueuesShareTheDriver) {
   ASSERT_EQ(Install("QM-8200 Photos"), 0) << SetupLog();
-  ASSERT_EQ(Install("QM-8200 Proofs"), 0) << SetupLog();
+  AddQueue(u"QM-8200 Proofs");
   ASSERT_NE(Dump().find("QM-8200 Proofs"), std::string::npos);
 
   // One of them: the driver stays for the other.
@@ -139,7 +150,7 @@ TEST_F(RemovalRun, BothQueuesInOneRunAndNduKeepsTheDriver) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(Install("QM-8200 Photos"), 0) << SetupLog();
-    ASSERT_EQ(Install("QM-8200 Proofs"), 0) << SetupLog();
+    AddQueue(u"QM-8200 Proofs");
     EXPECT_EQ(Run(c.switches), 0) << SetupLog();
     const std::string dump = Dump();
     EXPECT_EQ(dump.find("[QM-8200 Photos]"), std::string::npos) << dump;
