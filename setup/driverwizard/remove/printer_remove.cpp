@@ -284,7 +284,8 @@ void CPrinter::ExtraPreKickModule(std::u16string_view value_name) {
     out.put(0);
     out.put(0);
   }
-  const pid_t process = StartProcess(path, u"/F:" + command_file);
+  // The module reads the file by the file system's spelling of its path.
+  const pid_t process = StartProcess(path, u"/F:" + PathText(FsPath(command_file)));
   if (process > 0) {
     void* wait_window = nullptr;
     if (main_window_ != nullptr)

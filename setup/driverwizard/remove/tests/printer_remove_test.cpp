@@ -340,3 +340,73 @@ TEST(PrinterRemove, RecordedFilesWithoutAQuestion) {
 
 }  // namespace
 }  // namespace driverwizard
+
+namespace driverwizard {
+namespace {
+
+std::vector<std::string> RecordedArgs(const fs::path& record) {
+  std::vector<std::string> out;
+  std::string text = zel::test::ReadFile(record);
+  for (std::size_t start = 0, at; (at = text.find('\n', start)) != std::string::npos; start = at + 1)
+    out.push_back(text.substr(start, at - start));
+  return out;
+}
+
+// The program a queue's printer data names, started with its command file
+// only from inside the driver folders.
+TEST(PrinterRemove, PreUninstallModuleOfTheQueue) {
+  struct Case {
+    const char* name;
+    std::u16string value;  // "<v>" stands for the driver version folder, "<o>" for one outside
+    bool started;
+  } cases[] = {
+      {"a name in the version folder", u"recorder", true},
+      {"a full path in the version folder", u"<v>/recorder", true},
+      {"a full path outside the driver folder", u"<o>/recorder", false},
+      {"a name reaching out by ..", u"../../../../../../Program Files/recorder", false},
+      {"a full path with ..", u"<v>/../3/recorder", false},
+      {"a name that does not exist", u"missing", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zel::test::TempRoot root;
+    Queue(u"Photos");
+    const fs::path version = sp::PrinterDriverDirectory() / "3";
+    const fs::path outside = root.path() / "Program Files";
+    fs::create_directories(version);
+    fs::create_directories(outside);
+    fs::copy_file(zel::test::BinDir() / "arg_recorder", version / "recorder");
+    fs::copy_file(zel::test::BinDir() / "arg_recorder", outside / "recorder");
+    const fs::path record = root.path() / "args.txt";
+    ::setenv("ZEL_ARG_RECORD", record.c_str(), 1);
+    std::u16string value = c.value;
+    if (value.rfind(u"<v>", 0) == 0) value = PathText(version) + value.substr(3);
+    if (value.rfind(u"<o>", 0) == 0) value = PathText(outside) + value.substr(3);
+    SetText(u"Photos", u"PreUninstallModule1", value);
+    CSetupOptions options;
+    options.switch_flags = kSwR;
+    options.work_folder = PathText(root.path() / "work");
+    fs::create_directories(root.path() / "work");
+    zel::test::WriteFile(root.path() / "work" / "tmp004.tmp", "");
+    zel::test::WriteFile(root.path() / "work" / "tmp001.tmp", "");
+    auto e = Entry(&options, 0, u"Photos");
+    e->ExtraPreKickModule(u"PreUninstallModule1");
+    e->ExtraPreKickModule(u"PreUninstallModule2");  // no such value: nothing
+    const auto args = RecordedArgs(record);
+    if (!c.started) {
+      EXPECT_TRUE(args.empty());
+      EXPECT_FALSE(fs::exists(root.path() / "work" / "tmp005.tmp"));
+      continue;
+    }
+    const fs::path command = root.path() / "work" / "tmp005.tmp";
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[1], "/F:" + command.string());
+    // UTF-16 without byte-order mark, ending in a NUL; no window here.
+    const std::string expected("/\0W\0003\0002\0:\0000\0\r\0\n\0/\0R\0\r\0\n\0\0\0", 26);
+    EXPECT_EQ(zel::test::ReadFile(command), expected);
+  }
+  ::unsetenv("ZEL_ARG_RECORD");
+}
+
+}  // namespace
+}  // namespace driverwizard
