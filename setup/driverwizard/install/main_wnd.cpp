@@ -233,17 +233,10 @@ int CMainWnd::OnCheckSetup() {
   }
   // Pre-removal check: a [preuninstall] driver whose queues are in use
   // stops the run.
-  std::u16string old_driver;
-  if (script_ != nullptr && script_->GetPreUninstall(e->driver_name, e->script_index, &old_driver)) {
-    CPrinterFunc f(log_, options_, m_hWnd);
-    if (f.IsPreUninstall(e->inf_path, e->driver_name, nullptr, nullptr, nullptr, nullptr) == 1802 &&
-        !f.IsUninstallDriver(e->driver_name)) {
-      options_->SetFinalMessage(1110, ui::MB_ICONEXCLAMATION, nullptr);
-      options_->exit_code = kExitFailed;
-      return 0;
-    }
-  }
-  return 1;
+  if (const int r = e->CheckPreUninstall(); r != 0) return r;
+  options_->SetFinalMessage(1110, ui::MB_ICONEXCLAMATION, nullptr);
+  options_->exit_code = kExitFailed;
+  return 0;
 }
 
 int CMainWnd::OnWaitBusyMarker() {
@@ -473,6 +466,7 @@ int CMainWnd::OnOutputKickModuleMessage(ui::WPARAM w, ui::LPARAM l) {
 
 void CMainWnd::OnApplicationInstall() {
   if (log_) log_->PrivateIn(kClass, "OnApplicationInstall");
+  if (CPrinter* e = Selected()) e->PreUninstall();
   // The applications of the entry join the run with their own entries.
   ExitWnd(true);
   Next(kMsgPrinterInstall);

@@ -100,6 +100,12 @@ class CPrinter {
   // the driver's linked-application record.
   void RemoveLinkedAppWithQueue(std::u16string_view application);
   void RemoveLinkedAppWithDriver(std::u16string_view application);
+  // Pre-uninstall of the driver the script names for the entry.
+  int CheckPreUninstall();
+  int PreUninstall();
+  std::uint16_t ReinstallWithQueueRestore(const std::u16string& old_driver);
+  std::uint16_t InstallBesideInboxQueues(const std::u16string& other_driver, const char16_t* hardware_id,
+                                         const std::u16string& driver, const char16_t* model);
   // Starts the program a printer-data value of the queue names with a
   // command file, and waits for it.
   void ExtraPreKickModule(std::u16string_view value_name);
@@ -133,6 +139,8 @@ class CPrinter {
   CScriptFileIF* script_;
   void* main_window_;
   std::unique_ptr<CPrinterFunc> func_;
+  // Stores the entry's package (0) or answers result 6; its OEM INF is kept.
+  std::uint16_t StoreOwnPackage();
   // An OEM INF that RemoveDriverPackages passes over (none: every one goes).
   std::u16string kept_oem_inf_;
 };
