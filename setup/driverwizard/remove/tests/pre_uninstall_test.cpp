@@ -172,3 +172,54 @@ TEST_F(PreUninstallRun, QueuesComeBackOverTheReinstalledPackage) {
 
 }  // namespace
 }  // namespace driverwizard
+
+namespace driverwizard {
+namespace {
+
+// The new package cannot be stored: the older queues are all still there
+// and the run ends with the package failure.
+TEST_F(PreUninstallRun, APackageThatCannotBeStoredLeavesTheQueues) {
+  zel::test::WriteFile(setup_ / "nvsetup.eif", Script(true));
+  const fs::path oem = StoreOlderPackage();
+  OldQueue(oem, u"QM-8200 Photos", u"QMPHOTOS");
+  OldQueue(oem, u"QM-8200 Proofs", u"WSD-8200-01");
+  // A file the new package copies is missing from the media.
+  fs::remove(root_.InstallFolder() / "Driver" / "QmRaster64.so");
+
+  EXPECT_EQ(Install(), 2) << SetupLog();
+  const std::string dump = Dump();
+  EXPECT_NE(dump.find("  [QM-8200 Photos]\n    driver: NORVO QM-8200\n    ports: QMPHOTOS\n"), std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("  [QM-8200 Proofs]\n    driver: NORVO QM-8200\n    ports: WSD-8200-01\n"), std::string::npos)
+      << dump;
+  EXPECT_TRUE(fs::exists(oem));
+  EXPECT_NE(SetupLog().find("CPrinter::ReinstallWithQueueRestore:return = 6"), std::string::npos) << SetupLog();
+}
+
+// The older driver without a queue, and /NDU: its packages go, the driver
+// itself is not removed by the pre-uninstall.
+TEST_F(PreUninstallRun, NduKeepsTheOlderDriverButNotItsPackages) {
+  zel::test::WriteFile(setup_ / "nvsetup.eif", Script(true));
+  const fs::path oem = StoreOlderPackage();
+  CPrinterFunc f(nullptr, &options_);
+  ASSERT_EQ(f.InstallLocalPrinter(oem.u16string(), kModel), 1);
+  zel::test::Child child({(setup_ / "DriverWizard").string(), "/P:NORVO QM-8200", "/NODISP", "/APD",
+                          "/APC:QM-8200 New", "/PPN:QMPHOTOS", "/NOLA", "/NDU", "/LOG:4"});
+  while (child.ReadLine(std::chrono::seconds(120))) {
+  }
+  EXPECT_EQ(child.Wait().value_or(-1), 0) << SetupLog();
+  const std::string log = SetupLog();
+  const std::size_t pre = log.find("CPrinter::PreUninstall()");
+  const std::size_t end = log.find("CPrinter::PreUninstall:return = 1");
+  ASSERT_NE(pre, std::string::npos) << log;
+  ASSERT_NE(end, std::string::npos) << log;
+  const std::string step = log.substr(pre, end - pre);
+  EXPECT_NE(step.find("\"/NDU\"によりプリンタドライバを削除しませんでした。NORVO QM-8200"), std::string::npos) << step;
+  EXPECT_EQ(step.find("CPrinterFunc::UninstallPrinterDriver"), std::string::npos) << step;
+  EXPECT_NE(step.find("CPrinterFunc::UninstallOemInfFiles"), std::string::npos) << step;
+  for (const auto& e : fs::directory_iterator(root_.path() / "Windows/inf"))
+    if (e.path().extension() == ".inf") EXPECT_EQ(zel::test::ReadFile(e.path()).find("0.9.0.0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace driverwizard
