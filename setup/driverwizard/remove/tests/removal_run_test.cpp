@@ -118,6 +118,29 @@ TEST_F(RemovalRun, SilentRemovalTakesQueueDriverPackageAndEntry) {
   EXPECT_TRUE(fs::exists(setup_ / "DriverWizard"));
 }
 
+// With the uninstall entry gone the setup log goes too, unless /LOG
+// without a value keeps it.
+TEST_F(RemovalRun, LogSwitchKeepsTheLog) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> switches;
+    bool log_stays;
+  } cases[] = {
+      {"/LOG", {"/R", "/NODISP", "/P:QM-8200 Photos", "/LOG"}, true},
+      {"without /LOG", {"/R", "/NODISP", "/P:QM-8200 Photos"}, false},
+      {"/LOG with a level", {"/R", "/NODISP", "/P:QM-8200 Photos", "/LOG:4"}, false},
+  };
+  const fs::path log = root_.path() / "ProgramData" / "NORVO" / "Setup" / "nvstplog.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Install(), 0) << SetupLog();
+    ASSERT_TRUE(fs::exists(log));
+    EXPECT_EQ(Run(c.switches), 0);
+    EXPECT_FALSE(zel::RegKeyExists(zel::RegHive::LocalMachine, zel::ToUtf16(kUninstall)));
+    EXPECT_EQ(fs::exists(log), c.log_stays);
+  }
+}
+
 TEST_F(RemovalRun, TwoQueuesShareTheDriver) {
   ASSERT_EQ(Install("QM-8200 Photos"), 0) << SetupLog();
   AddQueue(u"QM-8200 Proofs");
