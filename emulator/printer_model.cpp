@@ -329,7 +329,9 @@ void PrinterModel::ErrorReset() {
 }
 
 void PrinterModel::UpdateTaken() {
-  int mode = state_->mode;
+  // Firmware taken in recovery mode leaves the printer in its loader: the
+  // machine control's firmware write counts only that state as success.
+  int mode = state_->mode == kStatusRecovery ? kStatusUpdate : state_->mode;
   BeginBusy(kStatusPrinting, control_.update_ms, mode);
 }
 

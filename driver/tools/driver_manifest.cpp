@@ -188,14 +188,47 @@ int InstallPrinter(const fs::path& manifest, const ProfileSnapshot& m, const std
 
 }  // namespace
 
+int SetPrinterSettings(const std::u16string& printer, const fs::path& record, std::string* error) {
+  try {
+    spooler::PrinterInfo p;
+    if (!ReadBytes(record, &p.devmode) || p.devmode.empty())
+      return Fail(error, "cannot read the settings record " + record.string());
+    spooler::PrinterHandle h = 0;
+    if (!spooler::OpenPrinter(printer, &h)) return Fail(error, "no printer " + ToUtf8(printer));
+    spooler::PrinterInfo now;
+    bool ok = spooler::GetPrinter(h, 2, &now);
+    if (ok) {
+      now.devmode = std::move(p.devmode);
+      ok = spooler::SetPrinter(h, 2, now);
+    }
+    const std::uint32_t why = spooler::SpoolerLastError();
+    spooler::ClosePrinter(h);
+    if (!ok) return Fail(error, "cannot set the settings of " + ToUtf8(printer) + " (" + std::to_string(why) + ")");
+    return 0;
+  } catch (const std::exception& e) {
+    return Fail(error, e.what());
+  }
+}
+
 int InstallManifest(const fs::path& manifest, std::string* error) {
   try {
     ProfileSnapshot m;
     if (!m.Load(manifest)) return Fail(error, "cannot read the manifest " + manifest.string());
-    std::u16string driver_path;
-    if (int r = InstallDriver(manifest, m, &driver_path, error)) return r;
-    const std::u16string driver = m.Get(u"Driver", u"Name").value_or(u"");
     const auto sections = ProfileSections(manifest);
+    auto is = [](const std::u16string& s, std::u16string_view prefix) {
+      return s.size() > prefix.size() && EqualsNoCase(std::u16string_view(s).substr(0, prefix.size()), prefix);
+    };
+    bool has_driver = false, has_printers = false;
+    for (const auto& s : sections) {
+      has_driver = has_driver || EqualsNoCase(std::u16string_view(s), std::u16string_view(u"Driver"));
+      has_printers = has_printers || is(s, u"Printer:");
+    }
+    // Without [Driver] the manifest adds ports only.
+    if (!has_driver && has_printers) return Fail(error, "printers need the manifest's driver ([Driver])");
+    std::u16string driver_path;
+    if (has_driver)
+      if (int r = InstallDriver(manifest, m, &driver_path, error)) return r;
+    const std::u16string driver = m.Get(u"Driver", u"Name").value_or(u"");
     for (const auto& s : sections) {
       if (s.size() <= 5 || !EqualsNoCase(std::u16string_view(s).substr(0, 5), std::u16string_view(u"Port:"))) continue;
       if (!spooler::AddPort(s.substr(5), m.Get(s, u"Address").value_or(u"")))

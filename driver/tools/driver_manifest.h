@@ -12,7 +12,8 @@
 //                       dword:<number> | binary:<hex>
 // The package's files are copied into the spooler's driver folder; each
 // printer gets the printer data value "DefaultSpoolDirectory". A printer
-// that exists already is made anew.
+// that exists already is made anew. Without [Driver] a manifest adds its
+// ports only (and may name no printer).
 #include <filesystem>
 #include <string>
 
@@ -20,5 +21,9 @@ namespace zel::drv {
 
 // 0 on success; otherwise 1 with the reason in *error.
 int InstallManifest(const std::filesystem::path& manifest, std::string* error);
+
+// Gives an existing printer the settings record held in a file (its level-2
+// information, the rest kept). 0 on success; otherwise 1 with the reason.
+int SetPrinterSettings(const std::u16string& printer, const std::filesystem::path& record, std::string* error);
 
 }  // namespace zel::drv

@@ -243,6 +243,19 @@ TEST_F(Receiving, AnUpdateDocumentIsTakenOnlyInTheUpdateState) {
   EXPECT_EQ(jobs[2].document, "UPD");
 }
 
+TEST_F(Receiving, AnUpdateTakenInRecoveryModeLeavesThePrinterInItsLoader) {
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.update_ms = 1000; }));
+  printer_->Inspect([](qm_emu::PrinterModel& m) {
+    m.State().mode = qm_emu::kStatusRecovery;
+    m.Touch();
+  });
+  EXPECT_EQ(Status(), qm_emu::kStatusRecovery);
+  auto applied = Send(UpdateDocument(0x430000, Bytes(16, 0x5A)), "UPD");
+  EXPECT_EQ(applied.outcome, "update applied");
+  EXPECT_EQ(Status(), 1);
+  ASSERT_TRUE(WaitStatus(qm_emu::kStatusUpdate));
+}
+
 TEST_F(Receiving, FactoryBlocksReadAsTheFlashDataLayoutExpects) {
   // Colour base block 2: first data block of 0x200 bytes, then a second one.
   auto word = Parsed(Ask(Build(0x2000E, {{u"m1", Le(0x20000, 4)}, {u"m2", Le(4, 2)}})));

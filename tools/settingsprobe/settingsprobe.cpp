@@ -3,6 +3,10 @@
 // its exports by name, and prints what they answer.
 //
 //   settingsprobe [--lib <library>] nvdd [--size N] [--model NAME] [--printer NAME] <verb>...
+//   settingsprobe [--lib <library>] pic [--printer NAME] <verb>...
+//
+// Without --lib the library is the user-interface module that the
+// printer's driver names, as the spooler loads it.
 //
 // The driver-data verbs run in order on one application record of N bytes
 // (default 1184) held by this process, with its 1208-byte settings record
@@ -12,7 +16,18 @@
 //   load <file> | write <file>       (the settings record's 1208 bytes)
 // Records by command: 30 set <w> <l> <paper>; 203 set <w> <l> <paper> [size];
 // 70 set <on> <level> <media> <colour>; 213 and 1024 get <kind> <id>; the
-// simple sets take one value. Exit 0 when every verb ran, 2 on a usage error.
+// simple sets take one value.
+//
+//   settingsprobe [--lib <library>] preset [--version N] [--printer NAME] <verb>...
+//
+// The preset verbs run in order on one preset instance bound to the printer
+// (interface version N, default 2600):
+//   select [<user file>]   selection with every field -1
+//   list                   the usable presets by index
+//   id <preset id>         one preset by id
+//   apply <index> [<orientation>] | applyid <preset id> [<orientation>]
+//   write <file>           the instance's DEVMODE (wide)
+// Exit 0 when every verb ran, 2 on a usage error.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -27,6 +42,9 @@
 
 #include "driver/settingsapi/drvdata/records.h"
 #include "platform/code_page.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "tools/settingsprobe/pic_verbs.h"
 
 namespace {
 
@@ -49,7 +67,11 @@ int Usage() {
   std::fprintf(stderr,
                "usage: settingsprobe [--lib <library>] nvdd [--size N] [--model NAME] [--printer NAME] <verb>...\n"
                "verbs: open close org info query level <id> get <id> [args] set <id> <args> range <id>\n"
-               "       load <file> write <file>\n");
+               "       load <file> write <file>\n"
+               "       settingsprobe [--lib <library>] preset [--version N] [--printer NAME] <verb>...\n"
+               "verbs: select [<user file>] list id <id> apply <index> [<orientation>]\n"
+               "       applyid <id> [<orientation>] write <file>\n");
+  std::fputs(zel::settingsprobe::kPicUsage, stderr);
   return 2;
 }
 
@@ -59,6 +81,18 @@ fs::path DefaultLibrary() {
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   const fs::path exe = n > 0 ? fs::path(std::string(self, static_cast<std::size_t>(n))) : fs::path();
   return exe.parent_path().parent_path() / "lib" / "libStudioDriverUi64.so";
+}
+
+// The user-interface module of the printer's driver; empty when the
+// printer or its driver cannot be read.
+fs::path PrinterModule(const std::string& printer) {
+  zel::spooler::PrinterHandle h = 0;
+  if (!zel::spooler::OpenPrinter(zel::ToUtf16(printer), &h)) return {};
+  zel::spooler::DriverInfo driver;
+  const bool read = zel::spooler::GetPrinterDriver(h, 2, &driver);
+  zel::spooler::ClosePrinter(h);
+  if (!read || driver.config_file.empty()) return {};
+  return fs::path(zel::WideToAnsi(driver.config_file));
 }
 
 template <typename F>
@@ -320,13 +354,145 @@ void Probe::Range(std::int32_t id) {
 
 }  // namespace
 
+// ---- Presets ----
+
+using CreateFn = std::int32_t (*)(void*, std::int32_t);
+using DisposeFn = void (*)(void*);
+using BindWFn = std::int32_t (*)(void*, void*, const char16_t*);
+using SelectWFn = std::int32_t (*)(void*, std::int32_t*, const char16_t*, const void*);
+using PresetGetFn = std::int32_t (*)(void*, void*, std::int32_t);
+using PresetSetFn = std::int32_t (*)(void*, std::int32_t, std::int32_t);
+using DevModeFn = std::int32_t (*)(void*, void*, std::int32_t*);
+
+struct PresetRecordW {
+  std::int32_t id;
+  char16_t name[256];
+  char16_t message[1024];
+  std::uint8_t tail[40];
+};
+
+int RunPresets(void* handle, const std::vector<std::string>& args, std::size_t i) {
+  long version = 2600;
+  std::string printer = "QM-8200 Photos";
+  while (i < args.size() && args[i].rfind("--", 0) == 0) {
+    if (i + 1 >= args.size()) return Usage();
+    const std::string option = args[i++];
+    if (option == "--version") {
+      if (!Number(args, &i, &version)) return Usage();
+    } else if (option == "--printer") {
+      printer = args[i++];
+    } else {
+      return Usage();
+    }
+  }
+  const auto create = Bind<CreateFn>(handle, "PICPreset_CreateInstance");
+  const auto dispose = Bind<DisposeFn>(handle, "PIC_DisposeInstance");
+  const auto bind = Bind<BindWFn>(handle, "PICPreset_PrinterSpecifiesW");
+  const auto select = Bind<SelectWFn>(handle, "PICPreset_SelectPresetW");
+  const auto by_index = Bind<PresetGetFn>(handle, "PICPreset_GetPresetOfIndexW");
+  const auto by_id = Bind<PresetGetFn>(handle, "PICPreset_GetPresetOfPresetIDW");
+  const auto set_index = Bind<PresetSetFn>(handle, "PICPreset_SetPresetOfIndex");
+  const auto set_id = Bind<PresetSetFn>(handle, "PICPreset_SetPresetOfPresetID");
+  const auto devmode = Bind<DevModeFn>(handle, "PIC_GetDevModeW");
+  if (!create || !dispose || !bind || !select || !by_index || !by_id || !set_index || !set_id || !devmode) {
+    std::fprintf(stderr, "settingsprobe: the library lacks the preset exports\n");
+    return 1;
+  }
+  struct {
+    std::int32_t kind = 0, reserved = 0;
+    void* state = nullptr;
+  } instance;
+  std::uint8_t record[272] = {};
+  const std::u16string name = zel::AnsiToWide(printer);
+  std::int32_t rc = create(&instance, static_cast<std::int32_t>(version));
+  if (rc == 0) rc = bind(&instance, record, name.c_str());
+  std::printf("bind: rc=%d\n", rc);
+  std::int32_t count = 0;
+  int result = 0;
+  while (i < args.size() && result == 0) {
+    const std::string verb = args[i++];
+    long n = 0, orientation = 1;
+    if (verb == "select") {
+      std::u16string user;
+      if (i < args.size() && args[i].rfind("--", 0) != 0 && args[i] != "list" && args[i] != "id" &&
+          args[i] != "apply" && args[i] != "applyid" && args[i] != "write" && args[i] != "select")
+        user = zel::AnsiToWide(args[i++]);
+      std::int32_t selection[38] = {-1, -1, -1, -1, -1};
+      const std::int32_t r = select(&instance, &count, user.c_str(), selection);
+      std::printf("select: rc=%d count=%d\n", r, count);
+    } else if (verb == "list") {
+      for (std::int32_t k = 0; k < count; ++k) {
+        PresetRecordW p{};
+        const std::int32_t r = by_index(&instance, &p, k);
+        std::printf("preset %d: rc=%d id=%d name=%s\n", k, r, p.id, Wide(p.name).c_str());
+      }
+    } else if (verb == "id") {
+      if (!Number(args, &i, &n)) return Usage();
+      PresetRecordW p{};
+      const std::int32_t r = by_id(&instance, &p, static_cast<std::int32_t>(n));
+      std::printf("id %ld: rc=%d name=%s\n", n, r, Wide(p.name).c_str());
+    } else if (verb == "apply" || verb == "applyid") {
+      if (!Number(args, &i, &n)) return Usage();
+      if (i < args.size() && (args[i] == "1" || args[i] == "2")) Number(args, &i, &orientation);
+      const std::int32_t r = (verb == "apply" ? set_index : set_id)(&instance, static_cast<std::int32_t>(n),
+                                                                    static_cast<std::int32_t>(orientation));
+      std::printf("%s %ld: rc=%d\n", verb.c_str(), n, r);
+    } else if (verb == "write") {
+      if (i >= args.size()) return Usage();
+      const std::string path = args[i++];
+      std::int32_t size = 0;
+      std::int32_t r = devmode(&instance, nullptr, &size);
+      std::vector<std::uint8_t> bytes(size > 0 ? size : 0);
+      if (r == 0) r = devmode(&instance, bytes.data(), &size);
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      std::printf("write %s: %s\n", path.c_str(), r == 0 && out ? "done" : "failed");
+    } else {
+      result = Usage();
+    }
+  }
+  dispose(&instance);
+  std::fflush(stdout);
+  return result;
+}
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::size_t i = 0;
-  fs::path library = DefaultLibrary();
+  fs::path library;
   if (i + 1 < args.size() && args[i] == "--lib") {
     library = args[i + 1];
     i += 2;
+  }
+  if (i < args.size() && args[i] == "pic") {
+    ++i;
+    std::string printer = "QM-8200 Photos";
+    if (i + 1 < args.size() && args[i] == "--printer") {
+      printer = args[i + 1];
+      i += 2;
+    }
+    if (library.empty()) library = PrinterModule(printer);
+    if (library.empty()) {
+      std::fprintf(stderr, "settingsprobe: the driver of %s names no user-interface module\n", printer.c_str());
+      return 1;
+    }
+    void* module = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      std::fprintf(stderr, "settingsprobe: cannot load %s: %s\n", library.c_str(), ::dlerror());
+      return 1;
+    }
+    const int rc = zel::settingsprobe::RunPicVerbs(module, printer, args, i);
+    std::fflush(stdout);
+    return rc == 2 ? Usage() : rc;
+  }
+  if (library.empty()) library = DefaultLibrary();
+  if (i < args.size() && args[i] == "preset") {
+    void* presets = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!presets) {
+      std::fprintf(stderr, "settingsprobe: cannot load %s: %s\n", library.c_str(), ::dlerror());
+      return 1;
+    }
+    return RunPresets(presets, args, i + 1);
   }
   if (i >= args.size() || args[i] != "nvdd") return Usage();
   ++i;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -202,7 +204,7 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
 
 const char kPrintUsage[] =
     "usage: spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up] [--order <n>] [--copies <n>]\n"
-    "                          [--watermark <name>] [--poster <cols>x<rows>] <images...>\n";
+    "                          [--watermark <name>] [--poster <cols>x<rows>] [--record <file>] <images...>\n";
 
 bool Number(const char* text, long low, long high, long* out) {
   char* end = nullptr;
@@ -252,6 +254,8 @@ bool ReadPrintOptions(int argc, char** argv, int* first_image, JobFields* fields
         *error = "--watermark names one of the driver's watermarks";
         return false;
       }
+    } else if (option == "--record") {
+      layout->record_file = value;
     } else if (option == "--poster") {
       const std::string v = value;
       const auto x = v.find('x');
@@ -323,6 +327,15 @@ int RunPrintCommand(int argc, char** argv) {
   // The device context as the driver makes it; the job is built from the
   // printer's settings record, which carries the output page.
   std::vector<std::uint8_t> record = info.devmode;
+  if (!layout.record_file.empty()) {
+    std::ifstream in(layout.record_file, std::ios::binary);
+    record.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) record.clear();
+    if (record.size() < dm::kMinimumSize) {
+      std::fprintf(stderr, "spoolharness: %s holds no settings record\n", layout.record_file.c_str());
+      return 1;
+    }
+  }
   if (events) {
     std::vector<std::uint8_t> made;
     const int created = harness.CreateDc(record.empty() ? nullptr : record.data(), &made);

@@ -34,6 +34,7 @@ struct PrintLayout {
   std::uint32_t copies = 0;  // print count; 0: the settings record's copies
   int poster_columns = 0, poster_rows = 0;  // 2x1, 1x2, 2x2, 3x3 or 4x4; 0: no poster
   std::u16string watermark;  // the name of one of the driver's watermarks; empty: none
+  std::string record_file;   // a settings record to print with; empty: the printer's own
 };
 
 // The job: output to files, resolution, page (the paper extent less its

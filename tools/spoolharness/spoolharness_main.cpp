@@ -7,7 +7,8 @@
 //   spoolharness <printer> properties [--in <record>] [--out <record>] [--mode <bits>] [--script <file>]
 //   spoolharness <printer> printer-properties [--script <file>]
 //   spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up]
-//                      [--order <n>] [--copies <n>] [--watermark <name>] [--poster <cols>x<rows>] <images...>
+//                      [--order <n>] [--copies <n>] [--watermark <name>] [--poster <cols>x<rows>]
+//                      [--record <settings record>] <images...>
 //   spoolharness <printer> preview <description>
 //   spoolharness render <description> [paused]
 //   spoolharness render-request <job> pause | resume | cancel
@@ -45,7 +46,7 @@ int Usage() {
              "       spoolharness --driver <name> add <driver file> <data file> <plug-in> | initialize | delete"
              " | remove\n"
              "       spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up] [--order <n>]"
-             " [--copies <n>] [--watermark <name>] [--poster <cols>x<rows>] <images...>\n"
+             " [--copies <n>] [--watermark <name>] [--poster <cols>x<rows>] [--record <file>] <images...>\n"
              "       spoolharness render <description> [paused]\n"
              "       spoolharness render-request <job> pause | resume | cancel\n",
              stderr);

@@ -289,6 +289,29 @@ std::int32_t PicInstance::BuildItemTables() {
   return 0;
 }
 
+namespace {
+
+// A user-defined size's entry carries the smallest and largest custom size
+// while it is enabled, else nothing.
+std::int32_t UserSizeFields(CDataWrapperForPic* wrapper, PicInstance::RangeEntryW* entry, bool* changed) {
+  std::uint32_t flags = 0;
+  if (wrapper->GetPaperFlags(entry->value, &flags) != 0 || !(flags & 2048)) return 0;
+  std::int32_t minimum[2] = {}, maximum[2] = {};
+  if (entry->enabled) {
+    const std::int32_t r = wrapper->GetCustomPaperLimits(minimum, maximum);
+    if (r != 0) return WrapperCode(r);
+  }
+  const std::int32_t fields[4] = {minimum[0], minimum[1], maximum[0], maximum[1]};
+  std::int32_t* now[4] = {&entry->size_first, &entry->size_second, &entry->max_first, &entry->max_second};
+  for (int k = 0; k < 4; ++k) {
+    if (*now[k] != fields[k]) *changed = true;
+    *now[k] = fields[k];
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::int32_t PicInstance::RebuildCopyRange(std::int32_t item, const ItemCopy& copy) {
   if (!copy.header && item != 3) return 0;
   IntList list;
@@ -353,6 +376,11 @@ std::int32_t PicInstance::RebuildCopyRange(std::int32_t item, const ItemCopy& co
       const std::int32_t enabled = Contains(list, copy.entries[i].value) ? 1 : 0;
       if (enabled != copy.entries[i].enabled) copy.header->changed = 1;
       copy.entries[i].enabled = enabled;
+      if (item == 2 && (interface_bits_ & kFlagUserSizes)) {
+        bool moved = false;
+        ThrowIf(UserSizeFields(wrapper_.get(), &copy.entries[i], &moved));
+        if (moved) copy.header->changed = 1;
+      }
     }
   }
   if (second_write_) copy.header->changed = changed_before;
@@ -578,8 +606,15 @@ std::int32_t PicInstance::SourceRule(std::int32_t source) {
 
 std::int32_t PicInstance::PaperRule(std::int32_t paper, std::int32_t length) {
   if (paper == -1) return 0;
-  std::int32_t r = WrapperCode(wrapper_->SetItem(2, paper, 0, 0));
-  if (r != 0) return r;
+  std::int32_t r = 0;
+  if (interface_bits_ & kFlagUserSizes) {
+    bool done = false;
+    r = WritePaperWithSizes(paper, &done);
+    if (r != 0 || done) return r;
+  } else {
+    r = WrapperCode(wrapper_->SetItem(2, paper, 0, 0));
+    if (r != 0) return r;
+  }
   if (!IsRollSource() || length <= 0) return 0;
   const auto* block = QualityBlock();
   if (block->roll_length_max <= 0) return 6;
@@ -629,8 +664,11 @@ std::int32_t PicInstance::ApplyOne(std::int32_t item, const ItemCopy& copy, cons
   ItemSlotW* slot = copy.slot;
   slot->keep = caller.keep;
   if (caller.value == -1) return 0;
+  const bool sizes = item == 2 && (interface_bits_ & kFlagUserSizes);
   if (caller.value == slot->value) {
-    if (!(item == 17 && caller.extra != slot->extra)) return 0;
+    const bool resized = sizes && IsUserDefinedSize(caller.value) &&
+                         (caller.size_first != slot->size_first || caller.size_second != slot->size_second);
+    if (!(item == 17 && caller.extra != slot->extra) && !resized) return 0;
   } else if (!IsItemValueAllowed(item, caller.value, 0)) {
     return 5;
   }
@@ -644,8 +682,10 @@ std::int32_t PicInstance::ApplyOne(std::int32_t item, const ItemCopy& copy, cons
   slot->keep = caller.keep;
   slot->status = 0;
   if (item == 17) slot->extra = caller.extra;
+  if (sizes) TakePaperSize(caller, slot);
   if (item == 26) slot->size_second = 0;
   ThrowIf(SetSourceAttributes(item, slot));
+  if (interface_bits_ & kFlagUserSizes) ThrowIf(FollowUserSizeLength(item, *slot));
   const std::int32_t w = WriteItem(item, caller.value, caller.extra, 0);
   if (w != 0) return w == 4 ? 4 : w == 5 || w == 6 ? w : 10;
   return ReevaluateItems();
@@ -838,7 +878,29 @@ void PicInstance::ClearApplyFlags(SettingsRecordW* record) {
 
 std::int32_t PicInstance::RebuildPaperSizeRange(int) {
   if (!(interface_bits_ & kFlagUserSizes)) return 0;
-  return RebuildItemRange(2);
+  ThrowIf(RebuildItemRange(2));
+  // A fresh list, so that papers saved or deleted meanwhile come and go.
+  ItemCopy copy;
+  ThrowIf(LocateItem(2, &settings_record_, range_.data(), &copy));
+  const RangeHeaderW old_header = *copy.header;
+  const std::vector<RangeEntryW> old(copy.entries, copy.entries + copy.capacity);
+  ThrowIf(FillStep(2));
+  if (InMaps(2)) ThrowIf(MapStep(2));
+  ThrowIf(RebuildItemRange(2));
+  bool changed = old_header.changed != 0;
+  if (!changed && !second_write_) {
+    changed = old_header.count != copy.header->count;
+    for (std::int32_t i = 0; !changed && i < copy.header->count && static_cast<std::size_t>(i) < copy.capacity; ++i) {
+      if (old[i].value != copy.entries[i].value) changed = true;
+      std::uint32_t flags = 0;
+      if (wrapper_->GetPaperFlags(copy.entries[i].value, &flags) == 0 && (flags & 0x1000) &&
+          (old[i].size_first != copy.entries[i].size_first || old[i].size_second != copy.entries[i].size_second))
+        changed = true;
+    }
+  }
+  copy.header->changed = changed ? 1 : 0;
+  if (InMaps(2)) range_map_[2].header.changed = copy.header->changed;
+  return 0;
 }
 
 std::int32_t PicInstance::TakeSnapshot(Snapshot* snap, bool with_devmode) {

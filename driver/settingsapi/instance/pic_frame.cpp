@@ -350,10 +350,6 @@ std::int32_t PresetBind(PicInstance& pic, const std::function<std::int32_t()>& b
   return 0;
 }
 
-// The preset list is loaded only by the preset side's selection.
-constexpr std::int32_t kListNotLoadable = 90;
-constexpr std::int32_t kNoList = 8;
-
 }  // namespace
 
 std::int32_t PresetPrinterSpecifiesA(void* record, void* printer144, const char* name) {
@@ -370,13 +366,22 @@ std::int32_t PresetPrinterSpecifiesW(void* record, void* printer272, const char1
   });
 }
 
+namespace {
+
+std::int32_t RunSelect(PicInstance& pic, std::int32_t* count, const std::u16string& path, const void* selection) {
+  PicPresetSelection chosen;
+  std::memcpy(&chosen, selection, sizeof chosen);
+  return pic.PresetContext()->Select(chosen, path, 1, count);
+}
+
+}  // namespace
+
 std::int32_t PresetSelectA(void* record, std::int32_t* count, const char* path, const void* selection) {
   return PresetFrame(record, [&](PicInstance& pic) {
     CheckPreset(pic);
     NeedPointer(count);
     NeedPointer(selection);
-    AnsiToWide(path, kPathChars);
-    return kListNotLoadable;
+    return RunSelect(pic, count, AnsiToWide(path, kPathChars), selection);
   });
 }
 
@@ -385,38 +390,44 @@ std::int32_t PresetSelectW(void* record, std::int32_t* count, const char16_t* pa
     CheckPreset(pic);
     NeedPointer(count);
     NeedPointer(selection);
-    WideName(path, kPathChars);
-    return kListNotLoadable;
+    return RunSelect(pic, count, WideName(path, kPathChars), selection);
   });
 }
 
-std::int32_t PresetGetByIndex(void* record, void* preset, std::int32_t, bool) {
+std::int32_t PresetGetByIndex(void* record, void* preset, std::int32_t index, bool ansi) {
   return PresetFrame(record, [&](PicInstance& pic) {
     CheckPreset(pic);
     NeedPointer(preset);
-    return kNoList;
+    PicPresetContext& context = *pic.PresetContext();
+    if (ansi) return context.GetByIndex(static_cast<PicPresetRecordA*>(preset), index);
+    return context.GetByIndexW(static_cast<PicPresetRecordW*>(preset), index);
   });
 }
 
-std::int32_t PresetSetByIndex(void* record, std::int32_t, std::int32_t) {
+std::int32_t PresetSetByIndex(void* record, std::int32_t index, std::int32_t orientation) {
   return PresetFrame(record, [&](PicInstance& pic) {
     CheckPreset(pic);
-    return kNoList;
+    PicPresetContext& context = *pic.PresetContext();
+    std::size_t at = 0;
+    ThrowIf(context.FindByIndex(index, &at));
+    return context.ApplyByPosition(at, orientation);
   });
 }
 
-std::int32_t PresetGetById(void* record, void* preset, std::int32_t, bool) {
+std::int32_t PresetGetById(void* record, void* preset, std::int32_t id, bool ansi) {
   return PresetFrame(record, [&](PicInstance& pic) {
     CheckPreset(pic);
     NeedPointer(preset);
-    return kNoList;
+    PicPresetContext& context = *pic.PresetContext();
+    if (ansi) return context.GetById(static_cast<PicPresetRecordA*>(preset), id);
+    return context.GetByIdW(static_cast<PicPresetRecordW*>(preset), id);
   });
 }
 
-std::int32_t PresetSetById(void* record, std::int32_t, std::int32_t) {
+std::int32_t PresetSetById(void* record, std::int32_t id, std::int32_t orientation) {
   return PresetFrame(record, [&](PicInstance& pic) {
     CheckPreset(pic);
-    return kNoList;
+    return pic.PresetContext()->SetById(id, orientation);
   });
 }
 

@@ -8,6 +8,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/record_bytes.h"
 #include "driver/settingsapi/instance/pic_exception.h"
+#include "driver/settingsapi/tables/function_tables.h"
 #include "driver/settingsapi/wrapper/data_wrapper_for_pic.h"
 
 namespace {
@@ -44,6 +45,12 @@ PicInstance::PicInstance(std::uint32_t interface_version)
       range_(zel::pic::kRangeRecordW, 0) {
   PutAddress(wide_table_, this);
   PutAddress(ansi_table_, this);
+  zel::pic::FillFunctionTables(wide_table_, ansi_table_);
+}
+
+PicTableState& PicInstance::TableState() {
+  if (!tables_) tables_ = std::make_unique<PicTableState>();
+  return *tables_;
 }
 
 PicInstance::~PicInstance() {
@@ -135,12 +142,12 @@ std::int32_t PicInstance::CapabilityFlags() const {
 bool PicInstance::HasTwoSidedLayout() const { return (CapabilityFlags() & kTwoSidedLayout) != 0; }
 
 void PicInstance::NewPresetContext() {
-  auto context = std::make_unique<PicPresetContext>();
-  context->owner = this;
-  preset_ = std::move(context);
+  preset_ = std::make_unique<PicPresetContext>(this);
 }
 
 std::int32_t PicInstance::Unbind() {
+  zel::pic::ReleaseTables(*this, wide_table_, ansi_table_);
+  tables_.reset();
   value_map_.clear();
   range_map_.clear();
   DiscardSecondSet();
@@ -261,8 +268,11 @@ std::int32_t PicInstance::Bind(const std::u16string& name) {
   if (!wrapper_->Settings()) return 10;
   zel::pic::ThrowIf(zel::pic::WrapperCode(wrapper_->GetModelIdentity(&printer_id_)));
   zel::pic::ThrowIf(FillPrinterRecord());
+  zel::pic::ThrowIf(zel::pic::PrepareTablesFirst(*this, wide_table_, ansi_table_));
   zel::pic::ThrowIf(BuildItemTables());
   zel::pic::ThrowIf(Refresh());
+  // A printer without a status library binds with no status entries.
+  TableState().stm_result = zel::pic::PrepareTablesSecond(*this, wide_table_, ansi_table_);
   return 0;
 }
 

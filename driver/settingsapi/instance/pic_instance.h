@@ -12,22 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/settingsapi/presets/preset_context.h"
 #include "driver/settingsapi/records/pic_records.h"
 #include "platform/spooler.h"
 
 class CData;
 class CDataWrapperForPic;
-
-// The preset side's context of a bound preset instance.
-struct PicPresetContext {
-  void* owner = nullptr;
-  std::int32_t mode = 2;
-  std::int32_t entry_count = 0;
-  std::int32_t usable_count = 0;
-  std::vector<std::uint8_t> first_buffer;
-  std::vector<std::uint8_t> second_buffer;
-  void* reader = nullptr;
-};
+struct PicTableState;
 
 class PicInstance {
  public:
@@ -122,6 +113,14 @@ class PicInstance {
   std::int32_t GetString(std::int32_t kind, std::int32_t value, std::u16string* wide, std::string* ansi);
   std::int32_t PrintDialog(std::int32_t* result);
   std::int32_t PrintDialogApply(std::int32_t* result);
+  // The property page request: the caller's window, the start kind (1 to
+  // 4) and the answer (1 OK, 2 cancelled or not shown).
+  struct PageRequest {
+    void* window;
+    std::int32_t start_kind;
+    std::int32_t state;
+  };
+  std::int32_t ShowPropertyPage(PageRequest* request);
   std::int32_t SetToDriver();
 
   // ---- Two sides ----
@@ -171,6 +170,11 @@ class PicInstance {
   void ClearApplyFlags(SettingsRecordW* record);
   std::int32_t RebuildPaperSizeRange(int keep_user_size);
   std::int32_t SetItem(std::int32_t item, const ItemSlotW& slot);
+  // Paper sizes under interface flag 0x10.
+  bool IsUserDefinedSize(std::int32_t paper);
+  void TakePaperSize(const ItemSlotW& caller, ItemSlotW* slot);
+  std::int32_t FollowUserSizeLength(std::int32_t item, const ItemSlotW& slot);
+  std::int32_t WritePaperWithSizes(std::int32_t paper, bool* done);
   bool IsRollSource();
   std::int32_t CurrentValue(std::int32_t item);
 
@@ -198,6 +202,9 @@ class PicInstance {
   PicPresetContext* PresetContext() const { return preset_.get(); }
   void ReleasePresetContext() { preset_.reset(); }
   void NewPresetContext();
+  // What the function tables keep for the application.
+  PicTableState& TableState();
+  const std::u16string& BoundName() const { return bound_name_; }
 
   // Transient flags, set by the frame around a call.
   std::int32_t second_write_ = 0;
@@ -230,6 +237,7 @@ class PicInstance {
   std::int32_t wide_call_ = 0;
   void* bound_ = nullptr;
   std::unique_ptr<PicPresetContext> preset_;
+  std::unique_ptr<PicTableState> tables_;
   std::unique_ptr<CDataWrapperForPic> wrapper_;
   zel::spooler::PrinterHandle printer_ = 0;
   std::uint32_t printer_id_ = 0;

@@ -157,9 +157,10 @@ std::int32_t PicInstance::SetLayoutMode(std::int32_t mode) {
 
 std::int32_t PicInstance::ResetForSecondSet(std::int32_t side) {
   auto fresh = std::make_unique<CDataWrapperForPic>();
+  // Under interface flag 0x80 the side's wrapper keeps its quality setting.
+  fresh->SetDirectSelect(interface_bits_ & kFlagKeepQuality);
   std::int32_t r = fresh->Init(nullptr, nullptr, printer_, 1);
   if (r != 0) return r == 4 ? 4 : 10;
-  (void)kFlagKeepQuality;
   wrapper_ = std::move(fresh);
   settings_ = wrapper_->Settings();
   ThrowIf(ResetItemsToStart(side));

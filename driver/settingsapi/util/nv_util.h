@@ -82,6 +82,10 @@ class NvUtilProfileFile {
   // the end (or before any copy) at_end is true and key and values stay.
   std::int32_t NextKey(std::string* key, NvUtilValues* values, bool* at_end);
 
+  // Every section by name, for readers that merge or move sections.
+  const std::map<std::string, KeyMap>& Sections() const { return sections_; }
+  std::map<std::string, KeyMap>& Sections() { return sections_; }
+
  private:
   void HandleLine(const std::string& line);
   void HandleDirective(const std::string& line, std::size_t at);

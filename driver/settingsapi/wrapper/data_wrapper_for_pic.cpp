@@ -182,7 +182,9 @@ std::int32_t CDataWrapperForPic::MergeCurrentDevMode() {
   return Guarded([&] {
     std::unique_ptr<std::uint8_t[]> copy(NewRecord(kRecordBytes));
     std::memcpy(copy.get(), Record(), kRecordBytes);
-    return settings_->MergePublicFields(copy.get(), settings_->GetPrinterHandle()) ? 0 : 10;
+    if (!settings_->MergePublicFields(copy.get(), settings_->GetPrinterHandle())) return 10;
+    KeepLayoutUnitMode(copy.get());
+    return 0;
   });
 }
 
@@ -290,6 +292,7 @@ std::int32_t CDataWrapperForPic::ImportDevMode(const void* wide_devmode, const v
   if (result != 0) return restore(result);
   std::unique_ptr<std::uint8_t[]> incoming = WideCopy(wide_devmode, ansi_devmode);
   if (!settings_->MergePublicFields(incoming.get(), settings_->GetPrinterHandle())) return restore(10);
+  KeepLayoutUnitMode(incoming.get());
   std::uint32_t size = 0;
   const bool ansi = ansi_devmode != nullptr;
   result = ExportDevMode(nullptr, &size, 0, ansi);

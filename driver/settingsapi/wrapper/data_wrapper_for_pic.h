@@ -145,6 +145,8 @@ class CDataWrapperForPic {
                               std::uint32_t attributes);
   std::int32_t GetPaperSize(std::int32_t size[2], std::int32_t paper_id);
   std::int32_t GetCustomPaperLimits(std::int32_t minimum[2], std::int32_t maximum[2]);
+  // Writes the user-defined size with the given size (0.1 mm, width first).
+  std::int32_t ApplyUserDefinedSize(const std::int32_t size[2]);
   std::int32_t GetCustomLengthRange(std::int32_t range[2], int default_flag);
   std::int32_t GetPageGeometry(std::int32_t paper[2], std::int32_t printable[2], std::int32_t resolution[2],
                                std::int32_t second[2]);
@@ -200,6 +202,8 @@ class CDataWrapperForPic {
   std::int32_t InitSteps(const void* wide_devmode, const void* ansi_devmode, zel::spooler::PrinterHandle printer,
                          int reset);
   std::int32_t ImportDevMode(const void* wide_devmode, const void* ansi_devmode, int check_name);
+  // After a merge of the given wide record: the layout unit's mode kept.
+  void KeepLayoutUnitMode(void* incoming);
   std::int32_t ExportDevMode(void* buffer, std::uint32_t* size, int apply_language, bool ansi);
 
   std::int32_t ReadItem(std::int32_t item, std::int32_t* value, std::int32_t* extra, int default_flag);

@@ -110,6 +110,51 @@ TEST(Zeldrv, BadManifestsAreRefusedWithTheirReason) {
   EXPECT_EQ(InstallManifest(root.path() / "missing.ini", &error), 1);
 }
 
+// A manifest without [Driver] adds its ports; printers need the driver.
+TEST(Zeldrv, PortOnlyManifestAddsItsPorts) {
+  test::TempRoot root;
+  test::WriteFile(root.path() / "ports.ini", "[Port:QMPHOTOS]\nAddress=unix:" + (root.path() / "q.sock").string() + "\n");
+  std::string error;
+  ASSERT_EQ(InstallManifest(root.path() / "ports.ini", &error), 0) << error;
+  bool found = false;
+  for (const auto& port : spooler::EnumPorts()) found = found || port.name == u"QMPHOTOS";
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(spooler::EnumPrinterDrivers().empty());
+  test::WriteFile(root.path() / "printer.ini", "[Port:QMP2]\nAddress=/dev/null\n[Printer:Q]\nPorts=QMP2\n");
+  EXPECT_EQ(InstallManifest(root.path() / "printer.ini", &error), 1);
+  EXPECT_NE(error.find("[Driver]"), std::string::npos) << error;
+  EXPECT_TRUE(spooler::EnumPrinters().empty());
+}
+
+// zeldrv settings gives an installed printer a settings record and keeps
+// its port and driver; an unknown printer or an empty record is refused.
+TEST(Zeldrv, SettingsGivesAPrinterItsRecord) {
+  test::TempRoot root;
+  std::string error;
+  ASSERT_EQ(InstallManifest(WritePackage(root.path()), &error), 0) << error;
+  std::string record(1208, '\0');
+  record[68] = static_cast<char>(220);
+  record[78] = 0x18;
+  record[79] = 0x01;
+  test::WriteFile(root.path() / "new.settings", record);
+  test::WriteFile(root.path() / "empty.settings", "");
+  std::string out;
+  const std::string zeldrv = (test::BinDir() / "zeldrv").string();
+  ASSERT_EQ(RunProcess({zeldrv, "settings", "QM-8200 Studio", (root.path() / "new.settings").string()}, &out), 0)
+      << out;
+  spooler::PrinterHandle h = 0;
+  ASSERT_TRUE(spooler::OpenPrinter(u"QM-8200 Studio", &h));
+  spooler::PrinterInfo p;
+  ASSERT_TRUE(spooler::GetPrinter(h, 2, &p));
+  spooler::ClosePrinter(h);
+  EXPECT_EQ(std::string(p.devmode.begin(), p.devmode.end()), record);
+  EXPECT_EQ(p.port_name, u"QMPORT1,QMPORT2");
+  EXPECT_EQ(p.driver_name, u"Norvo QM-8200");
+  EXPECT_EQ(RunProcess({zeldrv, "settings", "No such printer", (root.path() / "new.settings").string()}, &out), 1);
+  EXPECT_EQ(RunProcess({zeldrv, "settings", "QM-8200 Studio", (root.path() / "empty.settings").string()}, &out), 1);
+  EXPECT_EQ(RunProcess({zeldrv, "settings", "QM-8200 Studio"}, &out), 2);
+}
+
 TEST(Zeldrv, DumpShowsDriversPrintersJobsAndBothRegistryViews) {
   test::TempRoot root;
   std::string error;

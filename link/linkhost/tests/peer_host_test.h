@@ -77,6 +77,14 @@ class RecordingPeer {
     for (const Notice& notice : notices_) n += notice.command == command ? 1 : 0;
     return n;
   }
+  // The notices of the command so far, in the order they came.
+  std::vector<Notice> Notices(std::int32_t command) {
+    std::lock_guard lk(lock_);
+    std::vector<Notice> out;
+    for (const Notice& notice : notices_)
+      if (notice.command == command) out.push_back(notice);
+    return out;
+  }
   // Stops listening, as a PC that is gone.
   void Stop() {
     if (client_) client_->ZELCom_CIRelease();

@@ -53,6 +53,8 @@ bool CMainWnd::Create() {
   ui::WNDCLASSEXW c{};
   c.lpfnWndProc = ui::StandardWindowProc;
   c.lpszClassName = kMainWndClass;
+  // The window's face while the steps run.
+  c.hbrBackground = reinterpret_cast<void*>(static_cast<std::uintptr_t>(ui::COLOR_BTNFACE + 1));
   ui::RegisterClassExW(&c);
   options_->state_flags &= ~kStWindowMade;
   const ui::RECT r{0, 0, 480, 160};
@@ -160,8 +162,11 @@ void CMainWnd::OnInitMainWnd() {
     const int cx = r.right - r.left, cy = r.bottom - r.top;
     ui::RECT desk{};
     ui::GetWindowRect(ui::GetDesktopWindow(), &desk);
-    SetWindowPos(nullptr, (desk.right - desk.left - cx) / 2, (desk.bottom - desk.top - cy) / 2, 0, 0,
-                 ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+    // A desktop window without extent: the screen's.
+    if (desk.right <= desk.left || desk.bottom <= desk.top)
+      desk = ui::RECT{0, 0, ui::GetSystemMetrics(ui::SM_CXSCREEN), ui::GetSystemMetrics(ui::SM_CYSCREEN)};
+    SetWindowPos(nullptr, desk.left + (desk.right - desk.left - cx) / 2, desk.top + (desk.bottom - desk.top - cy) / 2,
+                 0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER);
     ShowWindow(ui::SW_SHOW);
   }
   bool ready = false;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/process.h"
@@ -148,10 +149,7 @@ TEST(DriverWizardXvfb, InstallationShowsTheWindowAndTheCompletion) {
   ASSERT_TRUE(ui::DisplayUp());
   zel::test::StagedRoot root;
   const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
-  fs::create_directories(setup);
-  for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
-    fs::copy_file(zel::test::BinDir() / name, setup / name);
-  fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup / "NV_DIFX01.so");
+  ASSERT_TRUE(fs::exists(setup / "DriverWizard"));
   zel::test::WriteFile(setup / "nvsetup.eif",
                        "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
                        "nt61printer.inf=\"..\",\"QM8200.inf\"\r\napplication=photoapp\r\n"
@@ -365,6 +363,135 @@ TEST(DriverWizardXvfb, NoForEveryPrinterCancels) {
   int left = 0;
   for (const auto& p : zel::spooler::EnumPrinters()) left += p.name.rfind(u"QM-8200 ", 0) == 0;
   EXPECT_EQ(left, 2);
+  XCloseDisplay(display);
+}
+
+// The setup log as text.
+std::string SetupLogOf(const fs::path& root) {
+  const fs::path file = root / "ProgramData" / "NORVO" / "Setup" / "nvstplog.txt";
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return {};
+  const std::string bytes = zel::test::ReadFile(file);
+  std::u16string text;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  return zel::ToUtf8(text);
+}
+
+// Dark and light pixels of a picture: text on a light face.
+std::pair<std::size_t, std::size_t> DarkAndLight(const std::vector<std::uint32_t>& pixels) {
+  std::size_t dark = 0, light = 0;
+  for (std::uint32_t p : pixels) {
+    const unsigned lum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+    if (lum < 150) ++dark;
+    if (lum > 600) ++light;
+  }
+  return {dark, light};
+}
+
+// The device-operation module reports an error (0x7FF1 case 3): the setup
+// shows message 450 over its main window, and the step the module's end
+// posts meanwhile waits until the user's Enter closes the box; then the
+// run goes on to its completion.
+TEST(DriverWizardXvfb, KickModuleErrorShowsItsMessageAndHoldsTheSteps) {
+  ASSERT_TRUE(ui::DisplayUp());
+  zel::test::StagedRoot root;
+  const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
+  ASSERT_TRUE(fs::exists(setup / "nvsetup.eif"));
+  fs::copy_file(zel::test::BinDir() / "deviceop.exe", setup / "deviceop.exe");
+  const fs::path fixtures = root.path() / "fixtures";
+  fs::create_directories(fixtures);
+  zel::test::WriteFile(fixtures / "deviceop.ini", "[Completion]\nWParam=3\nLParam=1234\n");
+  ASSERT_TRUE(zel::spooler::AddPort(u"QMPHOTOS", u"/dev/null"));
+  // The desktop's folder viewer of the medium's shortcut is a recorder.
+  const fs::path tools = root.path() / "tools";
+  fs::create_directories(tools);
+  fs::copy_file(zel::test::BinDir() / "arg_recorder", tools / "xdg-open");
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (tools.string() + ":" + old_path).c_str(), 1);
+  setenv("ZEL_ARG_RECORD", (root.path() / "xdg-open.txt").c_str(), 1);
+  ui::IgnoreXErrors();
+  Display* display = ui::OpenDisplayWithin();
+  ASSERT_NE(display, nullptr);
+  // Outside choice mode the module runs after the driver went in.
+  const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/P:NORVO QM-8200", "/NOLA", "/LOG:4"});
+  setenv("PATH", old_path.c_str(), 1);
+  ASSERT_GT(pid, 0);
+  const std::string caption = "NORVO QM-8200 Setup";
+  Window main = 0;
+  ASSERT_TRUE(ui::WaitFor([&] { return (main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+  // The main window while the driver goes in: on the screen, centred.
+  EXPECT_TRUE(ui::WaitForSettled(display, main));
+  {
+    XWindowAttributes a, screen;
+    ASSERT_TRUE(XGetWindowAttributes(display, main, &a));
+    ASSERT_TRUE(XGetWindowAttributes(display, DefaultRootWindow(display), &screen));
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, main, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+    EXPECT_GE(left, 0);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(left + a.width, screen.width);
+    EXPECT_LE(top + a.height, screen.height);
+    EXPECT_LE(std::abs(left + a.width / 2 - screen.width / 2), a.width / 8);
+    if (const auto png = Dump("driverwizard-main.png"); !png.empty())
+      EXPECT_EQ(ui::DumpXWindowPng(display, main, png), 0);
+  }
+  Window box = 0;
+  ASSERT_TRUE(ui::WaitFor([&] { return (box = FindOtherTitled(display, caption, main)) != 0; }, 120s))
+      << SetupLogOf(root.path());
+  EXPECT_TRUE(ui::WaitForSettled(display, box));
+  int w = 0, h = 0;
+  const auto [dark, light] = DarkAndLight(ui::XWindowPixels(display, box, &w, &h));
+  EXPECT_GT(dark, 100u);
+  EXPECT_GT(light, static_cast<std::size_t>(w) * h / 2);
+  if (const auto png = Dump("driverwizard-kick-450.png"); !png.empty())
+    EXPECT_EQ(ui::DumpXWindowPng(display, box, png), 0);
+  // Around the box the main window shows its light face, no black.
+  {
+    int mw = 0, mh = 0, ml = 0, mt = 0, bl = 0, bt = 0;
+    Window child = 0;
+    XWindowAttributes b;
+    ASSERT_TRUE(XGetWindowAttributes(display, box, &b));
+    XTranslateCoordinates(display, main, DefaultRootWindow(display), 0, 0, &ml, &mt, &child);
+    XTranslateCoordinates(display, box, DefaultRootWindow(display), 0, 0, &bl, &bt, &child);
+    const std::vector<std::uint32_t> face = ui::XWindowPixels(display, main, &mw, &mh);
+    ASSERT_FALSE(face.empty());
+    std::vector<std::uint32_t> around;
+    for (int y = 0; y < mh; ++y)
+      for (int x = 0; x < mw; ++x)
+        if (ml + x < bl || ml + x >= bl + b.width || mt + y < bt || mt + y >= bt + b.height)
+          around.push_back(face[static_cast<std::size_t>(y) * mw + x]);
+    ASSERT_FALSE(around.empty());
+    const auto [dark_around, light_around] = DarkAndLight(around);
+    EXPECT_EQ(dark_around, 0u);
+    EXPECT_EQ(light_around, around.size());
+  }
+  const std::string module_log = zel::test::ReadFile(fixtures / "deviceop.log");
+  EXPECT_NE(module_log.find("/W32:0x"), std::string::npos) << module_log;
+  EXPECT_NE(module_log.find("/DRV:NORVO QM-8200\n"), std::string::npos) << module_log;
+  // The module has ended (its end is seen within the wait thread's 20 ms
+  // polls); its group's end waits behind the box.
+  std::this_thread::sleep_for(1s);
+  const std::string before = SetupLogOf(root.path());
+  EXPECT_NE(before.find("CMainWnd::OnOutputKickModuleMessage"), std::string::npos) << before;
+  EXPECT_EQ(before.find("CMainWnd::OnNextKickModule"), std::string::npos) << before;
+  EXPECT_FALSE(zel::WaitProcess(pid, 0ms).has_value());
+  ui::FakeKey(display, box, XK_Return);
+  ASSERT_TRUE(ui::WaitFor([&] { return SetupLogOf(root.path()).find("CMainWnd::OnNextKickModule") != std::string::npos; },
+                          60s));
+  // Then the completion box; its close ends the run as completed.
+  Window done = 0;
+  ASSERT_TRUE(ui::WaitFor([&] { return (done = FindOtherTitled(display, caption, main)) != 0 && done != box; }, 60s));
+  std::optional<int> status;
+  ASSERT_TRUE(zel::test::WaitFor([&] {
+    ui::SendDeleteWindow(display, done);
+    if (!status) status = zel::WaitProcess(pid, 200ms);
+    return status.has_value();
+  }, 60s));
+  EXPECT_EQ(*status, 0) << SetupLogOf(root.path());
+  unsetenv("ZEL_ARG_RECORD");
   XCloseDisplay(display);
 }
 

@@ -83,6 +83,17 @@ TEST_P(FlasherPrinter, ALoaderModePrinterWithAnotherVersionGetsTheFirmware) {
   EXPECT_TRUE(Logged("errCode:0")) << log_;
 }
 
+TEST_P(FlasherPrinter, ARecoveryModePrinterGetsTheFirmwareToo) {
+  StartPrinter(0xF1, "A115FC0102030099");
+  EXPECT_EQ(Run(), 0) << log_;
+  const auto jobs = printer_->Jobs().WaitFor(1, std::chrono::seconds(10));
+  ASSERT_EQ(jobs.size(), 1u) << log_;
+  EXPECT_EQ(jobs[0].outcome, "update applied");
+  EXPECT_EQ(test::ReadFile(printer_->Jobs().StreamFile(jobs[0].number)),
+            test::ReadFile(root_.InstallFolder() / "Firm" / "QM8200.fwd"));
+  EXPECT_TRUE(Logged("errCode:0")) << log_;
+}
+
 TEST_P(FlasherPrinter, EqualVersionsWriteNothing) {
   StartPrinter(0xF0);  // the emulator's own version is the installation's
   EXPECT_EQ(Run(), 0) << log_;

@@ -150,5 +150,53 @@ TEST_F(DemoProbeTest, TheDemoPrinterAnswersTheCommands) {
   EXPECT_EQ(fields["dmDefaultSource"], "701");
 }
 
+TEST_F(DemoProbeTest, TheShippedPresetsAreCountedNamedAndApplied) {
+  const fs::path first = root_.path() / "first.bin", fine = root_.path() / "fine.bin";
+  const fs::path user = root_.path() / "mine.txt";
+  WriteFile(user,
+            "[PicPresetList]\n10000=Fine\n[Fine]\nPresetID=10000\nPresetName=\"8x10 Matte fine\"\nPresetType=1\n"
+            "ColorSetting=1\nPaperID=615\nRollPaperHeight=0\nColorManagementMode=1\nSource=1\nMediaID=262\n"
+            "SourceOption=1\nAutoCutMode=0\nPriority=40\n");
+  std::vector<std::string> args = {(BinDir() / "settingsprobe").string(), "--lib",
+                                   (driver_ / "libStudioDriverUi64.so").string(), "preset", "--version", "2600",
+                                   "--printer", "QM-8200 Photos", "id", "7", "select", "list", "apply", "3",
+                                   "write", first.string(), "select", user.string(), "applyid", "10000", "2",
+                                   "write", fine.string()};
+  Child child(args);
+  std::vector<std::string> lines;
+  while (auto line = child.ReadLine()) lines.push_back(*line);
+  ASSERT_EQ(child.Wait(), 0);
+  const std::vector<std::string> expected = {
+      "bind: rc=0",
+      "id 7: rc=0 name=6x8 Glossy",
+      "select: rc=0 count=12",
+      "preset 0: rc=0 id=1 name=4x6 Glossy",
+      "preset 1: rc=0 id=2 name=4x6 Luster",
+      "preset 2: rc=0 id=3 name=4x6 Matte",
+      "preset 3: rc=0 id=4 name=5x7 Glossy",
+      "preset 4: rc=0 id=5 name=5x7 Luster",
+      "preset 5: rc=0 id=6 name=5x7 Matte",
+      "preset 6: rc=0 id=7 name=6x8 Glossy",
+      "preset 7: rc=0 id=8 name=6x8 Luster",
+      "preset 8: rc=0 id=9 name=6x8 Matte",
+      "preset 9: rc=0 id=10 name=8x10 Glossy",
+      "preset 10: rc=0 id=11 name=8x10 Luster",
+      "preset 11: rc=0 id=12 name=8x10 Matte",
+      "apply 3: rc=0",
+      "write " + first.string() + ": done",
+      "select: rc=0 count=13",
+      "applyid 10000: rc=0",
+      "write " + fine.string() + ": done"};
+  EXPECT_EQ(lines, expected);
+  auto fields = Fields(first);
+  EXPECT_EQ(fields["dmPaperSize"], "700") << "5x7";
+  EXPECT_EQ(fields["dmMediaType"], "257 (0x00000101)") << "glossy";
+  EXPECT_EQ(fields["dmOrientation"], "1");
+  fields = Fields(fine);
+  EXPECT_EQ(fields["dmPaperSize"], "615") << "8x10";
+  EXPECT_EQ(fields["dmMediaType"], "262 (0x00000106)") << "matte";
+  EXPECT_EQ(fields["dmOrientation"], "2");
+}
+
 }  // namespace
 }  // namespace zel::test

@@ -626,6 +626,39 @@ TEST(PrintImages, TheStagedPackagePrintsWithoutTheModulesOutsideTheSuite) {
   EXPECT_FALSE(page.empty());
 }
 
+// A settings record given by file prints in place of the printer's own:
+// its paper kind, copies and page reach the product.
+TEST(PrintImages, ARecordFileReplacesThePrintersRecord) {
+  PhotoPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(printer.Install(1));
+  std::vector<std::uint8_t> record = Settings();
+  Set<std::int16_t>(record, dm::kOrientation, 1);
+  Set<std::uint32_t>(record, dm::kMediaType, 3);  // the driver's Matte
+  Set<std::int16_t>(record, dm::kCopies, 2);
+  const fs::path file = printer.root.path() / "given.record";
+  zel::test::WriteFile(file, std::string(record.begin(), record.end()));
+  std::string out;
+  ASSERT_EQ(printer.Run({"--record", file.string()}, {Image(60, 40, 0x405060)}, &out), 0) << out;
+  spooler::PrinterHandle h = 0;
+  ASSERT_TRUE(spooler::OpenPrinter(printer.info.name, &h));
+  EXPECT_TRUE(spooler::WaitQueueEmpty(h, 10000));
+  spooler::ClosePrinter(h);
+  Records records;
+  printer.ReadRecords(&records);
+  ASSERT_FALSE(records.empty());
+  ASSERT_EQ(records.back().first, 1);
+  CZELProduct product(false);
+  ASSERT_EQ(product.LoadProductInfo(ToUtf16(records.back().second)), 0);
+  EXPECT_EQ(product.GetPrintCount(), 2);
+  EXPECT_EQ(product.GetPaperKind(), 32) << "Matte, not the printer's Luster (16)";
+
+  // A file that holds no settings record prints nothing.
+  const fs::path empty = printer.root.path() / "empty.record";
+  zel::test::WriteFile(empty, "short");
+  EXPECT_EQ(printer.Run({"--record", empty.string()}, {Image(60, 40, 0x405060)}, &out), 1) << out;
+  EXPECT_EQ(printer.Run({"--record", (printer.root.path() / "none").string()}, {Image(60, 40, 0x405060)}, &out), 1);
+}
+
 TEST(PrintImages, BadOptionsShowTheUsage) {
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--layout", "3up"}, {"--poster", "2x3"}, {"--copies", "0"}, {"--order"},

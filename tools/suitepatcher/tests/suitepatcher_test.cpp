@@ -9,18 +9,27 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/fs_redirection.h"
+#include "platform/os_version.h"
 #include "platform/private_profile.h"
 #include "platform/process.h"
+#include "platform/root.h"
 #include "platform/service_control.h"
+#include "platform/system_control.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
+#include "tools/suitepatcher/optional/kick_process.h"
+#include "tools/suitepatcher/options/patch_options.h"
+#include "tools/suitepatcher/suite_patcher.h"
 
 namespace zel {
 namespace {
@@ -79,10 +88,10 @@ class SuitePatcherRun : public ::testing::Test {
   }
 
   // A running service of the stand-in; its process id.
-  pid_t AddService(const std::string& name, bool start = true) {
+  pid_t AddService(const std::string& name, bool start = true, const char* mode = "service") {
     ServiceDefinition d;
     d.name = name;
-    d.argv = {(test::BinDir() / "platform_test_helper").string(), "service", name};
+    d.argv = {(test::BinDir() / "platform_test_helper").string(), mode, name};
     EXPECT_EQ(CreateService(d), 0);
     services_.push_back(name);
     if (!start) return 0;
@@ -239,6 +248,9 @@ TEST_F(SuitePatcherRun, BackupAndRestoreByVersion) {
       {"version ..", {}, false, false, false, "..", 1, false},
       {"version empty", {}, false, false, false, "", 1, false},
       {"version with slash", {}, false, false, false, "1/../../x", 1, false},
+      {"version .", {}, false, false, false, ".", 1, false},
+      {"version with backslash", {}, false, false, false, "1\\..\\x", 1, false},
+      {"version with a control character", {}, false, false, false, "1.0\x01", 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -395,6 +407,12 @@ TEST_F(SuitePatcherRun, AProgramOfThisRootIsEndedByName) {
   const pid_t ours = SpawnProcess({program.string(), "sleep"});
   ASSERT_GT(ours, 0);
   children_.push_back(ours);
+  // Names compare exactly: another case is another program.
+  const fs::path lower = base_ / "bin" / "qmspoolwatch";
+  fs::copy_file(test::BinDir() / "suitepatcher_test_helper", lower);
+  const pid_t other_case = SpawnProcess({lower.string(), "sleep"});
+  ASSERT_GT(other_case, 0);
+  children_.push_back(other_case);
   // The same program name under another root is left alone.
   test::TempRoot other;
   const fs::path foreign_program = other.path() / "QMSpoolWatch";
@@ -406,13 +424,17 @@ TEST_F(SuitePatcherRun, AProgramOfThisRootIsEndedByName) {
   children_.push_back(foreign);
   ::setenv("ZEL_ROOT", root_.path().c_str(), 1);
   ASSERT_TRUE(test::WaitFor([&] {
-    for (const auto& e : ListProcesses())
-      if (e.pid == ours && e.name == "QMSpoolWatch") return true;
-    return false;
+    bool both[2] = {false, false};
+    for (const auto& e : ListProcesses()) {
+      both[0] = both[0] || (e.pid == ours && e.name == "QMSpoolWatch");
+      both[1] = both[1] || (e.pid == other_case && e.name == "qmspoolwatch");
+    }
+    return both[0] && both[1];
   }, std::chrono::seconds(10)));
   EXPECT_EQ(Run(Args({"/p", "QMSpoolWatch"})), 0) << output_;
   EXPECT_EQ(WaitProcess(ours, std::chrono::seconds(5)).value_or(-1), 128 + SIGKILL);
   EXPECT_TRUE(ProcessRunning(foreign));
+  EXPECT_TRUE(ProcessRunning(other_case));
 }
 
 // The Controller's Version.INI carries the whole-system version of the
@@ -449,6 +471,191 @@ TEST_F(SuitePatcherRun, AFailedBackupKeepsTheOldBackupAndTheDataFolder) {
   EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "old hub");  // nothing copied after the failed backup
   for (const auto& e : fs::directory_iterator(store_)) EXPECT_EQ(e.path().filename(), "1.0.0");
   EXPECT_TRUE(Says("[SuitePatcher] error SHFileOperation(). ErrorCode="));
+}
+
+// The sections a phase reads follow the system's version and whether it has
+// a WOW64 system folder: the common one first, then the system's.
+TEST(SuitePatcherData, ThePhaseReadsTheSectionsOfTheSystemsVersionAndBits) {
+  test::TempRoot root;
+  const fs::path exe = root.path() / "exe";
+  Write(exe / "OptionProcessList.ini",
+        "[common_32_before]\n1=c32\n[common_64_before]\n1=c64\n2=c64b\n[7_32_before]\n1=s7_32\n"
+        "[7_64_before]\n1=s7_64\n[XP_32_before]\n1=xp32\n[XP_64_before]\n1=xp64\n[common_64_after]\n1=after64\n");
+  struct Case {
+    const char* what;
+    std::optional<bool> wow64;  // nullopt: the facility is missing, as here
+    std::uint32_t major;
+    std::vector<std::string> sections;
+    std::vector<std::string> commands;
+  };
+  const Case cases[] = {
+      {"no WOW64, 6.1", std::nullopt, 6, {"common_32_before", "7_32_before"}, {"c32", "s7_32"}},
+      {"not a WOW64 system, 6.1", false, 6, {"common_32_before", "7_32_before"}, {"c32", "s7_32"}},
+      {"a WOW64 system, 6.1", true, 6, {"common_64_before", "7_64_before"}, {"c64", "c64b", "s7_64"}},
+      {"a WOW64 system, 5.1", true, 5, {"common_64_before", "XP_64_before"}, {"c64", "c64b", "xp64"}},
+      {"no WOW64, 5.1", std::nullopt, 5, {"common_32_before", "XP_32_before"}, {"c32", "xp32"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReplaceWow64Answer(c.wow64);
+    OsVersion v;
+    v.major = c.major;
+    SetOsVersion(v);
+    EXPECT_EQ(patcher::PhaseSections("before"), c.sections);
+    std::vector<patcher::KickEntry> entries;
+    EXPECT_EQ(patcher::CKickProcess(exe).ReadList("before", &entries), 0);
+    std::vector<std::string> commands;
+    for (const auto& e : entries) commands.push_back(e.command);
+    EXPECT_EQ(commands, c.commands);
+  }
+  ReplaceWow64Answer(std::nullopt);
+  ResetOsVersion();
+  EXPECT_EQ(patcher::PhaseSections("after"), (std::vector<std::string>{"common_32_after", "7_32_after"}));
+}
+
+// A replaced file is a new file: a program still running from the old one
+// (here a second link to it and an open descriptor) keeps it whole.
+TEST_F(SuitePatcherRun, AReplacedFileIsWrittenAsANewFile) {
+  const fs::path running = base_ / "running-hub";
+  fs::create_hard_link(dest_ / "PrintHub", running);
+  const int fd = ::open((dest_ / "PrintHub").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(Run(Args()), 0) << output_;
+  EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "new hub");
+  EXPECT_EQ(test::ReadFile(running), "old hub");
+  char text[16] = {};
+  EXPECT_EQ(::pread(fd, text, sizeof text, 0), 7);
+  EXPECT_EQ(std::string(text), "old hub");
+  ::close(fd);
+  for (const auto& e : fs::recursive_directory_iterator(dest_))
+    EXPECT_EQ(e.path().string().find(".~"), std::string::npos) << e.path();  // no temporary left
+}
+
+// A service whose start never completes holds the updater only for the
+// bounded wait; the next service still starts and the run reports failure.
+TEST_F(SuitePatcherRun, AServiceThatNeverRunsHoldsTheStartOnlyForItsWait) {
+  AddService("StuckE01", false, "stuck-start-service");
+  const pid_t hub = AddService("PrintHubE01");
+  EXPECT_EQ(Run(Args({"/v", "StuckE01", "/v", "PrintHubE01"})), 1) << output_;
+  ExpectInOrder({"[SuitePatcher] start service", "[SuitePatcher] error (ControlService)",
+                 "[SuitePatcher] error (start service)", "[SuitePatcher] end"});
+  const ServiceInfo info = Query("PrintHubE01");
+  EXPECT_EQ(info.state, ServiceState::Running);
+  EXPECT_NE(info.pid, hub);
+  EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "new hub");
+  const ServiceInfo stuck = Query("StuckE01");
+  EXPECT_EQ(stuck.state, ServiceState::StartPending);
+  if (stuck.pid > 0) ::kill(stuck.pid, SIGKILL);
+}
+
+// Programs the exe folder only seems to hold, or that others may rewrite,
+// are not started: the start fails as the phase treats a failed start.
+TEST_F(SuitePatcherRun, OnlyTrustedProgramsOfTheExeFolderAreStarted) {
+  const std::string record = (base_ / "record.txt").string();
+  struct Case {
+    const char* what;
+    std::function<void()> lay;  // after the list and the helper are in place
+    const char* command;
+    bool runs;
+  };
+  const fs::path outside = base_ / "outside-helper";
+  fs::copy_file(test::BinDir() / "suitepatcher_test_helper", outside);
+  const std::vector<Case> cases = {
+      {"the helper itself", [] {}, "helper", true},
+      {"by its absolute path", [] {}, nullptr, true},
+      {"writable by others", [&] { fs::permissions(ExeFolder() / "helper", fs::perms::others_write, fs::perm_options::add); },
+       "helper", false},
+      {"a link out of the folder", [&] { fs::create_symlink(outside, ExeFolder() / "linked"); }, "linked", false},
+      {"a path up and out", [] {}, "../../outside-helper", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(ExeFolder());
+    fs::remove(record);
+    const std::string program = c.command ? c.command : (ExeFolder() / "helper").string();
+    WriteList("[common_32_before]\n1=" + program + " exit 0 " + record + "\n1_op=-a\n");
+    c.lay();
+    EXPECT_EQ(Run(Args()), c.runs ? 0 : 1) << output_;
+    EXPECT_EQ(fs::exists(record), c.runs) << output_;
+    EXPECT_EQ(Says("[SuitePatcher] error CreateProcess() "), !c.runs) << output_;
+  }
+}
+
+// The command line as the updater reads it: exact lower-case switches, the
+// first of a single switch, /v and /p gathered to ten, and a switch
+// without a value taking its own text.
+TEST(SuitePatcherOptions, SwitchesAndValuesAreReadAsTheCommandLineGivesThem) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string source, dest, data, backup;  // "-" for none
+    std::vector<std::string> services, processes;
+    bool reboot, force;
+  };
+  std::vector<std::string> eleven;
+  std::vector<std::string> ten;
+  for (int i = 1; i <= 11; ++i) {
+    eleven.insert(eleven.end(), {"/p", "P" + std::to_string(i)});
+    if (i <= 10) ten.push_back("P" + std::to_string(i));
+  }
+  const std::vector<Case> cases = {
+      {"the print server's switches",
+       {"/s", "/u/Controller", "/d", "/i/Controller", "/t", "/data", "/b", "/store", "/v", "A", "/v", "B", "/r", "/f"},
+       "/u/Controller", "/i/Controller", "/data", "/store", {"A", "B"}, {}, true, true},
+      {"the first of a single switch counts", {"/s", "one", "/s", "two", "/d", "x", "/d", "y"},
+       "one", "x", "-", "-", {}, {}, false, false},
+      {"upper case is no switch", {"/S", "a", "/D", "b", "/R"}, "-", "-", "-", "-", {}, {}, false, false},
+      {"a value that is a switch", {"/s", "/d", "dest"}, "/s", "dest", "-", "-", {}, {}, false, false},
+      {"the last switch without a value", {"/d", "dest", "/s"}, "/s", "dest", "-", "-", {}, {}, false, false},
+      {"/r and /f take no value", {"/r", "/f", "/s", "src"}, "src", "-", "-", "-", {}, {}, true, true},
+      {"/r followed by a word eats it", {"/r", "word", "/d", "dest"}, "-", "dest", "-", "-", {}, {}, true, false},
+      {"eleven /p", eleven, "-", "-", "-", "-", {}, ten, false, false},
+      {"unknown arguments are skipped", {"-s", "x", "/x", "/v", "S"}, "-", "-", "-", "-", {"S"}, {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> storage = {"SuitePatcher"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& a : storage) argv.push_back(a.data());
+    const patcher::PatchOptions o = patcher::ParsePatchOptions(static_cast<int>(argv.size()), argv.data());
+    const auto text = [](const char* p) { return p ? std::string(p) : std::string("-"); };
+    EXPECT_EQ(text(o.source), c.source);
+    EXPECT_EQ(text(o.dest), c.dest);
+    EXPECT_EQ(text(o.data), c.data);
+    EXPECT_EQ(text(o.backup), c.backup);
+    EXPECT_EQ(std::vector<std::string>(o.services.begin(), o.services.end()), c.services);
+    EXPECT_EQ(std::vector<std::string>(o.processes.begin(), o.processes.end()), c.processes);
+    EXPECT_EQ(o.reboot, c.reboot);
+    EXPECT_EQ(o.force, c.force);
+  }
+}
+
+// A reboot the system refuses fails the run; /f makes it forced. Nothing
+// starts the services instead.
+TEST_F(SuitePatcherRun, ARefusedRebootFailsTheRun) {
+  std::vector<bool> calls;
+  ReplaceSystemReboot([&](bool force) {
+    calls.push_back(force);
+    return EPERM;
+  });
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "/r /f" : "/r");
+    std::vector<std::string> args = Args(force ? std::vector<std::string>{"/r", "/f"} : std::vector<std::string>{"/r"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    ::testing::internal::CaptureStderr();
+    const int rc = patcher::RunSuitePatcher(static_cast<int>(argv.size()), argv.data(), [](const char*) { return false; });
+    output_ = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, 1) << output_;
+    ExpectInOrder({"[SuitePatcher] copy files", "RAVUzizUra::ShutdownWindows() AdjustTokenPrivileges() error",
+                   "[SuitePatcher] end"});
+    EXPECT_FALSE(Says("[SuitePatcher] start service")) << output_;
+  }
+  ReplaceSystemReboot({});
+  EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+  EXPECT_EQ(test::ReadFile(dest_ / "PrintHub"), "new hub");
+  EXPECT_FALSE(fs::exists(RunFolder() / "reboot.request"));
 }
 
 }  // namespace

@@ -215,7 +215,8 @@ TEST_F(PicExportsTest, ResultCodesOfTheFrame) {
   EXPECT_EQ(rec.kind, 0);
   EXPECT_EQ(rec.state, nullptr);
 
-  Instance preset{};
+  // Kept with the fixture's instances: disposed after the test body.
+  Instance& preset = instances_[made_.size()];
   ASSERT_EQ(preset_create_(&preset, 2600), 0);
   EXPECT_EQ(preset.kind, 2);
   EXPECT_EQ(preset_set_(&preset, 1, 1), 8);
@@ -421,7 +422,8 @@ TEST_F(PicExportsTest, NullPointersAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(bind_a_(inst, &ansi, nullptr), 5);
   SettingsRecordW after{};
   EXPECT_EQ(get_w_(inst, nullptr, &after), 8) << "a failed bind unbinds";
-  Instance preset{};
+  // Kept with the fixture's instances: disposed after the test body.
+  Instance& preset = instances_[made_.size()];
   ASSERT_EQ(preset_create_(&preset, 2600), 0);
   made_.push_back(&preset);
   auto preset_bind = Fn<BindWFn>("PICPreset_PrinterSpecifiesW");
@@ -430,7 +432,7 @@ TEST_F(PicExportsTest, NullPointersAreRefusedBeforeAnythingIsWritten) {
   std::int32_t count = 0;
   std::uint8_t selection[152] = {};
   EXPECT_EQ(select(&preset, &count, nullptr, selection), 5);
-  EXPECT_EQ(select(&preset, &count, "presets.txt", selection), 90) << "the list cannot be loaded yet";
+  EXPECT_EQ(select(&preset, &count, "presets.txt", selection), 5) << "a user file that is not there";
   EXPECT_EQ(preset_set_(&preset, 1, 1), 8) << "no list";
   // An ANSI name longer than the wide buffer is refused.
   Instance* other = Make(2600);

@@ -91,11 +91,11 @@ constexpr char kScript[] =
 class InstallSequence : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The staged installation medium; its script is replaced by the test's.
     setup_ = root_.InstallFolder() / "Driver" / "Setup";
-    fs::create_directories(setup_);
-    for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
-      fs::copy_file(zel::test::BinDir() / name, setup_ / name);
-    fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup_ / "NV_DIFX01.so");
+    for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat", "NV_DIFX01.so", "nvsetup.eif"})
+      ASSERT_TRUE(fs::exists(setup_ / name)) << name;
+    staged_script_ = zel::test::ReadFile(setup_ / "nvsetup.eif");
     zel::test::WriteFile(setup_ / "nvsetup.eif", kScript);
     ASSERT_TRUE(sp::AddPort(u"QMPHOTOS", u"/dev/null"));
     ui::WNDCLASSEXW c{};
@@ -171,6 +171,7 @@ class InstallSequence : public ::testing::Test {
 
   zel::test::StagedRoot root_;
   fs::path setup_;
+  std::string staged_script_;  // the medium's own script
   ui::HWND caller_ = nullptr;
 };
 
@@ -217,6 +218,163 @@ TEST_F(InstallSequence, SilentRunInstallsDriverQueueDataAndRegistry) {
   EXPECT_EQ(g_messages[1].text, "PRINTER_QUEUE_NAME=QM-8200 Photos");
   EXPECT_EQ(g_messages[2].msg, 0x7FF1u);
   EXPECT_EQ(g_messages[2].w, 1ul);
+}
+
+std::string Slashes(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+// The file names of an INF section, one a line.
+std::vector<std::string> InfSectionFiles(const fs::path& inf, const std::string& section) {
+  std::vector<std::string> files;
+  const std::string text = zel::test::ReadFile(inf);
+  bool inside = false;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      inside = line == "[" + section + "]";
+    } else if (inside) {
+      files.push_back(line);
+    }
+  }
+  return files;
+}
+
+// The staged medium as it stands, with the demo's command line: driver,
+// queue, printer data, registry lines and the shortcut of its own script;
+// its device-operation module is left to the caller in choice mode.
+TEST_F(InstallSequence, StagedMediumInstallsSilently) {
+  zel::test::WriteFile(setup_ / "nvsetup.eif", staged_script_);
+  const fs::path tools = root_.path() / "tools";
+  fs::create_directories(tools);
+  fs::copy_file(zel::test::BinDir() / "arg_recorder", tools / "xdg-open");
+  const fs::path record = root_.path() / "xdg-open.txt";
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (tools.string() + ":" + old_path).c_str(), 1);
+  setenv("ZEL_ARG_RECORD", record.string().c_str(), 1);
+  const int status = Run({"/P:NORVO QM-8200", "/NODISP", "/APD", "/APC:QM-8200 Photos", "/PPN:QMPHOTOS", "/NOLA",
+                          "/CDI", Caller(), "/LOG:4"});
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(status, 0) << SetupLog();
+
+  // Every file of the INF's install section in the driver folder.
+  const std::string dump = Dump();
+  const fs::path drivers = root_.path() / "Windows/System32/spool/drivers/x64/3";
+  EXPECT_NE(dump.find("  [NORVO QM-8200] version 3, Windows x64\n"), std::string::npos) << dump;
+  const std::vector<std::string> files = InfSectionFiles(setup_.parent_path() / "QM8200.inf", "QM8200.Files");
+  ASSERT_GE(files.size(), 3u);
+  for (const std::string& f : files) EXPECT_TRUE(fs::exists(drivers / f)) << f;
+  EXPECT_NE(dump.find("QM-8200 Photos"), std::string::npos) << dump;
+  sp::PrinterHandle h = 0;
+  ASSERT_TRUE(sp::OpenPrinter(u"QM-8200 Photos", &h));
+  sp::ClosePrinter(h);
+  bool on_port = false;
+  for (const auto& p : sp::EnumPrinters())
+    if (p.name == u"QM-8200 Photos") on_port = p.port_name == u"QMPHOTOS" && p.driver_name == u"NORVO QM-8200";
+  EXPECT_TRUE(on_port);
+  std::string oem;
+  for (const auto& e : fs::directory_iterator(root_.path() / "Windows/inf"))
+    if (e.path().filename().string().rfind("oem", 0) == 0 && e.path().extension() == ".inf") oem = e.path().string();
+  EXPECT_FALSE(oem.empty());
+
+  EXPECT_EQ(QueueData(u"QM-8200 Photos", u"QMSetupVersion"), Utf16Bytes(u"7.60"));
+
+  // The uninstall entry as [setup] uninstall names it, and both timings.
+  const std::string uninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NORVO QM-8200 Driver";
+  EXPECT_EQ(RegGet(uninstall, "DisplayName"), "NORVO QM-8200 Printer Driver\n") << SetupLog();
+  EXPECT_EQ(RegGet(uninstall, "caption"), "NORVO QM-8200 Uninstall\n");
+  EXPECT_EQ(RegGet(uninstall, "Publisher"), "NORVO\n");
+  // Stored paths keep the backslash separator of the scripts.
+  const std::string command = Slashes(RegGet(uninstall, "UninstallString"));
+  EXPECT_EQ(command.rfind((setup_ / "DriverWizard").string(), 0), 0u) << command;
+  EXPECT_NE(command.find(" /R"), std::string::npos) << command;
+  EXPECT_EQ(RegGet("SOFTWARE\\Norvo\\QM-8200 Setup", "Version"), "7.60\n");
+  // The driver's uninstall record of that key, for the removal.
+  EXPECT_EQ(RegGet(uninstall + "\\PrinterDrivers\\NORVO QM-8200\\Settings\\QM-8200 Setup", "0"),
+            "\"SOFTWARE\\Norvo\\QM-8200 Setup\",\"\",\",\",\"0\"\n");
+
+  // The Start-menu shortcut names the driver's user interface.
+  std::vector<fs::path> links;
+  for (const fs::path& p : fs::recursive_directory_iterator(root_.path() / "ProgramData"))
+    if (p.extension() == ".lnk") links.push_back(p);
+  ASSERT_EQ(links.size(), 1u) << SetupLog();
+  EXPECT_EQ(links[0].filename(), "QM-8200 Printing Preferences.lnk");
+  std::string out;
+  ASSERT_EQ(zel::RunProcess({"python3",
+                             (zel::test::SourceDir() / "setup/driverwizard/common/tests/read_shell_link.py").string(),
+                             links[0].string()},
+                            &out, std::chrono::seconds(30)),
+            0)
+      << out;
+  EXPECT_NE(out.find("Target: " + (drivers / "libStudioDriverUi64.so").string()), std::string::npos) << out;
+  EXPECT_TRUE(zel::test::WaitFor([&] { return fs::exists(record) && zel::test::ReadFile(record).size() > 10; },
+                                 std::chrono::seconds(20)));
+  unsetenv("ZEL_ARG_RECORD");
+
+  // In choice mode the caller runs the device-operation module itself, on
+  // the printer's INF.
+  ASSERT_EQ(g_messages.size(), 4u) << SetupLog();
+  EXPECT_EQ(g_messages[0].msg, 0x8010u);
+  EXPECT_EQ(Slashes(g_messages[0].text), "DEVOP_OPT_INF=/INF:\"" + (setup_.parent_path() / "QM8200.inf").string() + "\"");
+  EXPECT_EQ(g_messages[1].msg, 0x8011u);
+  EXPECT_EQ(g_messages[1].l, 1);
+  EXPECT_EQ(g_messages[2].text, "PRINTER_QUEUE_NAME=QM-8200 Photos");
+  EXPECT_EQ(g_messages[3].msg, 0x7FF1u);
+  EXPECT_EQ(std::make_pair(g_messages[3].w, g_messages[3].l), std::make_pair(1ul, 0l));
+}
+
+// Two printers named on the command line: the run installs one after the
+// other, each driver with its queue on the port; with more than one name
+// each queue takes the first free name after APC's, in the print UI's copy
+// pattern. The INF offers a second model on the same files, as a family
+// INF lists its models.
+TEST_F(InstallSequence, TwoPrintersOfTheCommandLine) {
+  const fs::path inf = setup_.parent_path() / "QM8200.inf";
+  std::string text = zel::test::ReadFile(inf);
+  const std::string model = "\"NORVO QM-8200\" = QM8200.Install, USBPRINT\\NorvoQM-8200B3D6, NorvoQM-8200B3D6";
+  const std::size_t at = text.find(model);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + model.size(),
+              "\r\n\"NORVO QM-8200 Proof\" = QM8200.Install, USBPRINT\\NorvoQM-8200_Proof, NorvoQM-8200_Proof");
+  fs::remove(inf);
+  zel::test::WriteFile(inf, text);
+  std::string script = kScript;
+  const std::string app = "[photoapp]\r\n\"NORVO QM-8200\"=1\r\n";
+  script.replace(script.find(app), app.size(), app + "\"NORVO QM-8200 Proof\"=1\r\n");
+  const std::string data = "\"NORVO QM-8200\"=QMSetupVersion,1,\"7.60\"\r\n";
+  script.replace(script.find(data), data.size(), data + "\"NORVO QM-8200 Proof\"=QMSetupVersion,1,\"7.60\"\r\n");
+  zel::test::WriteFile(setup_ / "nvsetup.eif", script);
+
+  EXPECT_EQ(Run({"/P:NORVO QM-8200", "/P:NORVO QM-8200 Proof", "/NODISP", "/APD", "/APC:QM-8200 Photos",
+                 "/PPN:QMPHOTOS", "/NOLA", "/CDI", Caller(), "/LOG:4"}),
+            0)
+      << SetupLog();
+  sp::DriverInfo d;
+  EXPECT_TRUE(sp::GetDriverByName(u"NORVO QM-8200", 3, &d));
+  EXPECT_TRUE(sp::GetDriverByName(u"NORVO QM-8200 Proof", 3, &d));
+  std::vector<std::pair<std::u16string, std::u16string>> queues;
+  for (const auto& p : sp::EnumPrinters()) {
+    EXPECT_EQ(p.port_name, u"QMPHOTOS");
+    queues.emplace_back(p.driver_name, p.name);
+  }
+  std::sort(queues.begin(), queues.end());
+  const std::vector<std::pair<std::u16string, std::u16string>> expected{
+      {u"NORVO QM-8200", u"QM-8200 Photos"}, {u"NORVO QM-8200 Proof", u"QM-8200 Photos (Copy 1)"}};
+  EXPECT_EQ(queues, expected) << SetupLog();
+  // Each printer's printer data, and the caller learns each queue.
+  for (const auto& p : sp::EnumPrinters()) EXPECT_EQ(QueueData(p.name, u"QMSetupVersion"), Utf16Bytes(u"7.60"));
+  std::size_t names = 0;
+  for (const auto& m : g_messages)
+    if (m.msg == 0x8010u && m.text.rfind("PRINTER_QUEUE_NAME=", 0) == 0) ++names;
+  EXPECT_EQ(names, 2u);
+  ASSERT_FALSE(g_messages.empty());
+  EXPECT_EQ(g_messages.back().msg, 0x7FF1u);
+  EXPECT_EQ(g_messages.back().w, 1ul);
 }
 
 // What the caller learns, run after run on one root: the first run
@@ -301,6 +459,38 @@ class PackageRoute : public InstallSequence {
 
 TEST_F(PackageRoute, DevicePresentGetsItsQueue) { RunWithDevice(true); }
 TEST_F(PackageRoute, DeviceAbsentIsMarkedForReinstall) { RunWithDevice(false); }
+
+// Outside choice mode the setup runs the device-operation module itself:
+// the module learns the driver, its INF, the queue and the setup window,
+// and its completion reaches the setup; the caller then learns the INF and
+// the queue, without a status.
+TEST_F(InstallSequence, DeviceOpRunsOutsideChoiceMode) {
+  zel::test::WriteFile(setup_ / "nvsetup.eif",
+                       std::string(kScript) + "[kickmodule]\r\n\"NORVO QM-8200\"=0,\",deviceop.exe,/DRV /INF /W32\"\r\n");
+  fs::copy_file(zel::test::BinDir() / "deviceop.exe", setup_ / "deviceop.exe");
+  const fs::path fixtures = root_.path() / "fixtures";
+  fs::create_directories(fixtures);
+  zel::test::WriteFile(fixtures / "deviceop.ini", "[Completion]\nWParam=1\nLParam=0\n");
+  EXPECT_EQ(Run({"/P:NORVO QM-8200", "/NODISP", "/NOLA", "/CDI", Caller(), "/LOG:4"}), 0) << SetupLog();
+  const std::string log = fs::exists(fixtures / "deviceop.log") ? zel::test::ReadFile(fixtures / "deviceop.log") : "";
+  std::vector<std::string> argv;
+  for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos && end > at; at = end + 1)
+    argv.push_back(log.substr(at, end - at));
+  ASSERT_EQ(argv.size(), 4u) << log;
+  EXPECT_EQ(fs::path(argv[0]).filename(), "deviceop.exe");
+  EXPECT_EQ(argv[1], "/DRV:NORVO QM-8200");
+  EXPECT_EQ(Slashes(argv[2]), "/INF:" + (root_.path() / "Windows/inf/oem0.inf").string());
+  EXPECT_EQ(argv[3].rfind("/W32:0x", 0), 0u);
+  const std::string setup_log = SetupLog();
+  EXPECT_NE(setup_log.find("CMainWnd::OnOutputKickModuleMessage(1,0)"), std::string::npos) << setup_log;
+  ASSERT_EQ(g_messages.size(), 3u) << setup_log;
+  EXPECT_EQ(g_messages[0].msg, 0x8010u);
+  EXPECT_EQ(Slashes(g_messages[0].text), "DEVOP_OPT_INF=/INF:\"" + (setup_.parent_path() / "QM8200.inf").string() + "\"");
+  EXPECT_EQ(g_messages[1].msg, 0x8010u);
+  EXPECT_EQ(g_messages[1].text.rfind("PRINTER_QUEUE_NAME=", 0), 0u);
+  EXPECT_EQ(g_messages[2].msg, 0x7FF1u);
+  EXPECT_EQ(std::make_pair(g_messages[2].w, g_messages[2].l), std::make_pair(1ul, 0l));
+}
 
 // Start-menu shortcuts of [progman]: link files in the common programs
 // folder naming the installed program, each folder opened once for the

@@ -19,10 +19,13 @@
 #include "setup/driverwizard/common/fs_path.h"
 #include "setup/driverwizard/log/log_file.h"
 #include "setup/driverwizard/spooler/printer_func.h"
+#include "setup/driverwizard/spooler/tests/driver_package.h"
 #include "testsupport/temp_root.h"
 
 namespace driverwizard {
 namespace {
+
+using drvtest::Package;
 
 namespace fs = std::filesystem;
 namespace sa = zel::setupapi;
@@ -43,17 +46,6 @@ std::vector<std::string> LogLines(const fs::path& file) {
 std::size_t Count(const std::vector<std::string>& lines, const std::string& part) {
   return static_cast<std::size_t>(
       std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
-}
-
-std::u16string Package(const zel::test::TempRoot& root) {
-  const fs::path folder = root.path() / "media" / "Driver";
-  fs::create_directories(folder);
-  fs::copy_file(std::string(ZEL_SETUP_DATA) + "/QM8200/QM8200.inf", folder / "QM8200.inf");
-  for (const char* f : {"libStudioDriverUi64.so", "QM8200.ini", "NVAUDF64.so", "NVLMW64.so", "NVPRVUI64.so",
-                        "DriverUiText64.res", "DriverUiArt64.res", "QmRaster64.so", "libOrderFiles64.so",
-                        "libSpoolRenderer64.so"})
-    zel::test::WriteFile(folder / f, f);
-  return (folder / "QM8200.inf").u16string();
 }
 
 class DifxTest : public ::testing::Test {

@@ -18,10 +18,13 @@
 #include "setup/driverwizard/common/fs_path.h"
 #include "setup/driverwizard/spooler/print_ui_func.h"
 #include "setup/driverwizard/spooler/spool_mgr.h"
+#include "setup/driverwizard/spooler/tests/driver_package.h"
 #include "testsupport/temp_root.h"
 
 namespace driverwizard {
 namespace {
+
+using drvtest::Package;
 
 namespace fs = std::filesystem;
 namespace sp = zel::spooler;
@@ -66,19 +69,6 @@ void StageBundle() {
   fs::create_directories(zel::SystemFolder());
   fs::copy_file(zel::test::LibDir() / "printui.res", zel::printui::PrintUIBundle(),
                 fs::copy_options::overwrite_existing);
-}
-
-// The package INF beside a file of each name it copies.
-std::u16string Package(const zel::test::TempRoot& root) {
-  const fs::path folder = root.path() / "media" / "Driver";
-  fs::create_directories(folder);
-  fs::copy_file(std::string(ZEL_SETUP_DATA) + "/QM8200/QM8200.inf", folder / "QM8200.inf",
-                fs::copy_options::overwrite_existing);
-  for (const char* f : {"libStudioDriverUi64.so", "QM8200.ini", "NVAUDF64.so", "NVLMW64.so", "NVPRVUI64.so",
-                        "DriverUiText64.res", "DriverUiArt64.res", "QmRaster64.so", "libOrderFiles64.so",
-                        "libSpoolRenderer64.so"})
-    zel::test::WriteFile(folder / f, f);
-  return (folder / "QM8200.inf").u16string();
 }
 
 TEST(PrinterFunc, SetLinkedAppNameWritesOnceAndAppends) {
