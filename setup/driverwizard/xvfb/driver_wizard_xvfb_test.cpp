@@ -195,10 +195,11 @@ TEST(DriverWizardXvfb, InstallationShowsTheWindowAndTheCompletion) {
 // uninstall entry that names the program.
 fs::path InstallForRemoval(zel::test::StagedRoot& root, const std::vector<std::string>& queues) {
   const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
-  fs::create_directories(setup);
-  for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
-    fs::copy_file(zel::test::BinDir() / name, setup / name);
-  fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup / "NV_DIFX01.so");
+  // The staged installation medium; its script is replaced by the test's
+  // (the staged files are never written into).
+  for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat", "NV_DIFX01.so"})
+    EXPECT_TRUE(fs::exists(setup / name)) << name;
+  fs::remove(setup / "nvsetup.eif");
   const std::string program = (setup / "DriverWizard").string();
   const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NORVO QM-8200 Driver";
   zel::test::WriteFile(setup / "nvsetup.eif",

@@ -52,10 +52,11 @@ class PreUninstallRun : public ::testing::Test {
  protected:
   void SetUp() override {
     setup_ = root_.InstallFolder() / "Driver" / "Setup";
-    fs::create_directories(setup_);
-    for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
-      fs::copy_file(zel::test::BinDir() / name, setup_ / name);
-    fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup_ / "NV_DIFX01.so");
+    // The staged installation medium; its script is replaced by the test's
+    // (the staged files are never written into).
+    for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat", "NV_DIFX01.so"})
+      EXPECT_TRUE(fs::exists(setup_ / name)) << name;
+    fs::remove(setup_ / "nvsetup.eif");
     ASSERT_TRUE(sp::AddPort(u"QMPHOTOS", u"/dev/null"));
     ASSERT_TRUE(sp::AddPort(u"WSD-8200-01", u"/dev/null"));
     options_.difx_library = (zel::test::LibDir() / "NV_DIFX01.so").u16string();
