@@ -296,6 +296,10 @@ int AnswerBoxes(Display* display, pid_t pid, const std::string& caption, const s
   return status.value_or(-1);
 }
 
+// The buttons of the question: Yes left of the middle, No right of it, in
+// the box's bottom row (as the screenshots show them).
+constexpr double kYesX = 0.38, kNoX = 0.59, kNoY = 0.74;
+
 // Removing the default printer: the question, then the new default's name,
 // then the completion.
 TEST(DriverWizardXvfb, RemovingTheDefaultPrinterTellsTheNewDefault) {
@@ -321,7 +325,7 @@ TEST(DriverWizardXvfb, RemovingTheDefaultPrinterTellsTheNewDefault) {
   const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/R", "/P:QM-8200 Photos"});
   ASSERT_GT(pid, 0);
   const int status = AnswerBoxes(display, pid, "NORVO QM-8200 Uninstall",
-                                 {{"driverwizard-remove-1006.png", {XK_Return}},
+                                 {{"driverwizard-remove-1006.png", {}, kYesX, kNoY},
                                   {"driverwizard-remove-1007.png", {}},
                                   {"driverwizard-remove-1001.png", {}}});
   EXPECT_EQ(status, 0);
@@ -335,9 +339,7 @@ TEST(DriverWizardXvfb, RemovingTheDefaultPrinterTellsTheNewDefault) {
 }
 
 // No to the question for every printer: the run ends cancelled and both
-// queues stay. The No button sits right of the middle of the box's bottom
-// row (as the screenshots show it).
-constexpr double kNoX = 0.59, kNoY = 0.74;
+// queues stay.
 TEST(DriverWizardXvfb, NoForEveryPrinterCancels) {
   ASSERT_TRUE(ui::DisplayUp());
   zel::test::StagedRoot root;
