@@ -187,9 +187,11 @@ bool CSetupApp::InitInstance() {
 
   // 15 to 17.
   EntryMyApp();
+  CInstallData data(options_.get(), log_.get(), script_.get());
   if (!options_->Removal()) {
-    CInstallData data(options_.get(), log_.get(), script_.get());
     if (!data.CreateInstData()) return FailWithoutInstall();
+  } else if (!data.CreateUninstData()) {
+    return Fail(1117, "アンインストール対象がない");
   }
   ui::SendMessageW(static_cast<ui::HWND>(main_window_), kMsgInitMainWnd, 0, 0);
   return true;
@@ -335,12 +337,8 @@ void CSetupApp::ReleaseMyApp() {
 
 bool CSetupApp::CreateMainWnd() {
   log_->PrivateIn(kClass, "CreateMainWnd");
-  // The removal sequence is not part of this program yet.
-  bool made = false;
-  if (!options_->Removal()) {
-    wnd_ = std::make_unique<CMainWnd>(options_.get(), log_.get(), script_.get());
-    made = wnd_->Create();
-  }
+  wnd_ = std::make_unique<CMainWnd>(options_.get(), log_.get(), script_.get());
+  const bool made = wnd_->Create();
   if (made) main_window_ = wnd_->m_hWnd;
   log_->PrivateOut(kClass, "CreateMainWnd", "%d", made ? 1 : 0);
   return made;

@@ -62,6 +62,9 @@ inline constexpr std::uint32_t kStFinalShown = 0x2000000;
 inline constexpr std::uint32_t kStNoMoreMessages = 0x4000000;
 inline constexpr std::uint32_t kStRestartSharedFiles = 0x8000000;
 inline constexpr std::uint32_t kStWindowMade = 0x10000000;
+inline constexpr std::uint32_t kStDefaultPrinterDeleted = 0x800000;
+inline constexpr std::uint32_t kStQueueDeleted = 0x20000000;
+inline constexpr std::uint32_t kStRemovalRefused = 0x40000000;
 
 inline constexpr std::int32_t kNoPrinterEntry = static_cast<std::int32_t>(0x80000000u);
 inline constexpr std::uint32_t kOsNotGiven = 0x80000000u;
@@ -129,6 +132,9 @@ class CSetupOptions {
   CPtrArrayEx q_list;
   CPtrArrayEx p_list;
   CPtrArrayEx removed_files;
+  // Uninstall command lines of removed drivers ("program,arguments"),
+  // started when a removal run closes.
+  std::vector<std::u16string> uninstall_commands;
   std::optional<OsRecord> os_override;
   std::u16string difx_library;
   std::u16string log_folder;

@@ -256,6 +256,8 @@ bool CInstallData::SetPrinterSpecific(bool install, std::uint32_t exclusion) {
         for (const auto& e : list) e->flags &= ~kPrnSelected;
         o.switch_flags &= ~kSwPValues;
       }
+    } else if (!(o.ChoiceMode() && !o.Silent())) {
+      SelectForRemoval();
     }
     for (std::size_t i = 0; i < list.size(); ++i)
       if (list[i]->flags & kPrnSelected) {

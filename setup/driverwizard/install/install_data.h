@@ -32,6 +32,8 @@ class CInstallData {
   void CreateLocalPrnInfo();
   void CreateEifItemInfo();
   bool SetPrinterSpecific(bool install, std::uint32_t exclusion);
+  // true when something can be removed.
+  bool CreateUninstData();
 
   const std::vector<InfListRecord>& InfList() const { return inf_list_; }
 
@@ -40,6 +42,9 @@ class CInstallData {
   void Add(const std::u16string& driver, std::uint16_t script_index, std::uint32_t flags, const char16_t* inf,
            const std::u16string& queue, const std::u16string& port);
   bool MakerDriver(std::u16string_view driver) const;
+  // Switch P of a removal: the company's entries named by queue (or by
+  // driver in choice mode) get the selected flag.
+  void SelectForRemoval();
   CSetupOptions* options_;
   CLogFile* log_;
   CScriptFileIF* script_;

@@ -143,6 +143,16 @@ ui::LRESULT CMainWnd::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
       return 0;
     case kMsgMakeShortcut: OnMakeShortcut(w); return 0;
     case kMsgExitWnd: Next(ui::WM_CLOSE); return 0;
+    case kMsgNextUninstall: OnNextUninstall(); return 0;
+    case kMsgPreKickModule: OnPreKickModule(); return 0;
+    case kMsgCheckUninstall: OnCheckUninstall(); return 0;
+    case kMsgPrinterUninstall: OnPrinterUninstall(); return 0;
+    case kMsgDriverUninstall: OnDriverUninstall(); return 0;
+    case kMsgApplicationUninstall: OnApplicationUninstall(); return 0;
+    case kMsgShortcutUninstall: OnShortcutUninstall(); return 0;
+    case kMsgDirectoryUninstall: OnDirectoryUninstall(); return 0;
+    case kMsgResetDefaultPrinter: OnResetDefaultPrinter(); return 0;
+    case kMsgUninstallerUninstall: OnUninstallerUninstall(); return 0;
     case kMsgRestartNeeded: options_->state_flags |= kStRestartSharedFiles; return 0;
     case kMsgGetWndHandle:
       if (w == 0) return static_cast<ui::LRESULT>(ui::IdOfHandle(m_hWnd));
@@ -205,7 +215,7 @@ void CMainWnd::OnStartUp() {
   }
   const bool go = SendMessage(kMsgCheckSetup) != 0;
   ExitWnd(go);
-  Next(go ? kMsgShowLangDlg : ui::WM_CLOSE);
+  Next(go ? (options_->Removal() ? kMsgCheckUninstall : kMsgShowLangDlg) : ui::WM_CLOSE);
 }
 
 int CMainWnd::OnCheckSetup() {
@@ -231,7 +241,7 @@ int CMainWnd::OnCheckSetup() {
       if (!FileExists(library)) JoinPath(options_->program_folder, &library, u"DIFxAPI.so", 260);
     }
     options_->difx_library = library;
-    if (!FileExists(library)) {
+    if (!FileExists(library) && !options_->Removal()) {
       options_->SetFinalMessage(1102, ui::MB_ICONEXCLAMATION, nullptr);
       options_->exit_code = kExitFailed;
       if (log_) log_->Message("DIFxライブラリがない為処理を中断します。%s", U8(library).c_str());
@@ -248,17 +258,10 @@ int CMainWnd::OnCheckSetup() {
   }
   // Pre-removal check: a [preuninstall] driver whose queues are in use
   // stops the run.
-  std::u16string old_driver;
-  if (script_ != nullptr && script_->GetPreUninstall(e->driver_name, e->script_index, &old_driver)) {
-    CPrinterFunc f(log_, options_, m_hWnd);
-    if (f.IsPreUninstall(e->inf_path, e->driver_name, nullptr, nullptr, nullptr, nullptr) == 1802 &&
-        !f.IsUninstallDriver(e->driver_name)) {
-      options_->SetFinalMessage(1110, ui::MB_ICONEXCLAMATION, nullptr);
-      options_->exit_code = kExitFailed;
-      return 0;
-    }
-  }
-  return 1;
+  if (const int r = e->CheckPreUninstall(); r != 0) return r;
+  options_->SetFinalMessage(1110, ui::MB_ICONEXCLAMATION, nullptr);
+  options_->exit_code = kExitFailed;
+  return 0;
 }
 
 int CMainWnd::OnWaitBusyMarker() {
@@ -496,6 +499,8 @@ int CMainWnd::OnOutputKickModuleMessage(ui::WPARAM w, ui::LPARAM l) {
 void CMainWnd::OnApplicationInstall() {
   if (log_) log_->PrivateIn(kClass, "OnApplicationInstall");
   CPrinter* e = Selected();
+  if (e != nullptr) e->PreUninstall();
+  // The applications of the entry join the run with their own entries.
   std::uint16_t failure = 0;
   if (e != nullptr && e->driver_apps) {
     for (std::size_t i = 0; i < e->driver_apps->GetSize() && failure == 0; ++i) {
@@ -681,6 +686,7 @@ void CMainWnd::OnClose() {
   if (log_) log_->PrivateIn(kClass, "OnClose");
   if (info_dlg_ && info_dlg_->m_hWnd) info_dlg_->SendMessage(kMsgInfoExitWnd);
   if (la_dlg_ && la_dlg_->m_hWnd) la_dlg_->SendMessage(kMsgInfoExitWnd);
+  if (options_->Removal()) StartUninstallCommands();
   if (installer_mutex_) {
     installer_mutex_->Unlock();
     installer_mutex_.reset();

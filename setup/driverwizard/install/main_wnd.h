@@ -47,6 +47,16 @@ inline constexpr unsigned kMsgSetKickModuleName = 11048;
 inline constexpr unsigned kMsgNextKickModule = 11049;
 inline constexpr unsigned kMsgCompleteKickModule = 11050;
 inline constexpr unsigned kMsgMakeShortcut = 11051;
+inline constexpr unsigned kMsgNextUninstall = 11052;
+inline constexpr unsigned kMsgPreKickModule = 11053;
+inline constexpr unsigned kMsgCheckUninstall = 11054;
+inline constexpr unsigned kMsgPrinterUninstall = 11055;
+inline constexpr unsigned kMsgDriverUninstall = 11056;
+inline constexpr unsigned kMsgApplicationUninstall = 11057;
+inline constexpr unsigned kMsgShortcutUninstall = 11058;
+inline constexpr unsigned kMsgDirectoryUninstall = 11059;
+inline constexpr unsigned kMsgResetDefaultPrinter = 11060;
+inline constexpr unsigned kMsgUninstallerUninstall = 11061;
 inline constexpr unsigned kMsgExitWnd = 11062;
 // To the caller window of switch W32.
 inline constexpr unsigned kMsgCallerText = 0x8010;
@@ -95,6 +105,20 @@ class CMainWnd : public zel::ui::CWnd {
   bool CreatePrpSheet();
   CPrpSheetEx* PrpSheet() const { return sheet_.get(); }
   CLADlg* LADlg() const { return la_dlg_.get(); }
+
+  // Removal steps.
+  void OnCheckUninstall();
+  void OnPreKickModule();
+  void OnPrinterUninstall();
+  void OnDriverUninstall();
+  void OnNextUninstall();
+  void OnApplicationUninstall();
+  void OnShortcutUninstall();
+  void OnDirectoryUninstall();
+  void OnResetDefaultPrinter();
+  void OnUninstallerUninstall();
+  // Starts the uninstall commands the driver removals collected.
+  void StartUninstallCommands();
 
   bool KickModule(bool before);
   // The language module's choice; true when the run's language changed.

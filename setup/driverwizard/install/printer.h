@@ -44,6 +44,10 @@ inline constexpr std::uint16_t kResInstalled = 8;
 inline constexpr std::uint16_t kResNothingToInstall = 9;
 inline constexpr std::uint16_t kResNoDriverInstall = 10;
 inline constexpr std::uint16_t kResAlternativeQueue = 18;
+// Entry results of the removal steps.
+inline constexpr std::uint16_t kResQueueDeleted = 11;
+inline constexpr std::uint16_t kResQueueNotDeleted = 12;
+inline constexpr std::uint16_t kResNoQueue = 13;
 
 // State flag: a package or DIFx install was attempted.
 inline constexpr std::uint32_t kStDifxAttempted = 0x80000;
@@ -86,6 +90,28 @@ class CPrinter {
   // Shortcuts of [progman] (0), [progman.final] (1) or [progman.url] (2).
   int SetProgman(int type);
 
+  // Removal of the queue and the driver with what was recorded for it.
+  int UninstallQueue();
+  int UninstallDriver();
+  void ExecUninstallFile();
+  void ExecUninstallSetting();
+  void CollectDriverUninstallCommands();
+  // Take an application's name out of the queue's link values and out of
+  // the driver's linked-application record.
+  void RemoveLinkedAppWithQueue(std::u16string_view application);
+  void RemoveLinkedAppWithDriver(std::u16string_view application);
+  // Pre-uninstall of the driver the script names for the entry.
+  int CheckPreUninstall();
+  int PreUninstall();
+  std::uint16_t ReinstallWithQueueRestore(const std::u16string& old_driver);
+  std::uint16_t InstallBesideInboxQueues(const std::u16string& other_driver, const char16_t* hardware_id,
+                                         const std::u16string& driver, const char16_t* model);
+  // Starts the program a printer-data value of the queue names with a
+  // command file, and waits for it.
+  void ExtraPreKickModule(std::u16string_view value_name);
+  // OEM INFs, their packages and backup folders of the driver.
+  void RemoveDriverPackages(std::u16string_view driver);
+
   void SetMainWindow(void* window) { main_window_ = window; }
 
   std::uint16_t result = 0;
@@ -113,6 +139,10 @@ class CPrinter {
   CScriptFileIF* script_;
   void* main_window_;
   std::unique_ptr<CPrinterFunc> func_;
+  // Stores the entry's package (0) or answers result 6; its OEM INF is kept.
+  std::uint16_t StoreOwnPackage();
+  // An OEM INF that RemoveDriverPackages passes over (none: every one goes).
+  std::u16string kept_oem_inf_;
 };
 
 }  // namespace driverwizard

@@ -195,10 +195,11 @@ TEST_F(DriverWizardRun, RemovalRunsOnTheProgramsOwnSettings) {
   // The removal program registered in the system runs alone: no settings
   // file and no script beside it.
   fs::remove(media_ / "DriverWizard.dat");
+  // Nothing of the company is installed here: nothing to remove.
   const RunResult r = Run({"/R", "/LOG:4", "/NODISP", "/P:QM-8200", CallerSwitch()});
   EXPECT_EQ(r.status, 2);
   ASSERT_EQ(r.completions.size(), 1u);
-  EXPECT_EQ(r.completions[0], std::make_pair(3ul, 1118l));
+  EXPECT_EQ(r.completions[0], std::make_pair(3ul, 1117l));
   EXPECT_FALSE(fs::exists(media_ / "DriverWizard.dat"));
   std::string out;
   EXPECT_EQ(ReadLog(CompanyLog(), {"--has", "OS:32bit", "--lacks", "OpenEifFile"}, &out), 0) << out;

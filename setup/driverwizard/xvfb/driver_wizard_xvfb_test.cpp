@@ -432,6 +432,182 @@ TEST(DriverWizardXvfb, SheetChoosesTheModelOrCancels) {
     }
     EXPECT_EQ(*status, ok ? 0 : 3);
   }
+// The staged driver installed silently for the removal runs below, with an
+// uninstall entry that names the program.
+fs::path InstallForRemoval(zel::test::StagedRoot& root, const std::vector<std::string>& queues) {
+  const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
+  // The staged installation medium; its script is replaced by the test's
+  // (the staged files are never written into).
+  for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat", "NV_DIFX01.so"})
+    EXPECT_TRUE(fs::exists(setup / name)) << name;
+  fs::remove(setup / "nvsetup.eif");
+  const std::string program = (setup / "DriverWizard").string();
+  const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NORVO QM-8200 Driver";
+  zel::test::WriteFile(setup / "nvsetup.eif",
+                       "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
+                       "nt61printer.inf=\"..\",\"QM8200.inf\"\r\napplication=photoapp\r\n"
+                       "uninstall=\"NORVO QM-8200 Driver\",\"NORVO QM-8200 Printer Driver\",\"" + program +
+                           " /R\",\"NORVO QM-8200 Uninstall\"\r\n"
+                       "[photoapp]\r\n\"NORVO QM-8200\"=1\r\n"
+                       "[addregistry]\r\n\"NORVO QM-8200\"=80000002,1,\"" + key + "\",UninstallString,\"" + program +
+                           " /R\",0\r\n"
+                       "\"NORVO QM-8200\"=80000002,1,\"" + key + "\",caption,\"placeholder\",0\r\n");
+  int port = 0;
+  for (const std::string& queue : queues) {
+    const std::u16string name = u"QMPORT" + zel::ToUtf16(std::to_string(++port));
+    EXPECT_TRUE(zel::spooler::AddPort(name, u"/dev/null"));
+    const pid_t pid = zel::SpawnProcess({program, "/P:NORVO QM-8200", "/NODISP", "/APD", "/APC:" + queue,
+                                         "/PPN:" + zel::ToUtf8(name), "/NOLA"});
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(zel::WaitProcess(pid, 120s).value_or(-1), 0);
+  }
+  return setup;
+}
+
+// The boxes of a removal run one after another: each new box is found,
+// looked at and answered; the list of screenshots goes to the dump folder.
+struct BoxStep {
+  const char* png;
+  std::vector<KeySym> keys;  // none: the window manager's close (or the click)
+  double click_x = 0, click_y = 0;  // a click at this share of the box's width and height
+};
+
+// A viewable window titled with the caption that shows dark text (a box,
+// not the empty main window nor the information dialog), other than `last`.
+Window FindBox(Display* d, const std::string& caption, Window last) {
+  Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (!XQueryTree(d, root, &root, &parent, &kids, &n)) return 0;
+  for (unsigned i = 0; i < n && found == 0; ++i) {
+    char* name = nullptr;
+    XWindowAttributes a;
+    // The information dialog shares the caption: it is no box.
+    if (kids[i] == last || !XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable ||
+        CaptionWindows::InfoSized(d, kids[i]) || !XFetchName(d, kids[i], &name) || !name)
+      continue;
+    const bool titled = std::string(name).find(caption) != std::string::npos;
+    XFree(name);
+    if (!titled) continue;
+    int w = 0, h = 0;
+    std::size_t dark = 0;
+    for (std::uint32_t p : ui::XWindowPixels(d, kids[i], &w, &h))
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 150) ++dark;
+    if (dark > 100) found = kids[i];
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+int AnswerBoxes(Display* display, pid_t pid, const std::string& caption, const std::vector<BoxStep>& steps) {
+  Window last = 0;
+  for (const BoxStep& step : steps) {
+    SCOPED_TRACE(step.png);
+    Window box = 0;
+    EXPECT_TRUE(ui::WaitFor([&] { return (box = FindBox(display, caption, last)) != 0; }, 120s));
+    if (box == 0) break;
+    EXPECT_TRUE(ui::WaitForSettled(display, box));
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> pixels = ui::XWindowPixels(display, box, &w, &h);
+    std::size_t dark = 0;
+    for (std::uint32_t p : pixels)
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 150) ++dark;
+    EXPECT_GT(dark, 100u);
+    if (const auto png = Dump(step.png); !png.empty()) EXPECT_EQ(ui::DumpXWindowPng(display, box, png), 0);
+    if (step.click_x > 0) {
+      ui::FakeClick(display, box, static_cast<int>(w * step.click_x), static_cast<int>(h * step.click_y));
+    } else if (step.keys.empty()) {
+      ui::SendDeleteWindow(display, box);
+    } else {
+      for (KeySym k : step.keys) ui::FakeKey(display, box, k);
+    }
+    last = box;
+    // The answered box goes before the next one is looked for.
+    EXPECT_TRUE(ui::WaitFor([&] {
+      XWindowAttributes a;
+      return !XGetWindowAttributes(display, box, &a) || a.map_state != IsViewable;
+    }, 60s));
+  }
+  std::optional<int> status;
+  EXPECT_TRUE(zel::test::WaitFor([&] {
+    ui::WaitMessageFor(20);
+    ui::PumpUntilIdle();
+    if (!status) status = zel::WaitProcess(pid, 200ms);
+    return status.has_value();
+  }, 120s));
+  return status.value_or(-1);
+}
+
+// The buttons of the question: Yes left of the middle, No right of it, in
+// the box's bottom row (as the screenshots show them).
+constexpr double kYesX = 0.38, kNoX = 0.59, kNoY = 0.74;
+
+// Removing the default printer: the question, then the new default's name,
+// then the completion.
+TEST(DriverWizardXvfb, RemovingTheDefaultPrinterTellsTheNewDefault) {
+  ASSERT_TRUE(ui::DisplayUp());
+  zel::test::StagedRoot root;
+  const fs::path setup = InstallForRemoval(root, {"QM-8200 Photos"});
+  // Another printer of another maker stays.
+  zel::spooler::DriverInfo d;
+  d.name = u"Other Maker Laser";
+  d.driver_path = d.data_file = d.config_file =
+      (zel::spooler::PrinterDriverDirectory() / "3" / "otherlaser.so").u16string();
+  ASSERT_TRUE(zel::spooler::AddPrinterDriver(d));
+  zel::spooler::PrinterInfo other;
+  other.name = u"Office Laser";
+  other.driver_name = d.name;
+  other.port_name = u"QMPORT1";
+  other.attributes = zel::spooler::kAttributeLocal;
+  ASSERT_TRUE(zel::spooler::AddPrinter(other));
+  ASSERT_TRUE(zel::spooler::SetDefaultPrinter(u"QM-8200 Photos"));
+  ui::IgnoreXErrors();
+  Display* display = ui::OpenDisplayWithin();
+  ASSERT_NE(display, nullptr);
+  const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/R", "/P:QM-8200 Photos"});
+  ASSERT_GT(pid, 0);
+  const int status = AnswerBoxes(display, pid, "NORVO QM-8200 Uninstall",
+                                 {{"driverwizard-remove-1006.png", {}, kYesX, kNoY},
+                                  {"driverwizard-remove-1007.png", {}},
+                                  {"driverwizard-remove-1001.png", {}}});
+  EXPECT_EQ(status, 0);
+  std::u16string def;
+  EXPECT_TRUE(zel::spooler::GetDefaultPrinter(&def));
+  EXPECT_EQ(def, u"Office Laser");
+  bool photos = false;
+  for (const auto& p : zel::spooler::EnumPrinters()) photos = photos || p.name == u"QM-8200 Photos";
+  EXPECT_FALSE(photos);
+  XCloseDisplay(display);
+}
+
+// No to the question for every printer: the run ends cancelled and both
+// queues stay.
+TEST(DriverWizardXvfb, NoForEveryPrinterCancels) {
+  ASSERT_TRUE(ui::DisplayUp());
+  zel::test::StagedRoot root;
+  const fs::path setup = InstallForRemoval(root, {"QM-8200 Photos"});
+  // A second queue of the driver, as a user adds one.
+  ASSERT_TRUE(zel::spooler::AddPort(u"QMPORT2", u"/dev/null"));
+  zel::spooler::PrinterInfo proofs;
+  proofs.name = u"QM-8200 Proofs";
+  proofs.driver_name = u"NORVO QM-8200";
+  proofs.port_name = u"QMPORT2";
+  proofs.attributes = zel::spooler::kAttributeLocal;
+  ASSERT_TRUE(zel::spooler::AddPrinter(proofs));
+  ui::IgnoreXErrors();
+  Display* display = ui::OpenDisplayWithin();
+  ASSERT_NE(display, nullptr);
+  const pid_t pid = zel::SpawnProcess(
+      {(setup / "DriverWizard").string(), "/R", "/P:QM-8200 Photos", "/P:QM-8200 Proofs"});
+  ASSERT_GT(pid, 0);
+  const int status = AnswerBoxes(display, pid, "NORVO QM-8200 Uninstall",
+                                 {{"driverwizard-remove-no-1.png", {}, kNoX, kNoY},
+                                  {"driverwizard-remove-no-2.png", {}, kNoX, kNoY},
+                                  {"driverwizard-remove-1010.png", {}}});
+  EXPECT_EQ(status, 3);
+  int left = 0;
+  for (const auto& p : zel::spooler::EnumPrinters()) left += p.name.rfind(u"QM-8200 ", 0) == 0;
+  EXPECT_EQ(left, 2);
   XCloseDisplay(display);
 }
 
