@@ -432,6 +432,9 @@ TEST(DriverWizardXvfb, SheetChoosesTheModelOrCancels) {
     }
     EXPECT_EQ(*status, ok ? 0 : 3);
   }
+  XCloseDisplay(display);
+}
+
 // The staged driver installed silently for the removal runs below, with an
 // uninstall entry that names the program.
 fs::path InstallForRemoval(zel::test::StagedRoot& root, const std::vector<std::string>& queues) {
