@@ -5,7 +5,7 @@
 
 #include "common/maker_brand.h"
 #include "maintenance/carepanel/maintenance_dlg.h"
-#include "maintenance/core/access_code_hash.h"
+#include "common/access_code_hash.h"
 #include "maintenance/uikit/control_utils.h"
 #include "platform/trace.h"
 #include "platform/ui/controls/controls.h"

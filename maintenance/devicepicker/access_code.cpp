@@ -1,6 +1,6 @@
 #include "maintenance/devicepicker/access_code.h"
 
-#include "maintenance/core/access_code_hash.h"
+#include "common/access_code_hash.h"
 
 namespace devicepicker {
 

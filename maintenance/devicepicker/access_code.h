@@ -5,7 +5,7 @@
 // the code the product ships with, itself kept only as such a hash.
 #include <string>
 
-#include "maintenance/core/access_code_hash.h"
+#include "common/access_code_hash.h"
 
 namespace devicepicker {
 

@@ -39,6 +39,9 @@ constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
 // Progress bar.
 constexpr DWORD PBS_SMOOTH = 0x1;
 constexpr DWORD PBS_VERTICAL = 0x4;
+// A block that runs across the bar while PBM_SETMARQUEE (wParam on, lParam
+// the period in ms, 0 for 30) has it running; range and position are not shown.
+constexpr DWORD PBS_MARQUEE = 0x8;
 constexpr UINT PBM_SETRANGE = WM_USER + 1;
 constexpr UINT PBM_SETPOS = WM_USER + 2;
 constexpr UINT PBM_DELTAPOS = WM_USER + 3;
@@ -48,6 +51,7 @@ constexpr UINT PBM_SETRANGE32 = WM_USER + 6;
 constexpr UINT PBM_GETRANGE = WM_USER + 7;
 constexpr UINT PBM_GETPOS = WM_USER + 8;
 constexpr UINT PBM_SETBARCOLOR = WM_USER + 9;
+constexpr UINT PBM_SETMARQUEE = WM_USER + 10;
 constexpr UINT PBM_SETBKCOLOR = CCM_SETBKCOLOR;
 struct PBRANGE {
   int iLow = 0;

@@ -1,6 +1,7 @@
 // Registration of the predefined and common control classes.
 #include <mutex>
 
+#include "platform/ui/controls/animation.h"
 #include "platform/ui/controls/common_controls.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/tooltip.h"
@@ -71,6 +72,7 @@ void InitCommonControls() {
     Register(WC_HEADERW(), HeaderWindowProc(), COLOR_BTNFACE);
     Register(WC_LISTVIEWW(), ListViewWindowProc(), COLOR_WINDOW);
     Register(TOOLTIPS_CLASSW(), TooltipWindowProc(), COLOR_INFOBK);
+    Register(ANIMATE_CLASSW(), AnimateWindowProc(), COLOR_BTNFACE);
   });
 }
 

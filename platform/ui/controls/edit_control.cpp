@@ -225,6 +225,7 @@ std::size_t PositionAt(HWND h, EditState* s, POINT p) {
 void Copy(HWND h, EditState* s);
 void Cut(HWND h, EditState* s);
 void Paste(HWND h, EditState* s);
+void Scroll(HWND h, EditState* s, int lines_to);
 
 void Key(HWND h, EditState* s, WPARAM vk) {
   const bool shift = GetKeyState(static_cast<int>(VK_SHIFT)) < 0;
@@ -259,6 +260,19 @@ void Key(HWND h, EditState* s, WPARAM vk) {
       if (vk == VK_UP && line == 0) return;
       if (vk == VK_DOWN && line + 1 >= lines.size()) return;
       const Line& next = lines[vk == VK_UP ? line - 1 : line + 1];
+      to = next.start + std::min(col, next.length);
+      break;
+    }
+    case VK_PRIOR:
+    case VK_NEXT: {
+      // A page: the view and the caret move by the visible lines.
+      if (!Multi(h)) return;
+      const int page = VisibleLines(h, s);
+      const int last = static_cast<int>(lines.size()) - 1;
+      const int target = std::clamp(static_cast<int>(line) + (vk == VK_NEXT ? page : -page), 0, last);
+      Scroll(h, s, std::clamp(s->first_line + (vk == VK_NEXT ? page : -page), 0, std::max(0, last - page + 1)));
+      const std::size_t col = s->caret - lines[line].start;
+      const Line& next = lines[static_cast<std::size_t>(target)];
       to = next.start + std::min(col, next.length);
       break;
     }

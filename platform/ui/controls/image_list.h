@@ -10,6 +10,8 @@ namespace zel::ui {
 
 constexpr UINT ILC_MASK = 0x0001;
 constexpr UINT ILC_COLOR32 = 0x0020;
+// The display's depth: the list keeps 32-bit images whatever the flag.
+constexpr UINT ILC_COLORDDB = 0x00FE;
 constexpr UINT ILD_NORMAL = 0x0000;
 constexpr UINT ILD_TRANSPARENT = 0x0001;
 constexpr UINT ILD_BLEND25 = 0x0002;

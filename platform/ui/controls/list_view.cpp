@@ -39,8 +39,36 @@ struct ListViewState : StateBase {
   DWORD ex_style = 0;
   COLORREF back = CLR_DEFAULT;
   HIMAGELIST small = nullptr;
+  HIMAGELIST normal = nullptr;
+  int spacing_x = 0, spacing_y = 0;  // icon view; 0: the default
   bool focused = false;
 };
+
+bool IconView(HWND h) { return (StyleOf(h) & LVS_TYPEMASK) == LVS_ICON; }
+
+// The icon view's cell: the spacing set, else the image's width plus room
+// for a label (at least 75) by the image, the label and margins.
+SIZE IconCell(HWND h, ListViewState* s) {
+  const int icon_w = s->normal != nullptr ? s->normal->cx : GetSystemMetrics(SM_CXICON);
+  const int icon_h = s->normal != nullptr ? s->normal->cy : GetSystemMetrics(SM_CYICON);
+  const int cx = s->spacing_x > 0 ? s->spacing_x : std::max(75, icon_w + 16);
+  const int cy = s->spacing_y > 0 ? s->spacing_y : icon_h + TextHeight(h, s) + 12;
+  return SIZE{cx, cy};
+}
+
+int IconColumns(HWND h, ListViewState* s) {
+  RECT c;
+  GetClientRect(h, &c);
+  return std::max(1, static_cast<int>(c.right / IconCell(h, s).cx));
+}
+
+// The cell of item i in client coordinates (rows from the first shown).
+RECT IconRect(HWND h, ListViewState* s, int i) {
+  const SIZE cell = IconCell(h, s);
+  const int cols = IconColumns(h, s);
+  const int x = (i % cols) * cell.cx, y = (i / cols - s->top) * cell.cy;
+  return RECT{x, y, x + cell.cx, y + cell.cy};
+}
 
 bool OwnerData(HWND h) { return (StyleOf(h) & LVS_OWNERDATA) != 0; }
 int Count(HWND h, ListViewState* s) { return OwnerData(h) ? s->virtual_count : static_cast<int>(s->rows.size()); }
@@ -77,17 +105,26 @@ int RowHeight(HWND h, ListViewState* s) {
 int PerPage(HWND h, ListViewState* s) {
   RECT r;
   GetClientRect(h, &r);
+  if (IconView(h)) return std::max(1, static_cast<int>((r.bottom - r.top) / IconCell(h, s).cy));
   return std::max(1, (r.bottom - r.top - HeaderHeight(s)) / RowHeight(h, s));
 }
 
+// Rows: items in report view, rows of cells in the icon view.
+int RowCount(HWND h, ListViewState* s) {
+  if (!IconView(h)) return Count(h, s);
+  const int cols = IconColumns(h, s);
+  return (Count(h, s) + cols - 1) / cols;
+}
+
 void SetTop(HWND h, ListViewState* s, int top) {
-  top = std::clamp(top, 0, std::max(0, Count(h, s) - PerPage(h, s)));
+  top = std::clamp(top, 0, std::max(0, RowCount(h, s) - PerPage(h, s)));
   if (top == s->top) return;
   s->top = top;
   InvalidateRect(h, nullptr, TRUE);
 }
 
 void EnsureVisible(HWND h, ListViewState* s, int i) {
+  if (IconView(h)) i /= IconColumns(h, s);
   if (i < s->top) SetTop(h, s, i);
   else if (i >= s->top + PerPage(h, s)) SetTop(h, s, i - PerPage(h, s) + 1);
 }
@@ -160,10 +197,55 @@ int Focused(HWND h, ListViewState* s) {
   return -1;
 }
 
+void PaintIcons(HWND h, ListViewState* s, HDC dc) {
+  RECT c;
+  GetClientRect(h, &c);
+  const COLORREF back = s->back == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s->back;
+  if (s->back != CLR_NONE) FillSolid(dc, c, back);
+  SelectControlFont(h, dc, s);
+  SetBkMode(dc, TRANSPARENT);
+  const bool show_sel = s->focused || (StyleOf(h) & LVS_SHOWSELALWAYS);
+  const int th = TextHeight(h, s);
+  for (int i = 0; i < Count(h, s); ++i) {
+    const RECT cell = IconRect(h, s, i);
+    if (cell.bottom <= 0) continue;
+    if (cell.top >= c.bottom) break;
+    const Row* row = OwnerData(h) ? nullptr : &s->rows[static_cast<std::size_t>(i)];
+    const UINT st = StateRef(h, s, i);
+    const int icon_w = s->normal != nullptr ? s->normal->cx : 0;
+    const int icon_h = s->normal != nullptr ? s->normal->cy : GetSystemMetrics(SM_CYICON);
+    const bool selected = (st & LVIS_SELECTED) && show_sel;
+    if (s->normal != nullptr && row != nullptr && row->image >= 0)
+      ImageList_Draw(s->normal, row->image, dc, cell.left + (cell.right - cell.left - icon_w) / 2, cell.top + 2,
+                     selected ? ILD_SELECTED : ILD_NORMAL);
+    const std::u16string text = CellText(h, s, i, 0);
+    const int tw = std::min(static_cast<int>(cell.right - cell.left) - 2, TextWidth(h, s, text) + 4);
+    const int tx = cell.left + (cell.right - cell.left - tw) / 2;
+    const RECT label{tx, cell.top + icon_h + 4, tx + tw, cell.top + icon_h + 4 + th + 2};
+    if (selected) FillSolid(dc, label, GetSysColor(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT t{label.left + 2, label.top + 1, label.right - 2, label.bottom - 1};
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &t,
+              DT_SINGLELINE | DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  }
+}
+
+// A click on no item in the icon view: the selection goes (the parent may
+// keep any of it).
+void ClearSelection(HWND h, ListViewState* s) {
+  for (int k = 0; k < Count(h, s); ++k)
+    if (StateRef(h, s, k) & LVIS_SELECTED) ChangeState(h, s, k, 0, LVIS_SELECTED);
+}
+
 void Paint(HWND h, ListViewState* s) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(h, &ps);
   if (dc == nullptr) return;
+  if (IconView(h)) {
+    PaintIcons(h, s, dc);
+    EndPaint(h, &ps);
+    return;
+  }
   RECT c;
   GetClientRect(h, &c);
   const COLORREF back = s->back == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s->back;
@@ -251,7 +333,7 @@ LRESULT ListViewProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_CREATE: {
       RECT c;
       GetClientRect(h, &c);
-      const DWORD style = WS_CHILD | ((StyleOf(h) & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE);
+      const DWORD style = WS_CHILD | ((StyleOf(h) & LVS_NOCOLUMNHEADER) || IconView(h) ? 0 : WS_VISIBLE);
       s->header = CreateWindowExW(0, WC_HEADERW(), u"", style, 0, 0, c.right, TextHeight(h, s) + 6, h, nullptr, nullptr, nullptr);
       Measure(h, s);
       return 0;
@@ -277,6 +359,12 @@ LRESULT ListViewProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
     case LVM_SETBKCOLOR: s->back = static_cast<COLORREF>(l); InvalidateRect(h, nullptr, TRUE); return TRUE;
     case LVM_GETBKCOLOR: return static_cast<LRESULT>(s->back == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s->back);
     case LVM_SETIMAGELIST: {
+      if (w == LVSIL_NORMAL) {
+        HIMAGELIST old = s->normal;
+        s->normal = reinterpret_cast<HIMAGELIST>(l);
+        InvalidateRect(h, nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(old);
+      }
       if (w != LVSIL_SMALL) return 0;
       HIMAGELIST old = s->small;
       s->small = reinterpret_cast<HIMAGELIST>(l);
@@ -284,7 +372,24 @@ LRESULT ListViewProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
       InvalidateRect(h, nullptr, TRUE);
       return reinterpret_cast<LRESULT>(old);
     }
-    case LVM_GETIMAGELIST: return w == LVSIL_SMALL ? reinterpret_cast<LRESULT>(s->small) : 0;
+    case LVM_GETIMAGELIST:
+      return w == LVSIL_SMALL ? reinterpret_cast<LRESULT>(s->small)
+             : w == LVSIL_NORMAL ? reinterpret_cast<LRESULT>(s->normal)
+                                 : 0;
+    case LVM_SETICONSPACING: {
+      // cx and cy of -1 (or 0) go back to the default; answers the old ones.
+      const SIZE old = IconCell(h, s);
+      const auto v = static_cast<std::uintptr_t>(l);
+      const int cx = static_cast<short>(LOWORD(v)), cy = static_cast<short>(HIWORD(v));
+      s->spacing_x = cx > 0 ? cx : 0;
+      s->spacing_y = cy > 0 ? cy : 0;
+      InvalidateRect(h, nullptr, TRUE);
+      return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(old.cx), static_cast<WORD>(old.cy)));
+    }
+    case LVM_GETSTRINGWIDTHW: {
+      const auto* text = reinterpret_cast<const char16_t*>(l);
+      return text != nullptr ? TextWidth(h, s, text) : 0;
+    }
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {
       const DWORD old = s->ex_style;
       const DWORD mask = w != 0 ? static_cast<DWORD>(w) : 0xFFFFFFFF;
@@ -398,6 +503,11 @@ LRESULT ListViewProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
         for (int k = 0; k < n; ++k) ChangeState(h, s, k, item->state, item->stateMask);
         return TRUE;
       }
+      // One selected item at most in a single-selection list.
+      if (valid(i) && (StyleOf(h) & LVS_SINGLESEL) && (item->stateMask & item->state & LVIS_SELECTED)) {
+        for (int k = 0; k < n; ++k)
+          if (k != i && (StateRef(h, s, k) & LVIS_SELECTED) && !ChangeState(h, s, k, 0, LVIS_SELECTED)) return FALSE;
+      }
       return valid(i) && ChangeState(h, s, static_cast<int>(i), item->state, item->stateMask) ? TRUE : FALSE;
     }
     case LVM_GETITEMSTATE: return valid(static_cast<std::intptr_t>(w)) ? StateRef(h, s, static_cast<int>(w)) & static_cast<UINT>(l) : 0;
@@ -434,6 +544,10 @@ LRESULT ListViewProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
     case LVM_GETITEMRECT: {
       auto* rc = reinterpret_cast<RECT*>(l);
       if (rc == nullptr || !valid(static_cast<std::intptr_t>(w))) return FALSE;
+      if (IconView(h)) {
+        *rc = IconRect(h, s, static_cast<int>(w));
+        return TRUE;
+      }
       RECT c;
       GetClientRect(h, &c);
       const int y = HeaderHeight(s) + (static_cast<int>(w) - s->top) * RowHeight(h, s);
@@ -443,6 +557,15 @@ LRESULT ListViewProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: {
       SetFocus(h);
+      if (IconView(h)) {
+        const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        const SIZE cell = IconCell(h, s);
+        const int col = p.x / cell.cx, rowi = p.y / cell.cy + s->top;
+        const int i = rowi * IconColumns(h, s) + col;
+        if (col < IconColumns(h, s) && p.x >= 0 && p.y >= 0 && i < n) Pick(h, s, i);
+        else ClearSelection(h, s);
+        return 0;
+      }
       const int y = GET_Y_LPARAM(l) - HeaderHeight(s);
       if (y < 0) return 0;
       const int i = s->top + y / RowHeight(h, s);
@@ -452,9 +575,18 @@ LRESULT ListViewProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_KEYDOWN: {
       if (n == 0) return 0;
       int i = Focused(h, s);
+      const int step = IconView(h) ? IconColumns(h, s) : 1;
       switch (w) {
-        case VK_UP: i = std::max(0, i - 1); break;
-        case VK_DOWN: i = std::min(n - 1, i + 1); break;
+        case VK_LEFT:
+          if (!IconView(h)) return 0;
+          i = std::max(0, i - 1);
+          break;
+        case VK_RIGHT:
+          if (!IconView(h)) return 0;
+          i = std::min(n - 1, i + 1);
+          break;
+        case VK_UP: i = std::max(0, i - step); break;
+        case VK_DOWN: i = std::min(n - 1, i < 0 ? 0 : i + step); break;
         case VK_HOME: i = 0; break;
         case VK_END: i = n - 1; break;
         case VK_PRIOR: i = std::max(0, i - PerPage(h, s)); break;
@@ -482,7 +614,7 @@ LRESULT ListViewProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (MayMoveScrollBar(m) && IsWindow(h)) {
     auto* s = StateOf<ListViewState>(h);
     if (!HasVScroll(h, s)) return r;
-    SyncVScroll(h, s, Count(h, s), PerPage(h, s), s->top, false);
+    SyncVScroll(h, s, RowCount(h, s), PerPage(h, s), s->top, false);
   }
   return r;
 }

@@ -3,7 +3,10 @@
 // subitems, data, images, states and owner data (LVN_GETDISPINFO), full-row
 // selection, grid lines, owner-drawn rows, a background colour, a small
 // image list and vertical scrolling; header items with click and track
-// notifications.
+// notifications. Without LVS_REPORT it is the icon view: items in rows of
+// cells of the icon spacing, each its normal image above its one-line
+// label; a click on no item takes the selection away (LVN_ITEMCHANGING
+// may refuse that as any change).
 #include "platform/ui/controls/common_controls.h"
 #include "platform/ui/controls/image_list.h"
 
@@ -47,7 +50,11 @@ constexpr UINT HDN_ENDTRACKW = static_cast<UINT>(-327);
 constexpr UINT HDN_TRACKW = static_cast<UINT>(-328);
 
 // List view.
+constexpr DWORD LVS_ICON = 0x0;
 constexpr DWORD LVS_REPORT = 0x1;
+constexpr DWORD LVS_TYPEMASK = 0x3;
+constexpr DWORD LVS_NOLABELWRAP = 0x80;
+constexpr DWORD LVS_AUTOARRANGE = 0x100;
 constexpr DWORD LVS_SINGLESEL = 0x4;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x8;
 constexpr DWORD LVS_OWNERDRAWFIXED = 0x400;
@@ -77,10 +84,12 @@ constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
 constexpr UINT LVM_SETITEMCOUNT = LVM_FIRST + 47;
 constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
 constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
+constexpr UINT LVM_SETICONSPACING = LVM_FIRST + 53;
 constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
 constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
 constexpr UINT LVM_SETITEMW = LVM_FIRST + 76;
 constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;
+constexpr UINT LVM_GETSTRINGWIDTHW = LVM_FIRST + 87;
 constexpr UINT LVM_GETCOLUMNW = LVM_FIRST + 95;
 constexpr UINT LVM_SETCOLUMNW = LVM_FIRST + 96;
 constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
@@ -95,6 +104,7 @@ constexpr UINT LVIS_SELECTED = 0x2;
 constexpr UINT LVNI_ALL = 0x0;
 constexpr UINT LVNI_FOCUSED = 0x1;
 constexpr UINT LVNI_SELECTED = 0x2;
+constexpr WPARAM LVSIL_NORMAL = 0;
 constexpr WPARAM LVSIL_SMALL = 1;
 constexpr UINT LVCF_FMT = 0x1;
 constexpr UINT LVCF_WIDTH = 0x2;

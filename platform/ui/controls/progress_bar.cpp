@@ -5,6 +5,7 @@
 #include "platform/ui/controls/control_support.h"
 #include "platform/ui/gdi/shapes.h"
 #include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/messages.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
 
@@ -13,8 +14,12 @@ namespace {
 
 using namespace control;
 
+constexpr UINT_PTR kMarqueeTimer = 0x5150;
+
 struct ProgressState : StateBase {
   int low = 0, high = 100, pos = 0, step = 10;
+  bool marquee = false;  // the marquee block runs
+  int marquee_at = 0;    // its left edge, in pixels from the bar's left
   COLORREF bar = CLR_DEFAULT_COLOR, back = CLR_DEFAULT_COLOR;
   static constexpr COLORREF CLR_DEFAULT_COLOR = 0xFF000000;
 };
@@ -35,7 +40,14 @@ void Paint(HWND h, ProgressState* s) {
   GetClientRect(h, &r);
   FillSolid(dc, r, s->back != ProgressState::CLR_DEFAULT_COLOR ? s->back : GetSysColor(COLOR_BTNFACE));
   const int span = s->high - s->low;
-  if (span > 0) {
+  if ((StyleOf(h) & PBS_MARQUEE) != 0) {
+    // A block of a quarter of the bar, entering from the left.
+    const int width = std::max(1, static_cast<int>(r.right - 2) / 4);
+    const int left = 1 + s->marquee_at - width;
+    const COLORREF bar = s->bar != ProgressState::CLR_DEFAULT_COLOR ? s->bar : GetSysColor(COLOR_HIGHLIGHT);
+    if (s->marquee)
+      FillSolid(dc, RECT{std::max(1, left), 1, std::min(static_cast<int>(r.right) - 1, left + width), r.bottom - 1}, bar);
+  } else if (span > 0) {
     const bool vertical = (StyleOf(h) & PBS_VERTICAL) != 0;
     const long long done = static_cast<long long>(s->pos - s->low);
     const COLORREF bar = s->bar != ProgressState::CLR_DEFAULT_COLOR ? s->bar : GetSysColor(COLOR_HIGHLIGHT);
@@ -95,6 +107,26 @@ LRESULT ProgressProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       InvalidateRect(h, nullptr, TRUE);
       return static_cast<LRESULT>(old);
     }
+    case PBM_SETMARQUEE:
+      s->marquee = w != 0;
+      if (s->marquee) {
+        SetTimer(h, kMarqueeTimer, l > 0 ? static_cast<UINT>(l) : 30, nullptr);
+      } else {
+        KillTimer(h, kMarqueeTimer);
+        s->marquee_at = 0;
+      }
+      InvalidateRect(h, nullptr, TRUE);
+      return 1;
+    case WM_TIMER:
+      if (w == kMarqueeTimer && s->marquee) {
+        RECT c;
+        GetClientRect(h, &c);
+        const int width = std::max(1, static_cast<int>(c.right - 2) / 4);
+        s->marquee_at = (s->marquee_at + std::max(1, width / 8)) % std::max(1, static_cast<int>(c.right) + width);
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+      }
+      return DefWindowProcW(h, m, w, l);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(h, s); return 0;
     default: return DefWindowProcW(h, m, w, l);

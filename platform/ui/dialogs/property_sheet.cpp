@@ -34,14 +34,33 @@ bool Live(PropSheetPage* p) {
   return g_pages.count(p) != 0;
 }
 
+// A private message of a modeless sheet: its end has come.
+constexpr UINT kSheetEnded = WM_USER + 0x7E0;
+
 struct Sheet {
-  const PROPSHEETHEADERW* header;
+  DWORD flags = 0;
+  UINT start = 0;
   std::vector<PropSheetPage*> pages;
   std::vector<HWND> windows;  // null until first shown
   int current = -1;
-  RECT area;                  // the pages' place in the sheet's client area
+  RECT area{};                // the pages' place in the sheet's client area
   bool applied = false;
+  bool ended = false;         // a modeless sheet after OK or Cancel
+  bool creating = false;      // PropertySheetW still owns it
 };
+
+bool Modeless(const Sheet* s) { return (s->flags & PSH_MODELESS) != 0; }
+
+// Modal: the dialog ends. Modeless: the sheet has no current page any
+// more and goes once its loop comes back to it.
+void End(HWND dlg, Sheet* s, int result) {
+  if (!Modeless(s)) {
+    EndDialog(dlg, result);
+    return;
+  }
+  s->ended = true;
+  PostMessageW(dlg, kSheetEnded, 0, 0);
+}
 
 HWND Tab(HWND dlg) { return GetDlgItem(dlg, kSheetTabId); }
 
@@ -123,8 +142,8 @@ INT_PTR SheetProc(HWND dlg, UINT m, WPARAM w, LPARAM l) {
       MapWindowPoints(tab, dlg, reinterpret_cast<POINT*>(&r), 2);
       s->area = r;
       EnableWindow(GetDlgItem(dlg, kSheetApplyId), FALSE);
-      if (s->header->dwFlags & PSH_NOAPPLYNOW) ShowWindow(GetDlgItem(dlg, kSheetApplyId), SW_HIDE);
-      const int start = static_cast<int>(std::min<UINT>(s->header->nStartPage, static_cast<UINT>(s->pages.size()) - 1));
+      if (s->flags & PSH_NOAPPLYNOW) ShowWindow(GetDlgItem(dlg, kSheetApplyId), SW_HIDE);
+      const int start = static_cast<int>(std::min<UINT>(s->start, static_cast<UINT>(s->pages.size()) - 1));
       Show(dlg, s, start);
       return TRUE;
     }
@@ -142,11 +161,12 @@ INT_PTR SheetProc(HWND dlg, UINT m, WPARAM w, LPARAM l) {
       if (s == nullptr) return FALSE;
       switch (LOWORD(w)) {
         case IDOK:
-          if (Apply(dlg, s, true)) EndDialog(dlg, 1);
+          if (!s->ended && Apply(dlg, s, true)) End(dlg, s, 1);
           return TRUE;
         case IDCANCEL:
+          if (s->ended) return TRUE;
           Reset(dlg, s);
-          EndDialog(dlg, 0);
+          End(dlg, s, 0);
           return TRUE;
         case kSheetApplyId: Apply(dlg, s, false); return TRUE;
         case kSheetHelpId:
@@ -161,7 +181,19 @@ INT_PTR SheetProc(HWND dlg, UINT m, WPARAM w, LPARAM l) {
       if (s == nullptr || !LeaveCurrent(dlg, s)) return answer(FALSE);
       return answer(Show(dlg, s, static_cast<int>(w)) ? TRUE : FALSE);
     case PSM_GETCURRENTPAGEHWND:
-      return answer(s != nullptr && s->current >= 0 ? reinterpret_cast<LRESULT>(s->windows[static_cast<std::size_t>(s->current)]) : 0);
+      return answer(s != nullptr && !s->ended && s->current >= 0
+                        ? reinterpret_cast<LRESULT>(s->windows[static_cast<std::size_t>(s->current)])
+                        : 0);
+    case PSM_GETTABCONTROL: return answer(reinterpret_cast<LRESULT>(Tab(dlg)));
+    case kSheetEnded:
+      if (s != nullptr && s->ended) DestroyWindow(dlg);
+      return TRUE;
+    case WM_NCDESTROY:
+      if (s != nullptr && Modeless(s)) {
+        SetWindowLongPtrW(dlg, DWLP_USER, 0);
+        if (!s->creating) delete s;
+      }
+      return FALSE;
     case PSM_PRESSBUTTON: {
       const int id = w == PSBTN_OK ? IDOK : w == PSBTN_CANCEL ? IDCANCEL : w == PSBTN_APPLYNOW ? kSheetApplyId
                      : w == PSBTN_HELP ? kSheetHelpId : 0;
@@ -208,7 +240,10 @@ BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page) {
 INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
   if (header == nullptr || header->nPages == 0 || header->phpage == nullptr) return -1;
   RegisterPredefinedClasses();
-  Sheet s{header, {}, {}, -1, {}, false};
+  auto owned = std::make_unique<Sheet>();
+  Sheet& s = *owned;
+  s.flags = header->dwFlags;
+  s.start = header->nStartPage;
   int cx = 0, cy = 0;
   for (UINT i = 0; i < header->nPages; ++i) {
     PropSheetPage* p = header->phpage[i];
@@ -239,7 +274,17 @@ INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
   t.items.push_back(MakeDialogItem(0x80, nullptr, u"&Apply", kSheetApplyId, WS_TABSTOP, bx, by, 50, 14));
   t.items.push_back(MakeDialogItem(0x80, nullptr, u"Cancel", IDCANCEL, WS_TABSTOP, bx - 54, by, 50, 14));
   t.items.push_back(MakeDialogItem(0x80, nullptr, u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, bx - 108, by, 50, 14));
+  if (header->dwFlags & PSH_MODELESS) t.style |= WS_VISIBLE;
   const auto bytes = WriteDialogTemplate(t);
+  if (header->dwFlags & PSH_MODELESS) {
+    s.creating = true;
+    HWND h = CreateDialogIndirectParamW(header->hInstance, bytes.data(), bytes.size(), header->hwndParent, SheetProc,
+                                        reinterpret_cast<LPARAM>(&s));
+    if (h == nullptr || !IsWindow(h)) return -1;
+    s.creating = false;
+    owned.release();  // freed with the window
+    return reinterpret_cast<INT_PTR>(h);
+  }
   return DialogBoxIndirectParamW(header->hInstance, bytes.data(), bytes.size(), header->hwndParent, SheetProc,
                                  reinterpret_cast<LPARAM>(&s));
 }

@@ -44,6 +44,10 @@ BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page);
 
 constexpr DWORD PSH_NOAPPLYNOW = 0x80;
 constexpr DWORD PSH_HASHELP = 0x200;
+// PropertySheetW makes the sheet and answers its window at once. OK and
+// Cancel end it: from then on PSM_GETCURRENTPAGEHWND answers null, and
+// the sheet destroys its window when its loop comes back to it.
+constexpr DWORD PSH_MODELESS = 0x400;
 
 struct PROPSHEETHEADERW {
   DWORD dwSize = sizeof(PROPSHEETHEADERW);
@@ -57,7 +61,8 @@ struct PROPSHEETHEADERW {
 };
 
 // Modal: 1 after OK, 0 after Cancel (or Close), -1 when it cannot be shown.
-// The sheet does not destroy the pages.
+// Modeless: the sheet's window (visible), or -1. The sheet does not destroy
+// the pages.
 INT_PTR PropertySheetW(const PROPSHEETHEADERW* header);
 
 struct PSHNOTIFY {
@@ -75,6 +80,7 @@ constexpr UINT PSM_SETCURSEL = WM_USER + 101;
 constexpr UINT PSM_CHANGED = WM_USER + 104;
 constexpr UINT PSM_UNCHANGED = WM_USER + 109;
 constexpr UINT PSM_PRESSBUTTON = WM_USER + 113;
+constexpr UINT PSM_GETTABCONTROL = WM_USER + 116;
 constexpr UINT PSM_GETCURRENTPAGEHWND = WM_USER + 118;
 constexpr WPARAM PSBTN_OK = 3;
 constexpr WPARAM PSBTN_APPLYNOW = 4;

@@ -69,6 +69,7 @@ struct Table {
     metrics[SM_CXEDGE] = metrics[SM_CYEDGE] = 2;
     metrics[SM_CXSMICON] = metrics[SM_CYSMICON] = 16;
     metrics[SM_CMONITORS] = 1;
+    metrics[SM_NETWORK] = 1;
     nonclient = DefaultNonClient();
     double_click = 500;
     ApplyScreen();

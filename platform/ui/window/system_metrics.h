@@ -32,6 +32,8 @@ constexpr int SM_CXSMICON = 49;
 constexpr int SM_CYSMICON = 50;
 constexpr int SM_CXMAXTRACK = 59;
 constexpr int SM_CYMAXTRACK = 60;
+// Bit 0 set: a network is present (this machine's loopback always is).
+constexpr int SM_NETWORK = 63;
 constexpr int SM_CMONITORS = 80;
 // Padded window border; 0 here, as on systems without the extra padding.
 constexpr int SM_CXPADDEDBORDER = 92;

@@ -1,5 +1,7 @@
 #include "setup/driverwizard/app/setup_app.h"
 
+#include "platform/ui/classlib/wnd.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +22,10 @@
 #include "setup/driverwizard/common/cmn_func.h"
 #include "setup/driverwizard/common/fs_path.h"
 #include "setup/driverwizard/common/text_functions.h"
+#include "setup/driverwizard/install/application.h"
 #include "setup/driverwizard/install/install_data.h"
 #include "setup/driverwizard/install/main_wnd.h"
+#include "setup/driverwizard/install/printer.h"
 
 namespace driverwizard {
 namespace {
@@ -76,6 +80,30 @@ bool CSetupApp::Fail(std::uint16_t number, const char* reason) {
   options_->SetFinalMessage(number, ui::MB_ICONWARNING, nullptr);
   options_->exit_code = kExitFailed;
   return false;
+}
+
+bool CSetupApp::FailWithoutInstall() {
+  // An application whose printer drivers are all missing names them.
+  for (const auto& e : options_->printers) {
+    if (!(e->flags & kPrnAppOnly) || !e->driver_apps) continue;
+    for (std::size_t i = 0; i < e->driver_apps->GetSize(); ++i) {
+      const CApplication* app = FindApplication(options_.get(), e->driver_apps->StringAt(i));
+      if (app == nullptr || app->result != kAppResNoDependentDriver || !app->dependent_drivers) continue;
+      const CPtrArrayEx& drivers = *app->dependent_drivers;
+      const std::uint16_t number = drivers.GetSize() == 1 ? 1115 : 1116;
+      std::u16string names;
+      for (std::size_t d = 0; d < drivers.GetSize(); ++d) names += (d ? u"," : u"") + std::u16string(drivers.StringAt(d));
+      std::u16string text;
+      script_->GetScriptMsg(number, &text);
+      ReplaceAll(&text, u"%1", names);
+      if (log_) log_->Message("プリンタドライバがインストールされていない為処理を中断します。%s", U8(names).c_str());
+      options_->SetFinalMessage(number, ui::MB_ICONWARNING, names.c_str());
+      options_->exit_code = kExitFailed;
+      OutputNoWndMsg(text);
+      return false;
+    }
+  }
+  return Fail(1100, "インストール対象がない");
 }
 
 bool CSetupApp::InitInstance() {
@@ -161,7 +189,7 @@ bool CSetupApp::InitInstance() {
   EntryMyApp();
   if (!options_->Removal()) {
     CInstallData data(options_.get(), log_.get(), script_.get());
-    if (!data.CreateInstData()) return Fail(1100, "インストール対象がない");
+    if (!data.CreateInstData()) return FailWithoutInstall();
   }
   ui::SendMessageW(static_cast<ui::HWND>(main_window_), kMsgInitMainWnd, 0, 0);
   return true;
@@ -410,6 +438,8 @@ int RunDriverWizard(const std::u16string& command_line) {
   if (app.InitInstance()) {
     ui::MSG msg;
     while (ui::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      // The modeless sheet and dialogs take their dialog keys first.
+      if (ui::WalkPreTranslateTree(&msg)) continue;
       ui::TranslateMessage(&msg);
       ui::DispatchMessageW(&msg);
     }

@@ -59,6 +59,9 @@ class CSetupApp {
   void* MainWindow() const { return main_window_; }
 
  private:
+  // The start's end when nothing can be installed: 1115 or 1116 for an
+  // application whose drivers are missing, else 1100.
+  bool FailWithoutInstall();
   // Ends the start with a message: logged, shown (not in a silent run),
   // the final message set and the exit code 2.
   bool Fail(std::uint16_t number, const char* reason);

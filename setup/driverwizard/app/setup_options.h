@@ -14,6 +14,7 @@ namespace driverwizard {
 
 class CScriptFileIF;
 class CPrinter;
+class CApplication;
 
 // Switch flags.
 inline constexpr std::uint32_t kSwApd = 0x1;
@@ -146,6 +147,8 @@ class CSetupOptions {
   CScriptFileIF* script = nullptr;
   // The printer entries of the run, in creation order.
   std::vector<std::shared_ptr<CPrinter>> printers;
+  // The application entries of the run, in creation order.
+  std::vector<std::shared_ptr<CApplication>> applications;
   // The main window (for message boxes of the record), once it exists.
   void* main_window = nullptr;
 };

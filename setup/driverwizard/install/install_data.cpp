@@ -8,8 +8,10 @@
 #include "setup/driverwizard/common/cmn_func.h"
 #include "setup/driverwizard/common/fs_path.h"
 #include "setup/driverwizard/common/text_functions.h"
+#include "setup/driverwizard/install/application.h"
 #include "setup/driverwizard/install/printer.h"
 #include "setup/driverwizard/log/log_file.h"
+#include "setup/driverwizard/registry/registry_if.h"
 #include "setup/driverwizard/script/script_file_if.h"
 #include "setup/driverwizard/spooler/printer_func.h"
 
@@ -39,9 +41,23 @@ void CInstallData::Add(const std::u16string& driver, std::uint16_t script_index,
       std::make_shared<CPrinter>(options_, log_, script_, options_->main_window, driver, script_index, flags, index, inf, queue, port));
 }
 
+void CInstallData::AddApplication(const std::u16string& key, std::uint16_t script_index, std::uint16_t flags) {
+  const auto index = static_cast<std::uint16_t>(options_->applications.size());
+  options_->applications.push_back(
+      std::make_shared<CApplication>(options_, log_, script_, options_->main_window, key, index, script_index, flags));
+}
+
+void CInstallData::CreateInstalledAppInfo() {
+  CRegistryIF reg(options_, log_);
+  std::vector<std::u16string> names;
+  if (!reg.EnumApplicationName(options_->company, &names, false)) return;
+  for (const std::u16string& name : names) AddApplication(name, 0, kAppInstalled);
+}
+
 bool CInstallData::CreateInstData() {
   if (log_) log_->PrivateIn(kClass, "CreateInstData");
   CreateInfFileInfo();
+  CreateInstalledAppInfo();
   CreateLocalPrnInfo();
   CreateEifItemInfo();
   auto& list = options_->printers;
@@ -169,6 +185,29 @@ void CInstallData::CreateEifItemInfo() {
         const std::u16string* port = options_->SwitchPortName();
         const std::u16string* queue = options_->SwitchQueueName();
         Add(model, record.script_index, kPrnScript, inf.c_str(), queue ? *queue : u"", port ? *port : u"");
+      }
+    }
+  }
+  // The applications of every script, and the drivers they require.
+  for (std::size_t i = 0; i < script_->ScriptCount(); ++i) {
+    const auto index = static_cast<std::uint16_t>(i);
+    CPtrArrayEx keys;
+    if (!script_->EnumSetupAppKey(&keys, index)) continue;
+    for (std::size_t k = 0; k < keys.GetSize(); ++k) {
+      const std::u16string key(keys.StringAt(k));
+      if (zel::EqualsNoCase(key, u"custom")) continue;
+      AddApplication(key, index, 0);
+      const CApplication& app = *options_->applications.back();
+      if (!app.dependent_drivers) continue;
+      for (std::size_t d = 0; d < app.dependent_drivers->GetSize(); ++d) {
+        const std::u16string driver(app.dependent_drivers->StringAt(d));
+        const bool named = std::any_of(list.begin(), list.end(), [&](const auto& e) {
+          if ((e->flags & kPrnPresent) || e->driver_name != driver) return false;
+          return e->flags != kPrnAppOnly || app.result == kAppResNoDependentDriver;
+        });
+        if (named) continue;
+        const bool missing = app.result == kAppResNoDependentDriver || app.result == kAppResConditionMissing;
+        Add(driver, index, missing ? kPrnAppOnly : (kPrnAppOnly | kPrnScript), nullptr, u"", u"");
       }
     }
   }

@@ -1,7 +1,8 @@
 #pragma once
-// The printer entries of an installation run: the script's models of the
-// company, the queues and drivers found on the computer, and the choice of
-// switch P.
+// The printer and application entries of an installation run: the
+// script's models of the company, the queues and drivers found on the
+// computer, the applications of the scripts and those found installed, and
+// the choice of switch P.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ class CInstallData {
   // true when something can be installed.
   bool CreateInstData();
   void CreateInfFileInfo();
+  void CreateInstalledAppInfo();
   void CreateLocalPrnInfo();
   void CreateEifItemInfo();
   bool SetPrinterSpecific(bool install, std::uint32_t exclusion);
@@ -34,6 +36,7 @@ class CInstallData {
   const std::vector<InfListRecord>& InfList() const { return inf_list_; }
 
  private:
+  void AddApplication(const std::u16string& key, std::uint16_t script_index, std::uint16_t flags);
   void Add(const std::u16string& driver, std::uint16_t script_index, std::uint32_t flags, const char16_t* inf,
            const std::u16string& queue, const std::u16string& port);
   bool MakerDriver(std::u16string_view driver) const;

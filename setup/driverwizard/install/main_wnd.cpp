@@ -17,6 +17,7 @@
 #include "setup/driverwizard/common/cmn_func.h"
 #include "setup/driverwizard/common/text_functions.h"
 #include "setup/driverwizard/common/fs_path.h"
+#include "setup/driverwizard/install/application.h"
 #include "setup/driverwizard/install/kick_module.h"
 #include "setup/driverwizard/install/language_dialog.h"
 #include "setup/driverwizard/install/printer.h"
@@ -25,6 +26,9 @@
 #include "setup/driverwizard/script/script_file_if.h"
 #include "setup/driverwizard/spooler/print_ui_func.h"
 #include "setup/driverwizard/spooler/printer_func.h"
+#include "setup/driverwizard/ui/info_dlg.h"
+#include "setup/driverwizard/ui/la_dlg.h"
+#include "setup/driverwizard/ui/prp_sheet_ex.h"
 
 namespace driverwizard {
 namespace {
@@ -46,7 +50,13 @@ bool FileExists(const std::u16string& path) { return !path.empty() && PathExists
 CMainWnd::CMainWnd(CSetupOptions* options, CLogFile* log, CScriptFileIF* script)
     : options_(options), log_(log), script_(script) {}
 
-CMainWnd::~CMainWnd() = default;
+CMainWnd::~CMainWnd() {
+  // The dialogs go before the window; the information dialog removes the
+  // animation files it wrote.
+  sheet_.reset();
+  la_dlg_.reset();
+  info_dlg_.reset();
+}
 
 bool CMainWnd::Create() {
   if (log_) log_->PrivateIn(kClass, "Create");
@@ -108,7 +118,7 @@ ui::LRESULT CMainWnd::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
     case kMsgShowInfoDlg:
     case kMsgHideInfoDlg:
     case kMsgKeepResponsive:
-      // No information dialog in this program yet.
+      RelayInfoDlg(msg, w, l);
       return 0;
     case kMsgDuplicationError: return OnDuplicationError();
     case kMsgDifxLog:
@@ -136,6 +146,7 @@ ui::LRESULT CMainWnd::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
     case kMsgRestartNeeded: options_->state_flags |= kStRestartSharedFiles; return 0;
     case kMsgGetWndHandle:
       if (w == 0) return static_cast<ui::LRESULT>(ui::IdOfHandle(m_hWnd));
+      if (w == 1 && info_dlg_ && info_dlg_->m_hWnd) return reinterpret_cast<ui::LRESULT>(info_dlg_->m_hWnd);
       return 0;
     default: break;
   }
@@ -156,11 +167,12 @@ void CMainWnd::OnInitMainWnd() {
                  0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER);
     ShowWindow(ui::SW_SHOW);
   }
+  if (!(options_->state_flags & kStNoCopyGauge)) CreateInfoDlg();
   bool ready = false;
   if (!silent) {
     const bool p = (options_->switch_flags & (kSwPNoValue | kSwPValues)) != 0;
-    // The property sheet is not part of this program yet.
-    ready = p && !options_->ChoiceMode();
+    const bool choice = options_->ChoiceMode() && (options_->switch_flags & kSwPValues);
+    ready = (!p || choice) ? CreatePrpSheet() : true;
   }
   ExitWnd(ready || silent);
   if (ready || silent) {
@@ -174,10 +186,18 @@ void CMainWnd::OnInitMainWnd() {
 
 void CMainWnd::OnStartUp() {
   if (log_) log_->PrivateIn(kClass, "OnStartUp");
-  if (!(options_->switch_flags & (kSwPNoValue | kSwPValues))) {
-    // The pages would take the run on from here.
-    ExitWnd(false);
-    Fail(1118, "プロパティシートが作成できない");
+  const bool p = (options_->switch_flags & (kSwPNoValue | kSwPValues)) != 0;
+  const bool choice = options_->ChoiceMode() && (options_->switch_flags & kSwPValues);
+  if (!p || (options_->Removal() && choice && !options_->Silent())) {
+    // The user's choices on the sheet take the run on from here.
+    if (!sheet_ || sheet_->m_hWnd == nullptr) {
+      ExitWnd(false);
+      Fail(1118, "プロパティシートが作成できない");
+      return;
+    }
+    sheet_->ShowWindow(ui::SW_SHOW);
+    sheet_->SetWindowPos(nullptr, 0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE);
+    ExitWnd(true);
     return;
   }
   const bool go = SendMessage(kMsgCheckSetup) != 0;
@@ -272,11 +292,18 @@ void CMainWnd::OnShowLADlg() {
   CPrinter* e = Selected();
   std::u16string path;
   if (e != nullptr && e->GetLAFilePath(&path) && !path.empty()) {
-    // The agreement dialog is not part of this program yet.
-    ExitWnd(false);
-    options_->SetFinalMessage(1118, ui::MB_ICONEXCLAMATION, nullptr);
-    options_->exit_code = kExitFailed;
-    Next(ui::WM_CLOSE);
+    // The dialog goes on with the run itself (Accept) or ends it (Decline).
+    la_dlg_ = std::make_unique<CLADlg>(UiContext{options_, log_, script_, &metrics_});
+    if (!la_dlg_->CreateDlg(this)) {
+      la_dlg_.reset();
+      ExitWnd(false);
+      options_->SetFinalMessage(1118, ui::MB_ICONEXCLAMATION, nullptr);
+      options_->exit_code = kExitFailed;
+      Next(ui::WM_CLOSE);
+      return;
+    }
+    la_dlg_->ShowWindow(ui::SW_SHOW);
+    ExitWnd(true);
     return;
   }
   ExitWnd(true);
@@ -465,8 +492,32 @@ int CMainWnd::OnOutputKickModuleMessage(ui::WPARAM w, ui::LPARAM l) {
 
 void CMainWnd::OnApplicationInstall() {
   if (log_) log_->PrivateIn(kClass, "OnApplicationInstall");
-  // The applications of the entry join the run with their own entries.
-  ExitWnd(true);
+  CPrinter* e = Selected();
+  std::uint16_t failure = 0;
+  if (e != nullptr && e->driver_apps) {
+    for (std::size_t i = 0; i < e->driver_apps->GetSize() && failure == 0; ++i) {
+      CApplication* app = FindApplication(options_, e->driver_apps->StringAt(i));
+      if (app == nullptr || app->Install(e->driver_name.c_str())) {
+        if (app && log_) log_->Step(kClass, "OnApplicationInstall", "%s: %d", U8(app->key_name).c_str(), app->result);
+        continue;
+      }
+      switch (app->result) {
+        case kAppResCommitFailed: failure = 1109; break;
+        case kAppResSourceMissing: failure = 1108; break;
+        case kAppResFolderFailed: failure = 1107; break;
+        case 5: failure = 1122; break;
+        default: break;
+      }
+    }
+  }
+  ExitWnd(failure == 0);
+  if (failure != 0) {
+    if (log_) log_->Message("アプリケーションがインストールできない為処理を中断します。");
+    options_->SetFinalMessage(failure, ui::MB_ICONEXCLAMATION, nullptr);
+    options_->exit_code = kExitFailed;
+    Next(kMsgExitWnd);
+    return;
+  }
   Next(kMsgPrinterInstall);
 }
 
@@ -548,7 +599,21 @@ void CMainWnd::OnSetPrinterData() {
   SendMessage(kMsgSetInfoDlgMsg, 610, 0);
   SendMessage(kMsgShowInfoDlg, 9, 0x40001);
   if (CPrinter* e = Selected()) {
-    if (!(e->flags & kPrnAppOnly) && (e->flags & kPrnDone)) e->SetPrinterData();
+    if (e->flags & kPrnAppOnly) {
+      SetDependentDriver(options_, log_);
+    } else if (e->flags & kPrnDone) {
+      e->SetPrinterData();
+      // The applications installed with the driver: linked to it, their
+      // colour profiles installed for its queues.
+      if (e->driver_apps)
+        for (std::size_t i = 0; i < e->driver_apps->GetSize(); ++i) {
+          SendMessage(kMsgKeepResponsive);
+          CApplication* app = FindApplication(options_, e->driver_apps->StringAt(i));
+          if (app == nullptr || !(app->flags & kAppInstalledNow)) continue;
+          app->LinkPrinterDriver(e->driver_name);
+          app->SetColorProfile(e->driver_name);
+        }
+    }
     e->EntryUninstallFilesEx();
     e->EntryUninstallSettings();
   }
@@ -611,6 +676,8 @@ void CMainWnd::OnClose() {
   if (closed_) return;
   closed_ = true;
   if (log_) log_->PrivateIn(kClass, "OnClose");
+  if (info_dlg_ && info_dlg_->m_hWnd) info_dlg_->SendMessage(kMsgInfoExitWnd);
+  if (la_dlg_ && la_dlg_->m_hWnd) la_dlg_->SendMessage(kMsgInfoExitWnd);
   if (installer_mutex_) {
     installer_mutex_->Unlock();
     installer_mutex_.reset();
@@ -618,6 +685,47 @@ void CMainWnd::OnClose() {
   options_->ShowFinalMessage(m_hWnd);
   options_->main_window = nullptr;
   DestroyWindow();
+}
+
+bool CMainWnd::CreatePrpSheet() {
+  if (log_) log_->PrivateIn(kClass, "CreatePrpSheet");
+  if (sheet_) return sheet_->m_hWnd != nullptr;
+  sheet_ = std::make_unique<CPrpSheetEx>(UiContext{options_, log_, script_, &metrics_}, options_->caption, this);
+  return (options_->state_flags & kStWindowMade) != 0;
+}
+
+bool CMainWnd::CreateInfoDlg() {
+  if (log_) log_->PrivateIn(kClass, "CreateInfoDlg");
+  info_dlg_ = std::make_unique<CInfoDlg>(UiContext{options_, log_, script_, &metrics_});
+  if (!info_dlg_->CreateDlg(this)) {
+    info_dlg_.reset();
+    return false;
+  }
+  return true;
+}
+
+void CMainWnd::RelayInfoDlg(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
+  // Nothing while APD is set, with NOCOPYGAUGE or without the dialog.
+  if ((options_->switch_flags & kSwApd) || (options_->state_flags & kStNoCopyGauge) || !info_dlg_ ||
+      info_dlg_->m_hWnd == nullptr)
+    return;
+  const auto lw = static_cast<std::uintptr_t>(l);
+  switch (msg) {
+    case kMsgSetInfoDlgMsg: {
+      std::u16string text;
+      if (l != 0) text = reinterpret_cast<const char16_t*>(l);
+      else if (script_ != nullptr) script_->GetScriptMsg(static_cast<std::uint16_t>(w), &text);
+      info_dlg_->SetMessage(text);
+      break;
+    }
+    case kMsgSetInfoDlgWnd: info_dlg_->SetParentWnd(reinterpret_cast<ui::HWND>(w)); break;
+    case kMsgShowInfoDlg:
+      info_dlg_->ShowInfoDlg(static_cast<std::uint32_t>(w), ui::LOWORD(lw), ui::HIWORD(lw));
+      break;
+    case kMsgHideInfoDlg: info_dlg_->HideInfoDlg(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(l)); break;
+    case kMsgKeepResponsive: info_dlg_->SendMessage(kMsgInfoPump); break;
+    default: break;
+  }
 }
 
 int CMainWnd::OnDuplicationError() {

@@ -9,6 +9,7 @@
 
 #include "platform/named_objects.h"
 #include "platform/ui/classlib/wnd.h"
+#include "setup/driverwizard/common/window_functions.h"
 
 namespace driverwizard {
 
@@ -17,6 +18,9 @@ class CLogFile;
 class CScriptFileIF;
 class CPrinter;
 class CKickModule;
+class CInfoDlg;
+class CLADlg;
+class CPrpSheetEx;
 
 // The window class of the main window.
 inline constexpr char16_t kMainWndClass[] = u"com.norvo.qm8200.DriverWizard";
@@ -84,6 +88,14 @@ class CMainWnd : public zel::ui::CWnd {
   void OnClose();
   int OnDuplicationError();
 
+  // The information dialog, hidden, unless NOCOPYGAUGE; true when made.
+  bool CreateInfoDlg();
+  CInfoDlg* InfoDlg() const { return info_dlg_.get(); }
+  // The property sheet, once, hidden; true when state 0x10000000 shows it made.
+  bool CreatePrpSheet();
+  CPrpSheetEx* PrpSheet() const { return sheet_.get(); }
+  CLADlg* LADlg() const { return la_dlg_.get(); }
+
   bool KickModule(bool before);
   // The language module's choice; true when the run's language changed.
   bool ShowLanguageDlg(std::uint32_t mode);
@@ -119,6 +131,13 @@ class CMainWnd : public zel::ui::CWnd {
   std::vector<Deferred> deferred_;
   std::u16string kick_module_name_;
   bool busy_marker_waited_ = false;
+  // The marks' sizes the information dialog measures for the pages.
+  LayoutMetrics metrics_;
+  std::unique_ptr<CInfoDlg> info_dlg_;
+  std::unique_ptr<CLADlg> la_dlg_;
+  std::unique_ptr<CPrpSheetEx> sheet_;
+  // Relays 11024 to 11027 and 11066 to the information dialog.
+  void RelayInfoDlg(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l);
   bool closed_ = false;
 };
 

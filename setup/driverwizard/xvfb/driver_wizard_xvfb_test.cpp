@@ -4,10 +4,13 @@
 // learns the failure. Screenshots go to DRIVERWIZARD_DUMP_DIR when set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/process.h"
@@ -22,6 +25,7 @@
 #include "testsupport/wait_for.h"
 // Xlib's macros come last.
 #include "platform/ui/xvfb/x_user.h"
+#include <X11/keysym.h>
 
 namespace {
 
@@ -123,8 +127,8 @@ TEST(DriverWizardXvfb, StartFailureShowsTheBoxOfTheLanguage) {
   ui::DestroyWindow(caller);
 }
 
-// A viewable top-level window titled with the text, other than `other`.
-Window FindOtherTitled(Display* d, const std::string& part, Window other) {
+// A viewable top-level window titled with the text, none of `others`.
+Window FindOtherTitled(Display* d, const std::string& part, const std::vector<Window>& others) {
   Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
   unsigned n = 0;
   Window found = 0;
@@ -132,7 +136,8 @@ Window FindOtherTitled(Display* d, const std::string& part, Window other) {
   for (unsigned i = 0; i < n && found == 0; ++i) {
     char* name = nullptr;
     XWindowAttributes a;
-    if (kids[i] != other && XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable &&
+    if (std::find(others.begin(), others.end(), kids[i]) == others.end() && XGetWindowAttributes(d, kids[i], &a) &&
+        a.map_state == IsViewable &&
         XFetchName(d, kids[i], &name) && name) {
       if (std::string(name).find(part) != std::string::npos) found = kids[i];
       XFree(name);
@@ -164,8 +169,28 @@ TEST(DriverWizardXvfb, InstallationShowsTheWindowAndTheCompletion) {
   const std::string caption = "NORVO QM-8200 Setup";
   Window main = 0;
   ASSERT_TRUE(ui::WaitFor([&] { return (main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+  // The information dialog shows each long step under the same caption
+  // (480 x 240 with its frame; its client area shows); it is gone before
+  // the completion box.
   Window box = 0;
-  ASSERT_TRUE(ui::WaitFor([&] { return (box = FindOtherTitled(display, caption, main)) != 0; }, 120s));
+  bool info_shown = false, info_dumped = false;
+  ASSERT_TRUE(ui::WaitFor([&] {
+    box = FindOtherTitled(display, caption, {main});
+    if (box == 0) return false;
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display, box, &a) && a.width >= 470 && a.width <= 484 && a.height >= 210 &&
+        a.height <= 244) {
+      // It animates, so it never settles: a picture of it once it has drawn.
+      info_shown = true;
+      if (!info_dumped) {
+        const auto png = Dump("driverwizard-install-info.png");
+        info_dumped = png.empty() || ui::DumpXWindowPng(display, box, png) == 0;
+      }
+      return false;
+    }
+    return true;
+  }, 120s));
+  EXPECT_TRUE(info_shown);
   EXPECT_TRUE(ui::WaitForSettled(display, box));
   int w = 0, h = 0;
   const std::vector<std::uint32_t> pixels = ui::XWindowPixels(display, box, &w, &h);
@@ -188,6 +213,225 @@ TEST(DriverWizardXvfb, InstallationShowsTheWindowAndTheCompletion) {
   // The process's status tells the completion (the caller window of this
   // process serves the first test's root only).
   EXPECT_EQ(*status, 0);
+  XCloseDisplay(display);
+}
+
+// The setup's windows of one caption, told apart as a user sees them: the
+// main window, the information dialog (480 x 240 with its frame) and the
+// others in the order they came up.
+struct CaptionWindows {
+  Display* d;
+  std::string caption;
+  Window main = 0;
+  std::vector<Window> known;
+  static bool InfoSized(Display* d, Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.width >= 470 && a.width <= 484 && a.height >= 210 && a.height <= 244;
+  }
+  // A viewable window of the caption that is none of the known ones nor
+  // the information dialog; 0 when none is.
+  Window Next() {
+    std::vector<Window> skip = known;
+    skip.push_back(main);
+    for (int tries = 0; tries < 8; ++tries) {
+      Window w = FindOtherTitled(d, caption, skip);
+      if (w == 0) return 0;
+      if (!InfoSized(d, w)) return w;
+      skip.push_back(w);
+    }
+    return 0;
+  }
+  bool Viewable(Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+  }
+};
+
+// A box of the caption other than `others` and the information dialog.
+Window FindBox(Display* d, const std::string& caption, std::vector<Window> others) {
+  for (int tries = 0; tries < 8; ++tries) {
+    Window w = FindOtherTitled(d, caption, others);
+    if (w == 0 || !CaptionWindows::InfoSized(d, w)) return w;
+    others.push_back(w);
+  }
+  return 0;
+}
+
+std::size_t DarkPixels(Display* d, Window w) {
+  int width = 0, height = 0;
+  std::size_t dark = 0;
+  for (std::uint32_t p : ui::XWindowPixels(d, w, &width, &height))
+    if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 150) ++dark;
+  return dark;
+}
+
+// The licence agreement of a run with the printer on the command line:
+// its text shows and Page Down scrolls it; Decline then No keeps it,
+// Decline then Yes ends the run as cancelled; Accept goes on to the end.
+TEST(DriverWizardXvfb, AgreementDeclineKeepsOrCancelsAndAcceptGoesOn) {
+  ASSERT_TRUE(ui::DisplayUp());
+  zel::test::StagedRoot root;
+  const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
+  fs::create_directories(setup);
+  for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
+    if (!fs::exists(setup / name)) fs::copy_file(zel::test::BinDir() / name, setup / name);
+  if (!fs::exists(setup / "NV_DIFX01.so")) fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup / "NV_DIFX01.so");
+  // The staged script gives way to this test's own (a new file, never a link).
+  fs::remove(setup / "nvsetup.eif");
+  zel::test::WriteFile(setup / "nvsetup.eif",
+                       "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
+                       "nt61printer.inf=\"..\",\"QM8200.inf\"\r\napplication=photoapp\r\n"
+                       "caption=\"NORVO QM-8200 Setup\"\r\n[photoapp]\r\n\"NORVO QM-8200\"=1\r\n"
+                       "[licenseagreement]\r\n\"NORVO QM-8200\"=\"License.htm\"\r\n");
+  std::string html = "<html><head><title>Licence</title></head><body><h1>SOFTWARE LICENCE AGREEMENT</h1>";
+  for (int i = 1; i <= 40; ++i)
+    html += "<p>" + std::to_string(i) + ". Clause number " + std::to_string(i) + " of the terms &amp; conditions.</p>";
+  html += "</body></html>";
+  zel::test::WriteFile(setup / "License.htm", html);
+  ASSERT_TRUE(zel::spooler::AddPort(u"QMPHOTOS", u"/dev/null"));
+  ui::IgnoreXErrors();
+  Display* display = ui::OpenDisplayWithin();
+  ASSERT_NE(display, nullptr);
+  const std::string caption = "NORVO QM-8200 Setup";
+
+  for (bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "accept" : "decline");
+    const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/P:NORVO QM-8200"});
+    ASSERT_GT(pid, 0);
+    CaptionWindows wins{display, caption};
+    ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+    Window la = 0;
+    ASSERT_TRUE(ui::WaitFor([&] { return (la = wins.Next()) != 0; }, 60s));
+    wins.known.push_back(la);
+    ASSERT_TRUE(ui::WaitForSettled(display, la));
+    EXPECT_GT(DarkPixels(display, la), 500u);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display, la, &a));
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> before = ui::XWindowPixels(display, la, &w, &h);
+    if (const auto png = Dump(accept ? "driverwizard-agreement.png" : "driverwizard-agreement-decline.png"); !png.empty())
+      EXPECT_EQ(ui::DumpXWindowPng(display, la, png), 0);
+    // The loaded text has the keys: Page Down scrolls it.
+    ui::FakeKey(display, la, XK_Page_Down);
+    EXPECT_TRUE(ui::WaitFor([&] {
+      int w2 = 0, h2 = 0;
+      return ui::XWindowPixels(display, la, &w2, &h2) != before;
+    }, 10s));
+    if (const auto png = Dump("driverwizard-agreement-paged.png"); !png.empty() && !accept)
+      EXPECT_EQ(ui::DumpXWindowPng(display, la, png), 0);
+    // The buttons stand 32 pixels above the client's bottom, left and right
+    // of its middle.
+    const int button_y = a.height - 40;
+    std::optional<int> status;
+    if (accept) {
+      ui::FakeClick(display, la, a.width / 2 - 110, button_y);
+    } else {
+      // No is the default button (Enter); Tab takes the focus to Yes.
+      for (KeySym answer : {XK_n, XK_y}) {
+        ui::FakeClick(display, la, a.width / 2 + 34, button_y);
+        Window box = 0;
+        ASSERT_TRUE(ui::WaitFor([&] { return (box = wins.Next()) != 0; }, 30s));
+        EXPECT_TRUE(ui::WaitForSettled(display, box));
+        if (answer == XK_n) {
+          if (const auto png = Dump("driverwizard-agreement-question.png"); !png.empty())
+            EXPECT_EQ(ui::DumpXWindowPng(display, box, png), 0);
+        }
+        if (answer == XK_y) ui::FakeKey(display, box, XK_Tab);
+        ui::FakeKey(display, box, XK_Return);
+        ASSERT_TRUE(ui::WaitFor([&] { return !wins.Viewable(box); }, 30s));
+        if (answer == XK_n) {
+          std::this_thread::sleep_for(300ms);
+          EXPECT_TRUE(wins.Viewable(la));
+        }
+      }
+    }
+    // Then the final box: "Setup cancelled." or the completion; Enter ends
+    // the run.
+    Window done = 0;
+    ASSERT_TRUE(ui::WaitFor([&] {
+      done = wins.Next();
+      return done != 0 && done != la;
+    }, 120s));
+    EXPECT_TRUE(ui::WaitForSettled(display, done));
+    EXPECT_GT(DarkPixels(display, done), 100u);
+    if (const auto png = Dump(accept ? "driverwizard-agreement-done.png" : "driverwizard-cancelled.png"); !png.empty())
+      EXPECT_EQ(ui::DumpXWindowPng(display, done, png), 0);
+    ASSERT_TRUE(zel::test::WaitFor([&] {
+      if (wins.Viewable(done)) ui::FakeKey(display, done, XK_Return);
+      if (!status) status = zel::WaitProcess(pid, 300ms);
+      return status.has_value();
+    }, 60s));
+    EXPECT_EQ(*status, accept ? 0 : 3);
+    // The animation files are gone with the run.
+    for (const char* f : {"FileCopy.avi", "FindEath.avi", "Install.avi"}) {
+      bool left = false;
+      for (const auto& e : fs::recursive_directory_iterator(root.path(), fs::directory_options::skip_permission_denied))
+        left |= e.path().filename() == f;
+      EXPECT_FALSE(left) << f;
+    }
+  }
+  XCloseDisplay(display);
+}
+
+// Without /P the sheet asks: its model page shows the script's model with
+// its icon and the version line; Enter (OK) installs it, Esc (Cancel) ends
+// the run as cancelled.
+TEST(DriverWizardXvfb, SheetChoosesTheModelOrCancels) {
+  ASSERT_TRUE(ui::DisplayUp());
+  zel::test::StagedRoot root;
+  const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
+  fs::create_directories(setup);
+  for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
+    if (!fs::exists(setup / name)) fs::copy_file(zel::test::BinDir() / name, setup / name);
+  if (!fs::exists(setup / "NV_DIFX01.so")) fs::copy_file(zel::test::LibDir() / "NV_DIFX01.so", setup / "NV_DIFX01.so");
+  // The staged script gives way to this test's own (a new file, never a link).
+  fs::remove(setup / "nvsetup.eif");
+  zel::test::WriteFile(setup / "nvsetup.eif",
+                       "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
+                       "nt61printer.inf=\"..\",\"QM8200.inf\"\r\napplication=photoapp\r\n"
+                       "caption=\"NORVO QM-8200 Setup\"\r\n[photoapp]\r\n\"NORVO QM-8200\"=1\r\n");
+  ASSERT_TRUE(zel::spooler::AddPort(u"QMPHOTOS", u"/dev/null"));
+  ui::IgnoreXErrors();
+  Display* display = ui::OpenDisplayWithin();
+  ASSERT_NE(display, nullptr);
+  const std::string caption = "NORVO QM-8200 Setup";
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "ok" : "cancel");
+    const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/NOLA"});
+    ASSERT_GT(pid, 0);
+    CaptionWindows wins{display, caption};
+    ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+    Window sheet = 0;
+    ASSERT_TRUE(ui::WaitFor([&] { return (sheet = wins.Next()) != 0; }, 60s));
+    wins.known.push_back(sheet);
+    ASSERT_TRUE(ui::WaitForSettled(display, sheet));
+    EXPECT_GT(DarkPixels(display, sheet), 300u);
+    if (const auto png = Dump(ok ? "driverwizard-sheet-model.png" : "driverwizard-sheet-cancel.png"); !png.empty())
+      EXPECT_EQ(ui::DumpXWindowPng(display, sheet, png), 0);
+    ui::FakeKey(display, sheet, ok ? XK_Return : XK_Escape);
+    std::optional<int> status;
+    if (ok) {
+      Window done = 0;
+      ASSERT_TRUE(ui::WaitFor([&] {
+        done = wins.Next();
+        return done != 0 && done != sheet;
+      }, 120s));
+      EXPECT_TRUE(ui::WaitForSettled(display, done));
+      if (const auto png = Dump("driverwizard-sheet-done.png"); !png.empty())
+        EXPECT_EQ(ui::DumpXWindowPng(display, done, png), 0);
+      ASSERT_TRUE(zel::test::WaitFor([&] {
+        if (wins.Viewable(done)) ui::FakeKey(display, done, XK_Return);
+        if (!status) status = zel::WaitProcess(pid, 300ms);
+        return status.has_value();
+      }, 60s));
+    } else {
+      ASSERT_TRUE(zel::test::WaitFor([&] {
+        if (!status) status = zel::WaitProcess(pid, 300ms);
+        return status.has_value();
+      }, 60s));
+    }
+    EXPECT_EQ(*status, ok ? 0 : 3);
+  }
   XCloseDisplay(display);
 }
 
@@ -266,7 +510,7 @@ TEST(DriverWizardXvfb, KickModuleErrorShowsItsMessageAndHoldsTheSteps) {
       EXPECT_EQ(ui::DumpXWindowPng(display, DefaultRootWindow(display), png), 0);
   }
   Window box = 0;
-  ASSERT_TRUE(ui::WaitFor([&] { return (box = FindOtherTitled(display, caption, main)) != 0; }, 120s))
+  ASSERT_TRUE(ui::WaitFor([&] { return (box = FindBox(display, caption, {main})) != 0; }, 120s))
       << SetupLogOf(root.path());
   EXPECT_TRUE(ui::WaitForSettled(display, box));
   int w = 0, h = 0;
@@ -275,26 +519,31 @@ TEST(DriverWizardXvfb, KickModuleErrorShowsItsMessageAndHoldsTheSteps) {
   EXPECT_GT(light, static_cast<std::size_t>(w) * h / 2);
   if (const auto png = Dump("driverwizard-kick-450.png"); !png.empty())
     EXPECT_EQ(ui::DumpXWindowPng(display, box, png), 0);
-  // Around the box the main window shows its light face, no black.
-  {
+  // Around the box the main window shows its light face, no black, once
+  // the information dialog of the last step has gone (its hide waits
+  // 1000 ms) and the main window has drawn again where it was.
+  std::size_t dark_around = 0, light_around = 0, around_count = 0;
+  EXPECT_TRUE(ui::WaitFor([&] {
     int mw = 0, mh = 0, ml = 0, mt = 0, bl = 0, bt = 0;
     Window child = 0;
     XWindowAttributes b;
-    ASSERT_TRUE(XGetWindowAttributes(display, box, &b));
+    if (!XGetWindowAttributes(display, box, &b)) return false;
     XTranslateCoordinates(display, main, DefaultRootWindow(display), 0, 0, &ml, &mt, &child);
     XTranslateCoordinates(display, box, DefaultRootWindow(display), 0, 0, &bl, &bt, &child);
     const std::vector<std::uint32_t> face = ui::XWindowPixels(display, main, &mw, &mh);
-    ASSERT_FALSE(face.empty());
     std::vector<std::uint32_t> around;
     for (int y = 0; y < mh; ++y)
       for (int x = 0; x < mw; ++x)
         if (ml + x < bl || ml + x >= bl + b.width || mt + y < bt || mt + y >= bt + b.height)
           around.push_back(face[static_cast<std::size_t>(y) * mw + x]);
-    ASSERT_FALSE(around.empty());
-    const auto [dark_around, light_around] = DarkAndLight(around);
-    EXPECT_EQ(dark_around, 0u);
-    EXPECT_EQ(light_around, around.size());
-  }
+    std::tie(dark_around, light_around) = DarkAndLight(around);
+    around_count = around.size();
+    return around_count > 0 && dark_around == 0 && light_around == around_count;
+  }, 10s));
+  if (const auto png = Dump("driverwizard-kick-main.png"); !png.empty()) ui::DumpXWindowPng(display, main, png);
+  EXPECT_GT(around_count, 0u);
+  EXPECT_EQ(dark_around, 0u);
+  EXPECT_EQ(light_around, around_count);
   const std::string module_log = zel::test::ReadFile(fixtures / "deviceop.log");
   EXPECT_NE(module_log.find("/W32:0x"), std::string::npos) << module_log;
   EXPECT_NE(module_log.find("/DRV:NORVO QM-8200\n"), std::string::npos) << module_log;
@@ -310,7 +559,7 @@ TEST(DriverWizardXvfb, KickModuleErrorShowsItsMessageAndHoldsTheSteps) {
                           60s));
   // Then the completion box; its close ends the run as completed.
   Window done = 0;
-  ASSERT_TRUE(ui::WaitFor([&] { return (done = FindOtherTitled(display, caption, main)) != 0 && done != box; }, 60s));
+  ASSERT_TRUE(ui::WaitFor([&] { return (done = FindBox(display, caption, {main, box})) != 0; }, 60s));
   std::optional<int> status;
   ASSERT_TRUE(zel::test::WaitFor([&] {
     ui::SendDeleteWindow(display, done);

@@ -6,7 +6,7 @@
 #include "common/module_path.h"
 #include "common/registry_string.h"
 #include "maintenance/carepanel/apply_pass_word_dlg.h"
-#include "maintenance/core/access_code_hash.h"
+#include "common/access_code_hash.h"
 #include "maintenance/pages/service/clear_counter1_dlg.h"
 #include "maintenance/pages/service/clear_counter2_dlg.h"
 #include "maintenance/pages/service/tests/service_host.h"

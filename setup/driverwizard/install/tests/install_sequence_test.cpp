@@ -289,10 +289,14 @@ TEST_F(InstallSequence, StagedMediumInstallsSilently) {
   EXPECT_EQ(RegGet(uninstall, "DisplayName"), "NORVO QM-8200 Printer Driver\n") << SetupLog();
   EXPECT_EQ(RegGet(uninstall, "caption"), "NORVO QM-8200 Uninstall\n");
   EXPECT_EQ(RegGet(uninstall, "Publisher"), "NORVO\n");
-  // Stored paths keep the backslash separator of the scripts.
+  // The removal starts the setup's own installed copy (its "uninstaller"
+  // application); stored paths keep the backslash separator of the scripts.
+  const fs::path copy = root_.path() / "Program Files" / "NORVO" / "Setup";
   const std::string command = Slashes(RegGet(uninstall, "UninstallString"));
-  EXPECT_EQ(command.rfind((setup_ / "DriverWizard").string(), 0), 0u) << command;
+  EXPECT_EQ(command.rfind((copy / "DriverWizard").string(), 0), 0u) << command;
   EXPECT_NE(command.find(" /R"), std::string::npos) << command;
+  for (const char* name : {"DriverWizard", "DriverWizard.res", "NV_DIFX01.so"})
+    EXPECT_EQ(fs::file_size(copy / name), fs::file_size(setup_ / name)) << name;
   EXPECT_EQ(RegGet("SOFTWARE\\Norvo\\QM-8200 Setup", "Version"), "7.60\n");
   // The driver's uninstall record of that key, for the removal.
   EXPECT_EQ(RegGet(uninstall + "\\PrinterDrivers\\NORVO QM-8200\\Settings\\QM-8200 Setup", "0"),

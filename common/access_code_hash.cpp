@@ -1,4 +1,4 @@
-#include "maintenance/core/access_code_hash.h"
+#include "common/access_code_hash.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
