@@ -388,13 +388,6 @@ void CDlgUserColManage::Place() {
   }
   ui::RECT bounds{};
   ui::GetWindowRect(ui::GetDesktopWindow(), &bounds);
-  // Without a desktop window of its own size: the primary screen's.
-  if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) {
-    ui::MONITORINFO primary{};
-    primary.cbSize = sizeof primary;
-    if (ui::GetMonitorInfoW(ui::MonitorFromWindow(nullptr, ui::MONITOR_DEFAULTTOPRIMARY), &primary))
-      bounds = primary.rcMonitor;
-  }
   bool left_of_zero = false;
   if (ui::HWND foreground = ui::GetForegroundWindow()) {
     ui::MONITORINFO info{};

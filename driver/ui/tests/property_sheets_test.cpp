@@ -29,6 +29,7 @@
 #include "platform/ui/gdi/png_io.h"
 #include "platform/ui/gdi/surface.h"
 #include "platform/ui/window/monitors.h"
+#include "platform/ui/window/system_metrics.h"
 #include "platform/ui/window/window.h"
 #include "platform/spooler.h"
 #include "testsupport/temp_root.h"
@@ -568,14 +569,18 @@ TEST_F(MessageDialogs, TheDialogCentresOnTheForegroundWindowsMonitor) {
   const int width = second.width + 2 * second.origin_x;  // the frame is even on both sides
   EXPECT_LE(std::abs(second.left - (1920 + (1920 - width) / 2)), 1) << report;
   EXPECT_GT(second.top, 40);
-  // On the primary monitor: the desktop's middle.
+  // On the primary monitor: the desktop's middle, which is the screen's.
   ui::MoveWindow(app, 200, 200, 400, 300, 0);
   ui::SetForegroundWindow(app);
   ASSERT_EQ(Show(3, "wait 6380\nlayout\nclick 6384\n", &report), zel::ui::IDOK);
   const Layout primary = LayoutOf(report);
-  ui::RECT desk{};
-  ui::GetWindowRect(ui::GetDesktopWindow(), &desk);
-  EXPECT_LE(std::abs(primary.left - (desk.left + (desk.right - desk.left - width) / 2)), 1) << report;
+  const int screen_w = ui::GetSystemMetrics(ui::SM_CXSCREEN), screen_h = ui::GetSystemMetrics(ui::SM_CYSCREEN);
+  const int height = primary.height + primary.origin_y + primary.origin_x;  // caption and frame above, frame below
+  EXPECT_LE(std::abs(primary.left - (screen_w - width) / 2), 1) << report;
+  EXPECT_LE(std::abs(primary.top - (screen_h - height) / 2), 1) << report;
+  EXPECT_TRUE(primary.left >= 0 && primary.top >= 0 && primary.left + width <= screen_w &&
+              primary.top + height <= screen_h)
+      << report;
   ui::DestroyWindow(app);
   ui::SetMonitors({});
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/resources/resource_sources.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/window/system_metrics.h"
 #include "platform/ui/window/ui_clock.h"
 #include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
@@ -198,6 +199,22 @@ TEST_F(BusyMessage, EnterAndEscapeDoNotCloseTheBox) {
   for (int i = 0; i < 12; ++i) Tick();
   EXPECT_TRUE(ui::IsWindow(box));
   EXPECT_TRUE(CWaitMessage::MessageShown(7));
+  ReleaseTicking(std::move(guard));
+}
+
+TEST_F(BusyMessage, TheBoxShowsCentredOnTheScreen) {
+  auto guard = std::make_unique<CWaitMessage>(7, bridge_.get(), 0);
+  for (int i = 0; i < 8; ++i) Tick();
+  ASSERT_TRUE(Eventually([] { return CWaitMessage::MessageShown(7); }));
+  const ui::HWND box = ui::FindWindowW(nullptr, u"Busy title");
+  ASSERT_NE(box, nullptr);
+  ui::RECT r{};
+  ASSERT_TRUE(ui::GetWindowRect(box, &r));
+  const int sw = ui::GetSystemMetrics(ui::SM_CXSCREEN), sh = ui::GetSystemMetrics(ui::SM_CYSCREEN);
+  EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= sw && r.bottom <= sh)
+      << r.left << "," << r.top << "-" << r.right << "," << r.bottom << " on " << sw << "x" << sh;
+  EXPECT_LE(std::abs(r.left - (sw - r.right)), 1);
+  EXPECT_LE(std::abs(r.top - (sh - r.bottom)), 1);
   ReleaseTicking(std::move(guard));
 }
 

@@ -32,7 +32,7 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
   Lock lock(WindowLock());
   Window* w = Find(hwnd);
   if (w == nullptr) return HTNOWHERE;
-  RECT r = w->rect;
+  RECT r = FrameRect(*w);
   POINT o{0, 0};
   if (w->style & WS_CHILD)
     if (Window* p = Find(w->parent)) o = ClientOrigin(*p);

@@ -24,6 +24,7 @@ RECT ClientBounds(const Window& w) {
 
 // Client and frame pixels follow the window's size.
 void FitSurfaces(Window& w) {
+  if (w.handle == DesktopHandle()) return;  // the desktop draws on the screen DC
   const RECT c = ClientBounds(w);
   if (w.client.width() != c.right || w.client.height() != c.bottom) w.client.Create(c.right, c.bottom);
   const int fw = w.rect.right - w.rect.left, fh = w.rect.bottom - w.rect.top;

@@ -132,9 +132,15 @@ RECT NonClientOf(const Window& w) {
   return nc;
 }
 
+RECT FrameRect(const Window& w) {
+  if (&w == Table().desktop) return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return w.rect;
+}
+
 RECT ClientArea(const Window& w) {
   const RECT nc = NonClientOf(w);
-  RECT r{w.rect.left + nc.left, w.rect.top + nc.top, w.rect.right - nc.right, w.rect.bottom - nc.bottom};
+  const RECT f = FrameRect(w);
+  RECT r{f.left + nc.left, f.top + nc.top, f.right - nc.right, f.bottom - nc.bottom};
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   return r;
@@ -983,7 +989,7 @@ BOOL GetWindowRect(HWND hwnd, RECT* out) {
   Lock lock(WindowLock());
   Window* w = Find(hwnd);
   if (w == nullptr || out == nullptr) return 0;
-  RECT r = w->rect;
+  RECT r = FrameRect(*w);
   if (w->style & WS_CHILD) {
     if (Window* p = Find(w->parent)) {
       const POINT o = ClientOrigin(*p);

@@ -170,6 +170,9 @@ constexpr LPARAM kKeyToFocus = LPARAM{1} << 25;
 RECT NonClient(DWORD style, DWORD exstyle);
 // The same with the window's scroll bars.
 RECT NonClientOf(const Window& w);
+// The window's rectangle in the parent's client coordinates; the desktop's
+// is the screen (lock held).
+RECT FrameRect(const Window& w);
 // The client rectangle in the parent's client coordinates.
 RECT ClientArea(const Window& w);
 // Origin of a window's client area in screen coordinates (lock held).

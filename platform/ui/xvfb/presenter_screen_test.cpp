@@ -2,7 +2,9 @@
 // connected the layer's screen is the X display's (metrics, work area, the
 // default monitor), a message box centred on it lies wholly on the X
 // screen, a monitor list set by a test still wins, and after the
-// presenter stops the screen of no display (1920 x 1080) is back.
+// presenter stops the screen of no display (1920 x 1080) is back. The
+// desktop window's rectangle is the X screen, and a dialog centred on it
+// shows wholly on the X screen.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +13,10 @@
 #include <string>
 #include <thread>
 
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/dialog_template.h"
 #include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/gdi/font_face.h"
 #include "platform/ui/window/monitors.h"
 #include "platform/ui/window/system_metrics.h"
 #include "platform/ui/window/window.h"
@@ -127,6 +132,117 @@ TEST(PresenterScreen, FollowsTheDisplayAndACentredMessageBoxLiesOnIt) {
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
   EXPECT_EQ(work, (RECT{0, 0, 1920, 1040}));
   EXPECT_EQ(PrimaryMonitor(&mi), (RECT{0, 0, 1920, 1080}));
+}
+
+DialogItem Item(std::uint16_t cls, std::u16string text, DWORD id, DWORD style, std::int16_t x, std::int16_t y,
+                std::int16_t cx, std::int16_t cy) {
+  DialogItem i;
+  i.cls.is_ordinal = true;
+  i.cls.ordinal = cls;
+  i.title.name = std::move(text);
+  i.id = id;
+  i.style = WS_CHILD | WS_VISIBLE | style;
+  i.x = x;
+  i.y = y;
+  i.cx = cx;
+  i.cy = cy;
+  return i;
+}
+
+INT_PTR CentredProc(HWND dlg, UINT m, WPARAM w, LPARAM) {
+  if (m == WM_INITDIALOG) {
+    // Centred on the desktop, as the suite's programs place their dialogs.
+    RECT d, desk;
+    GetWindowRect(dlg, &d);
+    GetWindowRect(GetDesktopWindow(), &desk);
+    const int width = d.right - d.left, height = d.bottom - d.top;
+    SetWindowPos(dlg, nullptr, desk.left + (desk.right - desk.left - width) / 2,
+                 desk.top + (desk.bottom - desk.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return TRUE;
+  }
+  if (m == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
+    EndDialog(dlg, LOWORD(w));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST(PresenterScreen, DesktopIsTheXScreenAndADialogCentredOnItLiesOnIt) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
+  ASSERT_TRUE(DisplayUp());
+  zel::test::TempRoot root;
+  UseTestFont(true);
+  Display* d = OpenDisplayWithin();
+  ASSERT_NE(d, nullptr);
+  IgnoreXErrors();
+  XWindowAttributes ra;
+  ASSERT_TRUE(XGetWindowAttributes(d, DefaultRootWindow(d), &ra));
+  XCloseDisplay(d);
+  const int sw = ra.width, sh = ra.height;
+
+  ASSERT_TRUE(StartPresenter(nullptr));
+  RECT desk{}, client{};
+  EXPECT_TRUE(GetWindowRect(GetDesktopWindow(), &desk));
+  EXPECT_TRUE(GetClientRect(GetDesktopWindow(), &client));
+  EXPECT_EQ(desk, (RECT{0, 0, sw, sh}));
+  EXPECT_EQ(client, (RECT{0, 0, sw, sh}));
+
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME;
+  t.cx = 220;
+  t.cy = 70;
+  t.title = u"Centred on the desktop";
+  t.has_font = true;
+  t.point_size = 8;
+  t.face = u"MS Shell Dlg";
+  t.items.push_back(Item(0x82, u"The printer is warming up. Please wait.", 100, SS_LEFT, 10, 12, 200, 10));
+  t.items.push_back(Item(0x80, u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 85, 44, 50, 14));
+  const std::vector<std::uint8_t> bytes = WriteDialogTemplate(t);
+
+  std::atomic<int> failed{0};
+  int left = 0, top = 0, width = 0, height = 0;
+  const std::filesystem::path dumps =
+      std::getenv("ZEL_UI_DUMP_DIR") ? std::filesystem::path(std::getenv("ZEL_UI_DUMP_DIR")) : root.path();
+  const std::string size = std::to_string(sw) + "x" + std::to_string(sh);
+  const std::filesystem::path screen_png = dumps / ("desktop-centred-screen-" + size + ".png");
+  std::thread user([&] {
+    Display* u = OpenDisplayWithin();
+    if (u == nullptr) {
+      failed = 1;
+      return;
+    }
+    Window x = 0;
+    if (!WaitFor([&] { return (x = FindViewableTitled(u, "Centred on the desktop")) != 0; })) {
+      failed = 2;
+      XCloseDisplay(u);
+      return;
+    }
+    WaitForSettled(u, x);
+    XWindowAttributes a;
+    Window child = 0;
+    if (!XGetWindowAttributes(u, x, &a) ||
+        !XTranslateCoordinates(u, x, DefaultRootWindow(u), 0, 0, &left, &top, &child))
+      failed = 3;
+    width = a.width;
+    height = a.height;
+    if (DumpXWindowPng(u, DefaultRootWindow(u), screen_png.string()) != 0) failed = 4;
+    SendDeleteWindow(u, x);
+    XCloseDisplay(u);
+  });
+  const INT_PTR answer =
+      DialogBoxIndirectParamW(nullptr, bytes.data(), bytes.size(), GetDesktopWindow(), CentredProc, 0);
+  user.join();
+  StopPresenter();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(answer, IDCANCEL);  // the window manager's close
+  EXPECT_GT(width, 0);
+  EXPECT_TRUE(left >= 0 && top >= 0 && left + width <= sw && top + height <= sh)
+      << "dialog at " << left << "," << top << " size " << width << "x" << height << " on " << sw << "x" << sh;
+  // As much room on either side, above as below (the X window is the
+  // client area: the frame's caption makes the top a little larger).
+  EXPECT_LE(std::abs(left - (sw - (left + width))), 16) << left << " " << width;
+  EXPECT_LE(std::abs(top - (sh - (top + height))), 40) << top << " " << height;
+  EXPECT_TRUE(std::filesystem::exists(screen_png));
 }
 
 }  // namespace

@@ -173,9 +173,6 @@ void CMainWnd::OnInitMainWnd() {
     const int cx = r.right - r.left, cy = r.bottom - r.top;
     ui::RECT desk{};
     ui::GetWindowRect(ui::GetDesktopWindow(), &desk);
-    // A desktop window without extent: the screen's.
-    if (desk.right <= desk.left || desk.bottom <= desk.top)
-      desk = ui::RECT{0, 0, ui::GetSystemMetrics(ui::SM_CXSCREEN), ui::GetSystemMetrics(ui::SM_CYSCREEN)};
     SetWindowPos(nullptr, desk.left + (desk.right - desk.left - cx) / 2, desk.top + (desk.bottom - desk.top - cy) / 2,
                  0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER);
     ShowWindow(ui::SW_SHOW);

@@ -685,6 +685,8 @@ TEST(DriverWizardXvfb, KickModuleErrorShowsItsMessageAndHoldsTheSteps) {
     EXPECT_LE(std::abs(left + a.width / 2 - screen.width / 2), a.width / 8);
     if (const auto png = Dump("driverwizard-main.png"); !png.empty())
       EXPECT_EQ(ui::DumpXWindowPng(display, main, png), 0);
+    if (const auto png = Dump("driverwizard-main-screen.png"); !png.empty())
+      EXPECT_EQ(ui::DumpXWindowPng(display, DefaultRootWindow(display), png), 0);
   }
   Window box = 0;
   ASSERT_TRUE(ui::WaitFor([&] { return (box = FindBox(display, caption, {main})) != 0; }, 120s))
