@@ -11,7 +11,9 @@
 //   <F>Probe, <F>Status  a probe's answer and status (-58, 1), <F>Result a
 //                        fetch's answer (0), for F = Spec, StaticInk,
 //                        InkStatus, InkStatusEx; InkNameResult, TimerResult
-//   SpecKind, Inks, Pairs, SpecText1, SpecText2  the spec record (0, 0, 0)
+//   SpecKind, Inks, Pairs, SpecText1, SpecText2  the printer description
+//                        PrGetStmSpec answers: kind, ink and pair counts
+//                        (0, 0, 0) and its two texts
 //   StaticInks           the static entries answered (Inks)
 //   Ink<i>Name, Ink<i>Value, Ink<i>Level, Ink<i>State (bytes 45 to 47 as
 //   "a,b,c"), Ink<i>Position, Ink<i>Text2, Ink<i>Year, Ink<i>Month

@@ -256,7 +256,7 @@ std::int32_t CStmWrapper::StaticInk(void* entries, bool ansi) {
     std::int32_t fetched = size;
     if ((r = MapStatusResult(static_ink_(printer_.c_str(), 1, &status, buffer.data(), &fetched), false)) != 0)
       return r;
-    // The application sizes its array by the spec's ink count.
+    // The application sizes its array by the printer description's ink count.
     if ((r = LoadStmSpec()) != 0) return r;
     const std::size_t count = std::min<std::size_t>(buffer.size() / kStaticEntry, spec_cache_[557]);
     auto* out = static_cast<std::uint8_t*>(entries);

@@ -123,7 +123,7 @@ TEST_F(BoundStm, SpecRecordAndAProbeWithoutData) {
   ASSERT_EQ(stm_.GetStmSpecA(record.data()), 0);
   EXPECT_EQ(At<std::int32_t>(record, 12), 520);
   EXPECT_STREQ(ansi, "QM-8200");
-  EXPECT_EQ(Count("Spec kind=1"), 1u) << "the cached spec";
+  EXPECT_EQ(Count("Spec kind=1"), 1u) << "the cached printer description";
   EXPECT_EQ(stm_.GetStmSpecW(nullptr), 5);
 }
 
@@ -152,7 +152,7 @@ TEST_F(BoundStm, InkNames) {
   EXPECT_EQ(stm_.GetInkNameW(1, 0, wide, nullptr), 5);
 }
 
-TEST_F(BoundStm, StaticInksAreWrittenUpToTheSpecsCount) {
+TEST_F(BoundStm, StaticInksAreWrittenUpToThePrintersInkCount) {
   Stm("Inks=2\nStaticInks=3\nInk0Name=Photo Black\nInk0Value=80\nInk1Name=Cyan\nInk1Value=81\nInk2Name=Extra\n");
   std::vector<std::uint8_t> entries(3 * kInkEntry, 0xEE);
   char16_t names[3][260];
@@ -162,7 +162,7 @@ TEST_F(BoundStm, StaticInksAreWrittenUpToTheSpecsCount) {
   EXPECT_EQ(At<std::int32_t>(entries, 8), 80);
   EXPECT_EQ(At<std::int32_t>(entries, kInkEntry + 8), 81);
   for (std::size_t at = 12; at <= 36; at += 4) EXPECT_EQ(At<std::int32_t>(entries, at), -2) << at;
-  EXPECT_EQ(At<std::uint32_t>(entries, 2 * kInkEntry + 8), 0xEEEEEEEEu) << "the array holds the spec's inks";
+  EXPECT_EQ(At<std::uint32_t>(entries, 2 * kInkEntry + 8), 0xEEEEEEEEu) << "no entry beyond the printer's inks";
 }
 
 TEST_F(BoundStm, InkStatusWithinTheCallersCapacity) {
@@ -211,7 +211,7 @@ TEST_F(BoundStm, ExtendedInkStatus) {
   Put<std::int32_t>(&record, 0, 10);
   Put<void*>(&record, 8, inks.data());
   ASSERT_EQ(stm_.GetInkStatusExW(record.data()), 0);
-  EXPECT_EQ(At<std::int32_t>(record, 4), 3) << "never more than the spec's inks";
+  EXPECT_EQ(At<std::int32_t>(record, 4), 3) << "never more than the printer's inks";
   EXPECT_EQ(std::u16string(first[0]), u"Photo Black");
   EXPECT_EQ(std::u16string(second[0]), u"PK-82");
   EXPECT_EQ(At<std::int32_t>(inks, 8), 7);
