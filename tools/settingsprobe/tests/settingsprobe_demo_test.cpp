@@ -13,6 +13,7 @@
 
 #include "platform/process.h"
 #include "testsupport/child.h"
+#include "testsupport/devmode_fields.h"
 #include "testsupport/staged_root.h"
 
 namespace zel::test {
@@ -75,16 +76,7 @@ class DemoProbeTest : public ::testing::Test {
     return lines;
   }
 
-  std::map<std::string, std::string> Fields(const fs::path& file) {
-    Child tool({(BinDir() / "zeldevmode").string(), "print", file.string()});
-    std::map<std::string, std::string> fields;
-    while (auto line = tool.ReadLine()) {
-      if (line->size() < 30) continue;
-      fields[line->substr(5, line->find(' ', 5) - 5)] = line->substr(30);
-    }
-    EXPECT_EQ(tool.Wait(), 0);
-    return fields;
-  }
+  std::map<std::string, std::string> Fields(const fs::path& file) { return zel::test::DevModeFieldsByName(file); }
 
   StagedRoot root_;
   fs::path driver_;

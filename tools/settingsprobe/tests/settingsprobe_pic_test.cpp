@@ -13,6 +13,7 @@
 
 #include "platform/process.h"
 #include "testsupport/child.h"
+#include "testsupport/devmode_fields.h"
 #include "testsupport/staged_root.h"
 
 namespace zel::test {
@@ -71,16 +72,7 @@ class PicProbeTest : public ::testing::Test {
       if (l.rfind(head, 0) == 0) return l;
     return "";
   }
-  std::map<std::string, std::string> Fields(const fs::path& file) {
-    Child tool({(BinDir() / "zeldevmode").string(), "print", file.string()});
-    std::map<std::string, std::string> fields;
-    while (auto line = tool.ReadLine()) {
-      if (line->size() < 30) continue;
-      fields[line->substr(5, line->find(' ', 5) - 5)] = line->substr(30);
-    }
-    EXPECT_EQ(tool.Wait(), 0);
-    return fields;
-  }
+  std::map<std::string, std::string> Fields(const fs::path& file) { return zel::test::DevModeFieldsByName(file); }
   std::string Diff(const fs::path& a, const fs::path& b) {
     std::string out;
     RunProcess({(BinDir() / "zeldevmode").string(), "diff", a.string(), b.string()}, &out, std::chrono::seconds(30));

@@ -17,6 +17,7 @@
 #include "platform/module_loader.h"
 #include "platform/process.h"
 #include "testsupport/child.h"
+#include "testsupport/devmode_fields.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
 
@@ -104,19 +105,7 @@ class DemoPrinterPresets : public ::testing::Test {
     EXPECT_EQ(devmode_(&inst_, record.data(), &size), 0);
     const auto file = root_.path() / "record.bin";
     zel::test::WriteFile(file, std::string(record.begin(), record.end()));
-    zel::test::Child tool({(zel::test::BinDir() / "zeldevmode").string(), "print", file.string()});
-    std::map<int, std::string> fields;
-    while (auto line = tool.ReadLine()) {
-      const std::size_t start = line->find_first_not_of(' ');
-      if (start == std::string::npos) continue;
-      const std::size_t space = line->find(' ', start);
-      const std::size_t name = line->find_first_not_of(' ', space);
-      const std::size_t after = line->find(' ', name);
-      const std::size_t value = after == std::string::npos ? after : line->find_first_not_of(' ', after);
-      fields[std::stoi(line->substr(start, space - start))] = value == std::string::npos ? "" : line->substr(value);
-    }
-    EXPECT_EQ(tool.Wait(), 0);
-    return fields;
+    return zel::test::DevModeFieldsByOffset(file);
   }
   zel::pic::SettingsRecordW Data() {
     zel::pic::SettingsRecordW data{};

@@ -10,6 +10,7 @@
 
 #include "driver/settingsapi/wrapper/tests/wrapper_fixture.h"
 #include "testsupport/child.h"
+#include "testsupport/devmode_fields.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -26,19 +27,7 @@ class WrapperItems : public WrapperTest {
   std::map<int, std::string> Fields() {
     const auto file = root_.path() / "record.bin";
     zel::test::WriteFile(file, std::string(Record(), Record() + 1208));
-    zel::test::Child tool({(zel::test::BinDir() / "zeldevmode").string(), "print", file.string()});
-    std::map<int, std::string> fields;
-    while (auto line = tool.ReadLine()) {
-      const std::size_t start = line->find_first_not_of(' ');
-      if (start == std::string::npos) continue;
-      const std::size_t space = line->find(' ', start);
-      const std::size_t name = line->find_first_not_of(' ', space);
-      const std::size_t after = line->find(' ', name);
-      const std::size_t value = after == std::string::npos ? after : line->find_first_not_of(' ', after);
-      fields[std::stoi(line->substr(start, space - start))] = value == std::string::npos ? "" : line->substr(value);
-    }
-    EXPECT_EQ(tool.Wait(), 0);
-    return fields;
+    return zel::test::DevModeFieldsByOffset(file);
   }
   // The fields in which the record differs from before, by offset.
   std::map<int, std::pair<std::string, std::string>> Changes(const std::map<int, std::string>& before) {
