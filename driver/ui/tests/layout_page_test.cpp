@@ -40,6 +40,7 @@
 #include "platform/text.h"
 #include "platform/ui/dialogs/shell_open.h"
 #include "testsupport/child.h"
+#include "testsupport/devmode_fields.h"
 
 namespace {
 
@@ -111,19 +112,7 @@ class LayoutPage : public zel::test::sheets::MainPageSheets {
   std::map<int, std::string> Fields(const std::vector<std::uint8_t>& record) {
     const fs::path file = root_.path() / "record.bin";
     zel::test::WriteFile(file, std::string(record.begin(), record.end()));
-    zel::test::Child tool({(zel::test::BinDir() / "zeldevmode").string(), "print", file.string()});
-    std::map<int, std::string> fields;
-    while (auto line = tool.ReadLine()) {
-      const std::size_t start = line->find_first_not_of(' ');
-      const std::size_t space = start == std::string::npos ? start : line->find(' ', start);
-      if (space == std::string::npos) continue;
-      const std::size_t name = line->find_first_not_of(' ', space);
-      const std::size_t after = name == std::string::npos ? name : line->find(' ', name);
-      const std::size_t value = after == std::string::npos ? after : line->find_first_not_of(' ', after);
-      fields[std::stoi(line->substr(start, space - start))] = value == std::string::npos ? "" : line->substr(value);
-    }
-    EXPECT_EQ(tool.Wait(), 0);
-    return fields;
+    return zel::test::DevModeFieldsByOffset(file);
   }
   // The page set-up page of the sheet that is up.
   static ui::HWND Page() {

@@ -10,6 +10,7 @@
 #include "driver/settings/tests/driver_package.h"
 #include "driver/tools/model_data_builder.h"
 #include "testsupport/child.h"
+#include "testsupport/devmode_fields.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::test {
@@ -84,16 +85,7 @@ TEST_F(SettingsProbeTest, TheDriverDataVerbsPrintTheExportsAnswers) {
   EXPECT_EQ(lines, expected);
 
   // The record as zeldevmode reads it.
-  Child print({(BinDir() / "zeldevmode").string(), "print", record.string()});
-  std::map<std::string, std::string> fields;
-  while (auto line = print.ReadLine()) {
-    // "<byte> <name padded to 24> <value>"
-    const std::string text = *line;
-    if (text.size() < 30) continue;
-    const std::size_t name_end = text.find(' ', 5);
-    fields[text.substr(5, name_end - 5)] = text.substr(30);
-  }
-  EXPECT_EQ(print.Wait(), 0);
+  std::map<std::string, std::string> fields = zel::test::DevModeFieldsByName(record);
   EXPECT_EQ(fields["dmCopies"], "3");
   EXPECT_EQ(fields["dmDefaultSource"], "701");
 }

@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/spooler.h"
 #include "testsupport/child.h"
+#include "testsupport/devmode_fields.h"
 #include "testsupport/staged_root.h"
 
 namespace pttest {
@@ -104,20 +105,7 @@ class DemoPrinter : public ::testing::Test {
   std::map<int, std::string> RecordFieldsOf(const std::vector<std::uint8_t>& record) {
     const auto file = root_.path() / "record.bin";
     zel::test::WriteFile(file, std::string(record.begin(), record.end()));
-    zel::test::Child tool({(zel::test::BinDir() / "zeldevmode").string(), "print", file.string()});
-    std::map<int, std::string> fields;
-    while (auto line = tool.ReadLine()) {
-      const std::size_t start = line->find_first_not_of(' ');
-      if (start == std::string::npos) continue;
-      const std::size_t space = line->find(' ', start);
-      if (space == std::string::npos) continue;
-      const std::size_t name = line->find_first_not_of(' ', space);
-      const std::size_t after = name == std::string::npos ? name : line->find(' ', name);
-      const std::size_t value = after == std::string::npos ? after : line->find_first_not_of(' ', after);
-      fields[std::stoi(line->substr(start, space - start))] = value == std::string::npos ? "" : line->substr(value);
-    }
-    EXPECT_EQ(tool.Wait(), 0);
-    return fields;
+    return zel::test::DevModeFieldsByOffset(file);
   }
 
   zel::test::StagedRoot root_;
