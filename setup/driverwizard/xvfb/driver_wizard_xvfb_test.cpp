@@ -475,30 +475,37 @@ struct BoxStep {
   double click_x = 0, click_y = 0;  // a click at this share of the box's width and height
 };
 
-// A viewable window titled with the caption that shows dark text (a box,
-// not the empty main window nor the information dialog), other than `last`.
+// A viewable window titled with the caption that shows dark text, other
+// than `last`: a box, not the main window nor the information dialog. The
+// main window stays up under the run's boxes and its picture shows what
+// lies over it, so it is told by its place: the lowest of the caption's
+// windows (the boxes and the dialog it owns stack above it). Of several
+// boxes the topmost counts.
 Window FindBox(Display* d, const std::string& caption, Window last) {
   Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
   unsigned n = 0;
-  Window found = 0;
   if (!XQueryTree(d, root, &root, &parent, &kids, &n)) return 0;
-  for (unsigned i = 0; i < n && found == 0; ++i) {
+  std::vector<Window> titled;  // bottom first, as the server stacks them
+  for (unsigned i = 0; i < n; ++i) {
     char* name = nullptr;
     XWindowAttributes a;
-    // The information dialog shares the caption: it is no box.
-    if (kids[i] == last || !XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable ||
-        CaptionWindows::InfoSized(d, kids[i]) || !XFetchName(d, kids[i], &name) || !name)
+    if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable || !XFetchName(d, kids[i], &name) || !name)
       continue;
-    const bool titled = std::string(name).find(caption) != std::string::npos;
+    if (std::string(name).find(caption) != std::string::npos) titled.push_back(kids[i]);
     XFree(name);
-    if (!titled) continue;
-    int w = 0, h = 0;
-    std::size_t dark = 0;
-    for (std::uint32_t p : ui::XWindowPixels(d, kids[i], &w, &h))
-      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 150) ++dark;
-    if (dark > 100) found = kids[i];
   }
   if (kids) XFree(kids);
+  Window found = 0;
+  for (std::size_t i = titled.size(); i-- > 1 && found == 0;) {
+    const Window w = titled[i];
+    // The information dialog shares the caption: it is no box.
+    if (w == last || CaptionWindows::InfoSized(d, w)) continue;
+    int width = 0, height = 0;
+    std::size_t dark = 0;
+    for (std::uint32_t p : ui::XWindowPixels(d, w, &width, &height))
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 150) ++dark;
+    if (dark > 100) found = w;
+  }
   return found;
 }
 
