@@ -3,6 +3,7 @@
 // server gave a window just before the window went (the server still
 // showed it) reaches what lies under that point of the screen once it is
 // gone, as the user saw the place: here the button of the window below.
+// A destroyed window's X window leaves the server, its owner's stays.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -99,6 +100,57 @@ TEST(PresenterStacking, TheScreenStacksTheWindowsAsTheLayerHasThem) {
   }, std::chrono::seconds(30)));
   DestroyWindow(first);
   DestroyWindow(second);
+  StopPresenter();
+  XCloseDisplay(d);
+}
+
+// A box over its owner is destroyed, and another window the owner owns
+// shows at once in its place: the box's X window leaves the server, the
+// owner's and the new one's stay.
+TEST(PresenterStacking, ADestroyedWindowLeavesTheServerWhileTheOthersStay) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
+  zel::test::TempRoot root;
+  WNDCLASSEXW c{};
+  c.lpfnWndProc = BelowProc;
+  c.lpszClassName = u"StackedWindow";
+  RegisterClassExW(&c);
+  HWND owner = CreateWindowExW(0, u"StackedWindow", u"Owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 480, 160,
+                               nullptr, nullptr, nullptr, nullptr);
+  HWND box = CreateWindowExW(0, u"StackedWindow", u"Box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 120, 110, 440, 140, owner,
+                             nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner != nullptr && box != nullptr);
+  ASSERT_TRUE(StartPresenter(nullptr));
+  Display* d = OpenDisplayWithin();
+  ASSERT_NE(d, nullptr);
+  Window xo = 0, xb = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    Pump();
+    xo = PresentedWindow(owner);
+    xb = PresentedWindow(box);
+    return xo != 0 && xb != 0;
+  }, std::chrono::seconds(30)));
+  EXPECT_GT(StackIndex(d, xb), StackIndex(d, xo));
+  DestroyWindow(box);
+  HWND next = CreateWindowExW(0, u"StackedWindow", u"Next", WS_POPUP | WS_CAPTION | WS_VISIBLE, 110, 120, 470, 230,
+                              owner, nullptr, nullptr, nullptr);
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(WaitFor([&] {
+    Pump();
+    return StackIndex(d, xb) < 0 && PresentedWindow(box) == 0;
+  }, std::chrono::seconds(30))) << "the destroyed window stays on the screen";
+  Window xn = 0;
+  EXPECT_TRUE(WaitFor([&] {
+    Pump();
+    return (xn = PresentedWindow(next)) != 0;
+  }, std::chrono::seconds(30)));
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(d, xo, &a));
+  EXPECT_EQ(a.map_state, IsViewable);
+  ASSERT_TRUE(XGetWindowAttributes(d, xn, &a));
+  EXPECT_EQ(a.map_state, IsViewable);
+  EXPECT_GT(StackIndex(d, xn), StackIndex(d, xo));
+  DestroyWindow(next);
+  DestroyWindow(owner);
   StopPresenter();
   XCloseDisplay(d);
 }
