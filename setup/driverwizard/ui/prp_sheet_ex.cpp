@@ -9,8 +9,10 @@
 #include "platform/ui/window/window.h"
 #include "setup/driverwizard/app/setup_options.h"
 #include "setup/driverwizard/common/fs_path.h"
+#include "setup/driverwizard/install/application.h"
 #include "setup/driverwizard/install/printer.h"
 #include "setup/driverwizard/log/log_file.h"
+#include "setup/driverwizard/ui/app_cstm_page.h"
 #include "setup/driverwizard/ui/icon_list_page.h"
 
 namespace ui = zel::ui;
@@ -44,7 +46,14 @@ CPrpSheetEx::CPrpSheetEx(const UiContext& ctx, const std::u16string& caption, ui
     model_page_ = std::make_unique<CIconListPage>(ctx_, instance);
     AddPage(model_page_.get());
   }
-  // The customisation and application pages are not part of this sheet yet.
+  if (model && !removal) {
+    // One page for each application with a page of its own, in list order.
+    for (std::size_t i = 0; i < o.applications.size(); ++i) {
+      if (!(o.applications[i]->flags & kAppNo)) continue;
+      custom_pages_.push_back(std::make_unique<CAppCstmPage>(ctx_, instance, static_cast<int>(i)));
+      AddPage(custom_pages_.back().get());
+    }
+  }
   o.state_flags &= ~kStWindowMade;
   const bool made = Create(parent, 0, 0) != ui::FALSE;
   if (made) {

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/classlib/property_sheet_object.h"
 #include "setup/driverwizard/ui/ui_context.h"
 
 namespace driverwizard {
 
+class CAppCstmPage;
 class CIconListPage;
 
 inline constexpr unsigned kMsgChangePageTitle = 11031;
@@ -31,6 +33,8 @@ class CPrpSheetEx : public zel::ui::CPropertySheet {
   zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
 
   CIconListPage* ModelPage() const { return model_page_.get(); }
+  int CustomPageCount() const { return static_cast<int>(custom_pages_.size()); }
+  CAppCstmPage* CustomPage(int i) const { return custom_pages_[static_cast<std::size_t>(i)].get(); }
   std::uint16_t EnableBits() const { return enable_bits_; }
   std::uint16_t LastCommand() const { return last_command_; }
 
@@ -38,6 +42,7 @@ class CPrpSheetEx : public zel::ui::CPropertySheet {
   void OnDestroyed();
   UiContext ctx_;
   std::unique_ptr<CIconListPage> model_page_;
+  std::vector<std::unique_ptr<CAppCstmPage>> custom_pages_;
   std::uint16_t enable_bits_ = 0;
   std::uint16_t last_command_ = 0;
 };

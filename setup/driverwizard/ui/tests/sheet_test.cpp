@@ -4,6 +4,7 @@
 // model page's items, images, selection and version line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,10 +21,16 @@
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/menu.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
 #include "setup/driverwizard/app/setup_options.h"
 #include "setup/driverwizard/common/fs_path.h"
+#include "platform/ui/dialogs/drives.h"
+#include "platform/ui/dialogs/message_box.h"
+#include "setup/driverwizard/common/ptr_array_ex.h"
+#include "setup/driverwizard/install/application.h"
 #include "setup/driverwizard/install/printer.h"
+#include "setup/driverwizard/ui/app_cstm_page.h"
 #include "setup/driverwizard/script/script_file_if.h"
 #include "setup/driverwizard/ui/icon_list_page.h"
 #include "setup/driverwizard/ui/prp_sheet_ex.h"
@@ -37,6 +44,9 @@ namespace ui = zel::ui;
 
 std::vector<std::pair<ui::UINT, ui::WPARAM>> g_main;
 ui::LRESULT g_check_setup = 1;
+
+// The sheet of the test, the owner of its pages' boxes.
+ui::HWND g_sheet = nullptr;
 
 ui::LRESULT MainProc(ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
   if (m >= 11024 && m <= 11068) {
@@ -91,6 +101,7 @@ class SheetTest : public ::testing::Test {
   CPrpSheetEx* Make() {
     sheet_ = std::make_unique<CPrpSheetEx>(UiContext{&options_, nullptr, script_.get(), &metrics_}, u"Norvo Setup",
                                            &main_wnd_);
+    g_sheet = sheet_->m_hWnd;
     return sheet_.get();
   }
   ui::HWND List() { return ui::GetDlgItem(sheet_->ModelPage()->m_hWnd, kIdModelList); }
@@ -249,6 +260,242 @@ TEST_F(SheetTest, VersionLineAndNetworkNames) {
   const UiContext ctx{&options_, nullptr, script_.get(), nullptr};
   const std::u16string line = ui::CWnd::FromHandle(ui::GetDlgItem(s->ModelPage()->m_hWnd, kIdModelVersion))->GetWindowText();
   EXPECT_EQ(line, UiMessage(ctx, 408) + u"1.0.0" + UiMessage(ctx, 405));
+}
+
+// The message boxes the sheet's pages show, as a user reads and answers
+// them: the texts of each box, answered with g_box_answer when the box has
+// that button, else with OK. The pages' boxes are owned by the sheet.
+std::vector<std::u16string> g_box_texts;
+int g_box_answer = ui::IDOK;
+
+void ReadAndAnswerBox(ui::HWND, ui::UINT, ui::UINT_PTR, ui::DWORD) {
+  for (ui::HWND h = ui::GetWindow(ui::GetDesktopWindow(), ui::GW_CHILD); h != nullptr; h = ui::GetWindow(h, ui::GW_HWNDNEXT)) {
+    if (!ui::IsWindowVisible(h) || g_sheet == nullptr || ui::GetWindow(h, ui::GW_OWNER) != g_sheet) continue;
+    ui::HWND answer = ui::GetDlgItem(h, g_box_answer);
+    if (answer == nullptr) answer = ui::GetDlgItem(h, ui::IDOK);
+    if (answer == nullptr) continue;
+    std::u16string text;
+    for (ui::HWND c = ui::GetWindow(h, ui::GW_CHILD); c != nullptr; c = ui::GetWindow(c, ui::GW_HWNDNEXT))
+      text += ui::GetWindowTextString(c) + u"|";
+    g_box_texts.push_back(text);
+    ui::SendMessageW(answer, ui::BM_CLICK, 0, 0);
+    return;
+  }
+}
+
+class AppPageTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    g_box_texts.clear();
+    g_box_answer = ui::IDOK;
+    box_timer_ = ui::SetTimer(nullptr, 0, 1, ReadAndAnswerBox);
+  }
+  void TearDown() override {
+    ui::KillTimer(nullptr, box_timer_);
+    SheetTest::TearDown();
+  }
+  CApplication& App(const std::u16string& key, const std::u16string& display, std::uint16_t flags,
+                    const std::u16string& folder = u"") {
+    options_.applications.push_back(std::make_shared<CApplication>(
+        &options_, nullptr, script_.get(), main_, key, static_cast<std::uint16_t>(options_.applications.size()), 0,
+        flags));
+    CApplication& a = *options_.applications.back();
+    a.display_name = display;
+    a.install_folder = folder;
+    a.explanation = u"Photo album of the printer";
+    return a;
+  }
+  void Link(std::size_t printer, const std::u16string& key) {
+    AddStringTo(key, &options_.printers[printer]->driver_apps);
+  }
+  std::u16string Msg(std::uint16_t n) { return UiMessage(UiContext{&options_, nullptr, script_.get(), nullptr}, n); }
+  ui::HWND PageItem(int id) { return ui::GetDlgItem(sheet_->CustomPage(0)->m_hWnd, id); }
+  int ActiveIndex() { return sheet_->GetPageIndex(sheet_->GetActivePage()); }
+  // Shows the custom page and answers whether it stayed the active one.
+  bool ShowCustomPage() {
+    sheet_->SetActivePage(1);
+    ui::PumpUntilIdle();
+    return ActiveIndex() == 1;
+  }
+  // Leaves the custom page for the model page; true when it was left.
+  bool LeaveCustomPage() {
+    sheet_->SetActivePage(0);
+    ui::PumpUntilIdle();
+    return ActiveIndex() == 0;
+  }
+  ui::UINT_PTR box_timer_ = 0;
+};
+
+TEST_F(AppPageTest, InstallModeAddsAPageForEachApplicationWithOne) {
+  Entry(u"NORVO QM-8200", kPrnScript);
+  App(u"photoapp", u"Desk Photos Album", kAppNo | kAppInstall, u"/opt/album");
+  App(u"monitor", u"Status Monitor", kAppInstall);
+  App(u"layout", u"", kAppNo);
+  CPrpSheetEx* s = Make();
+  ASSERT_NE(s->m_hWnd, nullptr);
+  ASSERT_EQ(s->CustomPageCount(), 2);
+  EXPECT_EQ(s->CustomPage(0)->AppIndex(), 0);
+  EXPECT_EQ(s->CustomPage(1)->AppIndex(), 2);
+  EXPECT_EQ(s->GetPageCount(), 3);
+  // Tabs: the display name; none when it is empty.
+  Link(0, u"photoapp");
+  Link(0, u"layout");
+  for (int page : {1, 2}) {
+    s->SetActivePage(page);
+    ui::PumpUntilIdle();
+  }
+  auto tab = [&](int i) {
+    char16_t text[64] = {};
+    ui::TCITEMW item;
+    item.mask = ui::TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    ui::SendMessageW(s->GetTabControl(), ui::TCM_GETITEMW, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(&item));
+    return std::u16string(text);
+  };
+  EXPECT_EQ(tab(1), u"Desk Photos Album");
+  EXPECT_NE(tab(2), u"Desk Photos Album");
+  // The page's texts and the entry's folder and explanation.
+  EXPECT_EQ(ui::GetWindowTextString(PageItem(kIdAppInstall)), Msg(540));
+  EXPECT_EQ(ui::GetWindowTextString(PageItem(kIdAppFolderLabel)), Msg(541));
+  EXPECT_EQ(ui::GetWindowTextString(PageItem(kIdAppFolder)), u"/opt/album");
+  EXPECT_EQ(ui::GetWindowTextString(PageItem(kIdAppExplanation)), u"Photo album of the printer");
+  EXPECT_EQ(ui::SendMessageW(PageItem(kIdAppInstall), ui::BM_GETCHECK, 0, 0), ui::BST_CHECKED);
+  // Layout: the box at the margins, the label below it, the edit right of
+  // the label to the right margin, Browse below the edit.
+  ui::RECT page{}, box{}, label{}, edit{}, browse{};
+  // The page's client area on the screen.
+  ui::GetClientRect(s->CustomPage(0)->m_hWnd, &page);
+  ui::POINT origin{0, 0};
+  ui::ClientToScreen(s->CustomPage(0)->m_hWnd, &origin);
+  page = ui::RECT{origin.x, origin.y, origin.x + page.right, origin.y + page.bottom};
+  ui::GetWindowRect(PageItem(kIdAppInstall), &box);
+  ui::GetWindowRect(PageItem(kIdAppFolderLabel), &label);
+  ui::GetWindowRect(PageItem(kIdAppFolder), &edit);
+  ui::GetWindowRect(PageItem(kIdAppBrowse), &browse);
+  const int mx = ui::GetSystemMetrics(ui::SM_CXEDGE) + 8, my = ui::GetSystemMetrics(ui::SM_CYEDGE) + 8;
+  EXPECT_EQ(box.left - page.left, mx);
+  EXPECT_EQ(box.top - page.top, my);
+  EXPECT_EQ(label.top, box.bottom + 16);
+  EXPECT_EQ(label.left - page.left, mx);
+  EXPECT_EQ(edit.left, label.right + 8);
+  // Both reach to the right of the page as it was made (the sheet widens
+  // its pages afterwards): the edit to the margin (its border widening it
+  // by a pixel on each side), Browse to 32 pixels.
+  EXPECT_EQ(edit.right - browse.right, 32 - mx + 2 * ui::GetSystemMetrics(ui::SM_CXBORDER));
+  EXPECT_EQ(browse.top, edit.bottom + 16);
+  EXPECT_TRUE(g_box_texts.empty());
+  s->ShowWindow(ui::SW_SHOW);
+  ui::PumpUntilIdle();
+  if (const char* dir = std::getenv("DRIVERWIZARD_DUMP_DIR"))
+    EXPECT_EQ(ui::DumpWindowPng(s->m_hWnd, (fs::path(dir) / "driverwizard-app-page.png").string()), 0);
+}
+
+// The folder checks as the user meets them when leaving the page.
+TEST_F(AppPageTest, FolderChecksKeepTheUserOnThePageOrTakeTheFolder) {
+  const std::u16string fixed = PathText(root_.path() / "New Folder");
+  ASSERT_EQ(ui::GetDriveTypeW(fixed.c_str()), ui::DRIVE_FIXED);
+  std::u16string ram;
+  if (ui::GetDriveTypeW(u"/dev/shm/album") == ui::DRIVE_RAMDISK) ram = u"/dev/shm/album";
+  struct Case {
+    std::u16string folder;
+    std::uint16_t message;  // 0: none
+    bool left;
+  } cases[] = {
+      {fixed, 0, true},
+      {u"", 550, false},
+      {u"\\\\server\\share\\app", 553, false},
+      {u"relative\\folder", 551, false},
+      {u"C:\\New Folder", 551, false},
+      {ram, 551, false},
+  };
+  for (const Case& c : cases) {
+    if (&c == &cases[5] && ram.empty()) continue;  // no RAM disk mounted here
+    SCOPED_TRACE(zel::ToUtf8(c.folder));
+    options_.printers.clear();
+    options_.applications.clear();
+    sheet_.reset();
+    g_box_texts.clear();
+    Entry(u"NORVO QM-8200", kPrnScript);
+    Link(0, u"photoapp");
+    App(u"photoapp", u"Desk Photos Album", kAppNo | kAppInstall, u"/opt/album");
+    Make();
+    ASSERT_TRUE(ShowCustomPage());
+    ui::SetWindowTextW(PageItem(kIdAppFolder), c.folder.c_str());
+    EXPECT_EQ(LeaveCustomPage(), c.left);
+    if (c.message == 0) {
+      EXPECT_TRUE(g_box_texts.empty());
+      EXPECT_EQ(options_.applications[0]->install_folder, c.folder);
+    } else {
+      ASSERT_EQ(g_box_texts.size(), 1u);
+      EXPECT_NE(g_box_texts[0].find(Msg(c.message).substr(0, 12)), std::u16string::npos) << c.message;
+      EXPECT_EQ(options_.applications[0]->install_folder, u"/opt/album");
+    }
+  }
+}
+
+TEST_F(AppPageTest, ClearingInstallDisablesTheFolderAndItsMnemonic) {
+  Entry(u"NORVO QM-8200", kPrnScript);
+  Link(0, u"photoapp");
+  App(u"photoapp", u"Desk Photos Album", kAppNo | kAppInstall, u"/opt/album");
+  Make();
+  ASSERT_TRUE(ShowCustomPage());
+  EXPECT_TRUE(ui::IsWindowEnabled(PageItem(kIdAppFolder)));
+  EXPECT_NE(ui::GetWindowTextString(PageItem(kIdAppFolderLabel)).find(u'&'), std::u16string::npos);
+  ui::SendMessageW(PageItem(kIdAppInstall), ui::BM_CLICK, 0, 0);
+  ui::PumpUntilIdle();
+  EXPECT_FALSE(ui::IsWindowEnabled(PageItem(kIdAppFolder)));
+  EXPECT_FALSE(ui::IsWindowEnabled(PageItem(kIdAppBrowse)));
+  EXPECT_EQ(ui::GetWindowTextString(PageItem(kIdAppFolderLabel)).find(u'&'), std::u16string::npos);
+  EXPECT_TRUE(options_.applications[0]->flags & kAppUserChoice);
+  // Not checked when leaving: an empty folder goes through.
+  ui::SetWindowTextW(PageItem(kIdAppFolder), u"");
+  EXPECT_TRUE(LeaveCustomPage());
+  EXPECT_TRUE(g_box_texts.empty());
+  // OK writes the user's choice into the entry.
+  sheet_->SendMessage(ui::WM_COMMAND, ui::IDOK, 0);
+  ui::PumpUntilIdle();
+  EXPECT_FALSE(options_.applications[0]->flags & kAppInstall);
+}
+
+TEST_F(AppPageTest, AFixedFolderIsNeverChecked) {
+  Entry(u"NORVO QM-8200", kPrnScript);
+  Link(0, u"photoapp");
+  App(u"photoapp", u"Desk Photos Album", kAppNo | kAppInstall | kAppFolderFixed, u"");
+  Make();
+  ASSERT_TRUE(ShowCustomPage());
+  EXPECT_FALSE(ui::IsWindowEnabled(PageItem(kIdAppFolder)));
+  EXPECT_TRUE(LeaveCustomPage());
+  EXPECT_TRUE(g_box_texts.empty());
+}
+
+// An application of models the user did not select: the page names them
+// and the model page comes back.
+TEST_F(AppPageTest, AnApplicationOfNoSelectedModelNamesTheModels) {
+  for (int models : {1, 2}) {
+    SCOPED_TRACE(models);
+    options_.printers.clear();
+    options_.applications.clear();
+    sheet_.reset();
+    g_box_texts.clear();
+    Entry(u"NORVO QM-8200", kPrnScript);
+    Entry(u"NORVO QM-8200 Lab", kPrnScript);
+    if (models == 2) Entry(u"NORVO QM-8200 Studio", kPrnScript);
+    Link(1, u"photoapp");
+    if (models == 2) Link(2, u"photoapp");
+    App(u"photoapp", u"Desk Photos Album", kAppNo | kAppInstall, u"/opt/album");
+    Make();
+    ASSERT_TRUE(options_.printers[0]->flags & kPrnSelected);
+    sheet_->SetActivePage(1);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(ActiveIndex(), 0);
+    ASSERT_EQ(g_box_texts.size(), 1u);
+    std::u16string want = Msg(models == 1 ? 557 : 558);
+    want.replace(want.find(u"%1"), 2, models == 1 ? u"NORVO QM-8200 Lab" : u"NORVO QM-8200 Lab,NORVO QM-8200 Studio");
+    EXPECT_NE(g_box_texts[0].find(want), std::u16string::npos) << zel::ToUtf8(g_box_texts[0]);
+    EXPECT_TRUE(sheet_->CustomPage(0)->PageFlags() & kAppPageHidden);
+  }
 }
 
 }  // namespace
