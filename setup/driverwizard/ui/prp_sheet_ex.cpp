@@ -13,6 +13,7 @@
 #include "setup/driverwizard/install/printer.h"
 #include "setup/driverwizard/log/log_file.h"
 #include "setup/driverwizard/ui/app_cstm_page.h"
+#include "setup/driverwizard/ui/app_list_page.h"
 #include "setup/driverwizard/ui/icon_list_page.h"
 
 namespace ui = zel::ui;
@@ -45,6 +46,15 @@ CPrpSheetEx::CPrpSheetEx(const UiContext& ctx, const std::u16string& caption, ui
   if (model) {
     model_page_ = std::make_unique<CIconListPage>(ctx_, instance);
     AddPage(model_page_.get());
+  }
+  if (removal) {
+    // The installed applications, once one of them may be listed.
+    list_page_ = std::make_unique<CAppListPage>(ctx_, instance);
+    bool listed = false;
+    for (const auto& a : o.applications)
+      listed = listed || ((a->flags & kAppInstalled) && !(a->flags & kAppNeverRemove) && list_page_->Accepts(*a));
+    if (listed) AddPage(list_page_.get());
+    else list_page_.reset();
   }
   if (model && !removal) {
     // One page for each application with a page of its own, in list order.

@@ -14,6 +14,7 @@
 namespace driverwizard {
 
 class CAppCstmPage;
+class CAppListPage;
 class CIconListPage;
 
 inline constexpr unsigned kMsgChangePageTitle = 11031;
@@ -35,6 +36,7 @@ class CPrpSheetEx : public zel::ui::CPropertySheet {
   CIconListPage* ModelPage() const { return model_page_.get(); }
   int CustomPageCount() const { return static_cast<int>(custom_pages_.size()); }
   CAppCstmPage* CustomPage(int i) const { return custom_pages_[static_cast<std::size_t>(i)].get(); }
+  CAppListPage* ListPage() const { return list_page_.get(); }
   std::uint16_t EnableBits() const { return enable_bits_; }
   std::uint16_t LastCommand() const { return last_command_; }
 
@@ -43,6 +45,7 @@ class CPrpSheetEx : public zel::ui::CPropertySheet {
   UiContext ctx_;
   std::unique_ptr<CIconListPage> model_page_;
   std::vector<std::unique_ptr<CAppCstmPage>> custom_pages_;
+  std::unique_ptr<CAppListPage> list_page_;
   std::uint16_t enable_bits_ = 0;
   std::uint16_t last_command_ = 0;
 };

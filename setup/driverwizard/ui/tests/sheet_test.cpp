@@ -31,6 +31,7 @@
 #include "setup/driverwizard/install/application.h"
 #include "setup/driverwizard/install/printer.h"
 #include "setup/driverwizard/ui/app_cstm_page.h"
+#include "setup/driverwizard/ui/app_list_page.h"
 #include "setup/driverwizard/script/script_file_if.h"
 #include "setup/driverwizard/ui/icon_list_page.h"
 #include "setup/driverwizard/ui/prp_sheet_ex.h"
@@ -496,6 +497,134 @@ TEST_F(AppPageTest, AnApplicationOfNoSelectedModelNamesTheModels) {
     EXPECT_NE(g_box_texts[0].find(want), std::u16string::npos) << zel::ToUtf8(g_box_texts[0]);
     EXPECT_TRUE(sheet_->CustomPage(0)->PageFlags() & kAppPageHidden);
   }
+}
+
+
+// The removal's application list as the printers chosen on the model page
+// decide it.
+class AppListTest : public AppPageTest {
+ protected:
+  void SetUpRemoval() {
+    options_.switch_flags |= kSwR;
+    Entry(u"NORVO QM-8200", kPrnMaker, u"Desk Photos", u"QMPHOTOS");
+    Entry(u"NORVO QM-8200 Lab", kPrnMaker, u"Lab Proofs", u"QMLAB");
+    App(u"photoapp", u"Desk Photos Album", kAppInstalled | kAppLinkedDriver);
+    App(u"monitor", u"", kAppInstalled | kAppLinkedQueue);
+    App(u"tool", u"Layout Tool", kAppInstalled | kAppChecked);
+    App(u"base", u"Base Files", kAppInstalled | kAppNeverRemove);
+    App(u"other", u"Not Installed", kAppLinkedDriver);
+    options_.applications[2]->flags |= kAppIndepend;
+    options_.applications[2]->explanation = u"Lays photos out on a page";
+    AddStringTo(u"photoapp", &options_.printers[0]->driver_apps);
+    AddStringTo(u"monitor", &options_.printers[0]->queue_apps);
+    AddStringTo(u"monitor", &options_.printers[1]->queue_apps);
+  }
+  ui::CCheckListBox& Items() { return sheet_->ListPage()->List(); }
+  std::u16string ItemName(int i) {
+    char16_t buf[260] = {};
+    ui::SendMessageW(Items().m_hWnd, ui::LB_GETTEXT, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(buf));
+    return buf;
+  }
+  std::vector<int> Checks() {
+    std::vector<int> out;
+    for (int i = 0; i < Items().GetCount(); ++i) out.push_back(Items().GetCheck(i));
+    return out;
+  }
+  void ShowList() {
+    sheet_->SetActivePage(1);
+    ui::PumpUntilIdle();
+  }
+  void ClickBox(int item) {
+    const int ih = static_cast<int>(ui::SendMessageW(Items().m_hWnd, ui::LB_GETITEMHEIGHT, 0, 0));
+    ui::POINT p{8, item * ih + ih / 2};
+    ui::ClientToScreen(Items().m_hWnd, &p);
+    ui::FeedMouseButton(ui::WM_LBUTTONDOWN, p);
+    ui::PumpUntilIdle();
+    ui::FeedMouseButton(ui::WM_LBUTTONUP, p);
+    ui::PumpUntilIdle();
+  }
+};
+
+TEST_F(AppListTest, ListsTheInstalledApplicationsAndTheirChecks) {
+  SetUpRemoval();
+  CPrpSheetEx* s = Make();
+  ASSERT_NE(s->ListPage(), nullptr);
+  EXPECT_EQ(s->GetPageCount(), 2);
+  s->ShowWindow(ui::SW_SHOW);
+  ShowList();
+  // Display names, the key name without one; neither the never-removed
+  // nor the not-installed one.
+  ASSERT_EQ(Items().GetCount(), 3);
+  EXPECT_EQ(ItemName(0), u"Desk Photos Album");
+  EXPECT_EQ(ItemName(1), u"monitor");
+  EXPECT_EQ(ItemName(2), u"Layout Tool");
+  // No printer chosen: only the one checked of its own; the independent
+  // one is the selection and shows its explanation.
+  EXPECT_EQ(Checks(), (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(Items().GetCurSel(), 2);
+  EXPECT_EQ(ui::GetWindowTextString(ui::GetDlgItem(s->ListPage()->m_hWnd, kIdAppListExplanation)),
+            u"Lays photos out on a page");
+  EXPECT_FALSE(OkEnabled());
+  if (const char* dir = std::getenv("DRIVERWIZARD_DUMP_DIR"))
+    EXPECT_EQ(ui::DumpWindowPng(s->m_hWnd, (fs::path(dir) / "driverwizard-app-list.png").string()), 0);
+  // The user checks the album: the entry takes it as the user's choice
+  // and OK comes on; unchecking the last checked turns it off again.
+  ClickBox(0);
+  EXPECT_EQ(Checks(), (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(options_.applications[0]->flags & (kAppChecked | kAppUserChoice), kAppChecked | kAppUserChoice);
+  EXPECT_TRUE(OkEnabled());
+  EXPECT_EQ(ui::GetWindowTextString(ui::GetDlgItem(s->ListPage()->m_hWnd, kIdAppListExplanation)),
+            u"Photo album of the printer");
+  ClickBox(0);
+  ClickBox(2);
+  EXPECT_EQ(Checks(), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(options_.applications[0]->flags & (kAppChecked | kAppUserChoice), kAppUserChoice);
+  EXPECT_FALSE(OkEnabled());
+}
+
+TEST_F(AppListTest, ThePrintersChosenCheckWhatGoesWithThem) {
+  SetUpRemoval();
+  CPrpSheetEx* s = Make();
+  ASSERT_NE(s->ListPage(), nullptr);
+  s->ShowWindow(ui::SW_SHOW);
+  // One of two printers: the album of its driver stays while another
+  // printer is kept, the monitor while the other queue still lists it.
+  Select(0, true);
+  ShowList();
+  EXPECT_EQ(Checks(), (std::vector<int>{0, 0, 1}));
+  // The user unchecks the tool.
+  ClickBox(2);
+  EXPECT_EQ(options_.applications[2]->flags & (kAppChecked | kAppUserChoice), kAppUserChoice);
+  // Every printer: every application checked and held so; the one the
+  // user had unchecked is checked again as no choice of the user's.
+  sheet_->SetActivePage(0);
+  ui::PumpUntilIdle();
+  Select(1, true);
+  ShowList();
+  EXPECT_EQ(Checks(), (std::vector<int>{1, 1, 1}));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Items().IsEnabled(i)) << i;
+  ClickBox(0);
+  EXPECT_EQ(Items().GetCheck(0), ui::BST_CHECKED);
+  EXPECT_EQ(options_.applications[2]->flags & (kAppChecked | kAppUserChoice), kAppChecked);
+  EXPECT_TRUE(OkEnabled());
+}
+
+TEST_F(AppListTest, ChoiceModeListsOnlyTheNamedPrintersApplications) {
+  SetUpRemoval();
+  options_.switch_flags |= kSwApd | kSwPValues;
+  options_.p_list.AddString(u"NORVO QM-8200 Lab");
+  Make();
+  ASSERT_NE(sheet_->ListPage(), nullptr);
+  ShowList();
+  // The album belongs to the first printer's driver, which is not named;
+  // the monitor's first owner is that printer too.
+  ASSERT_EQ(Items().GetCount(), 1);
+  EXPECT_EQ(ItemName(0), u"Layout Tool");
+  // With none of the listed left, no page at all.
+  sheet_.reset();
+  options_.applications.erase(options_.applications.begin() + 2);
+  Make();
+  EXPECT_EQ(sheet_->ListPage(), nullptr);
 }
 
 }  // namespace
