@@ -200,6 +200,26 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (CommonMessage(h, s, m, w, l, &r)) return r;
   switch (m) {
     case WM_CREATE: Create(h, s, reinterpret_cast<const CREATESTRUCTW*>(l)); return 0;
+    case WM_WINDOWPOSCHANGING: {
+      // A height given later is the dropped height, as the template's is;
+      // the window keeps the selection field's.
+      auto* pos = reinterpret_cast<WINDOWPOS*>(l);
+      if (pos != nullptr && !(pos->flags & SWP_NOSIZE) && s->field_height > 0 && pos->cy != s->field_height) {
+        s->dropped_height = pos->cy;
+        pos->cy = s->field_height;
+        if (s->list != nullptr) {
+          const int ih = static_cast<int>(ToList(s, LB_GETITEMHEIGHT, 0, 0));
+          SetWindowPos(s->list, nullptr, 0, 0, pos->cx, std::max(ih, s->dropped_height - s->field_height) + 2,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        }
+      }
+      return DefWindowProcW(h, m, w, l);
+    }
+    case WM_SIZE:
+      if (s->edit != nullptr)
+        SetWindowPos(s->edit, nullptr, 1, 1, std::max(0, static_cast<int>(LOWORD(static_cast<std::uintptr_t>(l))) - kButtonWidth - 2),
+                     s->field_height - 2, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
     case WM_GETDLGCODE: {
       // Enter and Escape close a dropped list rather than the dialog.
       const auto* m = reinterpret_cast<const MSG*>(l);

@@ -646,6 +646,45 @@ TEST_F(ControlsTest, ListBoxSelectionKeysWheelAndOwnerDrawing) {
   EXPECT_EQ(g_draws[1].CtlType, ODT_LISTBOX);
 }
 
+// A combo box placed again with a taller height (as a dialog's code lays
+// its controls out) keeps its field's height; the height is the dropped
+// list's, as the template's is. A drop-down's edit follows the width.
+TEST_F(ControlsTest, ComboBoxesPlacedAgainKeepTheirFieldAndDropToTheNewHeight) {
+  for (DWORD kind : {CBS_DROPDOWNLIST, CBS_DROPDOWN}) {
+    SCOPED_TRACE(kind);
+    HWND combo = Make(u"ComboBox", u"", kind | WS_TABSTOP, 71, {10, 10, 110, 110});
+    RECT r;
+    GetWindowRect(combo, &r);
+    const int field = r.bottom - r.top;
+    for (int i = 0; i < 12; ++i) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Glossy"));
+    SetWindowPos(combo, nullptr, 10, 10, 200, 64, SWP_NOZORDER);
+    GetWindowRect(combo, &r);
+    EXPECT_EQ(r.bottom - r.top, field);
+    EXPECT_EQ(r.right - r.left, 200);
+    RECT dropped{};
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    EXPECT_EQ(dropped.top, r.bottom);
+    EXPECT_EQ(dropped.bottom - dropped.top, 64 - field + 2);  // the rest of 64 and the list's border
+    COMBOBOXINFO info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    if (kind == CBS_DROPDOWN) {
+      ASSERT_NE(info.hwndItem, nullptr);
+      RECT er;
+      GetWindowRect(info.hwndItem, &er);
+      EXPECT_GT(er.right - er.left, 150);
+    }
+    // Dropped: the list below the field, as high as the rest of 64.
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    RECT lr;
+    GetWindowRect(info.hwndList, &lr);
+    EXPECT_EQ(lr.top, r.bottom);
+    EXPECT_LE(lr.bottom - lr.top, 64 - field + 2);
+    EXPECT_GT(lr.bottom - lr.top, 2 * 11);
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(combo);
+  }
+}
+
 TEST_F(ControlsTest, ComboBoxesDropTheirListAndNotify) {
   // The template's height (100) is the dropped height; the field is 17 high.
   HWND combo = Make(u"ComboBox", u"", CBS_DROPDOWNLIST | WS_TABSTOP, 70, {10, 10, 110, 110});

@@ -65,6 +65,8 @@ inline constexpr std::uint32_t kStWindowMade = 0x10000000;
 inline constexpr std::uint32_t kStDefaultPrinterDeleted = 0x800000;
 inline constexpr std::uint32_t kStQueueDeleted = 0x20000000;
 inline constexpr std::uint32_t kStRemovalRefused = 0x40000000;
+// The sheet carries the printer customisation page.
+inline constexpr std::uint32_t kStCustomPrinterPage = 0x80000000;
 
 inline constexpr std::int32_t kNoPrinterEntry = static_cast<std::int32_t>(0x80000000u);
 inline constexpr std::uint32_t kOsNotGiven = 0x80000000u;

@@ -28,6 +28,7 @@
 #include "setup/driverwizard/spooler/printer_func.h"
 #include "setup/driverwizard/ui/info_dlg.h"
 #include "setup/driverwizard/ui/la_dlg.h"
+#include "setup/driverwizard/ui/printer_cstm_page.h"
 #include "setup/driverwizard/ui/prp_sheet_ex.h"
 
 namespace driverwizard {
@@ -532,6 +533,16 @@ void CMainWnd::OnPrinterInstall() {
   if (e == nullptr) {
     ExitWnd(false);
     Fail(1127, "インストール対象がない");
+    return;
+  }
+  // A name the user typed goes to the print UI as a value and names the
+  // queue's folder: one it cannot be is refused.
+  if (!(e->flags & kPrnNetwork) && !IsPrinterNameAllowed(e->queue_name)) {
+    if (log_) log_->Message("プリンタ名が使用できない為処理を中断します。%s", U8(e->queue_name).c_str());
+    ExitWnd(false);
+    options_->SetFinalMessage(1127, ui::MB_ICONEXCLAMATION, e->driver_name.c_str());
+    options_->exit_code = kExitFailed;
+    Next(ui::WM_CLOSE);
     return;
   }
   if (!(options_->switch_flags & kSwNdi)) e->OtherDriverInstall();

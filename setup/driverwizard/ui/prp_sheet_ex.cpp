@@ -15,6 +15,9 @@
 #include "setup/driverwizard/ui/app_cstm_page.h"
 #include "setup/driverwizard/ui/app_list_page.h"
 #include "setup/driverwizard/ui/icon_list_page.h"
+#include "setup/driverwizard/ui/printer_cstm_page.h"
+#include "setup/driverwizard/script/script_file_if.h"
+#include "platform/text.h"
 
 namespace ui = zel::ui;
 
@@ -55,6 +58,25 @@ CPrpSheetEx::CPrpSheetEx(const UiContext& ctx, const std::u16string& caption, ui
       listed = listed || ((a->flags & kAppInstalled) && !(a->flags & kAppNeverRemove) && list_page_->Accepts(*a));
     if (listed) AddPage(list_page_.get());
     else list_page_.reset();
+  }
+  if (model && !removal && !o.ChoiceMode() && ctx_.script != nullptr && ctx_.script->IsSetupCustom()) {
+    // A model that is no application-only entry, and one not yet
+    // installed on this PC.
+    bool printer = false, fresh = false;
+    for (const auto& e : o.printers) {
+      if (!(e->flags & kPrnScript)) continue;
+      printer = printer || !(e->flags & kPrnAppOnly);
+      bool present = false;
+      for (const auto& other : o.printers)
+        present = present || ((other->flags & kPrnPresent) && !(other->flags & kPrnDriverOnly) &&
+                              zel::EqualsNoCase(std::u16string_view(other->driver_name), std::u16string_view(e->driver_name)));
+      fresh = fresh || !present;
+    }
+    if (printer && fresh) {
+      printer_page_ = std::make_unique<CPrinterCstmPage>(ctx_, instance);
+      AddPage(printer_page_.get());
+      o.state_flags |= kStCustomPrinterPage;
+    }
   }
   if (model && !removal) {
     // One page for each application with a page of its own, in list order.

@@ -15,6 +15,7 @@ namespace driverwizard {
 
 class CAppCstmPage;
 class CAppListPage;
+class CPrinterCstmPage;
 class CIconListPage;
 
 inline constexpr unsigned kMsgChangePageTitle = 11031;
@@ -37,6 +38,7 @@ class CPrpSheetEx : public zel::ui::CPropertySheet {
   int CustomPageCount() const { return static_cast<int>(custom_pages_.size()); }
   CAppCstmPage* CustomPage(int i) const { return custom_pages_[static_cast<std::size_t>(i)].get(); }
   CAppListPage* ListPage() const { return list_page_.get(); }
+  CPrinterCstmPage* PrinterPage() const { return printer_page_.get(); }
   std::uint16_t EnableBits() const { return enable_bits_; }
   std::uint16_t LastCommand() const { return last_command_; }
 
@@ -44,6 +46,7 @@ class CPrpSheetEx : public zel::ui::CPropertySheet {
   void OnDestroyed();
   UiContext ctx_;
   std::unique_ptr<CIconListPage> model_page_;
+  std::unique_ptr<CPrinterCstmPage> printer_page_;
   std::vector<std::unique_ptr<CAppCstmPage>> custom_pages_;
   std::unique_ptr<CAppListPage> list_page_;
   std::uint16_t enable_bits_ = 0;

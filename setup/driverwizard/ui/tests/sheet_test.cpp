@@ -32,6 +32,10 @@
 #include "setup/driverwizard/install/printer.h"
 #include "setup/driverwizard/ui/app_cstm_page.h"
 #include "setup/driverwizard/ui/app_list_page.h"
+#include "setup/driverwizard/ui/printer_cstm_page.h"
+#include "platform/spooler.h"
+#include "platform/ui/window/system_metrics.h"
+#include "testsupport/wait_for.h"
 #include "setup/driverwizard/script/script_file_if.h"
 #include "setup/driverwizard/ui/icon_list_page.h"
 #include "setup/driverwizard/ui/prp_sheet_ex.h"
@@ -625,6 +629,200 @@ TEST_F(AppListTest, ChoiceModeListsOnlyTheNamedPrintersApplications) {
   options_.applications.erase(options_.applications.begin() + 2);
   Make();
   EXPECT_EQ(sheet_->ListPage(), nullptr);
+}
+
+
+// The customisation page of an installation with a script that allows it,
+// on this root's ports and printers.
+class CstmPageTest : public AppPageTest {
+ protected:
+  void SetUp() override {
+    AppPageTest::SetUp();
+    const fs::path script = root_.path() / "nvsetup.eif";
+    zel::test::WriteFile(script, "[setup]\r\neifversion=7.60\r\napplication=photoapp,custom\r\n");
+    script_->SetEifFile(PathText(script));
+    ASSERT_TRUE(script_->OpenEifFile());
+    script_->MakeDiscriminationTbl();
+    ASSERT_TRUE(script_->IsSetupCustom());
+    for (const char16_t* port : {u"QMPHOTOS", u"LPT1:", u"FILE:"}) ASSERT_TRUE(zel::spooler::AddPort(port, u"/dev/null"));
+  }
+  void TearDown() override {
+    ui::SetSystemMetric(ui::SM_NETWORK, 1);
+    AppPageTest::TearDown();
+  }
+  CPrinterCstmPage* Page() { return sheet_->PrinterPage(); }
+  ui::HWND Ctl(int id) { return ui::GetDlgItem(Page()->m_hWnd, id); }
+  std::vector<std::u16string> Texts(int id) {
+    std::vector<std::u16string> out;
+    const int n = static_cast<int>(ui::SendMessageW(Ctl(id), ui::CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char16_t buf[300] = {};
+      ui::SendMessageW(Ctl(id), ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(buf));
+      out.emplace_back(buf);
+    }
+    return out;
+  }
+  std::u16string Selected(int id) {
+    const auto i = ui::SendMessageW(Ctl(id), ui::CB_GETCURSEL, 0, 0);
+    if (i < 0) return u"";
+    return Texts(id)[static_cast<std::size_t>(i)];
+  }
+  bool Checked(int id) { return ui::SendMessageW(Ctl(id), ui::BM_GETCHECK, 0, 0) == ui::BST_CHECKED; }
+  // Shows the page and lets the search end.
+  void ShowPage() {
+    sheet_->SetActivePage(1);
+    ui::PumpUntilIdle();
+    zel::test::WaitFor([&] {
+      ui::PumpUntilIdle();
+      return !(Page()->PageFlags() & kCstmSearching);
+    }, std::chrono::seconds(10));
+    ui::PumpUntilIdle();
+  }
+  bool Leave() {
+    sheet_->SetActivePage(0);
+    ui::PumpUntilIdle();
+    return ActiveIndex() == 0;
+  }
+  void AddOtherPrinter(const std::u16string& driver, const std::u16string& name, const std::u16string& share) {
+    zel::spooler::DriverInfo d;
+    d.name = driver;
+    d.driver_path = d.data_file = d.config_file =
+        (zel::spooler::PrinterDriverDirectory() / "3" / "other.so").u16string();
+    ASSERT_TRUE(zel::spooler::AddPrinterDriver(d));
+    zel::spooler::PrinterInfo p;
+    p.name = name;
+    p.driver_name = driver;
+    p.port_name = u"QMPHOTOS";
+    p.attributes = zel::spooler::kAttributeLocal | (share.empty() ? 0 : zel::spooler::kAttributeShared);
+    p.share_name = share;
+    ASSERT_TRUE(zel::spooler::AddPrinter(p));
+  }
+};
+
+TEST_F(CstmPageTest, OnlyAScriptThatAllowsItGetsThePage) {
+  Entry(u"NORVO QM-8200", kPrnScript);
+  Make();
+  ASSERT_NE(Page(), nullptr);
+  EXPECT_TRUE(options_.state_flags & kStCustomPrinterPage);
+  // In choice mode, or with every model installed already, none.
+  for (int k = 0; k < 2; ++k) {
+    sheet_.reset();
+    options_.state_flags = 0;
+    if (k == 0) options_.switch_flags |= kSwApd;
+    else {
+      options_.switch_flags = 0;
+      Entry(u"NORVO QM-8200", kPrnPresent);
+    }
+    Make();
+    EXPECT_EQ(Page(), nullptr) << k;
+    EXPECT_FALSE(options_.state_flags & kStCustomPrinterPage) << k;
+  }
+}
+
+TEST_F(CstmPageTest, LocalPortsNamesAndTheChoicesWrittenIntoTheEntry) {
+  ui::SetSystemMetric(ui::SM_NETWORK, 0);
+  Entry(u"NORVO QM-8200", kPrnScript, u"", u"COM9:");
+  AddOtherPrinter(u"Other Maker Laser", u"Office Laser", u"");
+  Make();
+  ASSERT_NE(Page(), nullptr);
+  sheet_->ShowWindow(ui::SW_SHOW);
+  ShowPage();
+  EXPECT_EQ(ActiveIndex(), 1);
+  // Without a network the network radio is off and the list says why.
+  EXPECT_FALSE(ui::IsWindowEnabled(Ctl(kIdNetworkRadio)));
+  EXPECT_EQ(Selected(kIdNetworkPrinters), Msg(526));
+  // The ports with their descriptions; a port not on the list gives the
+  // first LPT port (no USB port here).
+  const std::vector<std::u16string> ports = Texts(kIdLocalPorts);
+  ASSERT_EQ(ports.size(), 3u);
+  for (const auto& p : ports) EXPECT_NE(p.find(u'\t'), std::u16string::npos) << zel::ToUtf8(p);
+  EXPECT_TRUE(Checked(kIdLocalRadio));
+  EXPECT_EQ(Selected(kIdLocalPorts).substr(0, 5), u"LPT1:");
+  // The names: the ideal name of the driver first, then the printers.
+  const std::vector<std::u16string> names = Texts(kIdPrinterName);
+  EXPECT_NE(std::find(names.begin(), names.end(), u"Office Laser"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), u"NORVO QM-8200"), names.end());
+  EXPECT_EQ(ui::GetWindowTextString(Ctl(kIdPrinterName)), u"NORVO QM-8200");
+  if (const char* dir = std::getenv("DRIVERWIZARD_DUMP_DIR"))
+    EXPECT_EQ(ui::DumpWindowPng(sheet_->m_hWnd, (fs::path(dir) / "driverwizard-customize.png").string()), 0);
+  // The user picks QMPHOTOS, types a name and ticks the default box.
+  const auto at = std::find_if(ports.begin(), ports.end(), [](const auto& p) { return p.rfind(u"QMPHOTOS", 0) == 0; });
+  ui::SendMessageW(Ctl(kIdLocalPorts), ui::CB_SETCURSEL, static_cast<ui::WPARAM>(at - ports.begin()), 0);
+  ui::SetWindowTextW(Ctl(kIdPrinterName), u"Desk Photos");
+  ui::SendMessageW(Ctl(kIdDefaultBox), ui::BM_CLICK, 0, 0);
+  ASSERT_TRUE(Leave());
+  const CPrinter& e = *options_.printers[0];
+  EXPECT_EQ(e.port_name, u"QMPHOTOS");
+  EXPECT_EQ(e.queue_name, u"Desk Photos");
+  EXPECT_TRUE(e.flags & kPrnDefault);
+  EXPECT_FALSE(e.flags & kPrnNetwork);
+  EXPECT_TRUE(g_box_texts.empty());
+}
+
+TEST_F(CstmPageTest, AModelAnInstalledPrinterUsesIsNotCustomised) {
+  Entry(u"NORVO QM-8200", kPrnScript, u"Desk Photos");
+  AddOtherPrinter(u"NORVO QM-8200", u"Desk Photos", u"");
+  Make();
+  sheet_->SetActivePage(1);
+  ui::PumpUntilIdle();
+  EXPECT_EQ(ActiveIndex(), 0);
+  ASSERT_EQ(g_box_texts.size(), 1u);
+  EXPECT_NE(g_box_texts[0].find(Msg(531)), std::u16string::npos);
+}
+
+// The search of the neighbourhood: a shared queue of this root is found
+// once; none turns the page to the local ports; the placeholder keeps the
+// user on the page.
+TEST_F(CstmPageTest, TheSearchListsSharedQueuesOrTurnsToLocalPorts) {
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared);
+    sheet_.reset();
+    g_box_texts.clear();
+    options_.printers.clear();
+    Entry(u"NORVO QM-8200", kPrnScript);
+    if (shared) AddOtherPrinter(u"Other Maker Laser", u"Office Laser", u"OFFICE");
+    Make();
+    ShowPage();
+    ASSERT_EQ(ActiveIndex(), 1);
+    if (!shared) {
+      EXPECT_TRUE(Page()->PageFlags() & kCstmNoneFound);
+      EXPECT_EQ(Selected(kIdNetworkPrinters), Msg(525));
+      EXPECT_FALSE(ui::IsWindowEnabled(Ctl(kIdNetworkRadio)));
+      EXPECT_TRUE(Checked(kIdLocalRadio));
+      EXPECT_TRUE(Leave());
+      continue;
+    }
+    std::vector<std::u16string> found;
+    for (const auto& t : Texts(kIdNetworkPrinters))
+      if (t != Msg(524)) found.push_back(t);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].substr(0, 2), u"\\\\");
+    EXPECT_EQ(found[0].substr(found[0].size() - 7), u"\\OFFICE");
+    // The network radio with the placeholder: 530 and the page stays.
+    ui::SendMessageW(Ctl(kIdNetworkRadio), ui::BM_CLICK, 0, 0);
+    ui::PumpUntilIdle();
+    EXPECT_TRUE(ui::IsWindowEnabled(Ctl(kIdNetworkPrinters)));
+    EXPECT_FALSE(Leave());
+    ASSERT_EQ(g_box_texts.size(), 1u);
+    EXPECT_NE(g_box_texts[0].find(Msg(530)), std::u16string::npos);
+    // The found printer chosen from the list: taken as a network printer.
+    const int ph = static_cast<int>(ui::SendMessageW(Ctl(kIdNetworkPrinters), ui::CB_FINDSTRINGEXACT,
+                                                     static_cast<ui::WPARAM>(-1), reinterpret_cast<ui::LPARAM>(Msg(524).c_str())));
+    ui::SendMessageW(Ctl(kIdNetworkPrinters), ui::CB_DELETESTRING, static_cast<ui::WPARAM>(ph), 0);
+    ui::SendMessageW(Ctl(kIdNetworkPrinters), ui::CB_SETCURSEL, 0, 0);
+    EXPECT_TRUE(Leave());
+    EXPECT_TRUE(options_.printers[0]->flags & kPrnNetwork);
+    EXPECT_EQ(options_.printers[0]->port_name, found[0]);
+  }
+  // The threads have ended with their pages.
+  sheet_.reset();
+  EXPECT_TRUE(zel::test::WaitFor([] { return CPrinterCstmPage::RunningSearches() == 0; }, std::chrono::seconds(10)));
+}
+
+TEST(PrinterNames, QuotesAndSeparatorsAreRefused) {
+  for (const char16_t* ok : {u"Desk Photos", u"QM-8200 (Lab)", u"Photos, 2nd floor"}) EXPECT_TRUE(IsPrinterNameAllowed(ok));
+  for (const char16_t* bad : {u"Desk \"Photos\"", u"Lab/Proofs", u"Lab\\Proofs", u"\\\\srv\\prn"})
+    EXPECT_FALSE(IsPrinterNameAllowed(bad));
 }
 
 }  // namespace
