@@ -535,20 +535,16 @@ void CMainWnd::OnPrinterInstall() {
     Fail(1127, "インストール対象がない");
     return;
   }
-  // A name the user typed goes to the print UI as a value and names the
-  // queue's folder: one it cannot be is refused.
-  if (!(e->flags & kPrnNetwork) && !IsPrinterNameAllowed(e->queue_name)) {
-    if (log_) log_->Message("プリンタ名が使用できない為処理を中断します。%s", U8(e->queue_name).c_str());
-    ExitWnd(false);
-    options_->SetFinalMessage(1127, ui::MB_ICONEXCLAMATION, e->driver_name.c_str());
-    options_->exit_code = kExitFailed;
-    Next(ui::WM_CLOSE);
-    return;
-  }
-  if (!(options_->switch_flags & kSwNdi)) e->OtherDriverInstall();
   std::uint16_t failure = 0;
   bool done = false;
-  if (e->flags & kPrnPreUninstalled) {
+  // A name the user typed goes to the print UI as a value and names the
+  // queue's folder: one it cannot be is refused before anything goes in.
+  if (!(e->flags & kPrnNetwork) && !IsPrinterNameAllowed(e->queue_name)) {
+    if (log_) log_->Message("プリンタ名が使用できない為処理を中断します。%s", U8(e->queue_name).c_str());
+    failure = 1127;
+  }
+  if (failure == 0 && !(options_->switch_flags & kSwNdi)) e->OtherDriverInstall();
+  if (failure == 0 && (e->flags & kPrnPreUninstalled)) {
     switch (e->result) {
       case 6: failure = 1126; break;
       case 16: failure = 1110; break;

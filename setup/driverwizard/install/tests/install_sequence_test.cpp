@@ -396,6 +396,10 @@ TEST_F(InstallSequence, CallerStatuses) {
       // A queue name holding a quote is refused by the print UI's command.
       {"failing print UI", false, {"/APD", "/APC:\"Bad\"\"Name\"", "/PPN:QMPHOTOS"}, 2, {{0x8011, 5}}, {},
        {3, 1127}},
+      // A queue name with a separator would be a path: refused before the
+      // driver goes in.
+      {"separator in the name", false, {"/APD", "/APC:Lab\\Proofs", "/PPN:QMPHOTOS"}, 2, {{0x8011, 5}}, {},
+       {3, 1127}},
       {"skipped modules", true, {"/APD", "/APC:QM-8200 Photos", "/PPN:QMPHOTOS", "/SKIPS"}, 0,
        {{0x8011, 4}, {0x8010, -1}}, {"PRINTER_QUEUE_NAME=QM-8200 Photos"}, {1, 0}},
       {"existing queue with B", false, {"/APD", "/APC:QM-8200 Photos", "/PPN:QMPHOTOS", "/B"}, 2, {{0x8011, 2}}, {},
@@ -413,6 +417,8 @@ TEST_F(InstallSequence, CallerStatuses) {
     std::vector<std::string> args{"/P:NORVO QM-8200", "/NODISP", "/NOLA", "/CDI", Caller(), "/LOG:4"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(Run(args), c.status) << SetupLog();
+    if (std::string(c.name) == "separator in the name")
+      EXPECT_NE(SetupLog().find("プリンタ名が使用できない為処理を中断します。Lab\\Proofs"), std::string::npos) << SetupLog();
     ASSERT_EQ(g_messages.size(), c.statuses.size() + 1) << SetupLog();
     std::size_t text = 0;
     for (std::size_t i = 0; i < c.statuses.size(); ++i) {
