@@ -435,6 +435,65 @@ TEST(DriverWizardXvfb, SheetChoosesTheModelOrCancels) {
   XCloseDisplay(display);
 }
 
+std::string SetupLogOf(const fs::path& root);
+
+// A script that allows custom setup: the sheet has the customisation page.
+// The user goes to its tab (a click on the first tab, then Right): the
+// local ports show with their descriptions, the printer names with the
+// model's; the search of the neighbourhood finds nothing here and the page
+// turns to the local ports. Escape cancels the run.
+TEST(DriverWizardXvfb, CustomizePageShowsThePortsAndNamesAndEscapeCancels) {
+  ASSERT_TRUE(ui::DisplayUp());
+  zel::test::StagedRoot root;
+  const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
+  ASSERT_TRUE(fs::exists(setup / "DriverWizard"));
+  fs::remove(setup / "nvsetup.eif");
+  zel::test::WriteFile(setup / "nvsetup.eif",
+                       "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
+                       "nt61printer.inf=\"..\",\"QM8200.inf\"\r\napplication=photoapp,custom\r\n"
+                       "caption=\"NORVO QM-8200 Setup\"\r\n[photoapp]\r\n\"NORVO QM-8200\"=1\r\n");
+  ASSERT_TRUE(zel::spooler::AddPort(u"QMPHOTOS", u"/dev/null"));
+  ui::IgnoreXErrors();
+  Display* display = ui::OpenDisplayWithin();
+  ASSERT_NE(display, nullptr);
+  const std::string caption = "NORVO QM-8200 Setup";
+  const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/NOLA", "/LOG:4"});
+  ASSERT_GT(pid, 0);
+  CaptionWindows wins{display, caption};
+  ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+  Window sheet = 0;
+  ASSERT_TRUE(ui::WaitFor([&] { return (sheet = wins.Next()) != 0; }, 60s));
+  wins.known.push_back(sheet);
+  ASSERT_TRUE(ui::WaitForSettled(display, sheet));
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> model = ui::XWindowPixels(display, sheet, &w, &h);
+  // The first tab lies at the sheet's top left; Right goes to the next.
+  ui::FakeClick(display, sheet, 24, 18);
+  ui::FakeKey(display, sheet, XK_Right);
+  std::vector<std::uint32_t> page;
+  EXPECT_TRUE(ui::WaitFor([&] {
+    page = ui::XWindowPixels(display, sheet, &w, &h);
+    return page != model;
+  }, 30s));
+  // The search ends (nothing shared here) and the page settles.
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(ui::WaitForSettled(display, sheet));
+  EXPECT_GT(DarkPixels(display, sheet), 300u);
+  if (const auto png = Dump("driverwizard-sheet-customize.png"); !png.empty())
+    EXPECT_EQ(ui::DumpXWindowPng(display, sheet, png), 0);
+  ui::FakeKey(display, sheet, XK_Escape);
+  std::optional<int> status;
+  ASSERT_TRUE(zel::test::WaitFor([&] {
+    if (!status) status = zel::WaitProcess(pid, 300ms);
+    return status.has_value();
+  }, 60s));
+  EXPECT_EQ(*status, 3);
+  const std::string log = SetupLogOf(root.path());
+  EXPECT_NE(log.find("CPrinterCstmPage::OnInitDialog"), std::string::npos) << log;
+  EXPECT_NE(log.find("CPrinterCstmPage::OnComplete"), std::string::npos) << log;
+  XCloseDisplay(display);
+}
+
 // The staged driver installed silently for the removal runs below, with an
 // uninstall entry that names the program.
 fs::path InstallForRemoval(zel::test::StagedRoot& root, const std::vector<std::string>& queues) {
