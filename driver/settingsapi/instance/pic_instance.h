@@ -245,6 +245,7 @@ class PicInstance {
   std::vector<std::int32_t> Selectable(std::int32_t item, const ItemCopy& copy);
   zel::pic::RangeQualityBlock* QualityBlock();
   std::int32_t SetDataSteps(const SettingsRecordW& in);
+  std::int32_t KeepUserSize(const ItemCopy& list);
 
   std::uint32_t interface_version_;
   std::int32_t interface_bits_;
