@@ -179,10 +179,23 @@ std::int32_t PicInstance::ResetItemsToStart(std::int32_t side) {
   start[6] = 1;
   start[7] = 1;
   start[8] = 1;
+  // The side's own media with its default quality, when the model names one.
+  std::int32_t media = -1, quality = -1;
+  if (wrapper_->PickMediaForKind(side, &media, &quality) == 0) {
+    start[9] = media;
+    start[10] = quality;
+  }
   start[(interface_bits_ & kFlagItem12) ? 12 : 11] = 1;
-  for (auto it = start.begin(); it != start.end();) {
-    if (wrapper_->SetItem(it->first, it->second, 0, 0) != 0) it = start.erase(it);
-    else ++it;
+  for (std::int32_t item : ListApplyOrder()) {
+    auto it = start.find(item);
+    if (it != start.end() && wrapper_->SetItem(item, it->second, 0, 0) != 0) start.erase(it);
+  }
+  if (start.count(10)) {
+    // The quality as its position in the list the side now offers.
+    std::int32_t position = -1;
+    ThrowIf(RebuildItemRange(10));
+    if (ConvertIndex(10, start[10], &position, 1) == 0 && position != -1) start[10] = position;
+    else start.erase(10);
   }
   for (std::int32_t item : ListApplyOrder()) {
     ItemCopy copy;
