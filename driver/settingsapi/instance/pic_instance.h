@@ -246,6 +246,7 @@ class PicInstance {
   zel::pic::RangeQualityBlock* QualityBlock();
   std::int32_t SetDataSteps(const SettingsRecordW& in);
   std::int32_t KeepUserSize(const ItemCopy& list);
+  std::int32_t LoadIntoNewWrapper(const void* devmode, std::unique_ptr<CDataWrapperForPic>* kept);
 
   std::uint32_t interface_version_;
   std::int32_t interface_bits_;

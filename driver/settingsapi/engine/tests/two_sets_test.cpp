@@ -173,6 +173,38 @@ TEST_F(TwoSetsTest, EachSideStartsWithTheMediaTheModelNamesForIt) {
   EXPECT_EQ(plain->Settings().slots[kMediaSlot].value, 257);
 }
 
+// The model data replaced by a file the driver cannot read while two sets
+// are kept: the second side's record cannot be taken, the swap fails and
+// the records, maps and record of the current side are put back; with the
+// model data back the sides swap again.
+TEST_F(TwoSetsTest, ASwapTheModelCannotServePutsEverythingBack) {
+  const std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model") + kKind3;
+  auto pic = TwoSets();
+  ASSERT_EQ(Apply(*pic, kColourSlot, 2), 0);
+  const SettingsRecordW before = pic->Settings();
+  const std::vector<std::uint8_t> range(pic->RangeRecord(), pic->RangeRecord() + zel::pic::kRangeRecordW);
+  const auto values = pic->ValueMap();
+  std::vector<std::uint8_t> devmode;
+  ASSERT_EQ(pic->SnapshotDevMode(&devmode), 0);
+
+  zel::test::WriteFile(package_.folder / "QM8200.dat", "not model data");
+  EXPECT_EQ(pic->SwapSettingsSets(), 10);
+  EXPECT_EQ(std::memcmp(&before, &pic->Settings(), sizeof before), 0);
+  EXPECT_EQ(std::memcmp(range.data(), pic->RangeRecord(), range.size()), 0);
+  ASSERT_EQ(pic->ValueMap().size(), values.size());
+  for (const auto& [item, kept] : values) EXPECT_EQ(std::memcmp(&kept, &pic->ValueMap().at(item), sizeof kept), 0) << item;
+  std::vector<std::uint8_t> after;
+  ASSERT_EQ(pic->SnapshotDevMode(&after), 0);
+  EXPECT_EQ(after, devmode);
+
+  Object(model);
+  ASSERT_EQ(pic->SwapSettingsSets(), 0);
+  EXPECT_EQ(Mode(*pic, 71), 2);
+  EXPECT_EQ(pic->Settings().slots[kColourSlot].value, 1) << "the second side's own colour";
+  ASSERT_EQ(pic->SwapSettingsSets(), 0);
+  EXPECT_EQ(pic->Settings().slots[kColourSlot].value, 2);
+}
+
 // A fixture source that turns the page for the layout unit itself (second
 // flag word 4): item 90 (the page turned half a revolution) is offered on it
 // in two-set mode.
