@@ -91,6 +91,45 @@ TEST_F(ItemServicesTest, SlotsAndListsByItem) {
   EXPECT_EQ(pic->GetItemRange(7, &header, nullptr), 5);
 }
 
+// Mode records with colour-adjustment and correction masks: item 12 offers
+// more than the driver's default, and a direct write of one of them reaches
+// the driver and both copies.
+TEST_F(ItemServicesTest, ColourManagementWrittenDirectly) {
+  std::string model;
+  const std::string staged = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
+  std::size_t at = 0;
+  while (at < staged.size()) {
+    std::size_t end = staged.find('\n', at);
+    if (end == std::string::npos) end = staged.size();
+    std::string line = staged.substr(at, end - at);
+    if (line.rfind("mode:", 0) == 0) line += " 78:u16=258 84:u16=1352";
+    model += line + "\n";
+    at = end + 1;
+  }
+  Object(model);
+  PicInstance pic(2600);
+  PrinterRecordW record{};
+  ASSERT_EQ(pic.PrinterSpecifies(&record, u"Queue"), 0);
+  zel::pic::RangeHeaderW header{};
+  std::vector<zel::pic::RangeEntryW> entries;
+  ASSERT_EQ(pic.GetItemRange(12, &header, &entries), 0);
+  std::vector<std::int32_t> offered;
+  for (const auto& e : entries)
+    if (e.enabled) offered.push_back(e.value);
+  ASSERT_EQ(offered, (std::vector<std::int32_t>{1, 2, 3, 4, 6, 7}));
+  ASSERT_NE(Driver(pic, 12), 3);
+  ItemSlotW slot{};
+  slot.value = 3;
+  ASSERT_EQ(pic.WriteItemDirect(12, slot, 1), 0);
+  EXPECT_EQ(Driver(pic, 12), 3);
+  EXPECT_EQ(Mapped(pic, 12), 3);
+  ASSERT_EQ(pic.WriteItemDirect(12, slot, 0), 0);
+  EXPECT_EQ(Fixed(pic, 12), 3);
+  slot.value = 5;
+  EXPECT_EQ(pic.WriteItemDirect(12, slot, 1), 5) << "5 needs the adjustment the list lacks";
+  EXPECT_EQ(Driver(pic, 12), 3);
+}
+
 // Interface flag 0x80 (version 15400: bits 2, 8, 0x10 and 0x80) makes the
 // bind's settings wrapper keep the quality, through later record loads too.
 TEST_F(ItemServicesTest, TheBindSetsTheKeepQualityFlag) {
