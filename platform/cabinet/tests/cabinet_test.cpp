@@ -410,6 +410,24 @@ TEST_F(CabinetTest, DecompressOrCopyReplacesTheTargetInOneStepAndNeverHalfWrites
   EXPECT_EQ(SetupDecompressOrCopyFileW(dir_ / "none", out_ / "x", nullptr), kCabErrorFileNotFound);
 }
 
+// A plain program copied keeps its execute bits; a plain data file gets none.
+TEST_F(CabinetTest, PlainCopyOfAProgramStaysExecutable) {
+  struct Case {
+    const char* name;
+    mode_t source_mode;
+    mode_t target_mode;
+  };
+  for (const Case c : {Case{"tool", 0755, 0755}, Case{"data.txt", 0644, 0644}, Case{"owner-only", 0700, 0744}}) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir_ / c.name, "#!/bin/sh\n");
+    ::chmod((dir_ / c.name).c_str(), c.source_mode);
+    ASSERT_EQ(SetupDecompressOrCopyFileW(dir_ / c.name, out_ / c.name, nullptr), 0u);
+    struct stat st{};
+    ASSERT_EQ(::stat((out_ / c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.target_mode);
+  }
+}
+
 TEST_F(CabinetTest, EntryAttributesKeepOnlyReadOnly) {
   struct Case {
     std::uint16_t attributes;
