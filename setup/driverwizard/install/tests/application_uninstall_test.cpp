@@ -16,6 +16,7 @@
 #include "setup/driverwizard/install/application.h"
 #include "setup/driverwizard/install/printer.h"
 #include "setup/driverwizard/registry/registry_if.h"
+#include "setup/driverwizard/remove/application_removal.h"
 #include "setup/driverwizard/spooler/printer_func.h"
 #include "setup/driverwizard/spooler/spool_mgr.h"
 #include "testsupport/temp_root.h"
@@ -153,6 +154,76 @@ TEST(ApplicationRemovalRecords, FilesSettingsAndLinksGo) {
   reg.GetLinkedApp(d.name, options.uninstall_key, &drivers);
   EXPECT_EQ(drivers, std::vector<std::u16string>{u"OrderTool"});
   EXPECT_FALSE(zel::RegKeyExists(zel::RegHive::LocalMachine, options.uninstall_key + u"\\Applications\\QM-8200 Tool"));
+}
+
+// Which applications the end of a removal takes: checked ones no printer
+// took, the user's own choices, and every one not exempt when all the
+// company's printers are selected.
+TEST(ApplicationRemovals, ByTheirFlagsAndTheSelection) {
+  struct Case {
+    const char* name;
+    std::uint16_t flags;
+    bool all_selected;
+    bool removed;
+  } cases[] = {
+      {"checked, of no printer", kAppInstalled | kAppChecked, false, true},
+      {"checked, of a queue", kAppInstalled | kAppChecked | kAppLinkedQueue, false, false},
+      {"checked, of a driver, the user's choice", kAppInstalled | kAppChecked | kAppLinkedDriver | kAppUserChoice, false,
+       true},
+      {"of a queue, all printers selected", kAppInstalled | kAppLinkedQueue, true, true},
+      {"exempt, all printers selected", kAppInstalled | kAppExempt, true, false},
+      {"not checked, some printers left", kAppInstalled, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zel::test::TempRoot root;
+    CSetupOptions options;
+    options.switch_flags = kSwR;
+    auto app = std::make_shared<CApplication>(&options, nullptr, nullptr, nullptr, u"QM-8200 Tool", 0, 0, kAppInstalled);
+    app->flags = c.flags;
+    options.applications = {app};
+    for (std::uint32_t selected : {kPrnSelected, c.all_selected ? kPrnSelected : 0u}) {
+      auto p = std::make_shared<CPrinter>(&options, nullptr, nullptr, nullptr, u"NORVO QM-8200", 0, kPrnMaker | kPrnDriverOnly,
+                                          0, nullptr, u"", u"");
+      p->flags |= selected;
+      options.printers.push_back(p);
+    }
+    ApplyApplicationRemovals(&options);
+    EXPECT_EQ((app->flags & kAppRemovedNow) != 0, c.removed);
+  }
+}
+
+// The installed applications a removal offers: those the printers name are
+// checked; the others are offered unless exempt, or, in choice mode, never
+// offered for removal.
+TEST(ApplicationRemovals, TheOfferOfInstalledApplications) {
+  zel::test::TempRoot root;
+  CSetupOptions options;
+  options.switch_flags = kSwR;
+  auto make = [&](const char16_t* name, std::uint16_t flags) {
+    auto a = std::make_shared<CApplication>(&options, nullptr, nullptr, nullptr, name, 0, 0, kAppInstalled);
+    a->flags = flags;
+    options.applications.push_back(a);
+    return a;
+  };
+  auto linked = make(u"Linked", kAppInstalled | kAppLinkedDriver);
+  auto hidden = make(u"Hidden", kAppInstalled | kAppNeverRemove);
+  auto exempt = make(u"Exempt", kAppInstalled | kAppExempt);
+  auto p = std::make_shared<CPrinter>(&options, nullptr, nullptr, nullptr, u"NORVO QM-8200", 0, kPrnMaker | kPrnDriverOnly, 0,
+                                      nullptr, u"", u"");
+  AddStringTo(u"Linked", &p->driver_apps);
+  options.printers = {p};
+  EXPECT_TRUE(OfferInstalledApplications(&options));
+  EXPECT_EQ(linked->flags & (kAppChecked | kAppInstalled), kAppChecked | kAppInstalled);
+  EXPECT_EQ(hidden->flags & kAppNeverRemove, 0);
+  EXPECT_EQ(exempt->flags, kAppInstalled | kAppExempt);
+  // In choice mode an application never offered for removal stays so; the
+  // last driver application looked up is missing, so the offer tells that.
+  hidden->flags = kAppInstalled | kAppNeverRemove;
+  AddStringTo(u"Missing", &p->driver_apps);
+  options.switch_flags = kSwR | kSwApd | kSwPValues;
+  EXPECT_FALSE(OfferInstalledApplications(&options));
+  EXPECT_TRUE(hidden->flags & kAppNeverRemove);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rcp, ApplicationUninstall, ::testing::Values(false, true),
