@@ -192,6 +192,7 @@ std::uint32_t SetupDecompressOrCopyFileW(const fs::path& source, const fs::path&
   mode_t mode = 0644;
   if (times_from_entry) {
     ApplyEntryTimeAndAttributes(temporary, pick.date, pick.time, pick.attributes);
+    if (pick.attributes & 0x1) mode = 0444;  // the entry's read-only attribute stays
   } else {
     struct stat st{};
     if (::stat(source.c_str(), &st) == 0) {
