@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "setup/driverwizard/app/setup_options.h"
@@ -370,6 +371,56 @@ TEST_F(PreUninstallRun, ARestoreThePrintUiRefusesIsLogged) {
   const std::string dump = Dump();
   EXPECT_EQ(dump.find("[QM-8200 Photos]"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("NORVO QM-8200 Series"), std::string::npos) << dump;
+}
+
+}  // namespace
+}  // namespace driverwizard
+
+namespace driverwizard {
+namespace {
+
+// An application of the company linked to the older queue, another one
+// recorded as linked to the older driver: both go with them before the
+// queue comes back.
+TEST_F(PreUninstallRun, ApplicationsLinkedToTheOlderQueueAndDriverGo) {
+  const std::u16string entry = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NORVO QM-8200 Driver";
+  // The script names the uninstall entry, under which the driver's links
+  // are recorded.
+  std::string script = Script(true);
+  script.insert(script.find("application=photoapp"),
+                "uninstall=\"NORVO QM-8200 Driver\",\"NORVO QM-8200 Printer Driver\",\"DriverWizard /R\",\"NORVO "
+                "QM-8200 Uninstall\"\r\n");
+  zel::test::WriteFile(setup_ / "nvsetup.eif", script);
+  const fs::path oem = StoreOlderPackage();
+  OldQueue(oem, u"QM-8200 Photos", u"QMPHOTOS");
+  CPrinterFunc f(nullptr, &options_);
+  ASSERT_EQ(f.SetPrinterExtraData(u"QM-8200 Photos", {u"LinkedAppName", 1, ValueOfText(u"\"QM-8200 Tool\"")}), 1);
+  namespace reg = zel;
+  ASSERT_EQ(reg::RegCreateKey(reg::RegHive::LocalMachine, entry + u"\\PrinterDrivers\\NORVO QM-8200"),
+            reg::RegResult::Ok);
+  reg::RegSetValue(reg::RegHive::LocalMachine, entry + u"\\PrinterDrivers\\NORVO QM-8200", u"LinkedAppName",
+                   reg::RegValue::String(u"QM-8200 Other"));
+  const fs::path folder = root_.path() / "Program Files" / "NORVO" / "Tools";
+  fs::create_directories(folder);
+  for (const char16_t* app : {u"QM-8200 Tool", u"QM-8200 Other"}) {
+    const fs::path file = folder / (zel::ToUtf8(app) + ".dat");
+    zel::test::WriteFile(file, "tool");
+    const std::u16string key = std::u16string(u"SOFTWARE\\NORVO\\") + app;
+    ASSERT_EQ(reg::RegCreateKey(reg::RegHive::LocalMachine, key), reg::RegResult::Ok);
+    reg::RegSetValue(reg::RegHive::LocalMachine, key, u"caption", reg::RegValue::String(app));
+    reg::RegSetValue(reg::RegHive::LocalMachine, key, u"Installer Version", reg::RegValue::String(u"7.60.0"));
+    reg::RegSetValue(reg::RegHive::LocalMachine, key, u"Installed Files", reg::RegValue::String(file.u16string()));
+  }
+
+  EXPECT_EQ(Install(), 0) << SetupLog();
+  const std::string step = PreUninstallStep();
+  EXPECT_NE(step.find("RemoveQueueLinkedApp:QM-8200 Photos, QM-8200 Tool: 1"), std::string::npos) << step;
+  EXPECT_NE(step.find("RemoveDriverLinkedApp:NORVO QM-8200, QM-8200 Other: 1"), std::string::npos) << step;
+  for (const char16_t* app : {u"QM-8200 Tool", u"QM-8200 Other"}) {
+    EXPECT_FALSE(fs::exists(folder / (zel::ToUtf8(app) + ".dat"))) << zel::ToUtf8(app);
+    EXPECT_FALSE(reg::RegKeyExists(reg::RegHive::LocalMachine, std::u16string(u"SOFTWARE\\NORVO\\") + app));
+  }
+  EXPECT_NE(Dump().find("  [QM-8200 Photos]\n    driver: NORVO QM-8200\n    ports: QMPHOTOS\n"), std::string::npos);
 }
 
 }  // namespace
