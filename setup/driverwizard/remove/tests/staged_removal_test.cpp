@@ -4,12 +4,14 @@
 // keeps on purpose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "testsupport/child.h"
@@ -146,6 +148,15 @@ TEST_P(StagedRemovalSwitches, InstallThenRemoveLeavesTheRootAsItWas) {
   ASSERT_FALSE(registry.empty());
   ASSERT_EQ(Install(), 0) << SetupLog();
   ASSERT_TRUE(fs::exists(Installed())) << SetupLog();
+  // The uninstall entry's command is the installed copy with /R.
+  zel::RegValue command;
+  ASSERT_EQ(zel::RegGetValue(zel::RegHive::LocalMachine,
+                             u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NORVO QM-8200 Driver",
+                             u"UninstallString", &command),
+            zel::RegResult::Ok);
+  std::string text = zel::ToUtf8(command.AsString().value_or(u""));
+  std::replace(text.begin(), text.end(), '\\', '/');
+  EXPECT_EQ(text, Installed().string() + " /R");
 
   EXPECT_EQ(Run(Installed(), c.switches), 0);
   std::set<std::string> seen;
