@@ -4,6 +4,7 @@
 //   zelreg set-strings HKLM|HKCU <key> <name>=<text>...
 //   zelreg get HKLM|HKCU <key> <name>
 //   zelreg delete HKLM|HKCU <key> [<name>]
+//   zelreg create HKLM|HKCU <key>
 // "set" and "set-strings" create the key when it is missing. Exit code 0 on success, 1 when
 // the key or value is missing, 2 on bad arguments or a store failure.
 #include <cctype>
@@ -24,7 +25,8 @@ int Usage() {
                "usage: zelreg set HKLM|HKCU <key> <name> sz|dword|qword|binary|multi_sz [data...]\n"
                "       zelreg set-strings HKLM|HKCU <key> <name>=<text>...\n"
                "       zelreg get HKLM|HKCU <key> <name>\n"
-               "       zelreg delete HKLM|HKCU <key> [<name>]\n");
+               "       zelreg delete HKLM|HKCU <key> [<name>]\n"
+               "       zelreg create HKLM|HKCU <key>\n");
   return 2;
 }
 
@@ -130,6 +132,7 @@ int main(int argc, char** argv) {
     return rc;
   }
   if (cmd == "delete" && argc == 4) return Code(zel::RegDeleteKey(hive, key));
+  if (cmd == "create" && argc == 4) return Code(zel::RegCreateKey(hive, key));
   if (cmd == "delete" && argc == 5) return Code(zel::RegDeleteValue(hive, key, zel::ToUtf16(argv[4])));
   return Usage();
 }
