@@ -340,7 +340,9 @@ TEST_F(MediaDialog, ApplyWritesTheAcceptedPapersOfEachSourceAndFillsUpWithNone) 
   Choose(kIdMsSetList, 1);  // roll 0 takes all four candidates, roll 1 only the first two
   EXPECT_EQ(Front(), (std::vector<std::u16string>{kGlossy, kLuster, kMatte, kGlossy}));
   EXPECT_EQ(Rear(), (std::vector<std::u16string>{kGlossy, kLuster, u"-", u"-"}));
+  ui::SetFocus(Item(kIdMsApply));
   Click(kIdMsApply);
+  EXPECT_EQ(ui::GetFocus(), Item(kIdMsApply));  // keys still reach the dialog
   EXPECT_EQ(dlg_->DialogState(), kMediaStateConnected);
   EXPECT_EQ(Status(), MessageText(u"StatusSettingMediaSetSuccess"));
   EXPECT_TRUE(StateControls(true, true, true, true, true));
@@ -383,7 +385,9 @@ TEST_F(MediaDialog, APrinterLostBeforeApplyFailsAndChangesNoLed) {
   ASSERT_EQ(before, "16,17,18,16,17,18,16,-1");
   Choose(kIdMsSetList, 1);
   ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(zel::test::kInstalledPrinterName).SetLost(true));
+  ui::SetFocus(Item(kIdMsApply));
   Click(kIdMsApply);
+  EXPECT_EQ(ui::GetFocus(), Item(kIdMsClose));  // the one control left
   EXPECT_EQ(dlg_->DialogState(), kMediaStateApplyFailed);
   EXPECT_EQ(Status(), MessageText(u"StatusSettingMediaSetFailed"));
   EXPECT_TRUE(StateControls(false, false, false, false, true));

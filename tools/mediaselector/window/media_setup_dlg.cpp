@@ -330,8 +330,12 @@ void CMediaSetupDlg::OnCbnSelchangeCbSelectSet() {
 void CMediaSetupDlg::OnBnClickedBtnApply() {
   ZEL_TRACE_IN("CMediaSetupDlg::OnBnClickedBtnApply");
   if (state_ != kMediaStateConnected) return;
+  const ui::HWND focus = ui::GetFocus();
   SetDialogState(kMediaStateBusy);
   SetDialogState(ApplyMediaSet() ? kMediaStateConnected : kMediaStateApplyFailed);
+  // The busy state took the focus's control away: give it back, or to Close
+  // once Apply stays disabled.
+  ui::SetFocus(focus && ui::IsWindowEnabled(focus) ? focus : close_.m_hWnd);
 }
 
 bool CMediaSetupDlg::ApplyMediaSet() {
