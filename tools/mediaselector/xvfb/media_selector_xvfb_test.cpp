@@ -16,7 +16,9 @@
 #include "platform/process.h"
 #include "platform/ui/xvfb/x_user.h"
 #include "testsupport/installed_printer.h"
+#include "testsupport/printer_queue.h"
 #include "testsupport/staged_root.h"
+#include "tools/servicetools/emulator/emulator_marker.h"
 
 namespace {
 
@@ -160,6 +162,44 @@ TEST_F(MediaSelectorXvfb, AnUnreadablePaperSetFileShowsTheFatalMessageAndEnds) {
   EXPECT_EQ(Titled(d_, "Access code"), 0u);
   zel::ui::FakeKey(d_, box, XK_Return);
   EXPECT_EQ(zel::WaitProcess(pid, 30s).value_or(-1), 1);
+}
+
+// No printer emulator on the queue's port: with the marker file the tool
+// reaches the printer through machine control's built-in emulator.
+TEST(MediaSelectorMarkerXvfb, TheMarkerConnectsThroughTheBuiltInEmulator) {
+  Display* d = zel::ui::OpenDisplayWithin();
+  ASSERT_NE(d, nullptr);
+  zel::ui::IgnoreXErrors();
+  zel::test::StagedRoot root;
+  zel::test::CreatePrinterQueue(zel::test::kInstalledPrinterName);
+  const auto control = qm_emu::EmulatorControl::ForPrinter(zel::test::kInstalledPrinterName);
+  fs::create_directories(control.Folder());
+  const fs::path state = control.Folder() / qm_emu::kStateFile;
+  std::ofstream(state) << "[Engine]\nMode=240\n[Panel]\nMedia=16,17,18,16,17,18,16,-1\n";
+  std::ofstream(EmulatorMarkerPath()) << "";
+  zel::SpawnOptions so;
+  so.extra_env["ZEL_UI_PRESENTER"] = "x11";
+  const pid_t pid = zel::SpawnProcess({(root.InstallFolder() / "Controller" / "MediaSelector").string()}, so);
+  ASSERT_GT(pid, 0);
+  Window code = 0;
+  ASSERT_TRUE(zel::ui::WaitFor([&] { return (code = Titled(d, "Access code")) != 0; }, 30s));
+  ASSERT_TRUE(zel::ui::WaitForSettled(d, code));
+  for (KeySym k : {XK_8, XK_4, XK_3, XK_6, XK_Return}) zel::ui::FakeKey(d, code, k);
+  Window main = 0;
+  ASSERT_TRUE(zel::ui::WaitFor([&] { return (main = Titled(d, kMainTitle)) != 0; }, 30s));
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(zel::ui::WaitForSettled(d, main));
+  Dump(d, main, "mediaselector_marker_connected.png");
+  for (KeySym k : {XK_Tab, XK_Down, XK_Tab, XK_Tab, XK_space}) {
+    zel::ui::FakeKey(d, main, k);
+    std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_TRUE(zel::ui::WaitFor([&] { return Leds(state) == "16,17,18,16,16,17,-1,-1"; }, 30s)) << Leds(state);
+  std::this_thread::sleep_for(1500ms);
+  zel::ui::FakeKey(d, main, XK_Tab);
+  zel::ui::FakeKey(d, main, XK_space);
+  EXPECT_EQ(zel::WaitProcess(pid, 30s).value_or(-1), 0);
+  XCloseDisplay(d);
 }
 
 }  // namespace
