@@ -60,7 +60,7 @@ struct Script {
   std::vector<std::u16string> codes;
   std::size_t next = 0;
   std::vector<std::u16string> boxes;
-  std::function<void()> on_box;  // runs as a box comes up
+  std::function<void(ui::HWND)> on_box;  // runs as a box comes up
   bool close_main = false;       // Close pressed as the main dialog comes up
 };
 Script* g_script = nullptr;
@@ -79,7 +79,7 @@ ui::LRESULT ActivationHook(int code, ui::WPARAM w, ui::LPARAM l) {
     } else if (ui::GetDlgItem(h, kIdMsApply)) {
       if (g_script->close_main) ui::PostMessageW(h, ui::WM_COMMAND, kIdMsClose, 0);
     } else if (ui::GetDlgItem(h, ui::IDOK)) {
-      if (g_script->on_box) g_script->on_box();
+      if (g_script->on_box) g_script->on_box(h);
       g_script->boxes.push_back(ChildTexts(h));
       ui::PostMessageW(h, ui::WM_COMMAND, ui::IDOK, 0);
     }
@@ -666,9 +666,14 @@ TEST_F(MediaDialog, AnErrorBoxDispatchesTheQueuedMessagesFirstAndTakesThePanelCa
                    reinterpret_cast<ui::LPARAM>(kQueued));
   std::u16string edit_when_box;
   const ui::HWND edit = ui::GetDlgItem(dlg.m_hWnd, kMediaSelectorPassword.edit);
-  script_.on_box = [&] { edit_when_box = Text(edit); };
+  std::u16string caption;
+  script_.on_box = [&](ui::HWND box) {
+    edit_when_box = Text(edit);
+    caption = Text(box);
+  };
   CBUMessage::Instance().Error(u"ErrorInitializingProcess", false);
   script_.on_box = nullptr;
+  EXPECT_EQ(caption, u"NORVO QM-8200 Media Selector");
   EXPECT_EQ(edit_when_box, u"queued");
   ASSERT_EQ(script_.boxes.size(), 1u);
   EXPECT_NE(script_.boxes[0].find(MessageText(u"ErrorInitializingProcess")), std::u16string::npos);
