@@ -121,7 +121,7 @@ void CDelayedMessage::Run() {
     if (!cancelled_) {
       dialog_ = new (std::nothrow)
           CDelayedMessageDlg(title_.c_str(), text_.c_str(), minimum_ticks_,
-                                               ui::CWnd::FromHandle(ui::GetDesktopWindow()), layout_);
+                             ui::CWnd::FromHandle(ui::GetDesktopWindow()), layout_);
       dlg = dialog_;
     }
   }

@@ -2,6 +2,8 @@
 // it: the access code typed, the main dialog connected to the printer, a
 // paper set chosen and applied (the printer's panel LEDs change), Close
 // ending the program; a paper-set file that does not read ends it at once.
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -162,6 +164,29 @@ TEST_F(MediaSelectorXvfb, AnUnreadablePaperSetFileShowsTheFatalMessageAndEnds) {
   EXPECT_EQ(Titled(d_, "Access code"), 0u);
   zel::ui::FakeKey(d_, box, XK_Return);
   EXPECT_EQ(zel::WaitProcess(pid, 30s).value_or(-1), 1);
+}
+
+TEST_F(MediaSelectorXvfb, ASlowPrinterShowsTheBusyBoxWhileTheDialogConnects) {
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(zel::test::kInstalledPrinterName)
+                  .Update([](qm_emu::ControlSettings& c) { c.reply_delay_ms = 1500; }));
+  const pid_t pid = zel::SpawnProcess({tool_.string()}, so_);
+  ASSERT_GT(pid, 0);
+  Window code = 0;
+  ASSERT_TRUE(zel::ui::WaitFor([&] { return (code = Titled(d_, "Access code")) != 0; }, 30s));
+  ASSERT_TRUE(zel::ui::WaitForSettled(d_, code));
+  for (KeySym k : {XK_8, XK_4, XK_3, XK_6, XK_Return}) zel::ui::FakeKey(d_, code, k);
+  Window busy = 0;
+  ASSERT_TRUE(zel::ui::WaitFor([&] { return (busy = Titled(d_, "Media Selector")) != 0; }, 30s));
+  ASSERT_TRUE(zel::ui::WaitForSettled(d_, busy));
+  EXPECT_GT(Colours(d_, busy), 8u);
+  Dump(d_, busy, "mediaselector_busy.png");
+  // Connected: the box goes.
+  Window main = 0;
+  ASSERT_TRUE(zel::ui::WaitFor([&] { return (main = Titled(d_, kMainTitle)) != 0 && Titled(d_, "Media Selector") == 0; },
+                               60s));
+  std::this_thread::sleep_for(1s);
+  kill(pid, SIGTERM);
+  zel::WaitProcess(pid, 30s);
 }
 
 // No printer emulator on the queue's port: with the marker file the tool
