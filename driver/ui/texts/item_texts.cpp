@@ -66,8 +66,8 @@ class RecordView {
  public:
   RecordView(CData& data, std::int32_t record) : data_(data), record_(record) {
     if (record < 0) return;
-    bytes_.resize(1208);
-    if (data.GetSettingDevmode(static_cast<std::uint32_t>(record), bytes_.data(), 1208))
+    bytes_.resize(kDevModeSize);
+    if (data.GetSettingDevmode(static_cast<std::uint32_t>(record), bytes_.data(), kDevModeSize))
       stored_ = std::make_unique<CDevMode>(bytes_.data());
   }
   bool Valid() const { return record_ < 0 || stored_ != nullptr; }
@@ -130,7 +130,9 @@ int PaperSizeText(const ItemTextContext* c, CDevMode& r, char16_t* buffer, std::
   const std::int32_t source = r.GetDmSourceIndex();
   if (id >= kFirstUserPaperId)
     return source < 0 ? 0 : UserPaperName(d, id, static_cast<std::uint32_t>(source), buffer, capacity);
+#if !ZEL_DRIVER_QUEUE
   if (r.Get1204() == 1) return PutString(c, static_cast<std::uint32_t>(id), buffer, capacity);
+#endif
   const std::int32_t index = r.GetDmPaperIndex();
   std::int32_t name = 0;
   if (index < 0 || !d.GetPaper56Word2(static_cast<std::uint16_t>(index), &name) || name < 0) return 0;
