@@ -8,13 +8,16 @@
 namespace ui = zel::ui;
 
 void CPropNull::OnInitNull(ui::HWND window, const ui::PROPSHEETPAGEW* page) {
+  // The page base's start: the window, the sheet's data and the
+  // current-settings window beside the sheet.
+  OnInitPage(window, page);
   hwnd = window;
   session = page ? reinterpret_cast<CSheetSession*>(page->lParam) : nullptr;
   templateId = kPageId;
   ui::ShowWindow(ui::GetDlgItem(window, kOtherLayout), ui::SW_HIDE);
 }
 
-ui::INT_PTR CPropNull::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM, ui::LPARAM l) {
+ui::INT_PTR CPropNull::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w, ui::LPARAM l) {
   if (message == ui::WM_INITDIALOG) {
     auto* page = new (std::nothrow) CPropNull();
     if (!page) return 0;
@@ -22,11 +25,19 @@ ui::INT_PTR CPropNull::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM, u
     page->OnInitNull(hwnd, reinterpret_cast<const ui::PROPSHEETPAGEW*>(l));
     return 1;
   }
+  CPropNull* page = DialogObject<CPropNull>(hwnd);
+  if (!page) return 0;
   if (message == ui::WM_DESTROY) {
-    delete DialogObject<CPropNull>(hwnd);
+    page->OnDestroy();
+    delete page;
     ui::SetWindowLongPtrW(hwnd, ui::DWLP_USER, 0);
+    return 0;
   }
-  return 0;
+  if (message == ui::WM_USER) {
+    page->OnUser(w, l);
+    return 1;
+  }
+  return page->OnMessage(message, w, l);
 }
 
 namespace zel::drvqueue {

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#if ZEL_DRIVER_QUEUE
+#include "driver/queue/customize_queue.h"
+#endif
 #include "driver/settings/devmode_fields.h"
 #include "driver/support/nv_res.h"
 #include "driver/ui/texts/item_texts.h"
@@ -362,7 +365,11 @@ extern "C" ZEL_EXPORT std::uint32_t DRVUICustomizeFunc(void* handle, std::uint32
                                                        std::uintptr_t b, std::uint32_t c, void* out,
                                                        std::uint32_t* size, void* p, void* q) {
   try {
+#if ZEL_DRIVER_QUEUE
+    return zel::drvqueue::QueueCustomize(handle, operation, a, b, c, out, size, p, q);
+#else
     return Dispatch(static_cast<CustomizeHandle*>(handle), operation, a, b, c, out, size, p, q);
+#endif
   } catch (...) {
     return kFailed;
   }

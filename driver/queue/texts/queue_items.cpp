@@ -1,6 +1,8 @@
 #include "driver/queue/texts/queue_items.h"
 
 #include "driver/settings/data.h"
+#include "driver/settings/data_page_services.h"
+#include "driver/settings/record_bytes.h"
 
 namespace zel::drvqueue {
 
@@ -9,19 +11,23 @@ namespace {
 constexpr std::uint32_t kOn = 17021, kOff = 17022, kOnAutomatic = 17024, kOnWholePage = 17025, kOnManual = 17065;
 constexpr std::uint32_t kStandard = 17030, kCustom = 17031;
 // Model capability flags (word A) and the current source's roll flag.
-constexpr std::uint32_t kCapNoSmoothing = 8, kCapDuplex = 1024, kCapSceneFixed = 0x8000;
+constexpr std::uint32_t kCapNoSmoothing = 8, kCapSceneFixed = 0x8000;
+// Word B: the gloss optimiser and two-sided printing.
+constexpr std::uint32_t kCapGlossDuplex = 1024;
 constexpr std::uint32_t kSourceRoll = 0x4000;
 // Paper kind (media) record flag: bidirectional printing fixed.
 constexpr std::uint32_t kMediaBidirFixed = 512;
+
 // The colour adjustment values (red, green, blue and further shifts).
 constexpr std::uint16_t kAdjustKinds = 12;
 
 std::uint32_t OnOff(bool on) { return on ? kOn : kOff; }
 
-std::uint32_t MediaFlags(CData& d, std::uint32_t index) {
-  std::uint32_t flags = 0;
-  if (index > 0xFFFF || !d.GetPaperKindDword8(static_cast<std::uint16_t>(index), &flags)) return 0;
-  return flags;
+// Flags of the record's media (paper kind) record.
+std::uint32_t MediaFlags(CData& d, CDevMode& r) {
+  std::uint32_t index = 0, flags = 0;
+  if (!d.FindMediaIndex(r.GetDmMediaType(), &index) || index > 0xFFFF) return 0;
+  return d.GetPaperKindDword8(static_cast<std::uint16_t>(index), &flags) ? flags : 0;
 }
 
 // The roll feature applies where the record's source feeds roll paper.
@@ -30,6 +36,21 @@ bool RollSource(CData& d, CDevMode& r) {
   std::uint32_t first = 0;
   if (!d.FindSourceIndexById(&source, r.GetDmDefaultSource()) || source < 0 || source > 0xFFFF) return false;
   return d.GetTable72Dword8(static_cast<std::uint16_t>(source), &first) && (first & kSourceRoll);
+}
+
+// The smoothing word of the quality mode record for the colour mode, as
+// the settings summary reads it: 1 on, another value off, 0 the mode's
+// own default word.
+bool SmoothingOn(CData& d) {
+  const std::uint16_t mode = PageSettings::CurrentQualityMode(d, false);
+  std::int32_t s = 0;
+  if (d.Get340() == 1) d.GetMode320Word82(mode, &s);
+  else if (d.Get340() == 2) d.GetMode320Word258(mode, &s);
+  else d.GetMode320Word170(mode, &s);
+  if (s != 0) return s == 1;
+  std::int32_t fallback = 0;
+  d.GetMode320Word6(mode, &fallback);
+  return fallback != 0;
 }
 
 bool DuplexOn(CDevMode& r) { return r.GetDmDuplex() == 2 || r.GetDmDuplex() == 3; }
@@ -49,17 +70,17 @@ int QueueItemValueId(CData& d, CDevMode& r, std::int32_t item, std::uint32_t* id
         default: return 0;
       }
     case 8:  // bidirectional printing
-      if (r.Get324() >= 0 && (MediaFlags(d, static_cast<std::uint32_t>(r.Get324())) & kMediaBidirFixed)) return 0;
+      if (MediaFlags(d, r) & kMediaBidirFixed) return 0;
       *id = OnOff(r.TestBits428(4));
       return 1;
     case 9: *id = OnOff(r.TestBits428(8)); return 1;  // mirror
-    case 10:  // smoothing, from the current media's record
+    case 10:  // smoothing, from the current media's quality mode record
       if (d.TestModelFlags('A', kCapNoSmoothing)) return 0;
-      *id = OnOff(r.Get324() >= 0 && (MediaFlags(d, static_cast<std::uint32_t>(r.Get324())) & 1));
+      *id = OnOff(SmoothingOn(d));
       return 1;
     case 11: *id = OnOff(r.TestBits370(1)); return 1;  // web smoothing
     case 12:  // gloss optimiser
-      if (!d.TestModelFlags('A', kCapDuplex)) return 0;
+      if (!d.TestModelFlags('B', kCapGlossDuplex)) return 0;
       *id = r.TestBits428(512) ? kOn : r.TestBits428(1024) ? kOnAutomatic : r.TestBits428(2048) ? kOnWholePage : kOff;
       return 1;
     case 16: {  // correction values, with manual colour adjustment only
@@ -109,11 +130,11 @@ int QueueItemValueId(CData& d, CDevMode& r, std::int32_t item, std::uint32_t* id
       }
       return 1;
     case 36:  // two-sided printing
-      if (!d.TestModelFlags('A', kCapDuplex)) return 0;
+      if (!d.TestModelFlags('B', kCapGlossDuplex)) return 0;
       *id = DuplexOn(r) ? (r.TestBitsDmDuplexFlags(4) ? kOnAutomatic : kOnManual) : kOff;
       return 1;
     case 37:  // booklet
-      if (!d.TestModelFlags('A', kCapDuplex)) return 0;
+      if (!d.TestModelFlags('B', kCapGlossDuplex)) return 0;
       *id = OnOff(DuplexOn(r) && r.TestBitsDmDuplexFlags(1));
       return 1;
     case 39:  // density of a two-sided job
@@ -128,7 +149,9 @@ int QueueItemValueId(CData& d, CDevMode& r, std::int32_t item, std::uint32_t* id
       if (!RollSource(d, r)) return 0;
       *id = OnOff(r.TestBits456(64));
       return 1;
-    case 42: *id = OnOff(d.Get422() != 0 && &r == static_cast<CDevMode*>(&d) ? true : r.Get422() != 0); return 1;
+    case 42:  // red-eye correction
+      *id = OnOff(r.GetPrivateRecord() != nullptr && zel::drv::ReadField<std::int16_t>(r.GetPrivateRecord(), 422) != 0);
+      return 1;
     default: return 0;
   }
 }

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#if ZEL_DRIVER_QUEUE
+#include "driver/queue/texts/queue_items.h"
+#endif
 #include "driver/support/nv_res.h"
 #include "driver/support/safe_text.h"
 #include "platform/locale_names.h"
@@ -15,11 +18,24 @@
 
 // The labels of the settings list: name, comment and creation time of a
 // favourite, then the main page's and the page set-up page's settings.
+#if ZEL_DRIVER_QUEUE
+// The queue's list: every setting of the main and the page settings.
+const SettingItemRow kSettingItems[kSettingItemCount] = {
+    {0, 17000, 0},    {1, 17001, 0},  {2, 17002, 0},  {1000, 2970, 1}, {3, 17003, 1},  {4, 17004, 1},
+    {24, 2975, 1},    {22, 2976, 1},  {25, 17066, 1}, {40, 17067, 1},  {41, 17068, 1}, {5, 17005, 1},
+    {8, 17008, 1},    {13, 17013, 1}, {15, 17015, 1}, {14, 17014, 1},  {16, 17016, 1}, {39, 17038, 1},
+    {17, 17017, 1},   {26, 17036, 1}, {27, 17037, 1}, {42, 17071, 1},  {11, 17011, 1}, {10, 17010, 1},
+    {12, 17012, 1},   {1001, 2981, 1}, {23, 17039, 1}, {28, 17040, 1}, {9, 17009, 1},  {30, 17041, 1},
+    {31, 17042, 1},   {32, 17043, 1}, {33, 17044, 1}, {34, 17045, 1},  {35, 17046, 1}, {36, 17047, 1},
+    {37, 17048, 1},   {38, 17049, 1},
+};
+#else
 const SettingItemRow kSettingItems[kSettingItemCount] = {
     {0, 17000, 0},   {1, 17001, 0},    {2, 17002, 0},   {1000, 2970, 1}, {3, 17003, 1},  {5, 17005, 1},
     {13, 17013, 1},  {15, 17015, 1},   {24, 2975, 1},   {22, 2976, 1},   {25, 17066, 1}, {1001, 2981, 1},
     {23, 17039, 1},  {30, 17041, 1},   {31, 17042, 1},  {43, 17077, 1},
 };
+#endif
 
 namespace {
 
@@ -327,11 +343,20 @@ int GetItemValueText(const ItemTextContext* context, std::int32_t item, std::int
       if (!Scaled(r)) return 0;
       return Put(Decimal(r.GetDmScalePercent()) + u"%", buffer, capacity);
     case 38: return StampText(context, r, buffer, capacity);
+#if ZEL_DRIVER_QUEUE
+    default: {
+      // The queue's further rows; its record has no application block.
+      std::uint32_t id = zel::drvqueue::kTextUndetermined;
+      if (!zel::drvqueue::QueueItemValueId(d, r, item, &id)) return 0;
+      return PutString(context, id, buffer, capacity);
+    }
+#else
     case 43: {
       const std::uint8_t* bytes = r.GetPrivateRecord();
       return PutString(context, bytes != nullptr && (bytes[1016] & 1) ? kTextOn : kTextOff, buffer, capacity);
     }
     default: return 0;
+#endif
   }
 }
 
