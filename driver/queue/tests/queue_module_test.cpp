@@ -88,4 +88,32 @@ TEST(QueueModule, ConversionFunctionsDoNotResolve) {
   dlclose(module);
 }
 
+TEST(QueueModule, RecordSizeQuestionsAnswer1016) {
+  using AdvancedFn = std::int32_t (*)(void*, std::uintptr_t, const char16_t*, void*, const void*);
+  using PropertiesFn = std::int32_t (*)(void*, std::uintptr_t, const char16_t*, void*, const void*, std::uint32_t);
+  using SheetsFn = long (*)(void*, std::intptr_t);
+  struct Header {
+    std::uint16_t size = 48;
+    std::uint16_t reserved = 0;
+    std::uintptr_t printer = 0;
+    const char16_t* device_name = nullptr;
+    const void* input = nullptr;
+    void* output = nullptr;
+    std::uint32_t output_size = 0;
+    std::uint32_t mode = 0;
+  };
+  void* module = dlopen(Library().c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto advanced = reinterpret_cast<AdvancedFn>(dlsym(module, "DrvAdvancedDocumentProperties"));
+  auto properties = reinterpret_cast<PropertiesFn>(dlsym(module, "DrvDocumentProperties"));
+  auto sheets = reinterpret_cast<SheetsFn>(dlsym(module, "DrvDocumentPropertySheets"));
+  ASSERT_TRUE(advanced && properties && sheets);
+  EXPECT_EQ(advanced(nullptr, 0, u"Queue", nullptr, nullptr), 1016);
+  EXPECT_EQ(properties(nullptr, 0, u"Queue", nullptr, nullptr, 0), 1016);
+  Header header;
+  EXPECT_EQ(sheets(nullptr, reinterpret_cast<std::intptr_t>(&header)), 1016);
+  EXPECT_EQ(header.output_size, 1016u);
+  dlclose(module);
+}
+
 }  // namespace
