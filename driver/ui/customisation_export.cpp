@@ -325,8 +325,10 @@ std::uint32_t Open(std::uint32_t start, const void* name, std::uint32_t length, 
   return r;
 }
 
-std::uint32_t Dispatch(CustomizeHandle* h, std::uint32_t op, std::uint32_t a, std::uintptr_t b, std::uint32_t c,
-                       void* out, std::uint32_t* size, const void* p, const void* q) {
+// The client's form; the queue's build has its own.
+[[maybe_unused]] std::uint32_t Dispatch(CustomizeHandle* h, std::uint32_t op, std::uint32_t a, std::uintptr_t b,
+                                        std::uint32_t c, void* out, std::uint32_t* size, const void* p,
+                                        const void* q) {
   if (h == nullptr)
     return op == 0 ? Open(a, reinterpret_cast<const void*>(b), c, out, size, p, q) : kFailed;
   CData& d = *h->data;
