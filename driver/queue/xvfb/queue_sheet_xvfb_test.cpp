@@ -155,7 +155,7 @@ TEST_F(QueueSheetsUnderXvfb, CurrentSettingsWindowStandsRightOfTheSheet) {
   }
   bool visible = false;
   int dumped = -1;
-  ui::RECT sheet_rect{}, window_rect{};
+  ui::RECT sheet_rect{}, window_rect{}, moved_sheet{}, moved_window{}, back_sheet{}, back_window{};
   hook_ = [&](int) {
     ui::HWND w = ui::FindWindowW(nullptr, u"Current Settings");
     ui::HWND sheet = QueueSheet();
@@ -165,6 +165,19 @@ TEST_F(QueueSheetsUnderXvfb, CurrentSettingsWindowStandsRightOfTheSheet) {
     ui::GetWindowRect(w, &window_rect);
     ui::UpdateWindow(w);
     dumped = ui::DumpWindowPng(w, Png("queue-current-settings"));
+    // The sheet at the screen's right edge: the window goes left of it;
+    // at the left edge, back to the right.
+    ui::RECT desktop{};
+    ui::GetWindowRect(ui::GetDesktopWindow(), &desktop);
+    const int width = sheet_rect.right - sheet_rect.left, height = sheet_rect.bottom - sheet_rect.top;
+    ui::MoveWindow(sheet, desktop.right - width, sheet_rect.top, width, height, 1);
+    ui::SendMessageW(w, ui::WM_USER, 1, 0);
+    ui::GetWindowRect(sheet, &moved_sheet);
+    ui::GetWindowRect(w, &moved_window);
+    ui::MoveWindow(sheet, desktop.left, sheet_rect.top, width, height, 1);
+    ui::SendMessageW(w, ui::WM_USER, 1, 0);
+    ui::GetWindowRect(sheet, &back_sheet);
+    ui::GetWindowRect(w, &back_window);
   };
   std::vector<std::uint8_t> input = PrinterRecord();
   std::vector<std::uint8_t> output = input;
@@ -175,6 +188,8 @@ TEST_F(QueueSheetsUnderXvfb, CurrentSettingsWindowStandsRightOfTheSheet) {
   EXPECT_EQ(window_rect.left, sheet_rect.right) << "right of the sheet, without a gap";
   EXPECT_EQ(window_rect.top, sheet_rect.top);
   EXPECT_EQ(window_rect.bottom - window_rect.top, sheet_rect.bottom - sheet_rect.top);
+  EXPECT_EQ(moved_window.right, moved_sheet.left) << "left of a sheet at the screen's right edge";
+  EXPECT_EQ(back_window.left, back_sheet.right) << "right again at the left edge";
 }
 
 }  // namespace
