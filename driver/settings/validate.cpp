@@ -135,14 +135,28 @@ void CData::ApplyDuplexRules() {
 #if ZEL_DRIVER_QUEUE
   // Two-sided on: collated, no reverse order, the binding word from the
   // duplex value; off: the two-sided bits and collation cleared.
+  // The binding margin and the restriction refresh are those of the
+  // common rules.
   const std::int32_t duplex = GetDmDuplex();
   if (duplex == 2 || duplex == 3) {
     SetDmCollate(1);
     SetBits456(128, 0);
     SetDmBindingEdge(duplex == 3 ? 2 : (GetDmBindingEdge() == 1 ? 1 : 0));
+    std::int32_t range[2] = {};
+    GetBindingMarginRange(range);
+    const auto margin = static_cast<std::int32_t>(GetDmBindingMargin());
+    if (margin < range[0] || margin > range[1]) {
+      SetDmBindingMargin(static_cast<std::uint32_t>(range[0]));
+      SetBitsDmDuplexFlags(0x10, IsMillimetreLocale());
+    }
   } else {
     SetBitsDmDuplexFlags(0x65, 0);
     SetDmCollate(0);
+    SetBindingMargin(0);
+  }
+  if (TestModelFlags('D', 0x4000)) {
+    RefreshRestriction2();
+    RecomputeGeometry();
   }
   return;
 #endif
