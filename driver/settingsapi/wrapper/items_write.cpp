@@ -119,10 +119,9 @@ std::int32_t CDataWrapperForPic::WriteItem(std::int32_t item, std::int32_t value
       break;
     case 10:
       if (!direct_select_) d->SetDmSelectionMethod(1);
-      if (d->GetDmSelectionMethod() == 1)
-        d->ResolveModeForKind(value);
-      else
-        d->ResolveModeForQualityKind(value);
+      // A level that no print setting of the current media names is
+      // reached through the mode records that offer it.
+      if (d->GetDmSelectionMethod() != 1 || !d->ResolveModeForKind(value)) d->ResolveModeForQualityKind(value);
       d->ApplyResolutionRule();
       break;
     case 11:
