@@ -581,21 +581,30 @@ std::int32_t QueryFeature(std::int32_t type, std::int32_t kind, std::int32_t siz
       if (size_in != 0 || in || size_out != 4 || !out) return 5;
       Put<std::int32_t>(out, 0, 2);
       if (type == 2) {
+#if ZEL_DRIVER_QUEUE
+        Put<std::int32_t>(out, 0, kind >= 1 && kind <= 5 ? 1 : 2);
+#else
         Put<std::int32_t>(out, 0, kind == 1 || kind == 2 || kind == 3 || kind == 5 ? 1 : 2);
+#endif
         return 0;
       }
       const std::int32_t item = TableItem(pic, kind);
       if (item == -1 || (item >= 22 && item <= 27)) return 5;
+#if ZEL_DRIVER_QUEUE
+      if (item == 130) return 5;  // the queue does not report the quality by code
+#endif
       if (item == 90 && pic.HasTwoSidedLayout()) return 5;
       const bool flag12 = (pic.InterfaceBits() & kFlagItem12) != 0;
       if ((item == 11 && flag12) || (item == 12 && !flag12)) return 0;
       if (pic.InMaps(item)) Put<std::int32_t>(out, 0, 1);
       return 0;
     }
+#if !ZEL_DRIVER_QUEUE
     if (type == 2000) {
       if (kind & 8) return (kind & 6) ? 5 : StampDevMode(pic, kind & 1, size_in, in, size_out, out);
       return TextBlock(pic, kind, size_in, in, size_out, out);
     }
+#endif
     return 11;
   });
 }

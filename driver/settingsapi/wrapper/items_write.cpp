@@ -364,6 +364,14 @@ void CDataWrapperForPic::ClearTwoSidedForMedia() {
 std::int32_t CDataWrapperForPic::ApplyColourAdjustment(std::int32_t item, std::int32_t value) {
   CData* d = settings_;
   if (item == 11 && (value < 1 || value > 5)) return 5;
+#if ZEL_DRIVER_QUEUE
+  // The queue: 1 is the media-and-quality selection, with the media, the
+  // quality and the colour mode kept.
+  if (value == 1) {
+    d->ApplyPaperSelection(-1, -1, -1, -1, 1, -1, nullptr);
+    return 0;
+  }
+#endif
   if (value == 1) Check(GetItem(12, &value, nullptr, 1, 0));
   std::int32_t colour = -1;
   Check(GetItem(8, &colour, nullptr, 0, 0));
