@@ -88,6 +88,17 @@ std::optional<XmlNodeList> CXMLAccess::GetElementsByTagName(std::u16string_view 
   return DescendantElements(root, Narrow(name));
 }
 
+std::optional<XmlNodeList> CXMLAccess::GetElementsByTagName(XmlNode element, std::u16string_view name) {
+  if (!element || element.type() != pugi::node_element) return std::nullopt;
+  return DescendantElements(element, Narrow(name));
+}
+
+XmlNode CXMLAccess::GetFirstElementByTagName(XmlNode element, std::u16string_view name) {
+  if (!element || element.type() != pugi::node_element) return XmlNode();
+  const std::string wanted = Narrow(name);
+  return element.find_node([&](const pugi::xml_node& n) { return n.type() == pugi::node_element && wanted == n.name(); });
+}
+
 XmlNodeList DescendantElements(const XmlNode& node, std::string_view name) {
   XmlNodeList list;
   // Depth-first pre-order walk below the node: document order.

@@ -4,6 +4,9 @@
 // attribute text, node text, element creation). Texts go in and out as
 // UTF-16.
 //
+// Nothing is validated on load: the documents read here declare no DTD
+// or schema, so there is nothing to validate against.
+//
 // Node handles are plain references into the document; they stay valid as
 // long as the CXMLAccess object lives. A null handle stands for "none".
 #include <memory>
@@ -82,6 +85,11 @@ class CXMLAccess {
   // Every element of that name below the root element, in document order;
   // nullopt when the document has no root element.
   std::optional<XmlNodeList> GetElementsByTagName(std::u16string_view name);
+  // The same below a given element; nullopt for a null element.
+  std::optional<XmlNodeList> GetElementsByTagName(XmlNode element, std::u16string_view name);
+  // The first element of that name below the element in document order;
+  // null when there is none or the element is null.
+  XmlNode GetFirstElementByTagName(XmlNode element, std::u16string_view name);
 
   // First direct child element of that name, comments skipped; a null node
   // throws the int -1.

@@ -764,7 +764,9 @@ std::optional<Bytes> CommandProcessor::OnPanelMediaRead(const Command&) {
 std::optional<Bytes> CommandProcessor::OnPanelMediaWrite(const Command& c) {
   std::uint32_t led = c.params.Number("m1");
   if (led >= 1 && led <= kPanelLeds) {
-    model_->State().panel_media[led - 1] = static_cast<int>(c.params.Number("m2"));
+    // Code 0xFF takes the paper off the LED, as the panel's reply shows it.
+    const std::uint32_t code = c.params.Number("m2");
+    model_->State().panel_media[led - 1] = code == 0xFF ? -1 : static_cast<int>(code);
     model_->Touch();
   }
   return std::nullopt;

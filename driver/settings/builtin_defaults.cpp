@@ -95,14 +95,21 @@ int CData::BuildBuiltInDefaults(const char16_t* model_name) {
     width = HundredthsInch(width);
     length = HundredthsInch(length);
   }
+#if ZEL_DRIVER_QUEUE
+  // The queue takes no user paper defaults from the conversion settings.
+  const std::int32_t ini_width = 0, ini_length = 0;
+#else
   const std::int32_t ini_width = ReadIniInt(u"ZELPaperInfo", u"UserDefineDefaultWidth", 0, nullptr);
   const std::int32_t ini_length = ReadIniInt(u"ZELPaperInfo", u"UserDefineDefaultHeight", 0, nullptr);
+#endif
   const auto from360 = [metric](std::int32_t v) { return metric ? (v * 254 + 180) / 360 : (v * 100 + 180) / 360; };
   if (ini_width != 0) width = from360(ini_width);
   if (ini_length != 0) length = from360(ini_length);
   if (width > 0 && length > 0) SetDmUserPaperSize(width, length);
   SetDmUserPaperUnit(metric ? 1 : 2);
+#if !ZEL_DRIVER_QUEUE
   Set1204(metric ? 1 : 2);
+#endif
   SetBitsDmDuplexFlags(16, metric ? 1 : 0);
   std::int32_t margin = metric ? 30 : 12;
 

@@ -328,7 +328,9 @@ int CCfgDat::LoadFromImage(const std::uint8_t* image, std::uint64_t size) {
 
   cfg_version_ = kVersion;
   dat_version_ = kVersion;
+#if !ZEL_DRIVER_QUEUE
   ApplyInstalledPaperFilter();
+#endif
   return 1;
 }
 

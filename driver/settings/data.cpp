@@ -57,11 +57,16 @@ CData::~CData() {
 }
 
 void CData::SetDmDuplex(std::int32_t value) {
+#if ZEL_DRIVER_QUEUE
+  // The queue keeps 1, 2 or 3 (1 for anything else) and only the on bit.
+  SetBitsDmDuplexFlags(0x80, value == 2 || value == 3 ? 1 : 0);
+#else
   if (value == 2 || value == 3) {
     SetBitsDmDuplexFlags(0x80, 1);
   } else {
     SetBitsDmDuplexFlags(0x280, 0);
   }
+#endif
   CDevMode::SetDmDuplex(value);
 }
 

@@ -1109,9 +1109,9 @@ class CData : public CDevMode, public CModelData {
   // From the install-default blob (printer data, else the default settings
   // file), else the built-in rules.
   int LoadModelDefaults(const char16_t* model_name);
-  // The install-default blob holds 2232 bytes: validity word, seeds of the
-  // stored values at 8 to 24, a whole record at 1024.
-  static constexpr std::uint32_t kInstallBlobSize = 2232;
+  // The install-default blob: validity word, seeds of the stored values at
+  // 8 to 24, a whole record at 1024 (2232 bytes; 2040 in the queue's build).
+  static constexpr std::uint32_t kInstallBlobSize = 1024 + kDevModeSize;
   int ReadInstallDefaultDevmode(void* blob, zel::spooler::PrinterHandle printer);
   int ReadDefaultDevmodeFile(void* blob);
   int ApplyInstallDefaultRecord(const void* blob);

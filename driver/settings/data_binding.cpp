@@ -17,6 +17,14 @@ void CData::SetDuplexKindCode(int code) {
 }
 
 void CData::SetBindingEdgeTo(std::uint16_t edge) {
+#if ZEL_DRIVER_QUEUE
+  // The binding alone decides the duplex value, whatever the orientation.
+  SetDmBindingEdge(edge);
+  StoreDuplex(edge == 2 ? 3 : 2);
+  ApplyDuplexRules();
+  RecomputeGeometry();
+  return;
+#endif
   SetDmBindingEdge(edge);
   ApplyDuplexDirectionRule();
   RecomputeGeometry();

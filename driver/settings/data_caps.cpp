@@ -170,7 +170,11 @@ std::uint32_t CData::ListPaperNames(char16_t (*names)[64], void* module) {
   std::vector<std::uint16_t> ids(n);
   ListPaperIds(ids.data(), nullptr);
   const std::uint32_t code_page = zel::SystemCodePage();
+#if ZEL_DRIVER_QUEUE
+  const bool by_id = false;  // the queue's record has no unit word
+#else
   const bool by_id = Get1204() == 1;
+#endif
   for (std::uint32_t k = 0; k < n; ++k) {
     const auto id = static_cast<std::int16_t>(ids[k]);
     std::u16string name;
@@ -408,6 +412,12 @@ void CData::UpdateLengthLimitFlag(std::int32_t limit) {
 }
 
 int CData::FindNearestUserDefineWidth(std::int32_t* width, std::int32_t target) {
+#if ZEL_DRIVER_QUEUE
+  // The queue has no list of allowed widths: the width stays as it is.
+  (void)width;
+  (void)target;
+  return 1;
+#endif
   const std::int64_t t = target < 0 ? std::numeric_limits<std::int32_t>::max() : target;
   const std::uint32_t unit = GetDmUserPaperUnit();
   SetDmUserPaperUnit(1);

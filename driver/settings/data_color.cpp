@@ -391,15 +391,15 @@ int CData::SetProfileOf(CDevMode& record, int k, const char16_t* name) {
 int CData::GetUserProfile(std::uint32_t index, int k, char16_t* name) {
   if (name == nullptr) return 0;
   name[0] = 0;
-  std::uint8_t bytes[1208] = {};
-  if (!GetSettingDevmode(index, bytes, 1208)) return 0;
+  std::uint8_t bytes[kDevModeSize] = {};
+  if (!GetSettingDevmode(index, bytes, kDevModeSize)) return 0;
   CDevMode record(bytes);
   return GetProfileOf(record, k, name);
 }
 
 int CData::SetUserProfile(std::uint32_t index, int k, const char16_t* name, bool select) {
-  std::uint8_t bytes[1208] = {};
-  if (!GetSettingDevmode(index, bytes, 1208)) return 0;
+  std::uint8_t bytes[kDevModeSize] = {};
+  if (!GetSettingDevmode(index, bytes, kDevModeSize)) return 0;
   CDevMode record(bytes);
   if (select && IsLutProfile(name) == 1) {
     if (k == 4) record.Set736(2);
@@ -407,12 +407,12 @@ int CData::SetUserProfile(std::uint32_t index, int k, const char16_t* name, bool
     if (k == 6) record.Set744(2);
   }
   const int result = SetProfileOf(record, k, name);
-  return SetSettingDevmode(index, bytes, 1208) ? result : 0;
+  return SetSettingDevmode(index, bytes, kDevModeSize) ? result : 0;
 }
 
 int CData::UserProfilesNeedRepair(std::uint32_t index) {
-  std::uint8_t bytes[1208] = {};
-  if (!GetSettingDevmode(index, bytes, 1208)) return 0;
+  std::uint8_t bytes[kDevModeSize] = {};
+  if (!GetSettingDevmode(index, bytes, kDevModeSize)) return 0;
   CDevMode record(bytes);
   return NeedsRepair(record);
 }

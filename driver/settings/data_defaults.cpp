@@ -46,12 +46,22 @@ int CData::IsCompatibleRecord(const CDevMode& other) {
   if (other.GetDmSpecVersion() != kDevModeSpecVersion) return 0;
   if (other.GetDmDriverVersion() != kDevModeDriverVersion) return 0;
   if (other.GetDmSize() != GetDmSize()) return 0;
+#if ZEL_DRIVER_QUEUE
+  // Any private part of this driver's version: the merge copies what of it
+  // fits the queue's record.
+  if (other.GetDmDriverExtra() == 0) return 0;
+#else
   if (other.GetDmDriverExtra() != GetDmDriverExtra()) return 0;
+#endif
   char16_t name[33] = {};
   std::memcpy(name, GetDmModelName(), 32 * sizeof(char16_t));
   if (!SameName(other.GetDmModelName(), name)) return 0;
   if (other.GetDmPrivateHead() != GetDmPrivateHead()) return 0;
+#if ZEL_DRIVER_QUEUE
+  if (other.GetDmDriverExtra() == kDevModePrivateSize && other.GetDmPrivateTail() != GetDmPrivateTail()) return 0;
+#else
   if (other.GetDmPrivateTail() != GetDmPrivateTail()) return 0;
+#endif
   return 1;
 }
 
@@ -77,6 +87,9 @@ int CData::LoadPrinterDevmode() {
     taken = false;
   }
   if (!taken && !LoadDefaultSettings()) return 0;
+#if ZEL_DRIVER_QUEUE
+  return 1;
+#endif
   const std::uint16_t kind_index = GetCurrentPaperKindIndex();
   std::uint32_t kind = 0;
   if (GetPaperKindDword0(kind_index, &kind) && kind != GetDmMediaType()) {

@@ -274,8 +274,8 @@ std::uint32_t CData::SelectValidValue(int accept_any, int from, std::uint32_t in
   if (from == 0) {
     requested = Get350();
   } else if (from == 1) {
-    std::vector<std::uint8_t> record(1208);
-    if (CUcf::GetSettingDevmode(index, record.data(), 1208)) requested = record[350] | (record[351] << 8);
+    std::vector<std::uint8_t> record(kDevModeSize);
+    if (CUcf::GetSettingDevmode(index, record.data(), kDevModeSize)) requested = record[350] | (record[351] << 8);
   }
   int fixed = 0;
   const std::uint32_t gamma = GetDefaultGamma(from, index, &fixed);

@@ -282,7 +282,9 @@ int CData::ApplyPaperSelection(std::int32_t paper_kind, std::int32_t level, std:
 
 int CData::SelectPaperKind(std::int32_t paper_kind, std::int32_t colour) {
   const int result = ApplyPaperSelection(paper_kind, -1, -1, colour, -1, -1, nullptr);
+#if !ZEL_DRIVER_QUEUE
   if (paper_kind != -1 && Get344() == 0) SelectDataFileProfiles();
+#endif
   return result;
 }
 

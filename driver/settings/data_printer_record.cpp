@@ -65,7 +65,9 @@ void CData::ResetToDefaults() {
   const std::uint32_t kept944 = GetDmMessageFlags();
   std::uint32_t dialog = 0;
   if (!GetMessageDialogFlags(&dialog)) dialog = 0;
+#if !ZEL_DRIVER_QUEUE
   const std::uint32_t unit = Get1204();
+#endif
   if (IsRecordBorrowed() || GetPrivateRecord() == nullptr) return;
 
   std::array<std::uint8_t, kDevModeSize> cleared{};
@@ -77,7 +79,9 @@ void CData::ResetToDefaults() {
   std::array<std::uint8_t, kDevModeSize> defaults{};
   RestoreRecord(defaults.data());
   ReplaceRecord(defaults.data());
+#if !ZEL_DRIVER_QUEUE
   Set1204(unit);
+#endif
 
   SetMessageDialogFlags(dialog & ~kDialogResetBits);
   SetDmMessageFlags(kept944 & ~kDialogResetBits);

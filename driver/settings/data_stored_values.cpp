@@ -269,6 +269,10 @@ std::uint32_t CData::SetUnnamedOption(std::uint32_t value) {
 
 std::uint32_t CData::GetDuplexInfo() {
   std::uint32_t v = 0, size = sizeof v;
+#if ZEL_DRIVER_QUEUE
+  // Only a stored 1 is on; a missing value is off and stays missing.
+  return Reg().ReadStoredValue(kDuplexInfo, &v, &size, kDefaultView) == 0 && v == 1 ? 1 : 0;
+#endif
   if (Reg().ReadStoredValue(kDuplexInfo, &v, &size, kDefaultView) == 0) return v;
   v = TestModelFlags('D', 0x20) ? 1 : 0;
   Reg().WriteStoredValue(kDuplexInfo, &v, sizeof v, kBothViews);

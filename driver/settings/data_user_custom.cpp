@@ -33,7 +33,7 @@ void CData::ApplyUcfSettings(const void* record2256) {
 
   std::uint32_t keep = 0;
   GetModelFlagsF(&keep);
-  std::uint8_t kept[1208] = {};
+  std::uint8_t kept[kDevModeSize] = {};
   for (const auto& k : kKeptBytes) kept[k.byte] = record[k.byte];
 
   const std::uint32_t w460 = Get460(), w456 = Get456(), messages = GetDmMessageFlags();
@@ -41,7 +41,7 @@ void CData::ApplyUcfSettings(const void* record2256) {
   const std::int16_t w960 = Fields()->f960;
 
   ReplaceRecord(u);
-  Fields()->f956 = SettingWord(u, 2248, 4);
+  Fields()->f956 = SettingWord(u, UCF_AFTER_RECORD(2248), 4);
 
   for (const std::uint32_t bit : {0x10u, 0x40u, 0x20u, 0x800u, 0x10000u}) SetBits460(bit, (w460 & bit) ? 1 : 0);
   ApplyIcmFlag((w456 & 0x4000) ? 1 : 0);
@@ -53,7 +53,7 @@ void CData::ApplyUcfSettings(const void* record2256) {
   SetDmMessageFlags((GetDmMessageFlags() & ~0x120u) | (messages & 0x120u));
   Fields()->f960 = w960;
 
-  const auto method = static_cast<std::uint16_t>(SettingWord(u, 2252, 2));
+  const auto method = static_cast<std::uint16_t>(SettingWord(u, UCF_AFTER_RECORD(2252), 2));
   if (GetDmSelectionMethod() != method) SetDmSelectionMethod(method);
 
   for (const auto& k : kKeptBytes)
@@ -67,9 +67,9 @@ void CData::ApplyUcfRecord(std::uint32_t index) {
   if (!GetSettingDevmode(index, u.data(), kDevModeSize) || !GetRecordValue2248(index, &id) ||
       !GetRecordWord2252(index, &method))
     return;
-  std::memcpy(u.data() + 2248, &id, 4);
+  std::memcpy(u.data() + UCF_AFTER_RECORD(2248), &id, 4);
   const auto method16 = static_cast<std::uint16_t>(method);
-  std::memcpy(u.data() + 2252, &method16, 2);
+  std::memcpy(u.data() + UCF_AFTER_RECORD(2252), &method16, 2);
   ApplyUcfSettings(u.data());
   if (IsDuplexOn()) ApplyDuplexDirectionRule();
 }

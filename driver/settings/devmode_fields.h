@@ -1,5 +1,6 @@
 #pragma once
-// The document settings record (1208 bytes, little-endian): one row per
+// The document settings record (1208 bytes, little-endian; 1016 in the
+// queue's build, ZEL_DRIVER_QUEUE): one row per
 // field that has accessors or a direct use, in byte order. CDevMode's
 // accessors, the record layout's checks and the record tool all expand this
 // one table.
@@ -187,6 +188,19 @@
   ZEL_NUM(964, 964, std::uint32_t, Direct)                        \
   ZEL_NUM(968, 968, std::int16_t, Direct)                         \
   ZEL_NUM(972, 972, std::uint32_t, Direct)                        \
+  ZEL_DEVMODE_TAIL(ZEL_NUM, ZEL_TEXT, ZEL_BLOCK)
+
+#if ZEL_DRIVER_QUEUE
+// The queue's record ends after byte 1013 with the final word: no
+// application block and no unit word.
+#define ZEL_DEVMODE_TAIL(ZEL_NUM, ZEL_TEXT, ZEL_BLOCK) ZEL_NUM(1014, DmPrivateTail, std::uint16_t, Plain)
+
+// Record size and its two parts.
+inline constexpr std::size_t kDevModeSize = 1016;
+inline constexpr std::size_t kDevModePublicSize = 220;
+inline constexpr std::size_t kDevModePrivateSize = 796;
+#else
+#define ZEL_DEVMODE_TAIL(ZEL_NUM, ZEL_TEXT, ZEL_BLOCK)            \
   ZEL_BLOCK(1016, DmApplicationBlock, 188, DirectBlock)           \
   ZEL_NUM(1204, 1204, std::uint16_t, Plain)                       \
   ZEL_NUM(1206, DmPrivateTail, std::uint16_t, Plain)
@@ -195,6 +209,7 @@
 inline constexpr std::size_t kDevModeSize = 1208;
 inline constexpr std::size_t kDevModePublicSize = 220;
 inline constexpr std::size_t kDevModePrivateSize = 988;
+#endif
 
 // Fixed values of a record made by this driver.
 inline constexpr std::uint16_t kDevModeSpecVersion = 0x401;

@@ -3,6 +3,7 @@
 // the flag re-derivation, the merge by the incoming dmFields, the
 // colour-matching method of an incoming record and the re-basing of the
 // printer's stored record on another model key.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -72,7 +73,8 @@ int CData::ConvertIncomingRecord(const void* incoming, void* output) {
     }
   }
   const auto extra = zel::drv::ReadField<std::uint16_t>(in, 70);
-  if (extra != 0) std::memcpy(out + kDevModePublicSize, in + kDevModePublicSize, extra < 988 ? extra : 988);
+  if (extra != 0)
+    std::memcpy(out + kDevModePublicSize, in + kDevModePublicSize, std::min<std::size_t>(extra, kDevModePrivateSize));
   return 1;
 }
 
@@ -124,8 +126,14 @@ int CData::MergeIncoming(CDevMode& in, bool core) {
 
   const int compatible = IsCompatibleRecord(in);
   if (compatible) {
+#if ZEL_DRIVER_QUEUE
+    // At most the queue's 796 private bytes; a shorter part up to its size.
+    const std::size_t extra = std::min<std::size_t>(in.GetDmDriverExtra(), kDevModePrivateSize);
+    std::memcpy(GetPrivateRecord() + kDevModePublicSize, in.GetPrivateRecord() + kDevModePublicSize, extra);
+#else
     std::memcpy(GetPrivateRecord() + kDevModePublicSize, in.GetPrivateRecord() + kDevModePublicSize,
                 kDevModePrivateSize);
+#endif
     CheckPrivatePart();
     std::uint32_t x = 0, y = 0;
     GetDmResolution(&x, &y);

@@ -84,9 +84,14 @@ struct DevModeRecord {
   std::int16_t f968;
   std::uint8_t f970[2];
   std::uint32_t f972;
+#if ZEL_DRIVER_QUEUE
+  std::uint8_t f976[38];
+  std::uint16_t f1014;
+#else
   std::uint8_t f976[40];
   std::uint8_t f1016[188];  // application block
   std::uint16_t f1204, f1206;
+#endif
 };
 #pragma pack(pop)
 

@@ -132,12 +132,38 @@ int CFlnx::GetWatermarkFilePath(char16_t* buffer, std::uint32_t count, int /*kin
   return PlaceInFilesFolder(driver, buffer, count);
 }
 
+namespace {
+
+int g_key_width = 0;
+
+// The driver ini keys of the module's pointer width.
+struct KeySet {
+  const char16_t* resource;
+  int resource_first, resource_second;
+  const char16_t* ticket;
+  int ticket_first, ticket_second;
+  const char16_t* registry;
+};
+constexpr KeySet kKeys64{u"UIRESModuleI64", 51, 52, u"UIRESPTModuleI64", 61, 62, u"NVAUDF0164"};
+constexpr KeySet kKeys32{u"UIRESModuleI", 5, 6, u"UIRESPTModuleI", 59, 60, u"NVAUDF01"};
+
+const KeySet& Keys() { return DriverIniKeyWidth() == 32 ? kKeys32 : kKeys64; }
+
+}  // namespace
+
+int DriverIniKeyWidth() { return g_key_width != 0 ? g_key_width : static_cast<int>(sizeof(void*) * 8); }
+
+void SetDriverIniKeyWidth(int bits) { g_key_width = bits == 32 || bits == 64 ? bits : 0; }
+
+const char16_t* RegistryModuleKeyName() { return Keys().registry; }
+
 int CFlnx::GetUiResourceModule(char16_t* buffer, std::uint32_t count) {
+  const KeySet& keys = Keys();
   if (lmw_) {
     std::uint32_t size = count;
-    if (lmw_->GetIniString(u"UIRESModuleI64", buffer, &size) >= 0) return 1;
+    if (lmw_->GetIniString(keys.resource, buffer, &size) >= 0) return 1;
   }
-  return EntryPair(51, 52, buffer, count);
+  return EntryPair(keys.resource_first, keys.resource_second, buffer, count);
 }
 
 int CFlnx::GetHelpFile(char16_t* buffer, std::uint32_t count) { return EntryPair(7, 8, buffer, count); }
@@ -198,9 +224,9 @@ int CFlnx::GetWatermarkModule(char16_t* buffer, std::uint32_t count) { return Pl
 int CFlnx::GetPrintTicketResourceModule(char16_t* buffer) {
   if (lmw_) {
     std::uint32_t size = kPathCapacity;
-    if (lmw_->GetIniString(u"UIRESPTModuleI64", buffer, &size) >= 0) return 1;
+    if (lmw_->GetIniString(Keys().ticket, buffer, &size) >= 0) return 1;
   }
-  return EntryPair(61, 62, buffer, kPathCapacity);
+  return EntryPair(Keys().ticket_first, Keys().ticket_second, buffer, kPathCapacity);
 }
 
 int CFlnx::GetPreviewModule(char16_t* buffer, std::uint32_t count) { return EntryPair(19, 20, buffer, count); }
@@ -209,7 +235,9 @@ int CFlnx::FindHelpFile(zel::spooler::PrinterHandle, char16_t* buffer, std::uint
   return EntryPair(7, 8, buffer, count);
 }
 
-int CFlnx::FindUiResourceModule(char16_t* buffer, std::uint32_t count) { return EntryPair(51, 52, buffer, count); }
+int CFlnx::FindUiResourceModule(char16_t* buffer, std::uint32_t count) {
+  return EntryPair(Keys().resource_first, Keys().resource_second, buffer, count);
+}
 
 int CFlnx::GetDriverIniValue(zel::spooler::PrinterHandle, char16_t* buffer, std::uint32_t count, int entry) {
   return PlacedEntry(entry, buffer, count);

@@ -11,6 +11,16 @@
 #include "driver/support/language_module.h"
 #include "platform/spooler.h"
 
+// The pointer width (32 or 64) whose driver ini key names the module asks
+// for: the 64-bit keys end in "64" (the resource modules, the print-ticket
+// resource modules and the registry module), the 32-bit keys are the same
+// names without it. The build's own width unless a test sets another; 0
+// (or any other value) restores it.
+int DriverIniKeyWidth();
+void SetDriverIniKeyWidth(int bits);
+// "NVAUDF0164", or "NVAUDF01" for the 32-bit keys.
+const char16_t* RegistryModuleKeyName();
+
 class CFlnx {
  public:
   static constexpr std::uint32_t kPathCapacity = 260;

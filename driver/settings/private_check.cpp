@@ -125,7 +125,11 @@ void CData::UpdatePaperWidthWord() {
   const std::int32_t paper = GetDmPaperSize();
   if (paper == 256 || paper > 767) {
     char16_t text[261] = {};
+#if ZEL_DRIVER_QUEUE
+    const std::uint32_t n = 0;  // no list of allowed widths
+#else
     const std::uint32_t n = ReadIniString(u"ZELPaperInfo", u"UserDefineWidth", text, 261, u"", nullptr);
+#endif
     if (n <= 259) {
       std::u16string list(text, n);
       std::size_t at = 0;

@@ -20,10 +20,10 @@ using zel::drv::ReadField;
 using zel::drv::WriteField;
 
 constexpr std::size_t kSettingStatus = 452;
-constexpr std::size_t kSettingName = 1208;
-constexpr std::size_t kSettingComment = 1720;
-constexpr std::size_t kSettingTime = 2232;
-constexpr std::size_t kSettingId = 2248;
+constexpr std::size_t kSettingName = UCF_AFTER_RECORD(1208);
+constexpr std::size_t kSettingComment = UCF_AFTER_RECORD(1720);
+constexpr std::size_t kSettingTime = UCF_AFTER_RECORD(2232);
+constexpr std::size_t kSettingId = UCF_AFTER_RECORD(2248);
 constexpr std::size_t kPaperIndex = 56;
 constexpr std::size_t kPaperStatus = 58;
 constexpr std::size_t kPaperFlags = 60;

@@ -16,7 +16,7 @@ namespace ucf {
 
 inline constexpr std::uint16_t kVersion = 0x1003;
 inline constexpr std::size_t kHeader = 16;
-inline constexpr std::size_t kSetting = 2256;
+inline constexpr std::size_t kSetting = UCF_AFTER_RECORD(2256);
 inline constexpr std::size_t kPaper = 192;
 inline constexpr std::size_t kProfileEntry = 552;
 inline constexpr std::uint32_t kProfileGrowth = 50;

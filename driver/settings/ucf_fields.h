@@ -1,8 +1,13 @@
 #pragma once
+#include "driver/settings/devmode_fields.h"
+
+// A byte of a named setting after its settings record: the offsets below
+// are those of the 1208-byte record; a shorter record moves them up.
+#define UCF_AFTER_RECORD(offset) ((offset) - (1208 - kDevModeSize))
 // The operations of the user custom settings in interface order, one row
 // per operation:
 //   F(access, name, table, byte offset, field type / length / characters)
-// Table Setting: the 2256-byte named settings; Paper: the 192-byte user
+// Table Setting: the named settings (2256 bytes, 2064 in the queue's build); Paper: the 192-byte user
 // papers. Access: G get, S set, T test (field & mask != 0) of a field;
 // TG, TS get and set a text of that many characters; BG, BS, BE get, set
 // and compare a block of that length (the caller's size must equal it);
@@ -33,11 +38,11 @@
   F(TG, GetPaperName, Paper, 64, 64) \
   F(BG, GetPaperRecord, Paper, 0, 192) \
   F(G, GetPaperValue20, Paper, 20, std::uint32_t) \
-  F(TG, GetSettingName, Setting, 1208, 256) \
+  F(TG, GetSettingName, Setting, UCF_AFTER_RECORD(1208), 256) \
   F(G, GetSettingWord334, Setting, 334, std::int16_t) \
   F(G, GetSettingWord340, Setting, 340, std::int16_t) \
-  F(BG, GetSettingDevmode, Setting, 0, 1208) \
-  F(BE, EqualsSettingDevmode, Setting, 0, 1208) \
+  F(BG, GetSettingDevmode, Setting, 0, kDevModeSize) \
+  F(BE, EqualsSettingDevmode, Setting, 0, kDevModeSize) \
   F(G, GetSettingWord344, Setting, 344, std::uint16_t) \
   F(G, GetPaperWord32, Paper, 32, std::int16_t) \
   F(G, GetPaperValue24, Paper, 24, std::uint32_t) \
@@ -50,8 +55,8 @@
   F(G, GetPaperWord28, Paper, 28, std::int16_t) \
   F(G, GetPaperWord30, Paper, 30, std::int16_t) \
   F(G, GetPaperByte46, Paper, 46, std::uint8_t) \
-  F(BS, SetSettingDevmode, Setting, 0, 1208) \
-  F(TS, SetSettingName, Setting, 1208, 256) \
+  F(BS, SetSettingDevmode, Setting, 0, kDevModeSize) \
+  F(TS, SetSettingName, Setting, UCF_AFTER_RECORD(1208), 256) \
   F(S, SetSettingStatus, Setting, 452, std::int16_t) \
   F(X, SetSettingCount, Setting, 0, 0) \
   F(S, SetPaperSources, Paper, 16, std::uint32_t) \
@@ -117,7 +122,7 @@
   F(G, GetRecordWord346, Setting, 346, std::uint16_t) \
   F(G, GetRecordValue778, Setting, 778, std::uint16_t) \
   F(G, GetRecordValue888, Setting, 888, std::uint32_t) \
-  F(G, GetRecordValue2248, Setting, 2248, std::uint32_t) \
-  F(G, GetRecordWord2252, Setting, 2252, std::uint16_t) \
-  F(TG, GetRecordComment, Setting, 1720, 256) \
-  F(BG, GetRecordSaveTime, Setting, 2232, 16)
+  F(G, GetRecordValue2248, Setting, UCF_AFTER_RECORD(2248), std::uint32_t) \
+  F(G, GetRecordWord2252, Setting, UCF_AFTER_RECORD(2252), std::uint16_t) \
+  F(TG, GetRecordComment, Setting, UCF_AFTER_RECORD(1720), 256) \
+  F(BG, GetRecordSaveTime, Setting, UCF_AFTER_RECORD(2232), 16)

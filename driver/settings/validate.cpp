@@ -132,6 +132,34 @@ void CData::SetColour(std::int32_t colour) {
 }
 
 void CData::ApplyDuplexRules() {
+#if ZEL_DRIVER_QUEUE
+  // Two-sided on: collated, no reverse order, the binding word from the
+  // duplex value; off: the two-sided bits and collation cleared.
+  // The binding margin and the restriction refresh are those of the
+  // common rules.
+  const std::int32_t duplex = GetDmDuplex();
+  if (duplex == 2 || duplex == 3) {
+    SetDmCollate(1);
+    SetBits456(128, 0);
+    SetDmBindingEdge(duplex == 3 ? 2 : (GetDmBindingEdge() == 1 ? 1 : 0));
+    std::int32_t range[2] = {};
+    GetBindingMarginRange(range);
+    const auto margin = static_cast<std::int32_t>(GetDmBindingMargin());
+    if (margin < range[0] || margin > range[1]) {
+      SetDmBindingMargin(static_cast<std::uint32_t>(range[0]));
+      SetBitsDmDuplexFlags(0x10, IsMillimetreLocale());
+    }
+  } else {
+    SetBitsDmDuplexFlags(0x65, 0);
+    SetDmCollate(0);
+    SetBindingMargin(0);
+  }
+  if (TestModelFlags('D', 0x4000)) {
+    RefreshRestriction2();
+    RecomputeGeometry();
+  }
+  return;
+#endif
   if (IsDuplexOn()) {
     SetDmCollate(1);
     if (!TestBitsDmDuplexFlags(0x20) || GetDmOrientation() != 2) SetRotate180(0);
@@ -372,6 +400,10 @@ void CData::ApplyOrientationRules() {
 void CData::ClampBindingMargin() { SetBindingMargin(GetDmBindingMargin()); }
 
 void CData::StoreDuplex(std::int32_t duplex) {
+#if ZEL_DRIVER_QUEUE
+  CData::SetDmDuplex(duplex);
+  return;
+#endif
   if (duplex == 2 || duplex == 3) {
     SetBitsDmDuplexFlags(128, 1);
   } else {
@@ -381,6 +413,9 @@ void CData::StoreDuplex(std::int32_t duplex) {
 }
 
 void CData::ApplyBindingEdgeDefaults() {
+#if ZEL_DRIVER_QUEUE
+  return;
+#endif
   if (!IsBindingActive()) return;
   const std::uint32_t edge = GetDmBindingEdge();
   const bool upright = IsPageUprightForBinding() != 0;
@@ -399,6 +434,18 @@ void CData::ApplyBindingEdgeDefaults() {
 }
 
 void CData::ApplyDuplexRequest(std::int32_t t) {
+#if ZEL_DRIVER_QUEUE
+  if (GetDmDuplex() == t) {
+    if (t == 2 || t == 3) {
+      SetDmCollate(1);
+      if (t == 3) SetDmBindingEdge(2);
+      else if (GetDmBindingEdge() == 2) SetDmBindingEdge(0);
+    } else {
+      SetBitsDmDuplexFlags(0x65, 0);
+    }
+    return;
+  }
+#endif
   if (GetDmDuplex() == t) {
     if (t == 2 || t == 3) {
       SetDmCollate(1);
@@ -432,11 +479,16 @@ void CData::ApplyDuplexRequest(std::int32_t t) {
     StoreDuplex(1);
     SetBindingMargin(0);
   }
+#if !ZEL_DRIVER_QUEUE
   if (IsBindingActive()) StoreDuplex(2);
+#endif
   ApplyDuplexRules();
 }
 
 void CData::ApplyDuplexDirectionRule() {
+#if ZEL_DRIVER_QUEUE
+  return;  // the queue never re-derives the duplex value
+#endif
   const std::int32_t orientation = GetDmOrientation();
   if (orientation != 1 && orientation != 2) return;
   const bool p = IsOutputPagePortrait() != 0;
@@ -454,6 +506,9 @@ void CData::ApplyDuplexDirectionRule() {
 }
 
 void CData::ApplyBindingEdgeRule() {
+#if ZEL_DRIVER_QUEUE
+  return;  // the queue never re-derives the binding word
+#endif
   if (!IsDuplexOn()) return;
   const std::int32_t orientation = GetDmOrientation();
   if (orientation != 1 && orientation != 2) return;

@@ -434,8 +434,12 @@ void CData::ApplyLocaleDefaultUserSize() {
   }
   SetDmPaperIndex(static_cast<std::int16_t>(chosen));
   if (flagged) {
+#if ZEL_DRIVER_QUEUE
+    const std::int32_t ini_w = 0, ini_h = 0;
+#else
     const std::int32_t ini_w = ReadIniInt(u"ZELPaperInfo", u"UserDefineDefaultWidth", 0, nullptr);
     const std::int32_t ini_h = ReadIniInt(u"ZELPaperInfo", u"UserDefineDefaultHeight", 0, nullptr);
+#endif
     std::int32_t w = 0, h = 0;
     if (measure == 0) {
       w = ini_w > 0 ? Tenths(ini_w) : width;

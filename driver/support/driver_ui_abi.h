@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "driver/settings/devmode_fields.h"
 #include "platform/spooler.h"
 #include "platform/ui/dialogs/property_sheet.h"
 
@@ -12,9 +13,9 @@ namespace zel::drvui {
 
 using PrinterHandle = zel::spooler::PrinterHandle;
 
-inline constexpr std::uint32_t kRecordSize = 1208;
-inline constexpr std::uint32_t kPublicSize = 220;
-inline constexpr std::uint32_t kPrivateSize = 988;
+inline constexpr std::uint32_t kRecordSize = kDevModeSize;
+inline constexpr std::uint32_t kPublicSize = kDevModePublicSize;
+inline constexpr std::uint32_t kPrivateSize = kDevModePrivateSize;
 
 // Capability indexes.
 inline constexpr std::uint16_t DC_FIELDS = 1, DC_PAPERS = 2, DC_PAPERSIZE = 3, DC_MINEXTENT = 4, DC_MAXEXTENT = 5,

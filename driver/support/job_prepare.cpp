@@ -138,7 +138,7 @@ int PrepareJobPaths(sp::PrinterHandle printer, CData* settings) {
 void RemoveStaleUsageFile() {}
 
 void ResetJobStatusValues(sp::PrinterHandle printer) {
-  std::vector<std::uint8_t> record(1208, 0);
+  std::vector<std::uint8_t> record(kDevModeSize, 0);
   CData* settings = CData::Create(record.data(), printer, nullptr, nullptr);
   if (!settings) return;
   std::uint8_t status[20] = {};

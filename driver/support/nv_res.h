@@ -135,7 +135,11 @@ class CNVRes {
   // document pages of an open sheet.
   void* sheet_context = nullptr;
   void* sheet_callback = nullptr;
+#if ZEL_DRIVER_QUEUE
+  void* pages[4] = {};  // the queue's one page in the fourth slot
+#else
   void* pages[3] = {};
+#endif
 
  private:
   void Build(const char16_t* printer_name, const char16_t* driver_name, zel::spooler::PrinterHandle printer,

@@ -12,7 +12,7 @@ using zel::drv::WriteField;
 namespace {
 
 constexpr std::uint32_t kSpecVersion = 64, kDriverVersion = 66, kSize = 68, kDriverExtra = 70;
-constexpr std::uint32_t kPublic = 220, kPrivate = 988;
+constexpr std::uint32_t kPublic = kDevModePublicSize, kPrivate = kDevModePrivateSize;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/settings/flnx.h"
 #include "driver/support/language_module.h"
 #include "driver/support/profile_text.h"
 #include "platform/private_profile.h"
@@ -14,7 +15,7 @@ HResult CAUDFWrapper::Load(const char16_t* driver_data_file) {
   if (!driver_data_file) return zel::drv::kEInvalidArg;
   try {
     const std::u16string value =
-        zel::drv::ProfileStringOr(driver_data_file, CNVLMW::kDriverSection, u"NVAUDF0164", u"Error", 260);
+        zel::drv::ProfileStringOr(driver_data_file, CNVLMW::kDriverSection, RegistryModuleKeyName(), u"Error", 260);
     if (value == u"Error") return zel::drv::kEFail;
     std::u16string path = zel::drv::DriveAndFolder(driver_data_file) + value;
     if (path.size() > 259) path.resize(259);

@@ -320,7 +320,12 @@ HResult CNVMLManager::RemoveEmptyFolders(const std::u16string& path) {
     // Only folders below the profile path are ever removed.
     if (!zel::IsStrictlyInside(folder, profile)) return kSOk;
     bool occupied = true;
-    for (int attempt = 0; attempt < kFolderRetries && occupied; ++attempt) {
+#if ZEL_DRIVER_QUEUE
+    constexpr int kScans = 1;  // the queue gives up on an occupied folder at once
+#else
+    constexpr int kScans = kFolderRetries;
+#endif
+    for (int attempt = 0; attempt < kScans && occupied; ++attempt) {
       if (attempt > 0) std::this_thread::sleep_for(kFolderRetryWait);
       occupied = false;
       for (const auto& item : fs::directory_iterator(folder, ec)) {

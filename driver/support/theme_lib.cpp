@@ -38,6 +38,11 @@ CThemeLib::~CThemeLib() {
 
 void* CThemeLib::Bind(int index, const char* name) {
   if (!module_) return nullptr;
+#if ZEL_DRIVER_QUEUE
+  // The queue's dialogs take only these two: every other call answers as
+  // with visual styles off.
+  if (index != kIsActive && index != kTexture) return nullptr;
+#endif
   if (!tried_[index]) {
     tried_[index] = true;
     functions_[index] = zel::GetModuleSymbol(module_, name);

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#if ZEL_DRIVER_QUEUE
+#include "driver/queue/customize_queue.h"
+#endif
 #include "driver/settings/devmode_fields.h"
 #include "driver/support/nv_res.h"
 #include "driver/ui/texts/item_texts.h"
@@ -322,8 +325,10 @@ std::uint32_t Open(std::uint32_t start, const void* name, std::uint32_t length, 
   return r;
 }
 
-std::uint32_t Dispatch(CustomizeHandle* h, std::uint32_t op, std::uint32_t a, std::uintptr_t b, std::uint32_t c,
-                       void* out, std::uint32_t* size, const void* p, const void* q) {
+// The client's form; the queue's build has its own.
+[[maybe_unused]] std::uint32_t Dispatch(CustomizeHandle* h, std::uint32_t op, std::uint32_t a, std::uintptr_t b,
+                                        std::uint32_t c, void* out, std::uint32_t* size, const void* p,
+                                        const void* q) {
   if (h == nullptr)
     return op == 0 ? Open(a, reinterpret_cast<const void*>(b), c, out, size, p, q) : kFailed;
   CData& d = *h->data;
@@ -362,7 +367,11 @@ extern "C" ZEL_EXPORT std::uint32_t DRVUICustomizeFunc(void* handle, std::uint32
                                                        std::uintptr_t b, std::uint32_t c, void* out,
                                                        std::uint32_t* size, void* p, void* q) {
   try {
+#if ZEL_DRIVER_QUEUE
+    return zel::drvqueue::QueueCustomize(handle, operation, a, b, c, out, size, p, q);
+#else
     return Dispatch(static_cast<CustomizeHandle*>(handle), operation, a, b, c, out, size, p, q);
+#endif
   } catch (...) {
     return kFailed;
   }

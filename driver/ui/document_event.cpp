@@ -33,8 +33,16 @@ int CreateDcPre(PrinterHandle printer, const void* devmode, void* out_data) {
   EntrySettings settings(printer, devmode);
   if (!settings.built()) return -1;
   zel::spooler::PrinterInfo info;
-  if (GetPrinterInfo2(printer, &info) && (info.attributes & zel::spooler::kAttributeNetwork))
-    AdjustForNetworkPrinter(printer, settings.get(), HasWsdPort(info.port_name) ? 1 : 0);
+  if (GetPrinterInfo2(printer, &info)) {
+    const bool wsd = HasWsdPort(info.port_name);
+#if ZEL_DRIVER_QUEUE
+    // The queue also adjusts a local printer on a WSD port.
+    const bool adjust = (info.attributes & zel::spooler::kAttributeNetwork) || wsd;
+#else
+    const bool adjust = (info.attributes & zel::spooler::kAttributeNetwork) != 0;
+#endif
+    if (adjust) AdjustForNetworkPrinter(printer, settings.get(), wsd ? 1 : 0);
+  }
   if (!out_data) return -1;
   void* block = zel::GlobalAllocZeroed(kRecordSize);
   if (!block) return -1;

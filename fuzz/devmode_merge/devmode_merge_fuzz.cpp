@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   CheckWorking(data);
   std::memcpy(whole.data() + 64, fixture->defaults.data() + 64, 8);
   std::memcpy(whole.data() + 220, fixture->defaults.data() + 220, 68);
-  std::memcpy(whole.data() + 1206, fixture->defaults.data() + 1206, 2);
+  // The record's final word.
+  std::memcpy(whole.data() + kDevModeSize - 2, fixture->defaults.data() + kDevModeSize - 2, 2);
   FUZZ_CHECK(data.MergePublicFields(whole.data(), 0) == 1);
   CheckWorking(data);
   return 0;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -301,19 +302,49 @@ int CTcpConnection::WriteData(const void* buffer, std::uint64_t count) {
 }
 
 int CTcpConnection::WriteBytes(const void* buffer, std::uint64_t count, bool more) {
+  return WriteBytes(nullptr, 0, buffer, count, more);
+}
+
+int CTcpConnection::WriteFrame(const char* kind, const void* data, std::uint64_t size) {
+  if (!kind || (size && !data)) return zel::ZELERROR_PARAMETER;
+  std::uint8_t header[kFrameHeaderSize];
+  CFrameHeader::Make(kind, size).Serialize(header);
+  return WriteBytes(header, sizeof header, data, size, false);
+}
+
+// The head (a frame's header) and the payload go out in the same calls, so
+// a small frame costs one system call.
+int CTcpConnection::WriteBytes(const std::uint8_t* head, std::size_t head_size, const void* buffer,
+                               std::uint64_t count, bool more) {
   const auto begin = Clock::now();
   const auto* p = static_cast<const std::uint8_t*>(buffer);
   const int flags = MSG_DONTWAIT | MSG_NOSIGNAL | (more ? MSG_MORE : 0);
+  const std::uint64_t total = head_size + count;
   std::uint64_t done = 0;
   std::uint32_t calls = 0;
   int rc = 0;
   bool wait_first = false;  // the last send filled the socket's buffer
-  while (done < count) {
+  while (done < total) {
     const auto start = Clock::now();
     if (wait_first && !non_blocking_ && (rc = Wait(POLLOUT, idle_)) != 0) break;
     wait_first = false;
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kLargestCall));
-    const ssize_t n = ::send(socket_.native_handle(), p + done, want, flags);
+    iovec parts[2];
+    std::size_t n_parts = 0;
+    std::size_t want = 0;
+    if (done < head_size) {
+      parts[n_parts++] = {const_cast<std::uint8_t*>(head + done), static_cast<std::size_t>(head_size - done)};
+      want += head_size - done;
+    }
+    const std::uint64_t from = done > head_size ? done - head_size : 0;
+    if (from < count) {
+      const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count - from, kLargestCall));
+      parts[n_parts++] = {const_cast<std::uint8_t*>(p + from), chunk};
+      want += chunk;
+    }
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = n_parts;
+    const ssize_t n = ::sendmsg(socket_.native_handle(), &message, flags);
     ++calls;
     if (n >= 0) {
       done += static_cast<std::uint64_t>(n);
@@ -355,8 +386,7 @@ int CTcpConnection::ReadResult(std::int32_t* result) {
 int CTcpConnection::WriteResult(std::int32_t result) {
   std::uint8_t bytes[4];
   zel::StoreLe32(bytes, static_cast<std::uint32_t>(result));
-  int rc = WriteHeader(kFrameResult, sizeof bytes);
-  if (rc == 0) rc = WriteData(bytes, sizeof bytes);
+  int rc = WriteFrame(kFrameResult, bytes, sizeof bytes);
   if (rc) ZEL_TRACE_MSG("CTcpConnection::WriteResult", "COM$ WriteResult Error (%d)", rc);
   return rc;
 }
@@ -448,20 +478,17 @@ int CTcpConnection::Close() {
 }
 
 int CTcpConnection::SendText(std::string_view text) {
-  int rc = WriteHeader(kFrameString, text.size());
-  if (rc == 0) rc = WriteBytes(text.data(), text.size(), false);
+  int rc = WriteFrame(kFrameString, text.data(), text.size());
   return Answered(rc);
 }
 
 int CTcpConnection::SendBinary(const void* data, std::uint64_t size) {
-  int rc = WriteHeader(kFrameBinary, size);
-  if (rc == 0) rc = WriteData(data, size);
+  int rc = data ? WriteFrame(kFrameBinary, data, size) : static_cast<int>(zel::ZELERROR_PARAMETER);
   return Answered(rc);
 }
 
 int CTcpConnection::SendFile(const void* data, std::uint64_t size) {
-  int rc = WriteHeader(kFrameFile, size);
-  if (rc == 0) rc = WriteData(data, size);
+  int rc = data ? WriteFrame(kFrameFile, data, size) : static_cast<int>(zel::ZELERROR_PARAMETER);
   return Answered(rc);
 }
 

@@ -132,6 +132,10 @@ class CTcpConnection {
   int Wait(short events, std::chrono::milliseconds limit);
   int ConnectWithin(const boost::asio::ip::tcp::endpoint& peer, std::chrono::milliseconds limit);
   int WriteBytes(const void* buffer, std::uint64_t count, bool more);
+  int WriteBytes(const std::uint8_t* head, std::size_t head_size, const void* buffer, std::uint64_t count,
+                 bool more);
+  // A frame's header and payload in one go.
+  int WriteFrame(const char* kind, const void* data, std::uint64_t size);
 
   enum { kWaiting, kServing, kEvicted };
 

@@ -41,7 +41,11 @@ CTcpServer::~CTcpServer() {
 }
 
 void CTcpServer::Start() {
-  ZELComApplyBuffers(acceptor_.native_handle(), options_);
+  // The buffer sizes go to each accepted connection (below), not to the
+  // listening socket: a receive buffer fixed on the listener before the
+  // handshake leaves every connection without window scaling, its window
+  // at 64 KiB whatever its buffer (a page image moved at two thirds of the
+  // speed over loopback).
   std::lock_guard lk(lock_);
   workers_.emplace_back([this] { Work(); });
   ++idle_;

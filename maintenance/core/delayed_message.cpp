@@ -17,21 +17,22 @@ constexpr ui::UINT_PTR kTickTimer = 1;
 }
 
 CDelayedMessageDlg::CDelayedMessageDlg(const char16_t* title, const char16_t* text, int minimum_ticks,
-                                       ui::CWnd* parent)
-    : CNvfDialog(zel::uikit::ApplyAll, kDelayedMessageTemplate, parent),
+                                       ui::CWnd* parent, const SDelayedMessageTemplate& layout)
+    : CNvfDialog(zel::uikit::ApplyAll, layout.id, parent),
       title_(title),
       text_(text),
-      minimum_ticks_(minimum_ticks) {}
+      minimum_ticks_(minimum_ticks),
+      text_id_(layout.text_id) {}
 
 void CDelayedMessageDlg::PreApplyResources() {
   SetWindowText(u"DialogDelayedMessage");
-  if (ui::CWnd* c = GetDlgItem(kDelayedMessageTextId)) c->SetWindowText(u"strMessage");
+  if (ui::CWnd* c = GetDlgItem(text_id_)) c->SetWindowText(u"strMessage");
 }
 
 ui::BOOL CDelayedMessageDlg::OnInitDialog() {
   CNvfDialog::OnInitDialog();
   SetWindowText(title_ ? title_ : u"");
-  if (ui::CWnd* c = GetDlgItem(kDelayedMessageTextId)) c->SetWindowText(text_ ? text_ : u"");
+  if (ui::CWnd* c = GetDlgItem(text_id_)) c->SetWindowText(text_ ? text_ : u"");
   SetTimer(kTickTimer, CDelayedMessage::kTickMs);
   timer_running_ = true;
   tick_ = 0;
@@ -63,7 +64,7 @@ void CDelayedMessageDlg::OnTick() {
   }
   if (progress_text_ && *progress_text_) {
     if (progress_tick_ == progress_count_) {
-      if (ui::CWnd* c = GetDlgItem(kDelayedMessageTextId)) c->SetWindowText(progress_text_);
+      if (ui::CWnd* c = GetDlgItem(text_id_)) c->SetWindowText(progress_text_);
       ++progress_tick_;
     } else if (progress_tick_ < progress_count_) {
       ++progress_tick_;
@@ -88,6 +89,15 @@ CDelayedMessage::CDelayedMessage(const char16_t* title, const char16_t* text, in
       progress_text_(progress_text ? progress_text : u""),
       delay_ticks_(delay_ticks),
       progress_count_(progress_count) {
+  Start();
+}
+
+CDelayedMessage::CDelayedMessage(const char16_t* title, const char16_t* text, const SDelayedMessageTemplate& layout)
+    : title_(title ? title : u""), text_(text ? text : u""), delay_ticks_(8), progress_count_(0), layout_(layout) {
+  Start();
+}
+
+void CDelayedMessage::Start() {
   try {
     worker_ = std::thread([this] { Run(); });
   } catch (...) {
@@ -110,7 +120,8 @@ void CDelayedMessage::Run() {
     std::lock_guard<std::mutex> g(lock_);
     if (!cancelled_) {
       dialog_ = new (std::nothrow)
-          CDelayedMessageDlg(title_.c_str(), text_.c_str(), minimum_ticks_, ui::CWnd::FromHandle(ui::GetDesktopWindow()));
+          CDelayedMessageDlg(title_.c_str(), text_.c_str(), minimum_ticks_,
+                             ui::CWnd::FromHandle(ui::GetDesktopWindow()), layout_);
       dlg = dialog_;
     }
   }

@@ -15,11 +15,19 @@ class CDataInterface;
 inline constexpr zel::ui::UINT kDelayedMessageTemplate = 151;
 inline constexpr int kDelayedMessageTextId = 2044;
 
-// Template 151: title, one message line; Enter and Escape do nothing.
+// The dialog template of the box and the ID of its one text.
+struct SDelayedMessageTemplate {
+  zel::ui::UINT id;
+  int text_id;
+};
+inline constexpr SDelayedMessageTemplate kMaintenanceDelayedMessage{kDelayedMessageTemplate, kDelayedMessageTextId};
+
+// Title, one message line; Enter and Escape do nothing.
 class CDelayedMessageDlg : public zel::uikit::CNvfDialog {
  public:
   // Title and text are borrowed.
-  CDelayedMessageDlg(const char16_t* title, const char16_t* text, int minimum_ticks, zel::ui::CWnd* parent);
+  CDelayedMessageDlg(const char16_t* title, const char16_t* text, int minimum_ticks, zel::ui::CWnd* parent,
+                     const SDelayedMessageTemplate& layout = kMaintenanceDelayedMessage);
 
   zel::ui::BOOL OnInitDialog() override;
   void OnOK() override {}
@@ -38,6 +46,7 @@ class CDelayedMessageDlg : public zel::uikit::CNvfDialog {
   const char16_t* title_;
   const char16_t* text_;
   int minimum_ticks_;
+  int text_id_;
   std::atomic<int> close_requested_{0};
   const char16_t* progress_text_ = nullptr;
   int progress_count_ = 0;
@@ -56,6 +65,8 @@ class CDelayedMessage {
 
   CDelayedMessage(const char16_t* title, const char16_t* text, int delay_ticks, const char16_t* progress_text,
                   int progress_count);
+  // A tool's own box: its template, 0.8 s of delay, no progress text.
+  CDelayedMessage(const char16_t* title, const char16_t* text, const SDelayedMessageTemplate& layout);
   ~CDelayedMessage();
   CDelayedMessage(const CDelayedMessage&) = delete;
   CDelayedMessage& operator=(const CDelayedMessage&) = delete;
@@ -64,6 +75,7 @@ class CDelayedMessage {
   bool Shown();
 
  private:
+  void Start();
   void Run();
 
   std::mutex lock_;
@@ -73,6 +85,7 @@ class CDelayedMessage {
   int delay_ticks_;
   int minimum_ticks_ = kMinimumTicks;
   int progress_count_;
+  SDelayedMessageTemplate layout_ = kMaintenanceDelayedMessage;
   CDelayedMessageDlg* dialog_ = nullptr;
   int cancelled_ = 0;
   std::atomic<int> thread_ended_{0};

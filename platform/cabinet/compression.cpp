@@ -188,16 +188,20 @@ std::uint32_t SetupDecompressOrCopyFileW(const fs::path& source, const fs::path&
     ::unlink(temporary.c_str());
     return result;
   }
+  // A program stays one: the execute bits of a file source go with it.
+  mode_t mode = 0644;
   if (times_from_entry) {
     ApplyEntryTimeAndAttributes(temporary, pick.date, pick.time, pick.attributes);
+    if (pick.attributes & 0x1) mode = 0444;  // the entry's read-only attribute stays
   } else {
     struct stat st{};
     if (::stat(source.c_str(), &st) == 0) {
       const timespec times[2] = {st.st_atim, st.st_mtim};
       ::utimensat(AT_FDCWD, temporary.c_str(), times, 0);
+      mode |= st.st_mode & 0111;
     }
   }
-  ::chmod(temporary.c_str(), 0644);
+  ::chmod(temporary.c_str(), mode);
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const int e = errno;
     ::unlink(temporary.c_str());

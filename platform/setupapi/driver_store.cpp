@@ -50,10 +50,10 @@ namespace {
 
 thread_local std::uint32_t g_setup_error = 0;
 
+// In blocks: a package's libraries run to hundreds of megabytes.
 std::string ReadAll(const fs::path& file, bool* ok) {
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  *ok = static_cast<bool>(in) || in.eof();
+  std::string bytes;
+  *ok = ReadWholeFile(file, &bytes);
   return bytes;
 }
 

@@ -164,4 +164,34 @@ TEST(Registry, ConcurrentWritersLoseNothing) {
   EXPECT_EQ(names.size(), 4u * 10u + 4u * 5u);
 }
 
+TEST(Zelreg, ABatchRunsItsLinesInOneProcessAndStopsAtTheFirstFailure) {
+  TempRoot root;
+  const std::string zelreg = (zel::test::BinDir() / "zelreg").string();
+  SpawnOptions in;
+  in.stdin_data = std::string("set-strings\tHKLM\tSoftware\\A\tOne=a b=c\tTwo=\r\n") +
+                  "\n"  // blank lines are passed over
+                  "set\tHKCU\tSoftware\\B\tN\tdword\t7\n"
+                  "create\tHKLM\tSOFTWARE\\WOW6432Node\n";
+  ASSERT_EQ(RunProcess({zelreg, "batch"}, nullptr, std::chrono::seconds(30), in), 0);
+  RegValue v;
+  ASSERT_EQ(RegGetValue(RegHive::LocalMachine, u"Software\\A", u"One", &v), RegResult::Ok);
+  EXPECT_EQ(*v.AsString(), u"a b=c");
+  ASSERT_EQ(RegGetValue(RegHive::LocalMachine, u"Software\\A", u"Two", &v), RegResult::Ok);
+  EXPECT_EQ(*v.AsString(), u"");
+  ASSERT_EQ(RegGetValue(RegHive::CurrentUser, u"Software\\B", u"N", &v), RegResult::Ok);
+  EXPECT_EQ(*v.AsDWord(), 7u);
+  std::vector<std::u16string> names;
+  EXPECT_EQ(RegListValues(RegHive::LocalMachine, u"SOFTWARE\\WOW6432Node", &names), RegResult::Ok);
+
+  // A bad line ends the batch with its code; the lines after it are not run.
+  in.stdin_data = std::string("set\tHKLM\tSoftware\\C\tX\tdword\tseven\n") +
+                  "set-strings\tHKLM\tSoftware\\C\tY=1\n";
+  EXPECT_EQ(RunProcess({zelreg, "batch"}, nullptr, std::chrono::seconds(30), in), 2);
+  EXPECT_EQ(RegGetValue(RegHive::LocalMachine, u"Software\\C", u"Y", &v), RegResult::NoKey);
+  in.stdin_data = std::string("get\tHKLM\tSoftware\\A\tMissing\nget\tHKLM\tSoftware\\A\tOne\n");
+  std::string out;
+  EXPECT_EQ(RunProcess({zelreg, "batch"}, &out, std::chrono::seconds(30), in), 1);
+  EXPECT_EQ(out, "");
+}
+
 }  // namespace

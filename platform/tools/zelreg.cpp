@@ -4,12 +4,16 @@
 //   zelreg set-strings HKLM|HKCU <key> <name>=<text>...
 //   zelreg get HKLM|HKCU <key> <name>
 //   zelreg delete HKLM|HKCU <key> [<name>]
+//   zelreg create HKLM|HKCU <key>
+//   zelreg batch   (the commands above from standard input, one a line, their
+//                   words separated by tabs; ends at the first that fails)
 // "set" and "set-strings" create the key when it is missing. Exit code 0 on success, 1 when
 // the key or value is missing, 2 on bad arguments or a store failure.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -24,7 +28,9 @@ int Usage() {
                "usage: zelreg set HKLM|HKCU <key> <name> sz|dword|qword|binary|multi_sz [data...]\n"
                "       zelreg set-strings HKLM|HKCU <key> <name>=<text>...\n"
                "       zelreg get HKLM|HKCU <key> <name>\n"
-               "       zelreg delete HKLM|HKCU <key> [<name>]\n");
+               "       zelreg delete HKLM|HKCU <key> [<name>]\n"
+               "       zelreg create HKLM|HKCU <key>\n"
+               "       zelreg batch < commands\n");
   return 2;
 }
 
@@ -93,43 +99,72 @@ void Print(const zel::RegValue& v) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 4) return Usage();
-  std::string cmd = argv[1];
+namespace {
+
+int Run(const std::vector<std::string>& args) {
+  const std::size_t argc = args.size();
+  if (argc < 3) return Usage();
+  const std::string& cmd = args[0];
   zel::RegHive hive;
-  if (std::strcmp(argv[2], "HKLM") == 0)
+  if (args[1] == "HKLM")
     hive = zel::RegHive::LocalMachine;
-  else if (std::strcmp(argv[2], "HKCU") == 0)
+  else if (args[1] == "HKCU")
     hive = zel::RegHive::CurrentUser;
   else
     return Usage();
-  std::u16string key = zel::ToUtf16(argv[3]);
+  std::u16string key = zel::ToUtf16(args[2]);
 
-  if (cmd == "set" && argc >= 6) {
+  if (cmd == "set" && argc >= 5) {
     zel::RegValue v;
-    if (!MakeValue(argv[5], std::vector<std::string>(argv + 6, argv + argc), &v)) return Usage();
+    if (!MakeValue(args[4], std::vector<std::string>(args.begin() + 5, args.end()), &v)) return Usage();
     if (int rc = Code(zel::RegCreateKey(hive, key))) return rc;
-    return Code(zel::RegSetValue(hive, key, zel::ToUtf16(argv[4]), v));
+    return Code(zel::RegSetValue(hive, key, zel::ToUtf16(args[3]), v));
   }
-  if (cmd == "set-strings" && argc >= 5) {
+  if (cmd == "set-strings" && argc >= 4) {
     if (int rc = Code(zel::RegCreateKey(hive, key))) return rc;
-    for (int i = 4; i < argc; ++i) {
-      const char* eq = std::strchr(argv[i], '=');
-      if (!eq || eq == argv[i]) return Usage();
-      std::string name(argv[i], static_cast<std::size_t>(eq - argv[i]));
-      if (int rc = Code(zel::RegSetValue(hive, key, zel::ToUtf16(name),
-                                         zel::RegValue::String(zel::ToUtf16(eq + 1)))))
+    for (std::size_t i = 3; i < argc; ++i) {
+      const std::size_t eq = args[i].find('=');
+      if (eq == std::string::npos || eq == 0) return Usage();
+      if (int rc = Code(zel::RegSetValue(hive, key, zel::ToUtf16(args[i].substr(0, eq)),
+                                         zel::RegValue::String(zel::ToUtf16(args[i].substr(eq + 1))))))
         return rc;
     }
     return 0;
   }
-  if (cmd == "get" && argc == 5) {
+  if (cmd == "get" && argc == 4) {
     zel::RegValue v;
-    int rc = Code(zel::RegGetValue(hive, key, zel::ToUtf16(argv[4]), &v));
+    int rc = Code(zel::RegGetValue(hive, key, zel::ToUtf16(args[3]), &v));
     if (rc == 0) Print(v);
     return rc;
   }
-  if (cmd == "delete" && argc == 4) return Code(zel::RegDeleteKey(hive, key));
-  if (cmd == "delete" && argc == 5) return Code(zel::RegDeleteValue(hive, key, zel::ToUtf16(argv[4])));
+  if (cmd == "delete" && argc == 3) return Code(zel::RegDeleteKey(hive, key));
+  if (cmd == "create" && argc == 3) return Code(zel::RegCreateKey(hive, key));
+  if (cmd == "delete" && argc == 4) return Code(zel::RegDeleteValue(hive, key, zel::ToUtf16(args[3])));
   return Usage();
+}
+
+// One process for a whole installation step's values.
+int RunBatch() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> args;
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t tab = line.find('\t', from);
+      args.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+      if (tab == std::string::npos) break;
+      from = tab + 1;
+    }
+    if (int rc = Run(args)) return rc;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "batch") == 0) return RunBatch();
+  return Run(std::vector<std::string>(argv + 1, argv + argc));
 }

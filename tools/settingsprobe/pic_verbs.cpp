@@ -18,6 +18,8 @@
 #include "platform/code_page.h"
 #include "platform/text.h"
 #include "platform/ui/presenter/x11_presenter.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::settingsprobe {
 namespace {
@@ -46,6 +48,15 @@ using StringWFn = std::int32_t (*)(void*, char16_t*, std::int32_t, std::int32_t)
 using DialogFn = std::int32_t (*)(void*, std::int32_t*);
 using CommandFn = std::int32_t (*)(void*, std::int32_t, std::int32_t, void*, std::int32_t, void*);
 using PresetSetFn = std::int32_t (*)(void*, std::int32_t, std::int32_t);
+// Slot 3 of the function table: the driver's dialog on the caller's window.
+using PageFn = std::int32_t (*)(void*, void*);
+// Its request: the window, the start kind and the answer.
+struct PageRequest {
+  void* window;
+  std::int32_t start_kind;
+  std::int32_t state;
+};
+static_assert(sizeof(PageRequest) == 16);
 
 struct PicExports {
   CreateFn create = nullptr, preset_create = nullptr;
@@ -185,7 +196,7 @@ bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 const char* const kVerbs[] = {"create", "preset-create", "bind", "bind-ansi", "get", "get-ansi", "set", "range",
                               "to-driver", "devmode-out", "devmode-in", "string", "command", "dialog", "dispose",
-                              "preset-set"};
+                              "preset-set", "page"};
 
 bool IsVerb(const std::string& word) {
   for (const char* v : kVerbs)
@@ -212,6 +223,8 @@ class PicProbe {
   const PicExports& e_;
   std::string printer_;
   InstanceRecord record_;
+  // The wide function table of the last bind (null without one).
+  std::uint8_t* table_ = nullptr;
 };
 
 bool PicProbe::Run(const std::vector<std::string>& args, std::size_t* i) {
@@ -225,6 +238,7 @@ bool PicProbe::Run(const std::vector<std::string>& args, std::size_t* i) {
     const std::u16string name = zel::ToUtf16(NameArgument(args, i));
     pic::PrinterRecordW printer{};
     const std::int32_t rc = e_.bind_w(Record(), &printer, name.c_str());
+    table_ = rc == 0 ? reinterpret_cast<std::uint8_t*>(printer.function_table) : nullptr;
     std::printf(
         "bind: rc=%d version=%d kind=%d variant=%d table-flag=%d model=%d table=%s model-flag=%d profile-media=%d "
         "capability=%s interface=%s\n",
@@ -311,6 +325,30 @@ bool PicProbe::Run(const std::vector<std::string>& args, std::size_t* i) {
     std::int32_t result = -1;
     const std::int32_t rc = e_.dialog(Record(), &result);
     std::printf("dialog: rc=%d result=%d\n", rc, result);
+  } else if (verb == "page") {
+    // page <start kind>: the driver's dialog on a window of the probe,
+    // through slot 3 of the bind's function table.
+    if (!Number(args, i, &a)) return false;
+    PageFn page = nullptr;
+    void* context = nullptr;
+    if (table_) {
+      std::memcpy(&context, table_, sizeof context);
+      std::memcpy(&page, table_ + 3 * 8, sizeof page);
+    }
+    if (!page) {
+      std::printf("page %ld: no function table\n", a);
+    } else {
+      zel::ui::StartPresenterIfWanted();
+      namespace ui = zel::ui;
+      ui::RegisterPredefinedClasses();
+      const ui::HWND owner = ui::CreateWindowExW(0, u"Static", u"Settings probe",
+                                                 ui::WS_POPUP | ui::WS_VISIBLE | ui::WS_CAPTION | ui::WS_SYSMENU, 40,
+                                                 40, 320, 120, nullptr, nullptr, nullptr, nullptr);
+      PageRequest request{owner, static_cast<std::int32_t>(a), 0};
+      const std::int32_t rc = page(&request, context);
+      std::printf("page %ld: rc=%d state=%d\n", a, rc, request.state);
+      if (owner) ui::DestroyWindow(owner);
+    }
   } else if (verb == "dispose") {
     e_.dispose(Record());
     std::printf("dispose: kind=%d state=%s\n", record_.kind, record_.state ? "set" : "null");
@@ -332,7 +370,7 @@ const char kPicUsage[] =
     "pic verbs: create <version> | preset-create <version> | bind [name] | bind-ansi [name] | get | get-ansi\n"
     "           set <item>=<value>[/<apply>[/<keep>]],... | range | to-driver | devmode-out <file>\n"
     "           devmode-in <file> | string <kind> <value> | command <n> <size> <file|null> | dialog | dispose\n"
-    "           preset-set <index> <orientation>\n";
+    "           preset-set <index> <orientation> | page <start kind>\n";
 
 int RunPicVerbs(void* library, const std::string& printer, const std::vector<std::string>& args, std::size_t i) {
   PicExports e;

@@ -94,8 +94,14 @@ int SpoolHarness::CreateDc(const void* application_record, std::vector<std::uint
   if (record) {
     record->clear();
     if (answer == 1 && handed) {
+      // The bytes the record's own size words cover: a driver's record may
+      // be shorter than this harness's.
       const auto* bytes = static_cast<const std::uint8_t*>(handed);
-      record->assign(bytes, bytes + kRecordSize);
+      std::uint16_t public_size = 0, private_size = 0;
+      std::memcpy(&public_size, bytes + 68, 2);
+      std::memcpy(&private_size, bytes + 70, 2);
+      const std::size_t held = std::size_t{public_size} + private_size;
+      record->assign(bytes, bytes + (held >= 72 && held < kRecordSize ? held : kRecordSize));
     }
   }
   exports_.document_event(printer_, nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof handed, &handed, 0, nullptr);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "driver/settings/devmode_fields.h"
 #include "driver/support/hresult.h"
 #include "platform/spooler.h"
 
@@ -31,7 +32,7 @@ class IOemHandler {
 class CNVInkHandler : public IOemHandler {
  public:
   // Size of the document settings record the settings object keeps.
-  static constexpr std::uint32_t kDevModeSize = 1208;
+  static constexpr std::uint32_t kDevModeSize = ::kDevModeSize;
 
   CNVInkHandler();
   ~CNVInkHandler() override;
@@ -43,7 +44,7 @@ class CNVInkHandler : public IOemHandler {
   // fails.
   zel::drv::HResult Init(zel::spooler::PrinterHandle printer, std::uint32_t size, const void* devmode) override;
   std::uint32_t GetDevModeSize() override;
-  // Copies at most the settings record's 1208 bytes.
+  // Copies at most the settings record's bytes.
   zel::drv::HResult CopyDevMode(std::uint32_t size, void* buffer) override;
   // The printer's stored record (level-2 information) in a new block the
   // caller frees with free(); E_FAIL when the printer keeps none.

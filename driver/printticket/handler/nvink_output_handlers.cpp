@@ -283,11 +283,14 @@ HResult CNVInkJobDuplexAllDocumentsContiguously::BuildOptions() {
     else if (data->FindUserPaper(3, paper, &index))
       offered = !data->CUcf::TestPaperValue20(index, kPaperNoTwoSided);
   }
+#if !ZEL_DRIVER_QUEUE
+  // The queue offers two-sided printing without asking the status monitor.
   if (offered) {
     std::uint8_t info[260] = {};
     offered = (data->GetStoredValue265() == 1 && data->IsDuplexKindAvailable(2)) ||
               data->QueryPrinterInfo(info, sizeof info, kInfoOptionState, 0) == kUnitFitted;
   }
+#endif
   if (offered) {
     AddOption(res, 3, 18005);
     AddOption(res, 2, 18006);
@@ -299,6 +302,12 @@ HResult CNVInkJobDuplexAllDocumentsContiguously::BuildOptions() {
 HResult CNVInkJobDuplexAllDocumentsContiguously::SetSelection(std::int32_t id) {
   CData* data = nullptr;
   if (GetSettings(&data) != kSOk || !data) return kEFail;
+#if ZEL_DRIVER_QUEUE
+  // The option is the duplex value the settings take.
+  if (id < 1 || id > 3) return kEInvalidArg;
+  data->SetDuplex(id);
+  return kSOk;
+#endif
   const bool auto2 = data->GetStoredValue265() == 1 && data->IsDuplexKindAvailable(2);
   if (id != 2 && id != 3) {
     data->SetTwoSidedKind(0);

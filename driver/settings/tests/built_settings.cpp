@@ -13,7 +13,7 @@ std::unique_ptr<CData> BuiltSettingsObject(const DriverPackage& package, const s
   std::string error;
   EXPECT_TRUE(zel::drv::BuildModelData(model, &file, &error)) << error;
   WriteFile(package.folder / "QM8200.dat", std::string(file.bytes.begin(), file.bytes.end()));
-  records->emplace_back(std::make_unique<std::vector<std::uint8_t>>(1208, 0));
+  records->emplace_back(std::make_unique<std::vector<std::uint8_t>>(kDevModeSize, 0));
   std::unique_ptr<CData> data(CData::Create(records->back()->data(), package.printer, u"Queue", model_name));
   EXPECT_NE(data, nullptr);
   if (data) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "driver/settings/devmode_fields.h"
+
 namespace zel::drvdata {
 
 // The application record (64-bit layout).
@@ -20,7 +22,7 @@ inline constexpr std::size_t kCacheField = 912;        // pointer-wide handle
 inline constexpr std::size_t kCacheRecordSize = 1184;  // smallest record with the cache field
 // The settings record must not start over the fields read above.
 inline constexpr std::size_t kLowestSettingsOffset = kPrinterNameField + kPrinterNameBytes;
-inline constexpr std::size_t kSettingsRecordBytes = 1208;
+inline constexpr std::size_t kSettingsRecordBytes = kDevModeSize;
 
 // Result codes of the data calls.
 inline constexpr int kDone = 0;

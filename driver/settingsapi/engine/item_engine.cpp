@@ -876,7 +876,7 @@ void PicInstance::ClearApplyFlags(SettingsRecordW* record) {
     for (auto& [item, slot] : value_map_) slot.apply = 0;
 }
 
-std::int32_t PicInstance::RebuildPaperSizeRange(int) {
+std::int32_t PicInstance::RebuildPaperSizeRange(int keep_user_size) {
   if (!(interface_bits_ & kFlagUserSizes)) return 0;
   ThrowIf(RebuildItemRange(2));
   // A fresh list, so that papers saved or deleted meanwhile come and go.
@@ -900,6 +900,43 @@ std::int32_t PicInstance::RebuildPaperSizeRange(int) {
   }
   copy.header->changed = changed ? 1 : 0;
   if (InMaps(2)) range_map_[2].header.changed = copy.header->changed;
+  if (keep_user_size) ThrowIf(KeepUserSize(copy));
+  return 0;
+}
+
+// A loaded record that lost the slot's paper (or gave a user paper another
+// size) keeps the slot's size as the user-defined size.
+std::int32_t PicInstance::KeepUserSize(const ItemCopy& list) {
+  ItemSlotW* slot = list.slot;
+  if (slot->value == -1) return 0;
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(list.header->count, 0)), list.capacity);
+  const RangeEntryW* entry = nullptr;
+  const RangeEntryW* user_size = nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (list.entries[i].value == slot->value && !entry) entry = &list.entries[i];
+    if (list.entries[i].value == kUserSize && !user_size) user_size = &list.entries[i];
+  }
+  bool keep = entry == nullptr;
+  if (entry) {
+    std::uint32_t flags = 0;
+    keep = wrapper_->GetPaperFlags(slot->value, &flags) == 0 && (flags & 0x1000) &&
+           (entry->size_first != slot->size_first || entry->size_second != slot->size_second);
+  }
+  if (!keep) return 0;
+  std::int32_t size[2] = {slot->size_first, slot->size_second};
+  const std::int32_t length = CurrentValue(3);
+  if (length > 0) size[0] = length;
+  if (!user_size || user_size->enabled != 1) return 0;
+  ThrowIf(WrapperCode(wrapper_->ApplyUserDefinedSize(size)));
+  auto take = [&](ItemSlotW* s) {
+    s->value = kUserSize;
+    s->keep = 0;
+    s->status = 1;
+    s->size_first = size[0];
+    s->size_second = size[1];
+  };
+  take(slot);
+  if (InMaps(2)) take(&value_map_[2]);
   return 0;
 }
 

@@ -253,7 +253,11 @@ std::int32_t SetDataA(void* record, char* text, const void* settings1072) {
     auto wide = std::make_unique<SettingsRecordW>();
     SettingsAnsiToWide(*static_cast<const SettingsRecordA*>(settings1072), wide.get());
     ThrowIf(pic.SetData(*wide));
+#if ZEL_DRIVER_QUEUE
+    if (text) pic.GetMessageText(nullptr, text);  // the setting's own result stands
+#else
     if (text) ThrowIf(pic.GetMessageText(nullptr, text));
+#endif
     return 0;
   });
 }
@@ -265,7 +269,11 @@ std::int32_t SetDataW(void* record, char16_t* text, const void* settings1864) {
     SettingsRecordW in;
     std::memcpy(&in, settings1864, sizeof in);
     ThrowIf(pic.SetData(in));
+#if ZEL_DRIVER_QUEUE
+    if (text) pic.GetMessageText(text, nullptr);  // the setting's own result stands
+#else
     if (text) ThrowIf(pic.GetMessageText(text, nullptr));
+#endif
     return 0;
   });
 }

@@ -10,6 +10,12 @@
 #include "driver/settingsapi/instance/pic_exception.h"
 #include "driver/settingsapi/tables/function_tables.h"
 #include "driver/settingsapi/wrapper/data_wrapper_for_pic.h"
+#if ZEL_DRIVER_QUEUE
+#include <string>
+#include <vector>
+
+#include "driver/queue/settingsapi/queue_notice.h"
+#endif
 
 namespace {
 
@@ -358,6 +364,23 @@ std::int32_t PicInstance::GetMessageText(char16_t* wide1024, char* ansi1024) {
   if (!wrapper_) return 8;
   if (wide1024) wide1024[0] = 0;
   if (ansi1024) ansi1024[0] = 0;
+#if ZEL_DRIVER_QUEUE
+  // The queue reports the setting notice of the settings in force.
+  CData* d = wrapper_->Settings();
+  if (!d) return 8;
+  std::u16string text;
+  void* module = wrapper_->TextModule() ? wrapper_->TextModule()->Module() : nullptr;
+  if (zel::drvqueue::NoticeText(*d, module, &text) != 0) return 10;
+  std::vector<char16_t> fitted(zel::drvqueue::kMessageChars, 0);
+  zel::drvqueue::FitMessage(text, fitted.data());
+  if (wide1024) std::memcpy(wide1024, fitted.data(), fitted.size() * sizeof(char16_t));
+  if (ansi1024) {
+    std::string narrow;
+    if (CDataWrapperForPic::WideToAnsiText(fitted.data(), &narrow) != 0) return 10;
+    if (narrow.size() >= zel::drvqueue::kMessageChars) narrow.resize(zel::drvqueue::kMessageChars - 1);
+    std::memcpy(ansi1024, narrow.c_str(), narrow.size() + 1);
+  }
+#endif
   return 0;
 }
 

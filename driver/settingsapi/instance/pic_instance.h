@@ -170,6 +170,20 @@ class PicInstance {
   void ClearApplyFlags(SettingsRecordW* record);
   std::int32_t RebuildPaperSizeRange(int keep_user_size);
   std::int32_t SetItem(std::int32_t item, const ItemSlotW& slot);
+  // The single-item services of the function tables. The skipped form of
+  // items 11 and 12 (by interface flag 2) and items without a map copy
+  // give 5.
+  bool IsSkippedForm(std::int32_t item) const;
+  std::int32_t GetItemSlot(std::int32_t item, ItemSlotW* out);
+  // The map copy's header and, when asked, its entries (items 10 and 14
+  // as positions); the map header is then marked unchanged.
+  std::int32_t GetItemRange(std::int32_t item, RangeHeaderW* header, std::vector<RangeEntryW>* entries);
+  // One item written in the copy the switch chooses, without
+  // re-evaluating the others; a failure puts everything back.
+  std::int32_t WriteItemDirect(std::int32_t item, const ItemSlotW& slot, int copy_switch);
+  // The user-defined size's entry's enabled value when the pair lies in
+  // its limits, else 0.
+  std::int32_t IsUserSizeAllowed(const std::int32_t size[2]);
   // Paper sizes under interface flag 0x10.
   bool IsUserDefinedSize(std::int32_t paper);
   void TakePaperSize(const ItemSlotW& caller, ItemSlotW* slot);
@@ -231,6 +245,8 @@ class PicInstance {
   std::vector<std::int32_t> Selectable(std::int32_t item, const ItemCopy& copy);
   zel::pic::RangeQualityBlock* QualityBlock();
   std::int32_t SetDataSteps(const SettingsRecordW& in);
+  std::int32_t KeepUserSize(const ItemCopy& list);
+  std::int32_t LoadIntoNewWrapper(const void* devmode, std::unique_ptr<CDataWrapperForPic>* kept);
 
   std::uint32_t interface_version_;
   std::int32_t interface_bits_;

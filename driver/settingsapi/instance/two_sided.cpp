@@ -55,14 +55,34 @@ void PicInstance::DiscardSecondSet() {
   second_values_.clear();
 }
 
+// The other side's record loaded into a new settings wrapper (built as the
+// current one is: its language and keep-quality flag); the current wrapper
+// goes to kept.
+std::int32_t PicInstance::LoadIntoNewWrapper(const void* devmode, std::unique_ptr<CDataWrapperForPic>* kept) {
+  auto fresh = std::make_unique<CDataWrapperForPic>();
+  fresh->SetDirectSelect(wrapper_->DirectSelect());
+  fresh->SetUiLanguageField(wrapper_->UiLanguage());
+  std::int32_t r = fresh->Init(nullptr, nullptr, printer_, 0);
+  if (r == 0) r = fresh->ImportDevModeW(devmode, 0);
+  if (r != 0) return WrapperCode(r);
+  *kept = std::move(wrapper_);
+  wrapper_ = std::move(fresh);
+  settings_ = wrapper_->Settings();
+  return RebuildPaperSizeRange(1);
+}
+
 std::int32_t PicInstance::SwapSettingsSets() {
   if (!second_devmode_ || !second_settings_) return 8;
   const std::int32_t source = CurrentValue(1), kind = CurrentValue(4);
   Snapshot snap;
   std::int32_t r = zel::pic::Guard([&] { return TakeSnapshot(&snap, true); });
   if (r != 0) return r;
+  // The current side's wrapper is kept whole until the swap has succeeded,
+  // so that a failure puts back its settings exactly, whatever the driver's
+  // data then allow.
+  std::unique_ptr<CDataWrapperForPic> kept;
   r = zel::pic::Guard([&]() -> std::int32_t {
-    ThrowIf(SetDevMode(second_devmode_->data(), false, 0, 0, 1));
+    ThrowIf(LoadIntoNewWrapper(second_devmode_->data(), &kept));
     ThrowIf(RebuildRanges());
     settings_record_ = *second_settings_;
     value_map_ = second_values_;
@@ -80,7 +100,14 @@ std::int32_t PicInstance::SwapSettingsSets() {
     *second_devmode_ = snap.devmode;
     return 0;
   });
-  if (r != 0) PutBack(snap);
+  if (r != 0) {
+    if (kept) {
+      wrapper_ = std::move(kept);
+      settings_ = wrapper_->Settings();
+    }
+    snap.devmode.clear();
+    PutBack(snap);
+  }
   return r;
 }
 
@@ -179,10 +206,23 @@ std::int32_t PicInstance::ResetItemsToStart(std::int32_t side) {
   start[6] = 1;
   start[7] = 1;
   start[8] = 1;
+  // The side's own media with its default quality, when the model names one.
+  std::int32_t media = -1, quality = -1;
+  if (wrapper_->PickMediaForKind(side, &media, &quality) == 0) {
+    start[9] = media;
+    start[10] = quality;
+  }
   start[(interface_bits_ & kFlagItem12) ? 12 : 11] = 1;
-  for (auto it = start.begin(); it != start.end();) {
-    if (wrapper_->SetItem(it->first, it->second, 0, 0) != 0) it = start.erase(it);
-    else ++it;
+  for (std::int32_t item : ListApplyOrder()) {
+    auto it = start.find(item);
+    if (it != start.end() && wrapper_->SetItem(item, it->second, 0, 0) != 0) start.erase(it);
+  }
+  if (start.count(10)) {
+    // The quality as its position in the list the side now offers.
+    std::int32_t position = -1;
+    ThrowIf(RebuildItemRange(10));
+    if (ConvertIndex(10, start[10], &position, 1) == 0 && position != -1) start[10] = position;
+    else start.erase(10);
   }
   for (std::int32_t item : ListApplyOrder()) {
     ItemCopy copy;

@@ -19,7 +19,7 @@ namespace {
 
 using IntList = CDataWrapperForPic::IntList;
 
-constexpr std::int32_t kFlagItem12 = 2, kFlagUserSizes = 0x10;
+constexpr std::int32_t kFlagItem12 = 2, kFlagUserSizes = 0x10, kFlagKeepQuality = 0x80;
 constexpr std::size_t kTextRecord = 1040, kProfileEntry = 1040, kUserEntry = 1032, kUserList = 1040;
 constexpr std::int32_t kFirstUserPaper = 768;
 
@@ -263,23 +263,6 @@ std::int32_t SelectUserSetting(void* context, std::int32_t id) {
 
 // ---- Slots 7 and 8: user papers ----
 
-// The first paper-size entry that is a user-defined size (paper attribute
-// 0x800): its enabled value when the size lies within its limits, else 0.
-std::int32_t UserSizeAllowed(PicInstance& pic, const std::int32_t size[2]) {
-  PicInstance::ItemCopy copy;
-  if (pic.ChosenCopy(2, &copy) != 0 || !copy.header) return 0;
-  const std::size_t n = std::min<std::size_t>(std::max(copy.header->count, 0), copy.capacity);
-  for (std::size_t i = 0; i < n; ++i) {
-    const RangeEntryW& e = copy.entries[i];
-    std::uint32_t flags = 0;
-    if (pic.Wrapper()->GetPaperFlags(e.value, &flags) != 0 || !(flags & 0x800)) continue;
-    const bool within = size[0] >= e.size_first && size[0] <= e.max_first && size[1] >= e.size_second &&
-                        size[1] <= e.max_second;
-    return e.enabled && within ? e.enabled : 0;
-  }
-  return 0;
-}
-
 template <bool Ansi>
 std::int32_t RegisterUserPaper(void* context, const void* name, const void* size_record, std::int32_t* out_id,
                                std::int32_t overwrite) {
@@ -288,7 +271,7 @@ std::int32_t RegisterUserPaper(void* context, const void* name, const void* size
     CDataWrapperForPic& w = WrapperOf(pic);
     std::int32_t size[2] = {};
     std::memcpy(size, size_record, sizeof size);
-    if (!UserSizeAllowed(pic, size)) return 5;
+    if (!pic.IsUserSizeAllowed(size)) return 5;
     std::size_t length = 0;
     if constexpr (Ansi) {
       while (length < 32 && static_cast<const char*>(name)[length]) ++length;
@@ -320,6 +303,25 @@ std::int32_t DeleteUserPaper(void* context, std::int32_t id) {
     if (!settings) return 8;
     if (settings->DeleteUserPaper(id) != 1) return 10;
     return pic.RebuildPaperSizeRange(0);
+  });
+}
+
+// ---- Slot 9: item 12 written directly ----
+
+std::int32_t SetItem12(void* context, std::int32_t kind, const void* slot40) {
+  return Call(context, [&](PicInstance& pic) -> std::int32_t {
+    if (kind != 1 || !slot40) return 5;
+    WrapperOf(pic);
+    ItemSlotW slot{};
+    std::memcpy(&slot, slot40, sizeof(ItemSlotA));
+    pic.command_apply_ = 1;
+    const std::int32_t r = Guard([&] {
+      std::int32_t w = pic.WriteItemDirect(12, slot, 1);
+      if (w == 0) w = pic.WriteItemDirect(12, slot, 0);
+      return w;
+    });
+    pic.command_apply_ = 0;
+    return r;
   });
 }
 
@@ -375,12 +377,10 @@ std::int32_t GetItemSlotByCode(std::int32_t code, void* out, void* context) {
       ThrowIf(WrapperCode(w.GetItem(item, &slot.value, &extra, 0, 1)));
       slot.extra = extra & 0xFFFF;
     } else {
-      PicInstance::ItemCopy copy;
       pic.command_apply_ = 1;
-      const std::int32_t r = pic.ChosenCopy(item, &copy);
+      const std::int32_t r = Guard([&] { return pic.GetItemSlot(item, &slot); });
       pic.command_apply_ = 0;
-      if (r != 0 || !copy.slot) return r != 0 ? r : 5;
-      slot = *copy.slot;
+      if (r != 0) return r;
     }
     std::memcpy(out, &slot, sizeof(ItemSlotA));
     return 0;
@@ -395,18 +395,20 @@ std::int32_t GetItemRangeByCode(std::int32_t code, void* header28, void** entrie
     const std::int32_t item = TableItem(pic, code);
     if (item == -1 || !header28 || !entries) return 5;
     WrapperOf(pic);
-    PicInstance::ItemCopy copy;
+    RangeHeaderW header{};
+    std::vector<RangeEntryW> list;
     pic.command_apply_ = 1;
-    const std::int32_t r = pic.ChosenCopy(item, &copy);
+    // Once for the count, once for the entries.
+    std::int32_t r = Guard([&] { return pic.GetItemRange(item, &header, nullptr); });
+    if (r == 0) r = Guard([&] { return pic.GetItemRange(item, &header, &list); });
     pic.command_apply_ = 0;
     if (r != 0) return r;
-    if (!copy.header) return 5;
-    const std::size_t n = std::min<std::size_t>(std::max(copy.header->count, 0), copy.capacity);
+    const std::size_t n = list.size();
     const std::size_t stride = Ansi ? sizeof(RangeEntryA) : sizeof(RangeEntryW);
     std::vector<std::uint8_t>& kept = pic.TableState().ranges[Ansi ? 1 : 0][code];
     kept.assign(n * stride, 0);
-    for (std::size_t i = 0; i < n; ++i) std::memcpy(kept.data() + i * stride, &copy.entries[i], sizeof(RangeEntryA));
-    std::memcpy(header28, copy.header, sizeof(RangeHeaderA));
+    for (std::size_t i = 0; i < n; ++i) std::memcpy(kept.data() + i * stride, &list[i], sizeof(RangeEntryA));
+    std::memcpy(header28, &header, sizeof(RangeHeaderA));
     *entries = n ? kept.data() : nullptr;
     return 0;
   });
@@ -579,21 +581,30 @@ std::int32_t QueryFeature(std::int32_t type, std::int32_t kind, std::int32_t siz
       if (size_in != 0 || in || size_out != 4 || !out) return 5;
       Put<std::int32_t>(out, 0, 2);
       if (type == 2) {
+#if ZEL_DRIVER_QUEUE
+        Put<std::int32_t>(out, 0, kind >= 1 && kind <= 5 ? 1 : 2);
+#else
         Put<std::int32_t>(out, 0, kind == 1 || kind == 2 || kind == 3 || kind == 5 ? 1 : 2);
+#endif
         return 0;
       }
       const std::int32_t item = TableItem(pic, kind);
       if (item == -1 || (item >= 22 && item <= 27)) return 5;
+#if ZEL_DRIVER_QUEUE
+      if (item == 130) return 5;  // the queue does not report the quality by code
+#endif
       if (item == 90 && pic.HasTwoSidedLayout()) return 5;
       const bool flag12 = (pic.InterfaceBits() & kFlagItem12) != 0;
       if ((item == 11 && flag12) || (item == 12 && !flag12)) return 0;
       if (pic.InMaps(item)) Put<std::int32_t>(out, 0, 1);
       return 0;
     }
+#if !ZEL_DRIVER_QUEUE
     if (type == 2000) {
       if (kind & 8) return (kind & 6) ? 5 : StampDevMode(pic, kind & 1, size_in, in, size_out, out);
       return TextBlock(pic, kind, size_in, in, size_out, out);
     }
+#endif
     return 11;
   });
 }
@@ -609,6 +620,7 @@ void FillFunctionTables(std::uint8_t* wide, std::uint8_t* ansi) {
     PutSlot(t, 3, reinterpret_cast<const void*>(&ShowPropertyPage));
     PutSlot(t, 4, reinterpret_cast<const void*>(&GetUserSettingList));
     PutSlot(t, 6, reinterpret_cast<const void*>(&SelectUserSetting));
+    PutSlot(t, 9, reinterpret_cast<const void*>(&SetItem12));
     PutSlot(t, 10, reinterpret_cast<const void*>(&SetItemByCode));
     PutSlot(t, 23, reinterpret_cast<const void*>(&QueryFeature));
   }
@@ -627,6 +639,9 @@ std::int32_t PrepareTablesFirst(PicInstance& pic, std::uint8_t* wide, std::uint8
   for (std::uint8_t* t : {wide, ansi}) PutSlot(t, 8, user_sizes ? reinterpret_cast<const void*>(&DeleteUserPaper) : nullptr);
   PutSlot(wide, 7, user_sizes ? reinterpret_cast<const void*>(&RegisterUserPaper<false>) : nullptr);
   PutSlot(ansi, 7, user_sizes ? reinterpret_cast<const void*>(&RegisterUserPaper<true>) : nullptr);
+  // Under interface flag 0x80 the settings wrapper keeps the quality the
+  // caller chose (media written through the quality selection).
+  if (pic.Wrapper()) pic.Wrapper()->SetDirectSelect((pic.InterfaceBits() & kFlagKeepQuality) != 0);
   return 0;
 }
 

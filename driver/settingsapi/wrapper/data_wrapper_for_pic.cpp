@@ -20,7 +20,7 @@ using zel::pic::Guarded;
 
 namespace {
 
-constexpr std::size_t kRecordBytes = 1208;
+constexpr std::size_t kRecordBytes = kDevModeSize;
 // Stored value the automatic-settings flag resets.
 constexpr std::uint32_t kAutoFlagValue = 266;
 

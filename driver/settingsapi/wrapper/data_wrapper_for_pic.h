@@ -126,6 +126,11 @@ class CDataWrapperForPic {
   std::int32_t GetSourceInfo(std::int32_t source_id, std::int32_t* paired, std::uint32_t* flags);
   std::int32_t GetMediaFlags(std::int32_t media_id, std::uint32_t* flags);
   std::int32_t PickSourceForKind(std::int32_t kind, std::int32_t* source, std::int32_t preferred);
+  // The media a side of the two-sided layout starts with (kind 1: the
+  // first media record flagged 4 in its flag word, kind 2: flagged 8) and
+  // that record's default quality in colour (byte 44); 10 when no media
+  // record is flagged, 5 for other kinds.
+  std::int32_t PickMediaForKind(std::int32_t kind, std::int32_t* media, std::int32_t* attribute);
   std::int32_t GetModeLevel(std::uint32_t mode_index, std::int32_t kind, std::int32_t* level);
 
   // ---- Display texts ----

@@ -69,8 +69,11 @@ std::int32_t CDataWrapperForPic::AdjustmentList(std::int32_t item, IntList* list
   AppendValuesByMask(list, a, {{4, 2}, {2, 256}});
   const std::uint32_t b = all ? d->GetCorrectionMaskAll() : d->GetCorrectionMask();
   AppendValuesByMask(list, b, {{5, 1}, {5, 2}, {5, 4}, {5, 16}, {5, 32}, {2, 8}, {3, 64}, {7, 1024}, {6, 256}});
+#if !ZEL_DRIVER_QUEUE
+  // The queue keeps 5 without 4.
   if (std::find(list->begin(), list->end(), 4) == list->end())
     list->erase(std::remove(list->begin(), list->end(), 5), list->end());
+#endif
   if (item == 11) list->erase(std::remove_if(list->begin(), list->end(), [](std::int32_t v) { return v < 1 || v > 5; }), list->end());
   SortUnique(list);
   return 0;

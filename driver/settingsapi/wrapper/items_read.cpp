@@ -218,6 +218,27 @@ std::int32_t CDataWrapperForPic::PickSourceForKind(std::int32_t kind, std::int32
   });
 }
 
+std::int32_t CDataWrapperForPic::PickMediaForKind(std::int32_t kind, std::int32_t* media, std::int32_t* attribute) {
+  if (!settings_) return 8;
+  if (kind != 1 && kind != 2) return 5;
+  return Guarded([&] {
+    const std::uint32_t flag = kind == 1 ? 4 : 8;
+    std::uint32_t n = 0;
+    if (!settings_->GetPaperKindCount(&n)) return 10;
+    for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
+      std::uint32_t word = 0;
+      if (!settings_->GetPaperKindDword8(Index16(i), &word)) return 10;
+      if (!(word & flag)) continue;
+      std::uint32_t id = 0, byte = 0;
+      if (!settings_->GetPaperKindDword0(Index16(i), &id) || !settings_->GetPaperKindByte44(Index16(i), &byte)) return 10;
+      *media = static_cast<std::int32_t>(id);
+      *attribute = static_cast<std::int32_t>(byte);
+      return 0;
+    }
+    return 10;
+  });
+}
+
 std::int32_t CDataWrapperForPic::GetModeLevel(std::uint32_t mode_index, std::int32_t kind, std::int32_t* level) {
   std::uint32_t v = 0;
   int read = 0;

@@ -119,10 +119,9 @@ std::int32_t CDataWrapperForPic::WriteItem(std::int32_t item, std::int32_t value
       break;
     case 10:
       if (!direct_select_) d->SetDmSelectionMethod(1);
-      if (d->GetDmSelectionMethod() == 1)
-        d->ResolveModeForKind(value);
-      else
-        d->ResolveModeForQualityKind(value);
+      // A level that no print setting of the current media names is
+      // reached through the mode records that offer it.
+      if (d->GetDmSelectionMethod() != 1 || !d->ResolveModeForKind(value)) d->ResolveModeForQualityKind(value);
       d->ApplyResolutionRule();
       break;
     case 11:
@@ -365,6 +364,14 @@ void CDataWrapperForPic::ClearTwoSidedForMedia() {
 std::int32_t CDataWrapperForPic::ApplyColourAdjustment(std::int32_t item, std::int32_t value) {
   CData* d = settings_;
   if (item == 11 && (value < 1 || value > 5)) return 5;
+#if ZEL_DRIVER_QUEUE
+  // The queue: 1 is the media-and-quality selection, with the media, the
+  // quality and the colour mode kept.
+  if (value == 1) {
+    d->ApplyPaperSelection(-1, -1, -1, -1, 1, -1, nullptr);
+    return 0;
+  }
+#endif
   if (value == 1) Check(GetItem(12, &value, nullptr, 1, 0));
   std::int32_t colour = -1;
   Check(GetItem(8, &colour, nullptr, 0, 0));

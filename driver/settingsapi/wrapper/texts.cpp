@@ -47,7 +47,11 @@ std::int32_t CDataWrapperForPic::GetStringId(std::int32_t kind, std::int32_t val
         Check(FindPaperIndex(value, 0, &index));
         std::int32_t text = 0;
         if (!d->GetPaper56Word2(static_cast<std::uint16_t>(index), &text)) return 10;
+#if ZEL_DRIVER_QUEUE
+        *id = text == -1 ? value : text;
+#else
         *id = text == -1 || d->Get1204() == 1 ? value : text;
+#endif
         return 0;
       }
       case 3: {

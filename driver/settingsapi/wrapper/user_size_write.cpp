@@ -25,9 +25,22 @@ std::int32_t CDataWrapperForPic::ApplyUserDefinedSize(const std::int32_t size[2]
   return Guarded([&] {
     CData* d = settings_;
     Check(ApplyPaperSize(kUserDefinedSize));
+#if ZEL_DRIVER_QUEUE
+    // A size the record's fields cannot hold clears both and their bits.
+    if (size[0] > 32767 || size[1] > 32767) {
+      d->SetDmPaperWidth(0);
+      d->SetDmPaperLength(0);
+      d->SetDmFields(d->GetDmFields() & ~kLengthAndWidth);
+    } else {
+      d->SetDmPaperWidth(size[0]);
+      d->SetDmPaperLength(size[1]);
+      d->SetDmFields(d->GetDmFields() | kLengthAndWidth);
+    }
+#else
     d->SetDmPaperWidth(size[0]);
     d->SetDmPaperLength(size[1]);
     d->SetDmFields(d->GetDmFields() | kLengthAndWidth);
+#endif
     const bool inch = d->GetDmUserPaperUnit() == kInchUnit;
     auto unit = [&](std::int32_t tenths) { return inch ? (tenths * 100 + 127) / 254 : tenths; };
     d->SetDmUserPaperSize(unit(size[0]), unit(size[1]));

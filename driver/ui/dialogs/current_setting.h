@@ -58,7 +58,11 @@ class CDlgCurrentSetting : public CComDlg {
   CComGroup* checkGroup = nullptr;
   CComGroup* closeGroup = nullptr;
   std::vector<zel::ui::HWND> pages;
+#if ZEL_DRIVER_QUEUE
+  int dockLeft = 0;  // the queue's window starts on the sheet's right
+#else
   int dockLeft = 1;
+#endif
 };
 
 zel::ui::INT_PTR CurrentSettingDlgProc(zel::ui::HWND window, zel::ui::UINT message, zel::ui::WPARAM w,

@@ -54,7 +54,11 @@ void CDlgCurrentSetting::SyncCheckBox() {
 void CDlgCurrentSetting::OnPaint() {
   ui::PAINTSTRUCT ps;
   ui::BeginPaint(hwnd, &ps);
+#if ZEL_DRIVER_QUEUE
+  if (listGroup && listGroup->session) listGroup->DrawItemTable(kCurrentSettingList);
+#else
   if (listGroup && listGroup->session) listGroup->DrawSettingList(kCurrentSettingList);
+#endif
   if (session && !session->mayChange) {
     for (int id : {kCurrentSettingList, kCurrentSettingShowAlways, kCurrentSettingClose})
       ui::EnableWindow(ui::GetDlgItem(hwnd, id), 0);
@@ -107,7 +111,12 @@ void CDlgCurrentSetting::Dock() {
   if (!sheet || !ui::GetWindowRect(hwnd, &r) || !ui::GetWindowRect(sheet, &s) ||
       !ui::GetWindowRect(ui::GetDesktopWindow(), &d))
     return;
+#if ZEL_DRIVER_QUEUE
+  // No gap for padded borders in the queue's build.
+  const DockPlacement p = ComputeDock(r, s, d, 0, dockLeft);
+#else
   const DockPlacement p = ComputeDock(r, s, d, DockBorderAllowance(), dockLeft);
+#endif
   dockLeft = p.dockLeft;
   if (p.x != r.left || p.top != r.top || p.height != r.bottom - r.top)
     ui::MoveWindow(hwnd, p.x, p.top, r.right - r.left, p.height, 1);

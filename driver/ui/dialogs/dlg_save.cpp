@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kCurrentSettingsName = 5459;
 constexpr int kColumnItem = 5456, kColumnCurrent = 5457, kColumnRegistered = 5458;
-constexpr std::size_t kRecordBytes = 2256, kDevModeBytes = 1208;
+constexpr std::size_t kRecordBytes = ucf::kSetting, kDevModeBytes = kDevModeSize;
 constexpr int kMaxDeleted = 100;
 
 // The favourite id of a list item: the record index plus this base.

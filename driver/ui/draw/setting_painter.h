@@ -21,6 +21,10 @@ class CSettingPainter : public CComGroup {
 
   // Draws the whole list into the client area of the control.
   void DrawSettingList(int control_id);
+#if ZEL_DRIVER_QUEUE
+  // The queue's list: one line per shown row of the settings item table.
+  void DrawItemTable(int control_id);
+#endif
   // List font of the language module's size and face; the caller deletes it.
   zel::ui::HFONT CreateListFont(zel::ui::HDC dc, int weight) const;
   // Side of the list's illustration box (0 without a feed picture).

@@ -45,7 +45,7 @@ std::uint32_t LinkedId(CData& d) {
 }
 
 std::uint32_t FavoriteMedia(CData& d, std::uint32_t i) {
-  std::uint8_t record[1208] = {};
+  std::uint8_t record[kDevModeSize] = {};
   std::uint32_t media = 0;
   if (d.GetSettingDevmode(i, record, sizeof record)) std::memcpy(&media, record + 336, 4);
   return media;

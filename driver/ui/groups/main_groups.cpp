@@ -395,7 +395,7 @@ int CheckDuplexForFavorite(CComGroup* g, std::uint32_t favorite) {
   if (!g || !g->settings) return 0;
   CData& d = *g->settings;
   if (!ps::ModelHasDuplex(d) || !d.IsDuplexOn()) return 0;
-  std::uint8_t record[1208] = {};
+  std::uint8_t record[kDevModeSize] = {};
   std::uint32_t media = 0;
   if (d.GetSettingDevmode(favorite, record, sizeof record)) std::memcpy(&media, record + 336, 4);
   const int kind = d.GetDuplexKindCode();

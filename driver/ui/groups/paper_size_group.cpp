@@ -164,7 +164,11 @@ void CPaperSizeGroup::EntryText(int e, int tray, char16_t* out) {
   }
   const std::int32_t id = PaperIdOf(e);
   std::int32_t name = id;
+#if ZEL_DRIVER_QUEUE
+  d.GetPaper56Word2(static_cast<std::uint16_t>(e), &name);
+#else
   if (d.Get1204() != 1) d.GetPaper56Word2(static_cast<std::uint16_t>(e), &name);
+#endif
   LoadText(this, name, out);
   if (!tray || id != kTwoTrayPaper) return;
   std::uint16_t record = 0;

@@ -4,6 +4,9 @@
 #include "driver/support/nv_res.h"
 #include "driver/ui/pages/prop_pages.h"
 #include "driver/ui/sheet/sheet_session.h"
+#if ZEL_DRIVER_QUEUE
+#include "driver/queue/prop_null.h"
+#endif
 
 namespace ui = zel::ui;
 
@@ -40,6 +43,9 @@ int CNVRes::AddDocumentPages(void* handle, ui::PFNCOMPROPSHEET callback, CSheetS
   sheet_context = handle;
   sheet_callback = reinterpret_cast<void*>(callback);
   if (!callback || !language_ || !language_->Module()) return 0;
+#if ZEL_DRIVER_QUEUE
+  return zel::drvqueue::AddQueueDocumentPage(handle, callback, session, has_help, language_->Module(), pages);
+#endif
   for (int i = 0; i < 3; ++i) {
     ui::PROPSHEETPAGEW record;
     BuildPageRecord(&record, session, i, has_help);

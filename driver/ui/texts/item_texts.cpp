@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#if ZEL_DRIVER_QUEUE
+#include "driver/queue/texts/queue_items.h"
+#endif
 #include "driver/support/nv_res.h"
 #include "driver/support/safe_text.h"
 #include "platform/locale_names.h"
@@ -15,11 +18,24 @@
 
 // The labels of the settings list: name, comment and creation time of a
 // favourite, then the main page's and the page set-up page's settings.
+#if ZEL_DRIVER_QUEUE
+// The queue's list: every setting of the main and the page settings.
+const SettingItemRow kSettingItems[kSettingItemCount] = {
+    {0, 17000, 0},    {1, 17001, 0},  {2, 17002, 0},  {1000, 2970, 1}, {3, 17003, 1},  {4, 17004, 1},
+    {24, 2975, 1},    {22, 2976, 1},  {25, 17066, 1}, {40, 17067, 1},  {41, 17068, 1}, {5, 17005, 1},
+    {8, 17008, 1},    {13, 17013, 1}, {15, 17015, 1}, {14, 17014, 1},  {16, 17016, 1}, {39, 17038, 1},
+    {17, 17017, 1},   {26, 17036, 1}, {27, 17037, 1}, {42, 17071, 1},  {11, 17011, 1}, {10, 17010, 1},
+    {12, 17012, 1},   {1001, 2981, 1}, {23, 17039, 1}, {28, 17040, 1}, {9, 17009, 1},  {30, 17041, 1},
+    {31, 17042, 1},   {32, 17043, 1}, {33, 17044, 1}, {34, 17045, 1},  {35, 17046, 1}, {36, 17047, 1},
+    {37, 17048, 1},   {38, 17049, 1},
+};
+#else
 const SettingItemRow kSettingItems[kSettingItemCount] = {
     {0, 17000, 0},   {1, 17001, 0},    {2, 17002, 0},   {1000, 2970, 1}, {3, 17003, 1},  {5, 17005, 1},
     {13, 17013, 1},  {15, 17015, 1},   {24, 2975, 1},   {22, 2976, 1},   {25, 17066, 1}, {1001, 2981, 1},
     {23, 17039, 1},  {30, 17041, 1},   {31, 17042, 1},  {43, 17077, 1},
 };
+#endif
 
 namespace {
 
@@ -66,8 +82,8 @@ class RecordView {
  public:
   RecordView(CData& data, std::int32_t record) : data_(data), record_(record) {
     if (record < 0) return;
-    bytes_.resize(1208);
-    if (data.GetSettingDevmode(static_cast<std::uint32_t>(record), bytes_.data(), 1208))
+    bytes_.resize(kDevModeSize);
+    if (data.GetSettingDevmode(static_cast<std::uint32_t>(record), bytes_.data(), kDevModeSize))
       stored_ = std::make_unique<CDevMode>(bytes_.data());
   }
   bool Valid() const { return record_ < 0 || stored_ != nullptr; }
@@ -130,7 +146,9 @@ int PaperSizeText(const ItemTextContext* c, CDevMode& r, char16_t* buffer, std::
   const std::int32_t source = r.GetDmSourceIndex();
   if (id >= kFirstUserPaperId)
     return source < 0 ? 0 : UserPaperName(d, id, static_cast<std::uint32_t>(source), buffer, capacity);
+#if !ZEL_DRIVER_QUEUE
   if (r.Get1204() == 1) return PutString(c, static_cast<std::uint32_t>(id), buffer, capacity);
+#endif
   const std::int32_t index = r.GetDmPaperIndex();
   std::int32_t name = 0;
   if (index < 0 || !d.GetPaper56Word2(static_cast<std::uint16_t>(index), &name) || name < 0) return 0;
@@ -325,11 +343,20 @@ int GetItemValueText(const ItemTextContext* context, std::int32_t item, std::int
       if (!Scaled(r)) return 0;
       return Put(Decimal(r.GetDmScalePercent()) + u"%", buffer, capacity);
     case 38: return StampText(context, r, buffer, capacity);
+#if ZEL_DRIVER_QUEUE
+    default: {
+      // The queue's further rows; its record has no application block.
+      std::uint32_t id = zel::drvqueue::kTextUndetermined;
+      if (!zel::drvqueue::QueueItemValueId(d, r, item, &id)) return 0;
+      return PutString(context, id, buffer, capacity);
+    }
+#else
     case 43: {
       const std::uint8_t* bytes = r.GetPrivateRecord();
       return PutString(context, bytes != nullptr && (bytes[1016] & 1) ? kTextOn : kTextOff, buffer, capacity);
     }
     default: return 0;
+#endif
   }
 }
 

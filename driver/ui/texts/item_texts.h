@@ -21,8 +21,13 @@ struct SettingItemRow {
   int shown;            // in the favourites' comparison list
 };
 
-// The 16 rows of the settings list, in their order.
+// The rows of the settings list, in their order: 16, and 38 in the
+// queue's current-settings list.
+#if ZEL_DRIVER_QUEUE
+inline constexpr std::size_t kSettingItemCount = 38;
+#else
 inline constexpr std::size_t kSettingItemCount = 16;
+#endif
 extern const SettingItemRow kSettingItems[kSettingItemCount];
 // The row of an item, null when it has none.
 const SettingItemRow* FindSettingItem(std::int32_t item);

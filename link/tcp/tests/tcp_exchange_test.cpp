@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <malloc.h>
@@ -378,6 +379,18 @@ TEST_F(TcpTransport, Listeners) {
   EXPECT_EQ(tcp_->ZELComIFGetSuportProtocol(&protocol), 0);
   EXPECT_EQ(protocol, 6);
   EXPECT_EQ(tcp_->ZELComIFInitialize(1), 0);
+}
+
+TEST_F(TcpTransport, AServedConnectionsWindowScalesToItsBuffer) {
+  Listen();
+  // The sender sees the listener's window scale in the handshake: without
+  // it the window stays at 64 KiB, below the buffer the options set.
+  RawPeer peer(port_);
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  ASSERT_EQ(::getsockopt(peer.Socket().native_handle(), IPPROTO_TCP, TCP_INFO, &info, &size), 0);
+  EXPECT_GT(info.tcpi_snd_wscale, 0);
+  RawRequest(peer, "m");
 }
 
 TEST_F(TcpTransport, NoSocketOfAnExchangeIsInherited) {

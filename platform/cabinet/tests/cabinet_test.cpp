@@ -410,6 +410,46 @@ TEST_F(CabinetTest, DecompressOrCopyReplacesTheTargetInOneStepAndNeverHalfWrites
   EXPECT_EQ(SetupDecompressOrCopyFileW(dir_ / "none", out_ / "x", nullptr), kCabErrorFileNotFound);
 }
 
+// A plain program copied keeps its execute bits; a plain data file gets none.
+TEST_F(CabinetTest, PlainCopyOfAProgramStaysExecutable) {
+  struct Case {
+    const char* name;
+    mode_t source_mode;
+    mode_t target_mode;
+  };
+  for (const Case c : {Case{"tool", 0755, 0755}, Case{"data.txt", 0644, 0644}, Case{"owner-only", 0700, 0744}}) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir_ / c.name, "#!/bin/sh\n");
+    ::chmod((dir_ / c.name).c_str(), c.source_mode);
+    ASSERT_EQ(SetupDecompressOrCopyFileW(dir_ / c.name, out_ / c.name, nullptr), 0u);
+    struct stat st{};
+    ASSERT_EQ(::stat((out_ / c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.target_mode);
+  }
+}
+
+// An entry recorded read-only comes out read-only; the other one writable,
+// and both readable by everyone.
+TEST_F(CabinetTest, ExpandedEntryKeepsItsReadOnlyAttribute) {
+  const fs::path cab = MakeGcabCabinet();
+  std::string bytes = ReadFile(cab);
+  // The first CFFILE (at coffFiles) holds its attributes at offset 14.
+  const std::size_t files = static_cast<unsigned char>(bytes[16]) | static_cast<unsigned char>(bytes[17]) << 8;
+  ASSERT_LT(files + 16, bytes.size());
+  bytes[files + 14] = static_cast<char>(bytes[files + 14] | 0x01);
+  WriteFile(cab, bytes);
+  ASSERT_EQ(SetupDecompressOrCopyFileW(cab, out_ / "setup.ini", nullptr), 0u);
+  ASSERT_EQ(SetupDecompressOrCopyFileW(cab, out_ / "data.txt", nullptr), 0u);
+  EXPECT_TRUE(IsReadOnly(out_ / "setup.ini"));
+  EXPECT_FALSE(IsReadOnly(out_ / "data.txt"));
+  for (const char* name : {"setup.ini", "data.txt"}) {
+    struct stat st{};
+    ASSERT_EQ(::stat((out_ / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0444, 0444u) << name;
+  }
+  EXPECT_TRUE(ClearReadOnly(out_ / "setup.ini"));
+}
+
 TEST_F(CabinetTest, EntryAttributesKeepOnlyReadOnly) {
   struct Case {
     std::uint16_t attributes;

@@ -11,6 +11,7 @@
 #include "setup/driverwizard/install/printer.h"
 #include "setup/driverwizard/log/log_file.h"
 #include "setup/driverwizard/registry/registry_if.h"
+#include "setup/driverwizard/remove/uninstall_records.h"
 #include "setup/driverwizard/script/script_file_if.h"
 #include "setup/driverwizard/spooler/printer_func.h"
 
@@ -387,9 +388,26 @@ int CApplication::LinkDependentDriver(std::u16string_view driver_name) {
   return res;
 }
 
-void CApplication::ExecUninstallFile() {}
-void CApplication::ExecUninstallSetting() {}
-void CApplication::RemoveLinkePrinter() {}
+void CApplication::ExecUninstallFile() {
+  if (log_) log_->PublicIn(kClass, "ExecUninstallFile");
+  ExecRecordedFiles(options_, log_, main_window_, key_name, true);
+  if (log_) log_->PublicOut(kClass, "ExecUninstallFile", "%s", "");
+}
+
+void CApplication::ExecUninstallSetting() {
+  if (log_) log_->PublicIn(kClass, "ExecUninstallSetting");
+  ExecRecordedSettings(options_, log_, main_window_, key_name, true);
+  if (log_) log_->PublicOut(kClass, "ExecUninstallSetting", "%s", "");
+}
+
+void CApplication::RemoveLinkePrinter() {
+  if (log_) log_->PublicIn(kClass, "RemoveLinkePrinter");
+  for (const auto& p : options_->printers) {
+    if (p->queue_apps && p->queue_apps->FindString(key_name, true)) p->RemoveLinkedAppWithQueue(key_name);
+    if (p->driver_apps && p->driver_apps->FindString(key_name, true)) p->RemoveLinkedAppWithDriver(key_name);
+  }
+  if (log_) log_->PublicOut(kClass, "RemoveLinkePrinter", "%s", "");
+}
 
 int CApplication::Uninstall() {
   const std::uint32_t function = static_cast<std::uint32_t>(app_index) << 16 | 0xF;

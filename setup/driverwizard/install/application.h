@@ -29,7 +29,9 @@ inline constexpr std::uint16_t kAppFolderFixed = 0x20;
 inline constexpr std::uint16_t kAppInstalledNow = 0x40;
 inline constexpr std::uint16_t kAppLinkedQueue = 0x100;
 inline constexpr std::uint16_t kAppLinkedDriver = 0x200;
+inline constexpr std::uint16_t kAppChecked = 0x400;
 inline constexpr std::uint16_t kAppRemovedNow = 0x800;
+inline constexpr std::uint16_t kAppUserChoice = 0x1000;
 inline constexpr std::uint16_t kAppExempt = 0x2000;
 inline constexpr std::uint16_t kAppIndepend = 0x4000;
 
@@ -65,8 +67,8 @@ class CApplication {
   int EntryInstalleFiles();
   int EntryUninstallFilesEx();
   int EntryUninstallSettings();
-  // The removal's file and setting lines and the queues' links: not yet
-  // built (they come with the removal sequence's printer-entry steps).
+  // The recorded files and settings of the key name, and the application's
+  // name out of the queues' link values and the drivers' records.
   void ExecUninstallFile();
   void ExecUninstallSetting();
   void RemoveLinkePrinter();

@@ -9,6 +9,7 @@
 #include "setup/driverwizard/common/cmn_func.h"
 #include "setup/driverwizard/common/fs_path.h"
 #include "setup/driverwizard/common/text_functions.h"
+#include "setup/driverwizard/install/application.h"
 #include "setup/driverwizard/log/log_file.h"
 #include "setup/driverwizard/registry/registry_if.h"
 #include "setup/driverwizard/script/script_file_if.h"
@@ -97,8 +98,12 @@ void CPrinter::Init() {
     CRegistryIF reg(options_, log_);
     std::vector<std::u16string> linked;
     if (reg.GetLinkedApp(driver_name, options_->uninstall_key, &linked))
-      for (const std::u16string& name : linked) AddStringTo(name, &driver_apps);
+      for (const std::u16string& name : linked) {
+        AddStringTo(name, &driver_apps);
+        if (CApplication* app = FindApplication(options_, name)) app->flags |= kAppLinkedDriver;
+      }
     if (!(flags & kPrnDriverOnly) && !queue_name.empty()) {
+      EnumLinkedAppWithQueue();
       if (Func().IsNetworkPrinter(queue_name) == 1) {
         flags |= kPrnNetwork;
         if (Func().IsLocalPrinter(queue_name) == 1) flags |= kPrnLocalAttribute;
@@ -122,6 +127,18 @@ void CPrinter::Init() {
   }
   LoadDriverFiles();
   if (log_) log_->PublicOut(kClass, "Init", "%u", flags);
+}
+
+void CPrinter::EnumLinkedAppWithQueue() {
+  for (const char16_t* value : {u"LinkedAppName", u"NVW3Modules", u"STM3Modules"}) {
+    CPtrArrayEx names;
+    if (!Func().GetLinkedAppName(queue_name, &names, value)) continue;
+    for (std::size_t i = 0; i < names.GetSize(); ++i) {
+      const std::u16string name(names.StringAt(i));
+      AddStringTo(name, &queue_apps);
+      if (CApplication* app = FindApplication(options_, name)) app->flags |= kAppLinkedQueue;
+    }
+  }
 }
 
 std::u16string CPrinter::GetPrinterName() const {

@@ -71,6 +71,8 @@ class CPrinter {
   void SetSourceFolder();
   void LoadDriverFiles();
   bool IsDriverFile(std::u16string_view path) const;
+  // The queue's link values into the queue application list.
+  void EnumLinkedAppWithQueue();
 
   // Driver and queue installation.
   int InstallDriver();
@@ -109,6 +111,10 @@ class CPrinter {
   // Starts the program a printer-data value of the queue names with a
   // command file, and waits for it.
   void ExtraPreKickModule(std::u16string_view value_name);
+  // The applications linked to a driver or to a queue, unless another
+  // driver or queue still links them.
+  void RemoveDriverLinkedApps(const std::u16string& driver);
+  void RemoveQueueLinkedApps(const std::u16string& queue);
   // OEM INFs, their packages and backup folders of the driver.
   void RemoveDriverPackages(std::u16string_view driver);
 

@@ -53,6 +53,17 @@ bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
   return !prefix.empty() && text.size() >= prefix.size() && zel::EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+// A command line that starts the program: case and the two separators
+// ignored, as the script's folder macros join with backslashes.
+bool StartsWithProgram(std::u16string_view command, std::u16string_view program) {
+  if (program.empty() || command.size() < program.size()) return false;
+  std::u16string a(command.substr(0, program.size())), b(program);
+  for (std::u16string* t : {&a, &b})
+    for (char16_t& c : *t)
+      if (c == u'\\') c = u'/';
+  return zel::EqualsNoCase(a, b);
+}
+
 bool ContainsNoCase(const std::vector<std::u16string>& list, std::u16string_view text) {
   for (const auto& s : list)
     if (zel::EqualsNoCase(s, text)) return true;
@@ -688,7 +699,7 @@ int CRegistryIF::GetUninstallKeyName(const std::u16string& oem, const std::u16st
     KeyHolder e;
     std::u16string command;
     if (OpenSubKey(k.key, s, &e.key) && GetText(e.key, u"UninstallString", &command) &&
-        StartsNoCase(command, program_path)) {
+        StartsWithProgram(command, program_path)) {
       *out = std::u16string(kUninstallRoot) + u"\\" + s;
       return 1;
     }
@@ -727,7 +738,7 @@ int CRegistryIF::DeleteEmptyUninstallKey(const std::u16string& oem, const std::u
     KeyHolder k;
     std::u16string command;
     if (!OpenSubKey(reg::kLocalMachine, uninstall_key, &k.key) || !GetText(k.key, u"UninstallString", &command) ||
-        !StartsNoCase(command, program_path))
+        !StartsWithProgram(command, program_path))
       return keep("another program");
   }
   const std::uint32_t sw = options_ ? options_->switch_flags : 0;

@@ -13,6 +13,7 @@
 #include "setup/driverwizard/install/printer.h"
 #include "setup/driverwizard/log/log_file.h"
 #include "setup/driverwizard/registry/registry_if.h"
+#include "setup/driverwizard/remove/application_removal.h"
 #include "setup/driverwizard/remove/removal_paths.h"
 #include "setup/driverwizard/spooler/print_ui_func.h"
 #include "setup/driverwizard/spooler/printer_func.h"
@@ -93,7 +94,7 @@ void CMainWnd::OnPrinterUninstall() {
     Next(kMsgDriverUninstall);
     return;
   }
-  // The applications linked to the queue go with their own entries.
+  UninstallQueueApplications(options_, e);
   e->UninstallQueue();
   if (e->result == kResQueueNotDeleted) {
     if (log_)
@@ -119,7 +120,7 @@ void CMainWnd::OnDriverUninstall() {
       if (other->driver_name == e->driver_name) shared = true;
     }
     if (!shared) {
-      // The applications of the driver go with their own entries.
+      UninstallDriverApplications(options_, e);
       if (options_->switch_flags & kSwNdu) {
         if (log_) log_->Message("\"/NDU\"によりプリンタドライバを削除しませんでした。%s", U8(e->driver_name).c_str());
       } else {
@@ -155,7 +156,7 @@ void CMainWnd::OnNextUninstall() {
 
 void CMainWnd::OnApplicationUninstall() {
   if (log_) log_->PrivateIn(kClass, "OnApplicationUninstall");
-  // The applications join the run with their own entries.
+  ApplyApplicationRemovals(options_);
   ExitWnd(true);
   Next(kMsgShortcutUninstall);
 }

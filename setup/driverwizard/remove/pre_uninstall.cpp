@@ -87,7 +87,7 @@ int CPrinter::PreUninstall() {
           if (log_) log_->Message("\"/NDU\"によりプリンタドライバを削除しませんでした。%s", U8(name).c_str());
         } else {
           if (!record.description.empty()) name = record.description;
-          // The applications linked to the driver go with their own entries.
+          RemoveDriverLinkedApps(name);
           Func().UninstallPrinterDriver(name);
         }
         RemoveDriverPackages(name);
@@ -164,7 +164,7 @@ std::uint16_t CPrinter::ReinstallWithQueueRestore(const std::u16string& old_driv
       s.flags |= kSavedDefault;
       options_->state_flags |= kStDefaultPrinterDeleted;
     }
-    // The applications linked to the queue go with their own entries.
+    RemoveQueueLinkedApps(s.queue);
     CPtrArrayEx names;
     if (script_ != nullptr) script_->GetRestoreValName(driver_name, script_index, &names);
     Func().SavePrinterDataValues(s.queue, names, &s.values);
@@ -176,7 +176,7 @@ std::uint16_t CPrinter::ReinstallWithQueueRestore(const std::u16string& old_driv
   if (options_->switch_flags & kSwNdu) {
     if (log_) log_->Message("\"/NDU\"によりプリンタドライバを削除しませんでした。%s", U8(old_driver).c_str());
   } else {
-    // The applications linked to the driver go with their own entries.
+    RemoveDriverLinkedApps(old_driver);
     Func().UninstallPrinterDriver(old_driver);
   }
   RemoveDriverPackages(old_driver);

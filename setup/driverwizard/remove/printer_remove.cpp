@@ -16,6 +16,7 @@
 #include "setup/driverwizard/install/printer.h"
 #include "setup/driverwizard/log/log_file.h"
 #include "setup/driverwizard/registry/registry_if.h"
+#include "setup/driverwizard/remove/uninstall_records.h"
 #include "setup/driverwizard/spooler/printer_func.h"
 
 namespace driverwizard {
@@ -28,19 +29,6 @@ std::string U8(std::u16string_view t) { return zel::ToUtf8(t); }
 
 bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
   return text.size() >= prefix.size() && zel::EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-// Whether the recorded files go, by the question's answer (0: none asked
-// or no answer).
-bool DeleteByAnswer(std::uint32_t f, bool asked, int answer) {
-  if (!asked) return (f & kUninstFileDelete) != 0;
-  const bool yes_delete = (f & kUninstFileYes) && (f & kUninstFileDelete);
-  const bool no_keep = (f & kUninstFileNo) && (f & kUninstFileKeep);
-  const bool no_delete = (f & kUninstFileNo) && (f & kUninstFileDelete);
-  const bool yes_keep = (f & kUninstFileYes) && (f & kUninstFileKeep);
-  if (answer == ui::IDYES) return yes_delete || no_keep;
-  if (answer == ui::IDNO) return no_delete || yes_keep;
-  return false;
 }
 
 // The information dialog's text alone.
@@ -108,35 +96,13 @@ int CPrinter::UninstallDriver() {
 
 void CPrinter::ExecUninstallFile() {
   if (log_) log_->PublicIn(kClass, "ExecUninstallFile");
-  CRegistryIF reg(options_, log_);
-  std::vector<UninstFileInfo> entries;
-  if (reg.GetUninstallFiles(&entries, driver_name, options_->uninstall_key, false)) {
-    CmnContext context{log_, options_};
-    for (const UninstFileInfo& e : entries) {
-      const std::uint32_t f = e.record.flags;
-      const bool asked = !e.record.text_spec.empty();
-      int answer = 0;
-      if (asked) {
-        std::uint32_t type = ui::MB_YESNO | ui::MB_ICONQUESTION;
-        if ((f & kUninstFileNo) && !(f & kUninstFileYes)) type |= ui::MB_DEFBUTTON2;
-        answer = options_->MessageText(type, e.record.text_spec, main_window_);
-      }
-      if (!DeleteByAnswer(f, asked, answer)) continue;
-      for (const std::u16string& file : e.files) {
-        Pump();
-        if (FileRemoveEx(file, &context, true) != kRemoveScheduled) options_->removed_files.AddUniqueString(file);
-      }
-    }
-  }
+  ExecRecordedFiles(options_, log_, main_window_, driver_name, false);
   if (log_) log_->PublicOut(kClass, "ExecUninstallFile", "%s", "");
 }
 
 void CPrinter::ExecUninstallSetting() {
   if (log_) log_->PublicIn(kClass, "ExecUninstallSetting");
-  CRegistryIF reg(options_, log_);
-  std::vector<UninstallSettingRecord> settings;
-  if (reg.GetUninstallSettingEntries(&settings, driver_name, options_->uninstall_key, false))
-    for (const UninstallSettingRecord& s : settings) reg.DeleteUninstallSettingsKey(s);
+  ExecRecordedSettings(options_, log_, main_window_, driver_name, false);
   if (log_) log_->PublicOut(kClass, "ExecUninstallSetting", "%s", "");
 }
 

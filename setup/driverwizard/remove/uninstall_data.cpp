@@ -7,6 +7,7 @@
 #include "setup/driverwizard/install/printer.h"
 #include "setup/driverwizard/log/log_file.h"
 #include "setup/driverwizard/registry/registry_if.h"
+#include "setup/driverwizard/remove/application_removal.h"
 #include "setup/driverwizard/script/script_file_if.h"
 
 namespace driverwizard {
@@ -24,7 +25,7 @@ bool CInstallData::CreateUninstData() {
   } else {
     o.state_flags |= kStNoUninstallEntry;
   }
-  // The installed applications join with their own entries.
+  CreateInstalledAppInfo();
   CreateLocalPrnInfo();
   std::u16string caption;
   if (!reg.GetUninstallCaption(o.uninstall_key, &caption) || caption.empty()) {
@@ -32,9 +33,10 @@ bool CInstallData::CreateUninstData() {
     ReplaceAll(&caption, u"%1", o.company);
   }
   o.caption = caption;
-  bool ok = false;
+  bool ok = OfferInstalledApplications(options_);
   const bool p_choice = (o.switch_flags & kSwPValues) && o.ChoiceMode();
   for (const auto& e : o.printers) {
+    if (ok) break;
     if (!(e->flags & kPrnMaker)) continue;
     if (p_choice && !o.InPList(e->driver_name)) continue;
     ok = true;

@@ -142,7 +142,7 @@ TEST_F(DriverWizardRun, SilentRunEndsAtTheMainWindowAndTellsTheCaller) {
                     {"--kinds", "message,step,public_in,public_out,private_in,private_out", "--has",
                      "##private CSetupApp::ChkEnv()", "--has", "OS:32bit", "--has", "setup one.eif:1", "--has",
                      "LogFilePath=", "--has", "為処理を中断します。", "--has", "起動モジュール    :", "--has",
-                     "ファイルバージョン:1.0.0"},
+                     "ファイルバージョン:7.60.0"},
                     &out),
             0)
       << out;

@@ -1,5 +1,5 @@
 #include "tools/boardrestoretool/app/board_utility_app.h"
-#include "tools/boardrestoretool/app/emulator_marker.h"
+#include "tools/servicetools/emulator/emulator_marker.h"
 
 #include <filesystem>
 

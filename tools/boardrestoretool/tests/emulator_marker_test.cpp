@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/temp_root.h"
-#include "tools/boardrestoretool/app/emulator_marker.h"
+#include "tools/servicetools/emulator/emulator_marker.h"
 
 namespace {
 

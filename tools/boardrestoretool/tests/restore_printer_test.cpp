@@ -18,6 +18,7 @@
 #include "emulator/job_archive.h"
 #include "platform/text.h"
 #include "testsupport/installed_printer.h"
+#include "testsupport/settled_printer_clock.h"
 #include "testsupport/staged_root.h"
 #include "tools/boardrestoretool/operations/restore_operations.h"
 #include "tools/boardrestoretool/tests/recording_view.h"
@@ -87,9 +88,15 @@ class RestorePrinter : public ::testing::Test {
     ASSERT_TRUE(negotiator_->InitializeFrom(controller_ / kMechDriverFile));
     handle_ = negotiator_->CreateHandle(zel::test::kInstalledPrinterName);
     ASSERT_NE(handle_, nullptr);
+    // Machine control's settle waits after each update pass at once once
+    // the printer has taken the update and settled in its update state.
+    handle_->SetWaitClock(&wait_clock_);
   }
   void TearDown() override {
-    if (handle_) negotiator_->DeleteHandle(handle_);
+    if (handle_) {
+      handle_->SetWaitClock(nullptr);
+      negotiator_->DeleteHandle(handle_);
+    }
     negotiator_.reset();
   }
   // The print server's backups of every paper the media property file names.
@@ -111,6 +118,7 @@ class RestorePrinter : public ::testing::Test {
   }
 
   zel::test::StagedRoot root_;
+  zel::test::SettledPrinterClock wait_clock_{zel::test::kInstalledPrinterName};
   fs::path controller_, backup_, state_;
   std::unique_ptr<zel::test::PrinterEmulator> printer_;
   std::unique_ptr<TestNegotiator> negotiator_;

@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "platform/trace.h"
 #include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 #include "tools/servicetools/error/bu_error.h"
 
@@ -66,8 +67,21 @@ void CBUMessage::Error(const std::u16string& key, bool with_details) {
   const std::u16string text = ErrorText(key, with_details);
   std::string traced = zel::ToUtf8(text);
   if (traced.size() > 511) traced.resize(511);
-  ZEL_TRACE_MSG("CBUMessage::Error", "Error \"%s\"\n", traced.c_str());
+  if (dispatch_first_) {
+    ui::MSG msg{};
+    while (ui::PeekMessageW(&msg, nullptr, 0, 0, ui::PM_REMOVE)) {
+      if (msg.message == ui::WM_QUIT) {  // left for the loop that waits for it
+        ui::PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      ui::TranslateMessage(&msg);
+      ui::DispatchMessageW(&msg);
+    }
+  } else {
+    ZEL_TRACE_MSG("CBUMessage::Error", "Error \"%s\"\n", traced.c_str());
+  }
   ui::MessageBoxW(SafeOwner(), text.c_str(), Caption().c_str(), ui::MB_OK | ui::MB_ICONERROR);
+  if (dispatch_first_) ZEL_TRACE_MSG("CBUMessage::Error", "Error \"%s\"\n", traced.c_str());
   open_ = false;
 }
 

@@ -18,6 +18,9 @@ class CBUMessage {
   void SetApplicationName(const std::u16string& name) { app_name_ = name; }
   // The main panel's XML name, whose caption is the boxes' caption.
   void SetCaptionEntry(const std::u16string& entry) { caption_entry_ = entry; }
+  // Error boxes dispatch the thread's queued messages first and trace
+  // their text after they close (MediaSelector).
+  void SetDispatchBeforeError(bool on) { dispatch_first_ = on; }
 
   // Shows the key's text, with the error record's details when asked
   // (taken out of the record). Nothing when a box is open.
@@ -33,6 +36,7 @@ class CBUMessage {
  private:
   std::u16string Caption();
   std::atomic<bool> open_{false};
+  bool dispatch_first_ = false;
   std::u16string app_name_ = u"BoardRestoreTool";
   std::u16string caption_entry_ = u"PnlBoradUtility";
 };

@@ -6,8 +6,8 @@
 
 namespace ui = zel::ui;
 
-CPasswordDlg::CPasswordDlg(int mode, ui::CWnd* parent)
-    : CNvfDialog(zel::uikit::ApplyAll, kPasswordTemplate, parent), mode_(mode) {}
+CPasswordDlg::CPasswordDlg(int mode, ui::CWnd* parent, const SPasswordTemplate& layout)
+    : CNvfDialog(zel::uikit::ApplyAll, layout.id, parent), mode_(mode), layout_(layout) {}
 
 void CPasswordDlg::PreApplyResources() {
   SetWindowText(u"PnlPassword");
@@ -18,10 +18,10 @@ void CPasswordDlg::PreApplyResources() {
 }
 
 ui::BOOL CPasswordDlg::OnInitDialog() {
-  title_.SubclassDlgItem(kIdPasswordTitle, this);
-  edit_.SubclassDlgItem(kIdPasswordEdit, this);
-  ok_.SubclassDlgItem(kIdPasswordOk, this);
-  cancel_.SubclassDlgItem(kIdPasswordCancel, this);
+  title_.SubclassDlgItem(layout_.title, this);
+  edit_.SubclassDlgItem(layout_.edit, this);
+  ok_.SubclassDlgItem(layout_.ok, this);
+  cancel_.SubclassDlgItem(layout_.cancel, this);
   CNvfDialog::OnInitDialog();
   edit_.SetWindowText(u"");
   edit_.SetFocus();
@@ -30,10 +30,14 @@ ui::BOOL CPasswordDlg::OnInitDialog() {
 
 ui::BOOL CPasswordDlg::OnCommand(ui::WPARAM w, ui::LPARAM l) {
   if ((w >> 16) == 0) {
-    switch (static_cast<int>(w & 0xFFFF)) {
-      case kIdPasswordOk: OnBnClickedOk(); return ui::TRUE;
-      case kIdPasswordCancel: EndDialog(ui::IDCANCEL); return ui::TRUE;
-      default: break;
+    const int id = static_cast<int>(w & 0xFFFF);
+    if (id == layout_.ok) {
+      OnBnClickedOk();
+      return ui::TRUE;
+    }
+    if (id == layout_.cancel) {
+      EndDialog(ui::IDCANCEL);
+      return ui::TRUE;
     }
   }
   return CNvfDialog::OnCommand(w, l);

@@ -150,4 +150,66 @@ TEST_F(ProbeDialogUnderXvfb, EscapeCancelsAndTheRecordIsReloaded) {
   EXPECT_EQ(Find(lines, "  item 2:").rfind("  item 2: value=280 ", 0), 0u) << Find(lines, "  item 2:");
 }
 
+// Waits until the window shows something other than before and holds it
+// for two looks 200 ms apart: the closed list's redraw is over.
+bool ShowsOtherThan(Display* d, Window x, const std::vector<std::uint32_t>& before) {
+  std::vector<std::uint32_t> last;
+  return ui::WaitFor([&] {
+    int w = 0, h = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<std::uint32_t> now = ui::XWindowPixels(d, x, &w, &h);
+    const bool settled = !now.empty() && now != before && now == last;
+    last = std::move(now);
+    return settled;
+  });
+}
+
+// Slot 3 of the function table: the driver's dialog on a window of the
+// probe, opened on the page its start kind names.
+TEST_F(ProbeDialogUnderXvfb, ThePageSlotOpensOnTheAskedPage) {
+  std::vector<std::uint32_t> shown[2];
+  const char* shots[2] = {"probe-page-basic", "probe-page-utility"};
+  const long kinds[2] = {1, 3};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(kinds[k]);
+    int failed = -1;
+    const std::string kind = std::to_string(kinds[k]);
+    const auto lines = WithUser({"create", "2600", "bind", "page", kind},
+                                [&](Display* d, Window x) {
+                                  EXPECT_EQ(ui::DumpXWindowPng(d, x, Png(shots[k])), 0);
+                                  int w = 0, h = 0;
+                                  shown[k] = ui::XWindowPixels(d, x, &w, &h);
+                                  ui::FakeKey(d, x, XK_Return);
+                                },
+                                &failed);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(Find(lines, "page " + kind + ":"), "page " + kind + ": rc=0 state=1") << "OK";
+    EXPECT_GT(fs::file_size(Png(shots[k])), 10000u);
+  }
+  ASSERT_FALSE(shown[0].empty());
+  EXPECT_NE(shown[0], shown[1]) << "the utility page, not the first";
+}
+
+TEST_F(ProbeDialogUnderXvfb, ThePageSlotCancelledKeepsTheRecordBefore) {
+  int failed = -1;
+  const std::string before = (root_.path() / "before.dm").string(), after = (root_.path() / "after.dm").string();
+  const auto lines = WithUser({"create", "2600", "bind", "devmode-out", before, "page", "1", "devmode-out", after, "get"},
+                              [&](Display* d, Window x) {
+                                ui::FakeClick(d, x, kPaperSizeBoxX, kPaperSizeBoxY);
+                                ui::WaitForSettled(d, x);
+                                int w = 0, h = 0;
+                                const auto open = ui::XWindowPixels(d, x, &w, &h);
+                                ui::FakeKey(d, x, XK_Down);
+                                ui::FakeKey(d, x, XK_Return);
+                                EXPECT_TRUE(ShowsOtherThan(d, x, open)) << "the list closes on the paper taken";
+                                EXPECT_EQ(ui::DumpXWindowPng(d, x, Png("probe-page-changed")), 0);
+                                ui::FakeKey(d, x, XK_Escape);
+                              },
+                              &failed);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(Find(lines, "page 1:"), "page 1: rc=0 state=2");
+  EXPECT_EQ(zel::test::ReadFile(before), zel::test::ReadFile(after)) << "the record from before the dialog";
+  EXPECT_EQ(Find(lines, "  item 2:").rfind("  item 2: value=280 ", 0), 0u) << Find(lines, "  item 2:");
+}
+
 }  // namespace

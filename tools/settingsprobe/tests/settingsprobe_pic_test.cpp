@@ -206,9 +206,9 @@ TEST_F(PicProbeTest, ResultCodes) {
       "bind: rc=0 version=3 kind=1 variant=1 table-flag=0 model=8200 table=set model-flag=0 profile-media=0 "
       "capability=0x0 interface=0x1a",
       "string 6 1: rc=5 text=\"\"",
-      // The current quality is the first position, the normal mode, which
-      // the shipped texts do not name; the second is the fixed standard class.
-      "string 4 -1: rc=0 text=\"\"",
+      // The current quality is the first position, the normal mode of the
+      // detailed selection; the second is the fixed standard class.
+      "string 4 -1: rc=0 text=\"Standard\"",
       "string 4 2: rc=0 text=\"Standard\"",
       "string 2 615: rc=0 text=\"8x10\"",
       "string 2 9999: rc=5 text=\"\"",

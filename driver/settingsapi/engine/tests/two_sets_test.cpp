@@ -118,6 +118,93 @@ TEST_F(TwoSetsTest, TheSidesWrappersKeepTheQualityUnderFlag80) {
   }
 }
 
+// A fixture model naming each side's start media in the media records'
+// flag word (4: the first side, 8: the second) with its default quality in
+// colour (byte 44): Luster at high quality and Matte at normal.
+TEST_F(TwoSetsTest, EachSideStartsWithTheMediaTheModelNamesForIt) {
+  std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model") + kKind3;
+  auto mark = [&](const std::string& line, const std::string& with) {
+    const auto at = model.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    model.replace(at, line.size(), with);
+  };
+  mark("kind: 0:u32=260 4:u32=0xF 16:s16=2 40:s16=0 44:u8=1", "kind: 0:u32=260 4:u32=0xF 8:u32=0x4 16:s16=2 40:s16=0 44:u8=2");
+  mark("kind: 0:u32=262 4:u32=0xF 16:s16=3 40:s16=0 44:u8=1", "kind: 0:u32=262 4:u32=0xF 8:u32=0x8 16:s16=3 40:s16=0 44:u8=1");
+  // Luster's high quality as a print setting, so that the level is reached
+  // by kind as well.
+  mark("A: 0:s16=2 2:s16=0 6:s16=1 8:u32=260 12:s16=1 22:u16=150 96:u32=0xF",
+       "A: 0:s16=2 2:s16=0 6:s16=1 8:u32=260 12:s16=1 22:u16=150 96:u32=0xF\n"
+       "A: 0:s16=7 2:s16=0 6:s16=2 8:u32=260 12:s16=1 22:u16=150 96:u32=0xF");
+  Object(model);
+  PicInstance pic(2600);
+  PrinterRecordW record{};
+  ASSERT_EQ(pic.PrinterSpecifies(&record, u"Queue"), 0);
+  std::int32_t media = -1, quality = -1;
+  ASSERT_EQ(pic.Wrapper()->PickMediaForKind(1, &media, &quality), 0);
+  EXPECT_EQ(media, 260);
+  EXPECT_EQ(quality, 2);
+  ASSERT_EQ(pic.Wrapper()->PickMediaForKind(2, &media, &quality), 0);
+  EXPECT_EQ(media, 262);
+  EXPECT_EQ(quality, 1);
+  EXPECT_EQ(pic.Wrapper()->PickMediaForKind(3, &media, &quality), 5);
+  const std::uint32_t one = 1;
+  pic.Wrapper()->Settings()->WriteStoredValue(kLayoutReadyValue, &one, sizeof one, 0);
+  ASSERT_EQ(pic.SetLayoutMode(3), 0);
+  constexpr int kQualitySlot = 8;
+  auto item = [&](std::int32_t id) {
+    std::int32_t v = -9;
+    EXPECT_EQ(pic.Wrapper()->GetItem(id, &v, nullptr, 0, 0), 0);
+    return v;
+  };
+  EXPECT_EQ(Mode(pic, 71), 1);
+  EXPECT_EQ(pic.Settings().slots[kMediaSlot].value, 260);
+  EXPECT_EQ(pic.Settings().slots[kQualitySlot].value, 2) << "high quality, its position";
+  EXPECT_EQ(item(9), 260);
+  EXPECT_EQ(item(10), 2);
+  ASSERT_EQ(pic.ChangeActiveSet(2), 0);
+  EXPECT_EQ(pic.Settings().slots[kMediaSlot].value, 262);
+  EXPECT_EQ(pic.Settings().slots[kQualitySlot].value, 1);
+  EXPECT_EQ(item(9), 262);
+  EXPECT_EQ(item(10), 1);
+
+  // The shipped model names no side's media: a side keeps the driver's.
+  auto plain = TwoSets();
+  EXPECT_EQ(plain->Wrapper()->PickMediaForKind(1, &media, &quality), 10);
+  EXPECT_EQ(plain->Settings().slots[kMediaSlot].value, 257);
+}
+
+// The model data replaced by a file the driver cannot read while two sets
+// are kept: the second side's record cannot be taken, the swap fails and
+// the records, maps and record of the current side are put back; with the
+// model data back the sides swap again.
+TEST_F(TwoSetsTest, ASwapTheModelCannotServePutsEverythingBack) {
+  const std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model") + kKind3;
+  auto pic = TwoSets();
+  ASSERT_EQ(Apply(*pic, kColourSlot, 2), 0);
+  const SettingsRecordW before = pic->Settings();
+  const std::vector<std::uint8_t> range(pic->RangeRecord(), pic->RangeRecord() + zel::pic::kRangeRecordW);
+  const auto values = pic->ValueMap();
+  std::vector<std::uint8_t> devmode;
+  ASSERT_EQ(pic->SnapshotDevMode(&devmode), 0);
+
+  zel::test::WriteFile(package_.folder / "QM8200.dat", "not model data");
+  EXPECT_EQ(pic->SwapSettingsSets(), 10);
+  EXPECT_EQ(std::memcmp(&before, &pic->Settings(), sizeof before), 0);
+  EXPECT_EQ(std::memcmp(range.data(), pic->RangeRecord(), range.size()), 0);
+  ASSERT_EQ(pic->ValueMap().size(), values.size());
+  for (const auto& [item, kept] : values) EXPECT_EQ(std::memcmp(&kept, &pic->ValueMap().at(item), sizeof kept), 0) << item;
+  std::vector<std::uint8_t> after;
+  ASSERT_EQ(pic->SnapshotDevMode(&after), 0);
+  EXPECT_EQ(after, devmode);
+
+  Object(model);
+  ASSERT_EQ(pic->SwapSettingsSets(), 0);
+  EXPECT_EQ(Mode(*pic, 71), 2);
+  EXPECT_EQ(pic->Settings().slots[kColourSlot].value, 1) << "the second side's own colour";
+  ASSERT_EQ(pic->SwapSettingsSets(), 0);
+  EXPECT_EQ(pic->Settings().slots[kColourSlot].value, 2);
+}
+
 // A fixture source that turns the page for the layout unit itself (second
 // flag word 4): item 90 (the page turned half a revolution) is offered on it
 // in two-set mode.

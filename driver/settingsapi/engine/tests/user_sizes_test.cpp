@@ -107,6 +107,46 @@ TEST_F(UserSizesTest, TheUserDefinedSizeIsWrittenWithTheCallersSize) {
   EXPECT_EQ(At<std::int16_t>(devmode, 82), 2032);
 }
 
+// A record loaded with the keep flag (as after a cancelled dialog) that no
+// longer finds the slot's user paper keeps the slot's size as the
+// user-defined size; without the keep flag the slot is left alone.
+TEST_F(UserSizesTest, ALoadThatLosesTheUserPaperKeepsItsSize) {
+  for (const int keep : {1, 0}) {
+    SCOPED_TRACE(keep);
+    auto pic = Bound(2600);
+    const std::int32_t size[2] = {1500, 2000};
+    std::int32_t id = -1;
+    ASSERT_EQ(pic->Wrapper()->AddUserPaperW(pic->Wrapper()->Settings(), u"Lab 15x20", size, 1, &id), 0);
+    ASSERT_GE(id, 768);
+    ASSERT_EQ(pic->RebuildPaperSizeRange(0), 0);
+    ASSERT_EQ(SetPaper(*pic, id), 0);
+    ASSERT_EQ(Paper(*pic).value, id);
+    ASSERT_NEAR(Paper(*pic).size_first, 1500, 2);
+    ASSERT_NEAR(Paper(*pic).size_second, 2000, 2);
+    const auto record = DevMode(*pic);
+    ASSERT_EQ(pic->Wrapper()->Settings()->DeleteUserPaper(id), 1);
+    ASSERT_EQ(pic->SetDevMode(record.data(), false, 0, 0, keep), 0);
+    std::int32_t now = -1;
+    ASSERT_EQ(pic->Wrapper()->GetItem(20, &now, nullptr, 0, 0), 0);
+    if (keep) {
+      EXPECT_EQ(Paper(*pic).value, 256) << "the user-defined size";
+      EXPECT_EQ(Paper(*pic).status, 1);
+      EXPECT_EQ(Paper(*pic).keep, 0);
+      EXPECT_NEAR(Paper(*pic).size_first, 1500, 2);
+      EXPECT_EQ(now, 256);
+      const auto devmode = DevMode(*pic);
+      EXPECT_NEAR(At<std::int16_t>(devmode, 82), 1500, 2) << "dmPaperWidth";
+      EXPECT_NEAR(At<std::int16_t>(devmode, 80), 2000, 2) << "dmPaperLength";
+      zel::pic::ItemSlotW mapped{};
+      ASSERT_EQ(pic->GetItemSlot(2, &mapped), 0);
+      EXPECT_EQ(mapped.value, 256) << "and its map copy";
+    } else {
+      EXPECT_EQ(Paper(*pic).value, id) << "left for the next refresh";
+      EXPECT_NE(now, 256);
+    }
+  }
+}
+
 TEST_F(UserSizesTest, WithoutTheFlagTheUserDefinedSizeIsNotOffered) {
   auto pic = Bound(200);
   const std::int32_t before = Paper(*pic).value;

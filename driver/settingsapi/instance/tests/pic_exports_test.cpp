@@ -256,6 +256,30 @@ TEST_F(PicExportsTest, SetDataChangesItemsAndEmptiesTheText) {
   EXPECT_EQ(At<std::uint32_t>(devmode, 196), 262u);  // dmMediaType
 }
 
+// The high quality (position 2) that the list offers reaches the record
+// the driver hands out (its mode record index at 330), and another
+// instance loading that record keeps it.
+TEST_F(PicExportsTest, TheQualitySetReachesTheDevMode) {
+  Instance* inst = Bound();
+  const auto before = DevMode(inst);
+  SettingsRecordW data = Data(inst);
+  data.slots[kQualitySlot].value = 2;
+  data.slots[kQualitySlot].apply = 1;
+  data.slots[kMediaSlot].value = 262;
+  data.slots[kMediaSlot].apply = 1;
+  ASSERT_EQ(set_w_(inst, nullptr, &data), 0);
+  EXPECT_EQ(Data(inst).slots[kQualitySlot].value, 2);
+  ASSERT_EQ(to_driver_(inst), 0);
+  EXPECT_EQ(Data(inst).slots[kQualitySlot].value, 2) << "after the driver's merge";
+  const auto devmode = DevMode(inst);
+  EXPECT_NE(At<std::uint16_t>(devmode, 330), At<std::uint16_t>(before, 330)) << "another mode record";
+  Instance* other = Bound();
+  auto load = Fn<std::int32_t (*)(void*, const void*)>("PIC_SetDevModeW");
+  ASSERT_EQ(load(other, devmode.data()), 0);
+  EXPECT_EQ(At<std::uint16_t>(DevMode(other), 330), At<std::uint16_t>(devmode, 330));
+  EXPECT_EQ(Data(other).slots[kMediaSlot].value, 262);
+}
+
 TEST_F(PicExportsTest, RefusedRecordLeavesEverythingAsItWas) {
   Instance* inst = Bound();
   const SettingsRecordW before = Data(inst);
@@ -326,6 +350,24 @@ TEST_F(PicExportsTest, DisplayTexts) {
   ASSERT_EQ(string_w_(inst, text, 2, 615), 0);
   EXPECT_NE(std::u16string(text), u"Unknown");
   EXPECT_EQ(string_w_(inst, nullptr, 2, 615), 5);
+}
+
+// The shipped texts name the current quality (position 1, the normal mode
+// of the detailed selection) and the one at position 2.
+TEST_F(PicExportsTest, TheCurrentQualityHasItsText) {
+  Instance* inst = Bound();
+  char16_t current[256] = {}, first[256] = {}, second[256] = {};
+  ASSERT_EQ(string_w_(inst, current, 4, -1), 0);
+  ASSERT_EQ(string_w_(inst, first, 4, 1), 0);
+  ASSERT_EQ(string_w_(inst, second, 4, 2), 0);
+  EXPECT_EQ(std::u16string(current), u"Standard");
+  EXPECT_EQ(std::u16string(first), u"Standard");
+  EXPECT_NE(second[0], 0);
+  char ansi[256] = {};
+  auto string_a = Fn<std::int32_t (*)(void*, char*, std::int32_t, std::int32_t)>("PIC_GetString");
+  ASSERT_NE(string_a, nullptr);
+  ASSERT_EQ(string_a(inst, ansi, 4, -1), 0);
+  EXPECT_STREQ(ansi, "Standard");
 }
 
 TEST_F(PicExportsTest, PaperWithoutTextIsUnknown) {

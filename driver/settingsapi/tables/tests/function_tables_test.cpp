@@ -231,6 +231,89 @@ TEST_F(FunctionTables, ItemsByExternalCode) {
   EXPECT_EQ(range(90, &header, &entries, Context(table)), 5) << "only the code table";
 }
 
+using Item12Fn = std::int32_t (*)(void*, std::int32_t, const void*);
+
+int SlotOf(std::int32_t item) {
+  for (std::size_t i = 0; i < zel::pic::kSettingSlots; ++i)
+    if (zel::pic::kSlotItems[i] == item) return static_cast<int>(i);
+  return -1;
+}
+
+// Slot 9 writes item 12 (colour management) into both of its copies
+// without re-evaluating the others; slots 11 and 12 read the map copies.
+TEST_F(FunctionTables, Item12WrittenDirectlyAndReadByCode) {
+  made_.reserve(2);
+  const std::uint8_t* table = Table();
+  Instance* inst = &made_.back();
+  auto write = Slot<Item12Fn>(table, 9);
+  auto get = Slot<GetByCodeFn>(table, 11);
+  auto range = Slot<RangeByCodeFn>(table, 12);
+  ASSERT_NE(write, nullptr);
+  zel::pic::ItemSlotA slot{};
+  slot.value = 1;
+  EXPECT_EQ(write(Context(table), 2, &slot), 5) << "kind 2";
+  EXPECT_EQ(write(Context(table), 1, nullptr), 5) << "no slot";
+  EXPECT_EQ(write(nullptr, 1, &slot), 5) << "no context";
+
+  zel::pic::RangeHeaderA header{};
+  void* entries = nullptr;
+  ASSERT_EQ(range(1, &header, &entries, Context(table)), 0);
+  ASSERT_GE(header.count, 1);
+  zel::pic::ItemSlotW now{};
+  ASSERT_EQ(get(1, &now, Context(table)), 0);
+  // The shipped model offers the driver's default (1) alone.
+  std::int32_t other = -1;
+  for (int i = 0; i < header.count && other == -1; ++i) {
+    zel::pic::RangeEntryA e{};
+    std::memcpy(&e, static_cast<std::uint8_t*>(entries) + 48 * i, sizeof e);
+    if (e.enabled == 1) other = e.value;
+  }
+  ASSERT_NE(other, -1) << "a colour-management choice";
+
+  auto data_w = zel::GetModuleFunction<RecordFn>(module_, "PIC_GetDataW");
+  const int at = SlotOf(12);
+  zel::pic::SettingsRecordW before{};
+  ASSERT_EQ(data_w(inst, &before), 0);
+  slot.value = 999;
+  EXPECT_EQ(write(Context(table), 1, &slot), 5) << "not in the list";
+  zel::pic::SettingsRecordW after{};
+  ASSERT_EQ(data_w(inst, &after), 0);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "nothing written";
+
+  slot.value = other;
+  slot.keep = 1;
+  ASSERT_EQ(write(Context(table), 1, &slot), 0);
+  ASSERT_EQ(get(1, &now, Context(table)), 0);
+  EXPECT_EQ(now.value, other) << "the map copy";
+  EXPECT_EQ(now.keep, 0) << "a direct write keeps nothing";
+  EXPECT_EQ(now.apply, 0);
+  ASSERT_EQ(data_w(inst, &after), 0);
+  EXPECT_EQ(after.slots[at].value, other) << "the fixed copy";
+  EXPECT_EQ(after.slots[SlotOf(6)].value, before.slots[SlotOf(6)].value);
+}
+
+// Slot 12 hands out an item's map list once and then marks it unchanged;
+// the quality list comes as positions.
+TEST_F(FunctionTables, RangesByCodeAreMarkedSeen) {
+  made_.reserve(2);
+  const std::uint8_t* table = Table();
+  auto range = Slot<RangeByCodeFn>(table, 12);
+  zel::pic::RangeHeaderA header{};
+  void* entries = nullptr;
+  ASSERT_EQ(range(8, &header, &entries, Context(table)), 0) << "code 8: the quality mode";
+  EXPECT_EQ(header.changed, 1) << "new since the bind";
+  ASSERT_EQ(header.count, 2);
+  for (int i = 0; i < header.count; ++i) {
+    std::int32_t v = 0;
+    std::memcpy(&v, static_cast<std::uint8_t*>(entries) + 48 * i, 4);
+    EXPECT_EQ(v, i + 1) << "positions";
+  }
+  ASSERT_EQ(range(8, &header, &entries, Context(table)), 0);
+  EXPECT_EQ(header.changed, 0) << "seen";
+  ASSERT_EQ(range(7, &header, &entries, Context(table)), 0) << "code 7: the media type";
+  EXPECT_EQ(header.changed, 1) << "another item's list stays new";
+}
+
 TEST_F(FunctionTables, FeatureQueriesAndTheTextBlock) {
   made_.reserve(2);
   const std::uint8_t* table = Table();

@@ -446,6 +446,27 @@ TEST_F(WrapperItems, SourcePaperColourAndFeedWritesReadBack) {
 
 namespace {
 
+// The staged model's print settings name the normal quality of each media
+// alone: the high level the list offers is reached through its mode
+// record, and stays through the driver's merge.
+TEST_F(WrapperItems, EveryListedQualityLevelIsReached) {
+  BindStaged();
+  for (std::int32_t media : {257, 262}) {
+    SCOPED_TRACE(media);
+    ASSERT_EQ(wrapper_->SetItem(9, media, 0, 0), 0);
+    ASSERT_EQ(List(10), (IntList{1, 2}));
+    for (std::int32_t level : {2, 1, 2}) {
+      ASSERT_EQ(wrapper_->SetItem(10, level, 0, 0), 0) << level;
+      EXPECT_EQ(Item(10), level);
+    }
+    const std::uint16_t mode = At<std::uint16_t>(330);
+    ASSERT_EQ(wrapper_->MergeCurrentDevMode(), 0);
+    EXPECT_EQ(Item(10), 2) << "the merge keeps the level";
+    EXPECT_EQ(At<std::uint16_t>(330), mode);
+    EXPECT_EQ(Item(9), media);
+  }
+}
+
 TEST_F(WrapperItems, DirectSelectFlagChangesTheQualityAndMediaPaths) {
   BindStaged();
   EXPECT_EQ(wrapper_->DirectSelect(), 0) << "clear when built";

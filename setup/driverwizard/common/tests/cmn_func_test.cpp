@@ -318,8 +318,8 @@ TEST_F(CmnFuncTest, ResourcesAndVersionsOfTheBundleBeside) {
   EXPECT_EQ(WriteResourceToFile(P(written), ResourceHolder{}), 0);
   VersionNumbers v;
   ASSERT_EQ(GetFileVersionNumbers(nullptr, &v, P(program)), 1);
-  EXPECT_EQ(v.major, 1u);
-  EXPECT_EQ(v.minor, 0u);
+  EXPECT_EQ(v.major, 7u);  // the bundle's version 7.60.0.0
+  EXPECT_EQ(v.minor, 60u);
   std::u16string comments;
   ASSERT_EQ(GetVersionComments(P(program), nullptr, &comments), 1);
   EXPECT_EQ(comments, u"Norvo QM-8200 Setup");

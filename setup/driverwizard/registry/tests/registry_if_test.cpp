@@ -286,5 +286,29 @@ TEST_F(RegistryIfTest, EmptyUninstallKeyRemoval) {
   EXPECT_FALSE(KeyExists(zel::RegHive::LocalMachine, u_));
 }
 
+// The entry's command as a folder macro joins it (backslashes) names the
+// program whose path the file system spells with slashes.
+TEST_F(RegistryIfTest, UninstallEntryFoundWhateverTheSeparators) {
+  const std::u16string program = u"/root/Program Files/NORVO/Setup/DriverWizard";
+  struct Case {
+    const char16_t* command;
+    int found;
+  } cases[] = {
+      {u"/root/Program Files\\NORVO\\Setup\\DriverWizard /R", 1},
+      {u"/ROOT/program files/norvo/setup/DriverWizard /R", 1},
+      {u"/root/Program Files\\NORVO\\Other\\DriverWizard /R", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zel::ToUtf8(c.command));
+    zel::RegDeleteKey(zel::RegHive::LocalMachine, u_);
+    zel::RegCreateKey(zel::RegHive::LocalMachine, u_);
+    zel::RegSetValue(zel::RegHive::LocalMachine, u_, u"UninstallString", zel::RegValue::String(c.command));
+    std::u16string name;
+    EXPECT_EQ(reg_.GetUninstallKeyName(u"NORVO", program, &name), c.found);
+    EXPECT_EQ(reg_.DeleteEmptyUninstallKey(u"NORVO", program, u_), c.found);
+    EXPECT_EQ(KeyExists(zel::RegHive::LocalMachine, u_), c.found == 0);
+  }
+}
+
 }  // namespace
 }  // namespace driverwizard

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,60 @@ TEST_F(RemovalRun, BothQueuesInOneRunAndNduKeepsTheDriver) {
       EXPECT_EQ(Dump().find("[NORVO QM-8200]"), std::string::npos);
     }
   }
+}
+
+// An application linked to the queues of two printers with different
+// drivers stays while one of them is left and goes with the second.
+TEST_F(RemovalRun, AnApplicationOfTwoQueuesGoesWithTheSecond) {
+  namespace reg = zel;
+  const std::u16string entry = zel::ToUtf16(kUninstall);
+  ASSERT_EQ(reg::RegCreateKey(reg::RegHive::LocalMachine, entry), reg::RegResult::Ok);
+  ASSERT_EQ(reg::RegSetValue(reg::RegHive::LocalMachine, entry, u"UninstallString",
+                             reg::RegValue::String(zel::ToUtf16((setup_ / "DriverWizard").string()) + u" /R")),
+            reg::RegResult::Ok);
+  const fs::path folder = root_.path() / "Program Files" / "NORVO" / "QM-8200 Tool";
+  fs::create_directories(folder);
+  zel::test::WriteFile(folder / "tool.dat", "tool");
+  const std::u16string app = u"SOFTWARE\\NORVO\\QM-8200 Tool";
+  ASSERT_EQ(reg::RegCreateKey(reg::RegHive::LocalMachine, app), reg::RegResult::Ok);
+  for (const auto& [name, text] : std::vector<std::pair<std::u16string, std::u16string>>{
+           {u"caption", u"QM-8200 Tool"},
+           {u"Installer Version", u"7.60.0"},
+           {u"Installed Files", zel::ToUtf16((folder / "tool.dat").string())}})
+    reg::RegSetValue(reg::RegHive::LocalMachine, app, name, reg::RegValue::String(text));
+  ASSERT_TRUE(sp::AddPort(u"QMPROOFS", u"/dev/null"));
+  // Two printers of the company, each on a driver of its own, whose link
+  // value names the application.
+  for (const auto& [queue, driver, port] : std::vector<std::tuple<std::u16string, std::u16string, std::u16string>>{
+           {u"QM-8200 Photos", u"NORVO QM-8200", u"QMPHOTOS"}, {u"QM-8300 Proofs", u"NORVO QM-8300", u"QMPROOFS"}}) {
+    sp::DriverInfo d;
+    d.name = driver;
+    d.driver_path = d.data_file = d.config_file = (sp::PrinterDriverDirectory() / "3" / "none.so").u16string();
+    ASSERT_TRUE(sp::AddPrinterDriver(d));
+    sp::PrinterInfo p;
+    p.name = queue;
+    p.driver_name = driver;
+    p.port_name = port;
+    p.attributes = sp::kAttributeLocal;
+    ASSERT_TRUE(sp::AddPrinter(p));
+    sp::PrinterHandle h = 0;
+    ASSERT_TRUE(sp::OpenPrinter(queue, &h));
+    const std::u16string link = u"\"QM-8200 Tool\"";
+    std::vector<std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(link.c_str()),
+                                    reinterpret_cast<const std::uint8_t*>(link.c_str() + link.size() + 1));
+    EXPECT_EQ(sp::SetPrinterData(h, u"LinkedAppName", 1, bytes), 0u);
+    sp::ClosePrinter(h);
+  }
+
+  EXPECT_EQ(Run({"/R", "/NODISP", "/P:QM-8200 Photos", "/LOG:4"}), 0) << SetupLog();
+  EXPECT_EQ(Dump().find("[QM-8200 Photos]"), std::string::npos);
+  EXPECT_TRUE(fs::exists(folder / "tool.dat")) << SetupLog();
+  EXPECT_TRUE(zel::RegKeyExists(zel::RegHive::LocalMachine, app));
+
+  EXPECT_EQ(Run({"/R", "/NODISP", "/P:QM-8300 Proofs", "/LOG:4"}), 0) << SetupLog();
+  EXPECT_EQ(Dump().find("[QM-8300 Proofs]"), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder / "tool.dat")) << SetupLog();
+  EXPECT_FALSE(zel::RegKeyExists(zel::RegHive::LocalMachine, app));
 }
 
 }  // namespace

@@ -260,11 +260,11 @@ TEST_F(SheetTest, VersionLineAndNetworkNames) {
   Entry(u"NORVO QM-8200", kPrnScript);
   CPrpSheetEx* s = Make();
   ASSERT_NE(s->m_hWnd, nullptr);
-  // The program's version 1.0.0.0 as "%u.%u.%u" of its first, second and
+  // The program's version 7.60.0.0 as "%u.%u.%u" of its first, second and
   // fourth part between messages 408 and 405.
   const UiContext ctx{&options_, nullptr, script_.get(), nullptr};
   const std::u16string line = ui::CWnd::FromHandle(ui::GetDlgItem(s->ModelPage()->m_hWnd, kIdModelVersion))->GetWindowText();
-  EXPECT_EQ(line, UiMessage(ctx, 408) + u"1.0.0" + UiMessage(ctx, 405));
+  EXPECT_EQ(line, UiMessage(ctx, 408) + u"7.60.0" + UiMessage(ctx, 405));
 }
 
 // The message boxes the sheet's pages show, as a user reads and answers

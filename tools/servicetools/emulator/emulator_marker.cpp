@@ -1,4 +1,4 @@
-#include "tools/boardrestoretool/app/emulator_marker.h"
+#include "tools/servicetools/emulator/emulator_marker.h"
 
 #include "platform/root.h"
 

@@ -1,0 +1,152 @@
+// The settings API of the loaded QueueDriverUi64, bound by name as an outside
+// program binds it, over the queue's package with the shipped model whose
+// Matte media carries the code 355 on a source with the drying notice: the
+// notice in the message buffer, the queue's record size, and the feature
+// queries of the instance's function table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "driver/queue/tests/queue_package.h"
+#include "driver/settingsapi/records/pic_records.h"
+#include "driver/tools/model_data_builder.h"
+#include "platform/module_loader.h"
+#include "platform/private_profile.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "testsupport/temp_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zel::pic::PrinterRecordW;
+using zel::pic::SettingsRecordW;
+
+struct Instance {
+  std::int32_t kind = 0;
+  std::int32_t reserved = 0;
+  void* state = nullptr;
+};
+
+using CreateFn = std::int32_t (*)(void*, std::int32_t);
+using DisposeFn = void (*)(void*);
+using BindWFn = std::int32_t (*)(void*, void*, const char16_t*);
+using DataWFn = std::int32_t (*)(void*, char16_t*, void*);
+using DevModeFn = std::int32_t (*)(void*, void*, std::int32_t*);
+using QueryFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, const void*, std::int32_t, void*, void*);
+
+constexpr int kMediaSlot = 7;
+
+void Replace(std::string* text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text->find(from); at != std::string::npos; at = text->find(from, at + to.size()))
+    text->replace(at, from.size(), to);
+}
+
+class QueuePic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zel::test::queue::InstallQueuePackage("QMPORT1");
+    if (HasFatalFailure()) return;
+    // The shipped model with Matte as media 355, the first source carrying
+    // the drying notice and the model data's flag word bit 64.
+    std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
+    Replace(&model, "kind: 0:u32=262 ", "kind: 0:u32=355 ");
+    Replace(&model, "12:u32=262 ", "12:u32=355 ");
+    Replace(&model, "source: 0:s16=700 2:s16=1 8:u32=0x80000 ", "source: 0:s16=700 2:s16=1 8:u32=0x8080000 ");
+    model += "dat 72 u32 = 64\n";
+    zel::drv::ModelDataFile file;
+    std::string error;
+    ASSERT_TRUE(zel::drv::BuildModelData(model, &file, &error)) << error;
+    zel::spooler::PrinterHandle printer = 0;
+    zel::spooler::DriverInfo driver;
+    ASSERT_TRUE(zel::spooler::OpenPrinter(u"Queue", &printer));
+    ASSERT_TRUE(zel::spooler::GetPrinterDriver(printer, 2, &driver));
+    zel::spooler::ClosePrinter(printer);
+    zel::test::WriteFile(zel::PathFromU16(driver.data_file).parent_path() / "QM8200.dat",
+                         std::string(file.bytes.begin(), file.bytes.end()));
+    module_ = zel::LoadModule(zel::test::LibDir() / "libQueueDriverUi64.so");
+    ASSERT_NE(module_, nullptr) << zel::LastModuleError();
+    create_ = zel::GetModuleFunction<CreateFn>(module_, "PIC_CreateInstance");
+    dispose_ = zel::GetModuleFunction<DisposeFn>(module_, "PIC_DisposeInstance");
+    bind_ = zel::GetModuleFunction<BindWFn>(module_, "PIC_PrinterSpecifiesW");
+    get_ = zel::GetModuleFunction<DataWFn>(module_, "PIC_GetDataW");
+    set_ = zel::GetModuleFunction<DataWFn>(module_, "PIC_SetDataW");
+    devmode_ = zel::GetModuleFunction<DevModeFn>(module_, "PIC_GetDevModeW");
+    ASSERT_TRUE(create_ && dispose_ && bind_ && get_ && set_ && devmode_);
+    ASSERT_EQ(create_(&instance_, 2600), 0);
+    made_ = true;
+    ASSERT_EQ(bind_(&instance_, &printer_, u"Queue"), 0);
+  }
+  void TearDown() override {
+    if (made_) dispose_(&instance_);
+    if (module_) zel::FreeModule(module_);
+  }
+
+  zel::test::TempRoot root_;
+  void* module_ = nullptr;
+  CreateFn create_ = nullptr;
+  DisposeFn dispose_ = nullptr;
+  BindWFn bind_ = nullptr;
+  DataWFn get_ = nullptr, set_ = nullptr;
+  DevModeFn devmode_ = nullptr;
+  Instance instance_;
+  bool made_ = false;
+  PrinterRecordW printer_{};
+};
+
+TEST_F(QueuePic, DryingNoticeAfterSettingMedia355) {
+  SettingsRecordW data{};
+  std::u16string text(1024, u'#');
+  ASSERT_EQ(get_(&instance_, text.data(), &data), 0);
+  EXPECT_EQ(std::u16string(text.c_str()), u"") << "no notice before";
+  data.slots[kMediaSlot].value = 355;
+  data.slots[kMediaSlot].apply = 1;
+  ASSERT_EQ(set_(&instance_, text.data(), &data), 0);
+  EXPECT_EQ(std::u16string(text.c_str()),
+            u"[Matte] has been set. Let each print dry well before stacking or framing it.");
+  // The notice stands while the media does.
+  ASSERT_EQ(get_(&instance_, text.data(), &data), 0);
+  EXPECT_EQ(data.slots[kMediaSlot].value, 355);
+  EXPECT_NE(std::u16string(text.c_str()).find(u"[Matte]"), std::u16string::npos);
+  data.slots[kMediaSlot].value = 257;
+  data.slots[kMediaSlot].apply = 1;
+  ASSERT_EQ(set_(&instance_, text.data(), &data), 0);
+  EXPECT_EQ(std::u16string(text.c_str()), u"");
+}
+
+TEST_F(QueuePic, DevModeIsTheQueuesRecord) {
+  std::int32_t size = 0;
+  ASSERT_EQ(devmode_(&instance_, nullptr, &size), 0);
+  EXPECT_EQ(size, 1016);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  ASSERT_EQ(devmode_(&instance_, bytes.data(), &size), 0);
+  std::uint16_t extra = 0;
+  std::memcpy(&extra, bytes.data() + 70, 2);
+  EXPECT_EQ(extra, 796u);
+}
+
+TEST_F(QueuePic, FeatureQueriesOfTheFunctionTable) {
+  const auto* table = reinterpret_cast<const std::uint8_t*>(printer_.function_table);
+  ASSERT_NE(table, nullptr);
+  QueryFn query = nullptr;
+  void* context = nullptr;
+  std::memcpy(&query, table + 23 * 8, sizeof query);
+  std::memcpy(&context, table, sizeof context);
+  ASSERT_NE(query, nullptr);
+  const struct {
+    std::int32_t feature, supported;
+  } rows[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 2}, {0, 2}};
+  for (const auto& row : rows) {
+    std::int32_t out = 0;
+    ASSERT_EQ(query(2, row.feature, 0, nullptr, 4, &out, context), 0) << row.feature;
+    EXPECT_EQ(out, row.supported) << row.feature;
+  }
+  std::int32_t out = 0;
+  EXPECT_EQ(query(2000, 4, 0, nullptr, 520, &out, context), 11) << "no text block in the queue";
+  EXPECT_EQ(query(2, 1, 0, nullptr, 3, &out, context), 5) << "a size other than 4";
+  EXPECT_EQ(query(2, 1, 1, nullptr, 4, &out, context), 5) << "a third argument";
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// The settings API's item rules of the queue's build on a bound settings
+// wrapper: the colour adjustment lists keep 5 without 4, and the value 1
+// of items 11 and 12 is the media-and-quality selection.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/settingsapi/wrapper/tests/wrapper_fixture.h"
+
+namespace {
+
+using IntList = CDataWrapperForPic::IntList;
+
+// The shipped model with the mode records' colour block offering the
+// adjustment and correction methods given.
+std::string ModesWith(std::uint16_t adjustment, std::uint16_t correction) {
+  std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
+  std::string out;
+  std::size_t at = 0;
+  while (at < model.size()) {
+    std::size_t end = model.find('\n', at);
+    if (end == std::string::npos) end = model.size();
+    std::string line = model.substr(at, end - at);
+    if (line.rfind("mode:", 0) == 0)
+      line += " 78:u16=" + std::to_string(adjustment) + " 84:u16=" + std::to_string(correction);
+    out += line + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+class QueueWrapper : public wraptest::WrapperTest {};
+
+TEST_F(QueueWrapper, FiveStaysWithoutFour) {
+  const struct {
+    std::uint16_t a, b;
+    IntList item11, item12;
+  } rows[] = {
+      {0x2, 0x11, {1, 4, 5}, {1, 4, 5}},
+      {0x0, 0x11, {1, 5}, {1, 5}},
+      {0x100, 0x0, {1, 2}, {1, 2}},
+  };
+  for (const auto& row : rows) {
+    Bind(ModesWith(row.a, row.b));
+    Put<std::int16_t>(340, 1);
+    EXPECT_EQ(List(11), row.item11) << row.a << " " << row.b;
+    EXPECT_EQ(List(12), row.item12) << row.a << " " << row.b;
+  }
+}
+
+TEST_F(QueueWrapper, ValueOneSwitchesToTheMediaAndQualitySelection) {
+  for (std::int32_t item : {11, 12}) {
+    Bind(ModesWith(0x102, 0x548));
+    Put<std::int16_t>(340, 1);
+    Settings()->SetDmSelectionMethod(0);
+    const std::uint32_t media = Settings()->Get336();
+    const std::int16_t colour = Settings()->Get340();
+    EXPECT_EQ(wrapper_->SetItem(item, 1, 0, 0), 0) << item;
+    EXPECT_EQ(Settings()->GetDmSelectionMethod(), 1u) << item;
+    EXPECT_EQ(Settings()->Get336(), media) << item;
+    EXPECT_EQ(Settings()->Get340(), colour) << item;
+  }
+}
+
+}  // namespace
