@@ -22,11 +22,6 @@ inline constexpr int kIdAppBrowse = 1303;
 inline constexpr int kIdAppGroup = 1304;
 inline constexpr int kIdAppExplanation = 1305;
 
-// Application flags the pages keep: checked for removal, the user's own
-// choice.
-inline constexpr std::uint16_t kAppChecked = 0x400;
-inline constexpr std::uint16_t kAppUserChoice = 0x1000;
-
 // Page flags.
 inline constexpr std::uint16_t kAppPageClosed = 0x1;
 inline constexpr std::uint16_t kAppPageInstall = 0x2;
