@@ -86,6 +86,27 @@ bool ParseData(const std::u16string& spec, std::uint32_t* type, std::vector<std:
   return false;
 }
 
+// A package file that is a hard link already (a program or library a
+// staged root shares with the build) is linked into place, as the staged
+// root has it: such files are replaced, never written into. Every other
+// file is copied.
+bool InstallFile(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (fs::hard_link_count(from, ec) > 1 && !ec) {
+    const fs::path linked = to.string() + ".~link";
+    fs::remove(linked, ec);
+    fs::create_hard_link(from, linked, ec);
+    if (!ec) {
+      fs::rename(linked, to, ec);
+      // A rename onto a link of the same file leaves both names.
+      std::error_code left;
+      fs::remove(linked, left);
+      if (!ec) return true;
+    }
+  }
+  return CopyFileAtomic(from, to);
+}
+
 bool ReadBytes(const fs::path& file, std::vector<std::uint8_t>* out) {
   std::string raw;
   if (!ReadWholeFile(file, &raw)) return false;
@@ -111,7 +132,7 @@ int InstallDriver(const fs::path& manifest, const ProfileSnapshot& m, std::u16st
     }
     fs::path from = source / PathFromU16(name);
     fs::path to = target / PathFromU16(name);
-    if (!CopyFileAtomic(from, to)) {
+    if (!InstallFile(from, to)) {
       *error = "cannot copy " + from.string() + " to " + to.string();
       return false;
     }

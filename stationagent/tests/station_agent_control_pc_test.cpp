@@ -53,8 +53,14 @@ class StationAgentControlPc : public cpstest::SdkControlPcFixture {
  protected:
   // The checkup's orders end on the print server's look at the printer:
   // every half second instead of every 2 s, still longer than the
-  // emulator's start-up and mechanical operations.
-  StationAgentControlPc() { end_monitor_poll_ms_ = 500; }
+  // emulator's start-up and mechanical operations. A page lasts two of the
+  // print server's half-second status polls, and two of StationCore's
+  // printing polls at their quicker setting.
+  StationAgentControlPc() {
+    end_monitor_poll_ms_ = 500;
+    page_ms_ = kPageMs;
+  }
+  static constexpr int kPageMs = 1000;
   void ReleaseModule() override {
     a_.reset();
     b_.reset();

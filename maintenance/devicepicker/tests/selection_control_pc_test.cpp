@@ -3,6 +3,9 @@
 // the emulated printer, driven from another thread as a second launcher
 // and a user would: requests by WM_COPYDATA, the access code by its keys,
 // and Close.
+#include <map>
+#include <optional>
+
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
 #include "common/working_record_file.h"
 #include "maintenance/core/maintenance_utility.h"
@@ -326,6 +329,12 @@ TEST_F(SelectionControlPc, TheCumulativeErrorsListTheNewestFirstUpToTheLevelsLim
   BoxAnswerer boxes(Caption(), BoxAnswerer::kEveryBox);
   CRefTable table;
   ASSERT_EQ(table.CheckFile(), 0);
+  // Each code's reference entry, read once: a read parses the whole table.
+  std::map<std::int32_t, std::optional<ErrorRefInfo>> reference;
+  for (const std::int32_t code : codes) {
+    ErrorRefInfo info{};
+    reference[code] = table.GetErrorInfo(&info, code) == 0 ? std::optional<ErrorRefInfo>(info) : std::nullopt;
+  }
   for (const std::int32_t start_level : {1, 93}) {
     SCOPED_TRACE(start_level);
     std::vector<std::vector<std::string>> rows;
@@ -355,10 +364,9 @@ TEST_F(SelectionControlPc, TheCumulativeErrorsListTheNewestFirstUpToTheLevelsLim
       char16_t date[kDateTextChars] = {};
       FormatDateTime(date, base + 60 * i, bridge_->m_iDateDisplaySetting);
       EXPECT_EQ(rows[r][3], ToUtf8(zel::U16Field(date, kDateTextChars)));
-      ErrorRefInfo info{};
-      if (table.GetErrorInfo(&info, codes[i % 5]) == 0) {
-        EXPECT_EQ(rows[r][1], ToUtf8(zel::U16Field(info.szErrorID, 16)));
-        EXPECT_EQ(rows[r][4], ToUtf8(zel::U16Field(info.szMessage[0], 256)));
+      if (const auto& info = reference.at(codes[i % 5])) {
+        EXPECT_EQ(rows[r][1], ToUtf8(zel::U16Field(info->szErrorID, 16)));
+        EXPECT_EQ(rows[r][4], ToUtf8(zel::U16Field(info->szMessage[0], 256)));
         EXPECT_FALSE(rows[r][4].empty());
       } else {
         EXPECT_EQ(codes[i % 5], 99999);
