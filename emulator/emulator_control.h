@@ -56,6 +56,9 @@ struct ControlSettings {
   std::uint32_t cancel_ms = 50;      // job cancel
   std::uint32_t update_ms = 50;      // taking an update document
   std::uint32_t reply_delay_ms = 0;  // before every reply frame
+  // ("ShutdownMs"): going down to standby or the update state after the
+  // shut-down command; not given: operation_ms, as the other remote commands
+  std::optional<int> shutdown_ms;
 
   // [Printer]
   std::optional<std::string> serial;            // 10 characters

@@ -260,7 +260,8 @@ void PrinterModel::WakeUp() {
 
 bool PrinterModel::Shutdown(std::uint32_t mode) {
   if (Printing()) return false;
-  BeginBusy(kStatusRemoteBusy, control_.operation_ms, mode == 0 ? kStatusStandby : kStatusUpdate);
+  const std::uint32_t ms = control_.shutdown_ms ? static_cast<std::uint32_t>(*control_.shutdown_ms) : control_.operation_ms;
+  BeginBusy(kStatusRemoteBusy, ms, mode == 0 ? kStatusStandby : kStatusUpdate);
   return true;
 }
 

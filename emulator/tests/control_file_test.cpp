@@ -22,6 +22,7 @@ TEST(ControlFile, SettingsRoundTrip) {
   s.status = 0xF0;
   s.page_ms = 7;
   s.reply_delay_ms = 9;
+  s.shutdown_ms = 0;
   s.serial = "QM12345678";
   s.front_roll = 0;
   s.options = 0x01;
@@ -79,6 +80,18 @@ TEST(ControlFile, TimingsReachADay) {
   EXPECT_EQ(s.page_ms, 86400000u);
   EXPECT_EQ(s.checkup_ms, ControlSettings{}.checkup_ms);
   EXPECT_EQ(problems, "CheckupMs=86400001");
+}
+
+// The shut-down's own time: not given, the printer goes down in the
+// operation time; given, in its own (0 too); out of range, not given.
+TEST(ControlFile, TheShutDownTimeIsOptional) {
+  std::string problems;
+  EXPECT_FALSE(qm_emu::ParseControl("[Timing]\nOperationMs=700\n", &problems).shutdown_ms);
+  EXPECT_EQ(qm_emu::ParseControl("[Timing]\nShutdownMs=0\n", &problems).shutdown_ms, 0);
+  EXPECT_EQ(qm_emu::ParseControl("[timing]\nshutdownms=250\n", &problems).shutdown_ms, 250);
+  EXPECT_EQ(problems, "");
+  EXPECT_FALSE(qm_emu::ParseControl("[Timing]\nShutdownMs=86400001\n", &problems).shutdown_ms);
+  EXPECT_EQ(problems, "ShutdownMs=86400001");
 }
 
 TEST(ControlFile, MotorReadingsNeedSixValuesOf16Bits) {

@@ -225,6 +225,31 @@ TEST_F(StatusFaults, TheShutDownModeDecidesItsEndAndAStartUpLeavesEither) {
   EXPECT_TRUE(WaitStatus(0));
 }
 
+// A shut-down time of its own: the printer is busy (11) for it alone and
+// ends in the same states; the other remote commands keep the operation
+// time. Long enough to be seen under load.
+TEST_F(StatusFaults, TheShutDownTakesItsOwnTimeWhenGiven) {
+  ControlSettings s;
+  s.operation_ms = 60000;
+  s.shutdown_ms = 600;
+  ASSERT_TRUE(Control().Write(s));
+  for (const std::uint8_t mode : {0x00, 0x01}) {
+    SCOPED_TRACE(int(mode));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Text(Parsed(Ask(Build(0x20005, {{u"m1", {0x00, mode}}}))).get(), u"Result"), "OK");
+    EXPECT_EQ(Read().status, 11);
+    EXPECT_TRUE(WaitStatus(mode == 0 ? 0xF2 : 0xF0));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(600));
+    Ask(Through(Build(0x1000B, {{u"m1", {0}}})));
+    EXPECT_TRUE(WaitStatus(0));
+  }
+  // A head cleaning still lasts the operation time.
+  Ask(Through(Build(0x10005, {{u"m1", {1}}, {u"m2", {0x29}}})));
+  EXPECT_EQ(Read().status, 11);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  EXPECT_EQ(Read().status, 11);
+}
+
 TEST_F(StatusFaults, VersionsAndInformationAreThePrinters) {
   ControlSettings s;
   s.serial = "QM99000042";

@@ -61,6 +61,15 @@ constexpr char kDrift[] = "[Model]\nDotGain=0.40,0.38,0.30,0.35,0.40,0.40\nDensi
 
 class CalibrationControlPc : public bridgetest::BridgeControlPcFixture {
  protected:
+  // The print server's orders look at the printer every half second, a
+  // quarter of its 2 seconds, as its status poll does; a nozzle check or a
+  // page lasts three looks.
+  static constexpr int kEndMonitorPollMs = 500;
+  static constexpr std::uint32_t kOperationMs = 3 * kEndMonitorPollMs;
+  CalibrationControlPc() {
+    end_monitor_poll_ms_ = kEndMonitorPollMs;
+    page_ms_ = kOperationMs;
+  }
   void SetUp() override {
     BridgeControlPcFixture::SetUp();
     if (HasFatalFailure()) return;
@@ -272,7 +281,7 @@ TEST_F(CalibrationControlPc, ChartPrintedMeasuredCorrectedCheckedAndWritten) {
   // polls, as the printer's does; set once the printer is polled, as the
   // start-up's shut-down is an operation too.
   ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(
-      [](qm_emu::ControlSettings& s) { s.operation_ms = 5000; }));
+      [](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; }));
   ASSERT_NO_FATAL_FAILURE(MakeBridge());
   ASSERT_NE(bridge_->GetSavedPrinters(), nullptr);
   // The maintenance lock, held as the maintenance window holds it.

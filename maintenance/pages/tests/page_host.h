@@ -34,11 +34,26 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
   // check lasts three looks.
   static constexpr int kEndMonitorPollMs = 500;
   static constexpr std::uint32_t kOperationMs = 3 * kEndMonitorPollMs;
+  // The printer goes down within a fifth of a look: the orders of a
+  // restart wait for the standby and system-off states, which stay, at
+  // their next looks.
+  static constexpr int kShutdownMs = kEndMonitorPollMs / 5;
   PageHost() {
     end_monitor_poll_ms_ = kEndMonitorPollMs;
     // The emulated printer answers while it goes down; the order waits for
     // its system-off state at the looks that follow.
-    system_off_settle_ms_ = 2 * kEndMonitorPollMs;
+    system_off_settle_ms_ = kEndMonitorPollMs;
+    // A page lasts three looks, as an operation does: the pattern orders
+    // see it printing or, when no look fell on it, printed.
+    page_ms_ = kOperationMs;
+    // StationCore polls the print server as often while the printer is idle
+    // as while it prints: the pages wait on states, no test on the poll.
+    station_poll_ms_ = station_printing_poll_ms_;
+  }
+  // The printer's operations after the checkup.
+  static void OperationTimings(qm_emu::ControlSettings& s) {
+    s.operation_ms = kOperationMs;
+    s.shutdown_ms = kShutdownMs;
   }
   void ReleaseModule() override {
     boxes_.reset();
@@ -55,7 +70,7 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // sees its end by the busy state going, which its end monitor looks at
     // every kEndMonitorPollMs. Set once the checkup is over, whose shut-down
     // of the printer would take as long.
-    SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
+    SetEmulator(OperationTimings);
     ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
     if (before) ASSERT_NO_FATAL_FAILURE(before());
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));

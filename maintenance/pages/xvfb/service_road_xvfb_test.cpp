@@ -249,6 +249,11 @@ struct EchoSeries {
 
 class ServiceRoadXvfb : public InfoWindowControlPc {
  protected:
+  // The print server's orders look at the printer every half second, a
+  // quarter of its 2 seconds; an operation lasts three looks.
+  static constexpr int kEndMonitorPollMs = 500;
+  static constexpr std::uint32_t kOperationMs = 3 * kEndMonitorPollMs;
+  ServiceRoadXvfb() { end_monitor_poll_ms_ = kEndMonitorPollMs; }
   void ReleaseModule() override {
     if (display_) XCloseDisplay(display_);
     display_ = nullptr;
@@ -476,7 +481,7 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
   ASSERT_NO_FATAL_FAILURE(Prepare(
       [](qm_emu::ControlSettings& s) {
         s.aid_results = std::vector<std::uint32_t>{0, 0, 0, 1, 5, 16, 20, 0, 0, 0, 21, 0};
-        s.operation_ms = 6000;
+        s.operation_ms = kOperationMs;
       },
       u"0311", true));
   // The printer's carriage counter above 0, set by the test's own client.
@@ -773,12 +778,12 @@ class ServiceRoadShutDownXvfb : public ServiceRoadXvfb {
 };
 
 TEST_F(ServiceRoadShutDownXvfb, AnInkDischargeEndsWithThePrinterShutDownAndTheWindowClosed) {
-  // Room in the tank for a discharge; each step longer than the print
-  // server's status poll of 2 s, so that it sees the printer at work.
+  // Room in the tank for a discharge; each step lasts three of the print
+  // server's looks, so that it sees the printer at work.
   ASSERT_NO_FATAL_FAILURE(Prepare(
       [](qm_emu::ControlSettings& s) {
         s.tank_remain = 80;
-        s.operation_ms = 3000;
+        s.operation_ms = kOperationMs;
       },
       u"0325"));
   // The step buttons on the test's own window of the same kind.

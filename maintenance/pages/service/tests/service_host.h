@@ -115,7 +115,7 @@ class ServiceHost : public PageHost {
     }
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
     // After the checkup, as OpenOn.
-    SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
+    SetEmulator(OperationTimings);
     if (before_load) ASSERT_NO_FATAL_FAILURE(before_load());
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(unit));
     Answer({});
