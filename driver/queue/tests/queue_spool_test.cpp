@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -249,6 +250,92 @@ TEST_F(QueuePrintTest, PreviewAskedForStartsThePreviewHost) {
     ::kill(host, SIGTERM);
   }
   ExpectPageFilesWithoutProduct();
+}
+
+// A model whose only source feeds two-sided and whose only paper allows it.
+const char kTwoSidedModel[] = R"(
+dat 12 u32 = 0x0780AF1F
+dat 32 u32 = 0x4
+source: 0:s16=7 2:s16=2 8:u32=0x100000 12:u32=4 24:s32=890 28:s32=1270 32:s32=2159 36:s32=2794
+paper: 0:s16=9 4:s16=1 8:s32=2976 12:s32=4209 16:u32=0x3 28:s16=0 30:s16=0
+table1: 0:s32=0
+kind: 0:u32=1 4:u32=0x3 16:s16=1
+mode: 0:s16=1 12:u32=1 16:u32=0x3 48:u16=0x3 116:u16=1 204:u16=1
+A: 0:s16=1 6:s16=1 8:u32=1 12:s16=1 22:u16=150 96:u32=0x3
+)";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  return lines;
+}
+
+// The queue's print capabilities through the module's print-ticket
+// provider as the print system binds it, read by python's parser: the
+// snapshot first, the two-sided feature with its three options though no
+// status monitor runs; a ticket's short-edge choice is the record's
+// horizontal duplex with the short-edge binding.
+TEST_F(QueueSpoolTest, TwoSidedOptionsInThePrintCapabilities) {
+  Install("QMPORT1");
+  zel::spooler::PrinterHandle printer = 0;
+  zel::spooler::DriverInfo driver;
+  ASSERT_TRUE(zel::spooler::OpenPrinter(u"Queue", &printer));
+  ASSERT_TRUE(zel::spooler::GetPrinterDriver(printer, 2, &driver));
+  zel::drv::ModelDataFile file;
+  std::string error;
+  ASSERT_TRUE(zel::drv::BuildModelData(kTwoSidedModel, &file, &error)) << error;
+  zel::test::WriteFile(zel::PathFromU16(driver.data_file).parent_path() / "QM8200.dat",
+                       std::string(file.bytes.begin(), file.bytes.end()));
+  std::unique_ptr<CData> settings(CData::Create(nullptr, printer, u"Queue", nullptr));
+  ASSERT_NE(settings, nullptr);
+  const std::string record(reinterpret_cast<const char*>(settings->CDevMode::GetRecord()), kDevModeSize);
+  settings.reset();
+  zel::spooler::ClosePrinter(printer);
+  const fs::path caps = root_.path() / "caps.xml", record_file = root_.path() / "queue.devmode",
+                 ticket = root_.path() / "ticket.xml", out_record = root_.path() / "out.devmode";
+  zel::test::WriteFile(record_file, record);
+
+  std::string out;
+  ASSERT_EQ(Harness({"Queue", "ticket", "caps", caps.string()}, &out), 0) << out;
+  std::string read;
+  ASSERT_EQ(zel::RunProcess({"python3", (zel::test::SourceDir() / "driver/queue/tests/read_two_sided.py").string(),
+                             caps.string()},
+                            &read, std::chrono::seconds(60)),
+            0)
+      << read;
+  const std::string psk = "{http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords}";
+  std::vector<std::string> tops, options;
+  for (const auto& line : Lines(read)) {
+    if (line.rfind("top ", 0) == 0) tops.push_back(line.substr(4));
+    if (line.rfind("option ", 0) == 0) options.push_back(line.substr(7));
+  }
+  ASSERT_FALSE(tops.empty()) << read;
+  EXPECT_NE(tops.front().find("PageDevmodeSnapshot"), std::string::npos) << read;
+  const auto at = std::find(tops.begin(), tops.end(), "Feature " + psk + "JobDuplexAllDocumentsContiguously");
+  ASSERT_NE(at, tops.end()) << read;
+  EXPECT_EQ(at - tops.begin(), 1) << "right after the snapshot\n" << read;
+  EXPECT_EQ(options, (std::vector<std::string>{psk + "OneSided", psk + "TwoSidedShortEdge", psk + "TwoSidedLongEdge"}))
+      << read;
+
+  zel::test::WriteFile(ticket,
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<psf:PrintTicket xmlns:psf=\""
+                       "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" xmlns:psk=\""
+                       "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" version=\"1\">"
+                       "<psf:Feature name=\"psk:JobDuplexAllDocumentsContiguously\">"
+                       "<psf:Option name=\"psk:TwoSidedShortEdge\"/></psf:Feature></psf:PrintTicket>\n");
+  ASSERT_EQ(Harness({"Queue", "ticket", "to-devmode", ticket.string(), record_file.string(), out_record.string()}, &out),
+            0)
+      << out;
+  const std::string made = zel::test::ReadFile(out_record);
+  ASSERT_EQ(made.size(), kDevModeSize);
+  std::int16_t duplex = 0;
+  std::uint16_t binding = 0;
+  std::memcpy(&duplex, made.data() + 94, 2);
+  std::memcpy(&binding, made.data() + 900, 2);
+  EXPECT_EQ(duplex, 3);
+  EXPECT_EQ(binding, 2u);
 }
 
 }  // namespace
