@@ -16,6 +16,9 @@ struct KeywordEntry {
 
 constexpr std::array<KeywordEntry, CNVInkQueryPrintTicket::kKeywordCount> kKeywords = {{
     {u"PageDevmodeSnapshot", ptns::kPrivate},
+#if ZEL_DRIVER_QUEUE
+    {u"JobDuplexAllDocumentsContiguously", ptns::kKeywords},
+#endif
     {u"PageInputBin", ptns::kKeywords},
     {u"PageBorderless", ptns::kKeywords},
     {u"PageMediaType", ptns::kKeywords},

@@ -28,7 +28,12 @@ class IOemQueryPrintTicket {
 
 class CNVInkQueryPrintTicket : public IOemQueryPrintTicket {
  public:
+#if ZEL_DRIVER_QUEUE
+  // The queue's list has the two-sided feature after the snapshot.
+  static constexpr std::int32_t kKeywordCount = 17;
+#else
   static constexpr std::int32_t kKeywordCount = 16;
+#endif
 
   std::int32_t FindKeyword(const char16_t* name, const char16_t* uri) override;
   zel::drv::HResult GetKeyword(std::int32_t index, NVInkKey* key) override;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver/queue/tests/queue_package.h"
 #include "driver/settingsapi/records/pic_records.h"
@@ -36,6 +38,8 @@ using BindWFn = std::int32_t (*)(void*, void*, const char16_t*);
 using DataWFn = std::int32_t (*)(void*, char16_t*, void*);
 using DevModeFn = std::int32_t (*)(void*, void*, std::int32_t*);
 using QueryFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, const void*, std::int32_t, void*, void*);
+using DriverTextFn = std::int32_t (*)(void**, void*, std::int32_t, std::int32_t);
+using SetDevModeFn = std::int32_t (*)(void*, const void*);
 
 constexpr int kMediaSlot = 7;
 
@@ -147,6 +151,142 @@ TEST_F(QueuePic, FeatureQueriesOfTheFunctionTable) {
   EXPECT_EQ(query(2000, 4, 0, nullptr, 520, &out, context), 11) << "no text block in the queue";
   EXPECT_EQ(query(2, 1, 0, nullptr, 3, &out, context), 5) << "a size other than 4";
   EXPECT_EQ(query(2, 1, 1, nullptr, 4, &out, context), 5) << "a third argument";
+}
+
+// A further instance of the given interface version bound to the queue.
+struct Bound {
+  Instance instance;
+  PrinterRecordW printer{};
+  void* context = nullptr;
+  DriverTextFn text = nullptr;
+};
+
+class QueuePicTexts : public QueuePic {
+ protected:
+  void TearDown() override {
+    for (auto& b : bound_) dispose_(&b.instance);
+    QueuePic::TearDown();
+  }
+  Bound& Bind(std::int32_t version) {
+    bound_.emplace_back();
+    Bound& b = bound_.back();
+    EXPECT_EQ(create_(&b.instance, version), 0);
+    EXPECT_EQ(bind_(&b.instance, &b.printer, u"Queue"), 0);
+    const auto* table = reinterpret_cast<const std::uint8_t*>(b.printer.function_table);
+    EXPECT_NE(table, nullptr);
+    if (table) {
+      std::memcpy(&b.context, table, sizeof b.context);
+      std::memcpy(&b.text, table + 8, sizeof b.text);
+    }
+    return b;
+  }
+  std::vector<Bound> bound_ = [] {
+    std::vector<Bound> v;
+    v.reserve(4);
+    return v;
+  }();
+};
+
+std::u16string WideOf(void* record) {
+  const char16_t* text = nullptr;
+  std::memcpy(&text, record, sizeof text);
+  return text ? std::u16string(text) : u"(null)";
+}
+
+std::string AnsiOf(void* record) {
+  const char* text = nullptr;
+  std::memcpy(&text, record, sizeof text);
+  return text ? std::string(text) : "(null)";
+}
+
+std::int32_t ThirdOf(void* record) {
+  std::int32_t v = 0;
+  std::memcpy(&v, static_cast<std::uint8_t*>(record) + 8, sizeof v);
+  return v;
+}
+
+TEST_F(QueuePicTexts, DetailModeTextsOnlyWithTheServerOption) {
+  // 2600: interface bits 0x1A, no 0x40; 7200: 0x48.
+  Bound& plain = Bind(2600);
+  Bound& server = Bind(7200);
+  ASSERT_TRUE(plain.text && server.text);
+  void* record = nullptr;
+  for (std::int32_t type : {7, 8, 9}) EXPECT_EQ(plain.text(&record, plain.context, type, 1), 5) << type;
+  const struct {
+    std::int32_t mode;
+    const char16_t* text;
+  } rows[] = {{1, u"Detailed..."}, {2, u"Speed Priority"}, {3, u"Quality Priority"}};
+  for (const auto& row : rows) {
+    record = nullptr;
+    ASSERT_EQ(server.text(&record, server.context, 9, row.mode), 0) << row.mode;
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(WideOf(record), row.text) << row.mode;
+  }
+  for (std::int32_t mode : {0, 4, -1}) EXPECT_EQ(server.text(&record, server.context, 9, mode), 5) << mode;
+  EXPECT_EQ(server.text(nullptr, server.context, 9, 1), 5) << "no out pointer";
+  // The ANSI table gives the ANSI form.
+  Instance narrow;
+  ASSERT_EQ(create_(&narrow, 7200), 0);
+  struct Disposer {
+    DisposeFn dispose;
+    Instance* instance;
+    ~Disposer() { dispose(instance); }
+  } disposer{dispose_, &narrow};
+  zel::pic::PrinterRecordA ansi{};
+  using BindAFn = std::int32_t (*)(void*, void*, const char*);
+  auto bind_a = zel::GetModuleFunction<BindAFn>(module_, "PIC_PrinterSpecifies");
+  ASSERT_NE(bind_a, nullptr);
+  ASSERT_EQ(bind_a(&narrow, &ansi, "Queue"), 0);
+  std::uint8_t* table = nullptr;
+  std::memcpy(&table, ansi.head + 32, sizeof table);
+  ASSERT_NE(table, nullptr);
+  void* context = nullptr;
+  DriverTextFn text_a = nullptr;
+  std::memcpy(&context, table, sizeof context);
+  std::memcpy(&text_a, table + 8, sizeof text_a);
+  ASSERT_EQ(text_a(&record, context, 9, 3), 0);
+  EXPECT_EQ(AnsiOf(record), "Quality Priority");
+}
+
+TEST_F(QueuePicTexts, CorrectionModuleTellsAFeedModeAboveTwo) {
+  // The data file names the correction modules.
+  zel::spooler::PrinterHandle printer = 0;
+  zel::spooler::DriverInfo driver;
+  ASSERT_TRUE(zel::spooler::OpenPrinter(u"Queue", &printer));
+  ASSERT_TRUE(zel::spooler::GetPrinterDriver(printer, 2, &driver));
+  zel::spooler::ClosePrinter(printer);
+  for (const auto& [key, value] : {std::pair<std::u16string, std::u16string>{u"YPFOKA0164", u"correct64.so"},
+                                   {u"YPFOKA01", u"correct.so"}})
+    ASSERT_TRUE(zel::ProfileWrite(driver.data_file, u"User Mode Printer Driver Information", &key, &value));
+  auto set_devmode = zel::GetModuleFunction<SetDevModeFn>(module_, "PIC_SetDevModeW");
+  ASSERT_NE(set_devmode, nullptr);
+  // The private word at 348 (its low 15 bits) against the third field of
+  // the correction modules' text records.
+  const struct {
+    std::uint16_t word;
+    std::int32_t third;
+  } rows[] = {{0, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 3}, {7, 3}, {9, 3}, {0x8004, 1}, {0x8006, 3}};
+  for (const auto& row : rows) {
+    Bound& b = Bind(2600);
+    ASSERT_TRUE(b.text);
+    std::int32_t size = 0;
+    ASSERT_EQ(devmode_(&b.instance, nullptr, &size), 0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    ASSERT_EQ(devmode_(&b.instance, bytes.data(), &size), 0);
+    std::memcpy(bytes.data() + 348, &row.word, 2);
+    ASSERT_EQ(set_devmode(&b.instance, bytes.data()), 0) << row.word;
+    ASSERT_EQ(devmode_(&b.instance, bytes.data(), &size), 0);
+    std::uint16_t kept = 0;
+    std::memcpy(&kept, bytes.data() + 348, 2);
+    ASSERT_EQ(kept, row.word) << "the record keeps the word";
+    void* record = nullptr;
+    ASSERT_EQ(b.text(&record, b.context, 1, 1), 0) << row.word;
+    EXPECT_EQ(WideOf(record), u"correct64.so");
+    EXPECT_EQ(ThirdOf(record), row.third) << row.word;
+    ASSERT_EQ(b.text(&record, b.context, 1001, 1), 0) << row.word;
+    EXPECT_EQ(WideOf(record), u"correct.so");
+    EXPECT_EQ(ThirdOf(record), row.third) << row.word;
+  }
 }
 
 }  // namespace

@@ -62,4 +62,36 @@ TEST_F(QueueWrapper, ValueOneSwitchesToTheMediaAndQualitySelection) {
   }
 }
 
+// A user paper saved under a name keeps the width asked for: the queue has
+// no list of allowed widths to move it to. The answers are the store's.
+TEST_F(QueueWrapper, AUserPaperKeepsItsWidthAndTheStoresAnswers) {
+  BindStaged();
+  // Widths off the client's list of allowed widths (1440, 1800, 2160, 2880).
+  const struct {
+    std::int32_t width, length;
+  } rows[] = {{1234, 1800}, {1441, 2000}, {2999, 4000}};
+  int n = 0;
+  for (const auto& row : rows) {
+    const std::int32_t size[2] = {row.width, row.length};
+    const std::u16string name = u"Queue paper " + std::u16string(1, static_cast<char16_t>(u'1' + n++));
+    std::int32_t id = -1;
+    ASSERT_EQ(wrapper_->AddUserPaperW(Settings(), name.c_str(), size, 0, &id), 0) << row.width;
+    EXPECT_GE(id, 768);
+    std::uint32_t count = 0;
+    ASSERT_TRUE(Settings()->CUcf::GetPaperCount(&count));
+    std::int32_t stored[2] = {};
+    ASSERT_TRUE(Settings()->CUcf::GetPaperSize(count - 1, stored, sizeof stored));
+    EXPECT_EQ(stored[0], row.width);
+    EXPECT_EQ(stored[1], row.length);
+  }
+  const std::int32_t size[2] = {1234, 1800};
+  std::int32_t id = -5;
+  EXPECT_EQ(wrapper_->AddUserPaperW(Settings(), u"Queue paper 1", size, 0, &id), 18) << "the name is taken";
+  EXPECT_EQ(wrapper_->AddUserPaperW(Settings(), u"4x6", size, 0, &id), 18) << "a standard paper's name";
+  EXPECT_EQ(wrapper_->AddUserPaperW(Settings(), u"", size, 0, &id), 5);
+  EXPECT_EQ(wrapper_->AddUserPaperW(nullptr, u"Mine", size, 0, &id), 8);
+  EXPECT_EQ(wrapper_->AddUserPaperA(Settings(), "4x6", size, 0, &id), 18) << "the ANSI form";
+  EXPECT_EQ(id, -5);
+}
+
 }  // namespace

@@ -91,15 +91,52 @@ std::int32_t TableItem(PicInstance& pic, std::int32_t code) {
 
 // ---- Slot 1: driver texts ----
 
+#if ZEL_DRIVER_QUEUE
+// The caller's option that opens the queue's further text kinds.
+constexpr std::int32_t kOptionServerTexts = 0x40;
+
+// The feed mode of the low 15 bits of the private word at 348: 4 to 7 give
+// 1 to 4, higher values stand as they are, lower ones give none (-1).
+std::int32_t FeedModeValue(CData* d) {
+  const std::int32_t v = d->Get348() & 0x7FFF;
+  if (v < 4) return -1;
+  return v <= 7 ? v - 3 : v;
+}
+
+// The text of a quality detail mode: detailed settings, speed priority,
+// quality priority.
+std::int32_t DetailModeText(std::int32_t mode) {
+  switch (mode) {
+    case 1: return 2202;
+    case 2: return 5030;
+    case 3: return 5031;
+    default: return -1;
+  }
+}
+#endif
+
 template <bool Ansi>
 std::int32_t GetDriverText(void** out, void* context, std::int32_t type, std::int32_t kind) {
   return Call(context, [&](PicInstance& pic) -> std::int32_t {
-    const bool kinds_ok = ((type == 1 || type == 1001) && kind >= 1 && kind <= 3) ||
-                          (type == 6 && (kind == 1 || kind == 2)) || (type >= 2 && type <= 5);
+    bool kinds_ok = ((type == 1 || type == 1001) && kind >= 1 && kind <= 3) ||
+                    (type == 6 && (kind == 1 || kind == 2)) || (type >= 2 && type <= 5);
+#if ZEL_DRIVER_QUEUE
+    const bool server_texts = (pic.InterfaceBits() & kOptionServerTexts) != 0;
+    if (type == 9 && server_texts) kinds_ok = DetailModeText(kind) != -1;
+#endif
     if (!kinds_ok || !out) return 5;
     CDataWrapperForPic& w = WrapperOf(pic);
     std::u16string wide;
     std::string ansi;
+    std::int32_t third = 1;
+#if ZEL_DRIVER_QUEUE
+    if (type == 9) {
+      if (!w.Settings() || !w.TextModule()) return 8;
+      if (CDataWrapperForPic::LoadUiText(w.TextModule()->Module(), &wide, DetailModeText(kind)) != 0) return 10;
+      if (Ansi && CDataWrapperForPic::WideToAnsiText(wide, &ansi) != 0) return 10;
+      if (Ansi) wide.clear();
+    } else
+#endif
     if (type == 1 || type == 1001) {
       if (type == 1 && !w.Settings()) return 8;
       std::int32_t r = 0;
@@ -125,7 +162,14 @@ std::int32_t GetDriverText(void** out, void* context, std::int32_t type, std::in
     text.ansi = ansi;
     const void* copy = Ansi ? static_cast<const void*>(text.ansi.c_str()) : static_cast<const void*>(text.wide.c_str());
     Put(text.record.data(), 0, copy);
-    if (type == 1) Put<std::int32_t>(text.record.data(), 8, 1);
+#if ZEL_DRIVER_QUEUE
+    // The queue tells the correction module of a feed mode above 2 by 3.
+    if ((type == 1 || type == 1001) && kind == 1 && w.Settings() && FeedModeValue(w.Settings()) > 2) third = 3;
+    if (type == 1) Put<std::int32_t>(text.record.data(), 8, kind == 1 ? third : 1);
+    if (type == 1001 && kind == 1) Put<std::int32_t>(text.record.data(), 8, third);
+#else
+    if (type == 1) Put<std::int32_t>(text.record.data(), 8, third);
+#endif
     *out = text.record.data();
     return 0;
   });
