@@ -218,6 +218,20 @@ class WindowAdditionsTest : public ::testing::Test {
   HWND host_ = nullptr;
 };
 
+TEST_F(WindowAdditionsTest, AWindowKeepsItsBigAndSmallIconApart) {
+  // The window stores the handles; it never draws or frees them.
+  const LPARAM big = 0x1000, small = 0x2000;
+  EXPECT_EQ(SendMessageW(host_, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_EQ(SendMessageW(host_, WM_SETICON, ICON_BIG, big), 0);
+  EXPECT_EQ(SendMessageW(host_, WM_SETICON, ICON_SMALL, small), 0);
+  EXPECT_EQ(SendMessageW(host_, WM_GETICON, ICON_BIG, 0), big);
+  EXPECT_EQ(SendMessageW(host_, WM_GETICON, ICON_SMALL, 0), small);
+  EXPECT_EQ(SendMessageW(host_, WM_SETICON, ICON_BIG, 0), big);  // the one it replaces
+  EXPECT_EQ(SendMessageW(host_, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_EQ(SendMessageW(host_, WM_SETICON, 5, big), 0);  // no such icon
+  EXPECT_EQ(SendMessageW(host_, WM_GETICON, 5, 0), 0);
+}
+
 TEST_F(WindowAdditionsTest, PageDownScrollsAReadOnlyTextByAPage) {
   std::u16string text;
   for (int i = 0; i < 40; ++i) text += u"Line " + ToUtf16(std::to_string(i)) + u"\r\n";

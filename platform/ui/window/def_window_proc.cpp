@@ -88,6 +88,16 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       Window* win = Find(hwnd);
       return win != nullptr ? static_cast<LRESULT>(win->text.size()) : 0;
     }
+    case WM_SETICON:
+    case WM_GETICON: {
+      if (w != ICON_SMALL && w != ICON_BIG) return 0;
+      Lock lock(WindowLock());
+      Window* win = Find(hwnd);
+      if (win == nullptr) return 0;
+      const LPARAM before = win->icons[w];
+      if (msg == WM_SETICON) win->icons[w] = l;
+      return static_cast<LRESULT>(before);
+    }
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     // A window agrees to the session's end unless it says otherwise.
     case WM_QUERYENDSESSION: return TRUE;

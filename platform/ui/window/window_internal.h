@@ -104,6 +104,7 @@ struct Window {
   DWORD style = 0;
   DWORD exstyle = 0;
   std::u16string text;
+  LPARAM icons[2] = {0, 0};  // WM_SETICON's small and big icon
   LONG_PTR control_id = 0;
   HWND parent = nullptr;  // the desktop for top-level windows
   HWND owner = nullptr;

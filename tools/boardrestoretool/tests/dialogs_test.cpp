@@ -185,6 +185,10 @@ TEST_F(MainWindow, APrinterInTheUpdateModeIsConnected) {
   EXPECT_NE(dlg_->Handle(), nullptr);
   EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(dlg_->m_hWnd, kIdPrinterList));
   EXPECT_EQ(ui::SendMessageW(dlg_->m_hWnd, kMsgProgressQuery, 7, 9), 0x101);
+  // The window's icons: the bundle's group icon 128.
+  const ui::LRESULT icon = ui::SendMessageW(dlg_->m_hWnd, ui::WM_GETICON, ui::ICON_BIG, 0);
+  EXPECT_NE(icon, 0);
+  EXPECT_EQ(ui::SendMessageW(dlg_->m_hWnd, ui::WM_GETICON, ui::ICON_SMALL, 0), icon);
   EXPECT_TRUE(script_.boxes.empty());
 }
 

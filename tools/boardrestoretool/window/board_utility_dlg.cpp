@@ -15,6 +15,7 @@
 #include "tools/boardrestoretool/window/service_dialogs.h"
 #include "tools/servicetools/error/bu_error.h"
 #include "tools/servicetools/message/bu_message.h"
+#include "tools/servicetools/window/window_icons.h"
 
 namespace ui = zel::ui;
 
@@ -88,6 +89,7 @@ ui::BOOL CBoardUtilityDlg::OnInitDialog() {
   help_.SubclassDlgItem(kIdHelp, this);
   close_.SubclassDlgItem(kIdClose, this);
   CNvfDialog::OnInitDialog();
+  SetToolWindowIcons(GetSafeHwnd());
   status_text_.SetWindowText(u"");
   progress_.SendMessage(ui::PBM_SETRANGE32, 0, 100);
   progress_.SendMessage(ui::PBM_SETPOS, 0);

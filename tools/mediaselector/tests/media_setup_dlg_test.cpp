@@ -316,6 +316,10 @@ TEST_F(MediaDialog, ConnectedTheCurrentSettingComesFirstWithTheRearLedsPapers) {
   EXPECT_EQ(ListTexts(kIdMsMedia4List), std::vector<std::u16string>{u""});
   EXPECT_EQ(Front(), (std::vector<std::u16string>{kLuster, kMatte, kGlossy, u"-"}));
   EXPECT_EQ(Rear(), (std::vector<std::u16string>{kLuster, kGlossy, u"-", u"-"}));
+  // The window's icons: the bundle's group icon 128.
+  const ui::LRESULT icon = ui::SendMessageW(dlg_->m_hWnd, ui::WM_GETICON, ui::ICON_BIG, 0);
+  EXPECT_NE(icon, 0);
+  EXPECT_EQ(ui::SendMessageW(dlg_->m_hWnd, ui::WM_GETICON, ui::ICON_SMALL, 0), icon);
   EXPECT_TRUE(script_.boxes.empty());
 }
 

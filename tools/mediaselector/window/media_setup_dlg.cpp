@@ -10,6 +10,7 @@
 #include "platform/ui/window/window.h"
 #include "tools/servicetools/error/bu_error.h"
 #include "tools/servicetools/message/bu_message.h"
+#include "tools/servicetools/window/window_icons.h"
 
 namespace ui = zel::ui;
 
@@ -90,6 +91,7 @@ ui::BOOL CMediaSetupDlg::OnInitDialog() {
   apply_.SubclassDlgItem(kIdMsApply, this);
   close_.SubclassDlgItem(kIdMsClose, this);
   CNvfDialog::OnInitDialog();
+  SetToolWindowIcons(GetSafeHwnd());
   busy_title_ = MessageText(u"MessageDialogTitle");
   busy_text_ = MessageText(u"WaitForAMoment");
   if (!media_->IsLoaded()) {
