@@ -4,6 +4,7 @@
 // file lacks raises the lookup error and nothing else; an entry past the end
 // of a position is -1 with no name; added sets follow the largest ID.
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "fuzz/fuzz_support.h"
@@ -54,7 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const std::int32_t added = sets.AddSet(u"added");
-  FUZZ_CHECK(added == (any ? largest + 1 : 0));
+  if (!any) {
+    FUZZ_CHECK(added == 0);
+  } else if (largest < std::numeric_limits<std::int32_t>::max()) {
+    FUZZ_CHECK(added == largest + 1);
+  } else {
+    // No ID above the largest: a free one.
+    FUZZ_CHECK(added >= 0 && sets.GetSetName(added) == u"added");
+  }
   FUZZ_CHECK(sets.AddGroup(added) == 0);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "tools/mediaselector/media/media_set.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 #include "common/common_strings.h"
@@ -141,8 +142,15 @@ bool CMediaSet::IsMediaInRoll(std::int32_t roll_id, std::int32_t media_id) {
 }
 
 std::int32_t CMediaSet::AddSet(const std::u16string& name) {
-  std::int32_t id = 0;
-  for (std::size_t i = 0; i < sets_.size(); ++i) id = i == 0 ? sets_[i].id + 1 : std::max(id, sets_[i].id + 1);
+  std::int64_t next = 0;
+  for (std::size_t i = 0; i < sets_.size(); ++i)
+    next = i == 0 ? std::int64_t{sets_[i].id} + 1 : std::max(next, std::int64_t{sets_[i].id} + 1);
+  if (next > std::numeric_limits<std::int32_t>::max()) {
+    // The largest ID is the largest there is: the smallest one not in use.
+    next = 0;
+    while (std::any_of(sets_.begin(), sets_.end(), [&](const Set& s) { return s.id == next; })) ++next;
+  }
+  const auto id = static_cast<std::int32_t>(next);
   sets_.push_back(Set{name, id, {}});
   return id;
 }

@@ -146,6 +146,10 @@ TEST_F(MediaSetFile, AddedSetsFollowTheLargestIDAndTheirGroupsCountUp) {
   EXPECT_EQ(none->AddSet(u"First"), 0);
   auto gap = Read("<t>" + Set(7, "") + Set(2, "") + "</t>");
   EXPECT_EQ(gap->AddSet(u"After"), 8);
+  // Above the largest ID there is none: the smallest free one.
+  auto top = Read("<t>" + Set(0, "") + Set(2147483647, "") + "</t>");
+  EXPECT_EQ(top->AddSet(u"Current"), 1);
+  EXPECT_EQ(top->GetSetName(1), u"Current");
 }
 
 TEST_F(MediaSetFile, NumbersAreReadAsTheirLeadingDecimalDigits) {
