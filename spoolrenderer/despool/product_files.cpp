@@ -97,6 +97,12 @@ int SendProduct(JobConContext* job, DsplDevice* d) {
   const auto kind_fn = f->ui_module.Function<PaperKindFn>("ZELConvertPaperKind");
   const auto source_fn = f->ui_module.Function<ConvertFn>("ZELConvertPaperSource");
   const auto quality_fn = f->ui_module.Function<ConvertFn>("ZELConvertPrintQuality");
+  if (!kind_fn && !source_fn && !quality_fn) {
+    // A driver without product conversion (the control PC's queue): its
+    // jobs are their page files; the job goes on without a product file.
+    DespoolLog(__FILE__, __LINE__, "#ClientPD# no product conversion in the driver: no product file");
+    return 1;
+  }
   if (!kind_fn || !source_fn || !quality_fn) return 0;
   const char16_t* ini = job->IniPath();
   SZELProductInfo info{};

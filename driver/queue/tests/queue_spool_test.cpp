@@ -196,13 +196,14 @@ class QueuePrintTest : public QueueSpoolTest {
 };
 
 TEST_F(QueuePrintTest, APhotoGivesPageFilesAndNoProductFile) {
-  // The job's end is the despooler's answer without its product step;
-  // the page files are written before it.
+  // The job ends well without a product file: the driver has no product
+  // conversion, and the page files are the job.
   std::string out;
   Harness({"print", "Queue", photo_.string()}, &out);
   EXPECT_NE(out.find("createdc -> 1"), std::string::npos) << out;
   EXPECT_NE(out.find("page 1 -> 1"), std::string::npos) << out;
   EXPECT_NE(out.find("enddoc -> 1"), std::string::npos) << out;
+  EXPECT_NE(out.find(" end -> 1"), std::string::npos) << out;
   ExpectPageFilesWithoutProduct();
 }
 
@@ -227,10 +228,14 @@ TEST_F(QueuePrintTest, PreviewAskedForStartsThePreviewHost) {
                             record_file.string(), photo_.string()});
   ASSERT_TRUE(harness.Started());
   pid_t host = 0;
+  std::string host_line;  // read at once: the host ends with its job
   const bool started = zel::test::WaitFor(
       [&] {
         host = FindProcess({"PreviewHost64", "NORVOPPEXNSMNAME", folder_.string()});
-        return host != 0;
+        if (host == 0) return false;
+        std::ifstream in(fs::path("/proc") / std::to_string(host) / "cmdline", std::ios::binary);
+        host_line.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
       },
       std::chrono::seconds(30), std::chrono::milliseconds(10));
   std::string said;
@@ -243,10 +248,8 @@ TEST_F(QueuePrintTest, PreviewAskedForStartsThePreviewHost) {
   // The host is the test's own: it waits for its job's preview, which
   // this print does not make.
   if (host != 0) {
-    std::ifstream in(fs::path("/proc") / std::to_string(host) / "cmdline", std::ios::binary);
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The job's fields: its name, the queue's data file, the printer.
-    EXPECT_NE(line.find("QM8200Q.ini,Queue,2,"), std::string::npos) << line;
+    EXPECT_NE(host_line.find("QM8200Q.ini,Queue,2,"), std::string::npos) << host_line;
     ::kill(host, SIGTERM);
   }
   ExpectPageFilesWithoutProduct();
