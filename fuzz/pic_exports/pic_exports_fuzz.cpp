@@ -23,6 +23,16 @@ constexpr std::size_t kGuard = 64;
 constexpr std::uint8_t kFill = 0xA5;
 constexpr std::int32_t kSizes[] = {1040, 2064, 1032, 1040, 2064, 1024, 16};
 
+// The instance's document settings and settings record as binding left
+// them: every input starts from these, so that a kept input replays alone.
+std::vector<std::uint8_t> g_initial_devmode;
+pic::SettingsRecordW g_initial_settings{};
+// Whether the last input's call may have changed them: every call but a
+// refused settings record (which is checked to change nothing).
+bool g_changed = false;
+
+std::vector<std::uint8_t> CurrentDevMode(pic::InstanceRecord* record, bool ansi);
+
 pic::InstanceRecord* Bound() {
   static pic::InstanceRecord record{};
   static const bool ready = [] {
@@ -41,8 +51,11 @@ pic::InstanceRecord* Bound() {
     std::ofstream(package.folder / "QM8200.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
     std::uint8_t printer[272] = {};
-    return pic::CreateInstance(&record, 2600, pic::kSettingsInstance) == 0 &&
-           pic::PrinterSpecifiesW(&record, printer, u"QM-8200 Photos") == 0;
+    if (pic::CreateInstance(&record, 2600, pic::kSettingsInstance) != 0 ||
+        pic::PrinterSpecifiesW(&record, printer, u"QM-8200 Photos") != 0)
+      return false;
+    g_initial_devmode = CurrentDevMode(&record, false);
+    return pic::GetDataW(&record, nullptr, &g_initial_settings) == 0;
   }();
   return ready ? &record : nullptr;
 }
@@ -76,6 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2 || size > 4096) return 0;
   pic::InstanceRecord* record = Bound();
   FUZZ_CHECK(record != nullptr);
+  // Back to the settings of the binding, as an application restores its
+  // document settings; what an earlier input set is gone.
+  if (g_changed) {
+    FUZZ_CHECK(pic::SetDevMode(record, g_initial_devmode.data(), false) == 0);
+    pic::SettingsRecordW now{};
+    FUZZ_CHECK(pic::GetDataW(record, nullptr, &now) == 0);
+    FUZZ_CHECK(std::memcmp(&now, &g_initial_settings, sizeof now) == 0);
+    g_changed = false;
+  }
   const std::uint8_t op = data[0] % 3, arg = data[1];
   data += 2;
   size -= 2;
@@ -89,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Overlay(&settings, arg % 64 * 16, data, size);
     settings.resize(sizeof before + kGuard, kFill);
     const std::int32_t rc = pic::SetDataW(record, nullptr, settings.data());
+    g_changed = rc == 0;
     FUZZ_CHECK(KnownCode(rc));
     FUZZ_CHECK(Untouched(settings.data() + sizeof before, kGuard));
     if (rc != 0) {
@@ -120,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = bytes.size();
     bytes.resize(n + kGuard, kFill);
     const std::int32_t rc = pic::ExtendedCommand(record, command, fixed, bytes.data(), 0, nullptr);
+    g_changed = true;
     FUZZ_CHECK(KnownCode(rc));
     FUZZ_CHECK(Untouched(bytes.data() + n, kGuard));
     return 0;
@@ -131,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t n = devmode.size();
   devmode.resize(n + kGuard, kFill);
   const std::int32_t rc = pic::SetDevMode(record, devmode.data(), ansi);
+  g_changed = true;
   FUZZ_CHECK(KnownCode(rc));
   FUZZ_CHECK(Untouched(devmode.data() + n, kGuard));
   return 0;
