@@ -86,7 +86,8 @@ int CZELVersionFile::Open(const char16_t* path) {
     // Read once: the keys below then come from one state of the file.
     std::string content;
     ZEL_CHECK(ReadWholeFile(PathFromU16(std::u16string_view(path, U16Len(path))), &content), ZELERROR_READ_FILE);
-    file_ = std::make_unique<ProfileText>(content);
+    file_ = std::make_unique<ProfileSnapshot>();
+    file_->LoadBytes(content);
 
     struct System {
       const char16_t* key;

@@ -10,7 +10,7 @@
 #include "common/firmware_version.h"
 
 namespace zel {
-class ProfileText;
+class ProfileSnapshot;
 }
 
 // One system or module version.
@@ -57,7 +57,7 @@ class CZELVersionFile {
   void GetString(const char16_t* section, const char16_t* key, const char16_t* def, char16_t* out, int chars) const;
 
   // The file as read once by Open; every key comes from it.
-  std::unique_ptr<zel::ProfileText> file_;
+  std::unique_ptr<zel::ProfileSnapshot> file_;
   std::vector<SZELSystemVersionInfo> systems_;
   std::vector<SZELSystemVersionInfo> controller_;
   std::vector<SZELSystemVersionInfo> operator_;
