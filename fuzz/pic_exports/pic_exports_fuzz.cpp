@@ -23,18 +23,8 @@ constexpr std::size_t kGuard = 64;
 constexpr std::uint8_t kFill = 0xA5;
 constexpr std::int32_t kSizes[] = {1040, 2064, 1032, 1040, 2064, 1024, 16};
 
-// The instance's document settings and settings record as binding left
-// them: every input starts from these, so that a kept input replays alone.
-std::vector<std::uint8_t> g_initial_devmode;
-pic::SettingsRecordW g_initial_settings{};
-// Whether the last input's call may have changed them: every call but a
-// refused settings record (which is checked to change nothing).
-bool g_changed = false;
-
-std::vector<std::uint8_t> CurrentDevMode(pic::InstanceRecord* record, bool ansi);
-
-pic::InstanceRecord* Bound() {
-  static pic::InstanceRecord record{};
+// The driver package and the model's data, installed once for the process.
+bool Installed() {
   static const bool ready = [] {
     zel::fuzz::Root();
     zel::test::DriverPackage package;
@@ -50,15 +40,32 @@ pic::InstanceRecord* Bound() {
     if (!zel::drv::BuildModelData(model, &file, &error)) return false;
     std::ofstream(package.folder / "QM8200.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
-    std::uint8_t printer[272] = {};
-    if (pic::CreateInstance(&record, 2600, pic::kSettingsInstance) != 0 ||
-        pic::PrinterSpecifiesW(&record, printer, u"QM-8200 Photos") != 0)
-      return false;
-    g_initial_devmode = CurrentDevMode(&record, false);
-    return pic::GetDataW(&record, nullptr, &g_initial_settings) == 0;
+    return true;
   }();
-  return ready ? &record : nullptr;
+  return ready;
 }
+
+// An instance made and bound to the printer for one input, disposed after
+// it: nothing an input sets reaches the next, so a kept input replays alone.
+class Bound {
+ public:
+  Bound() {
+    std::uint8_t printer[272] = {};
+    ok_ = Installed() && pic::CreateInstance(&record_, 2600, pic::kSettingsInstance) == 0;
+    made_ = ok_;
+    ok_ = ok_ && pic::PrinterSpecifiesW(&record_, printer, u"QM-8200 Photos") == 0;
+  }
+  ~Bound() {
+    if (made_) pic::DisposeInstance(&record_);
+  }
+  Bound(const Bound&) = delete;
+  Bound& operator=(const Bound&) = delete;
+  pic::InstanceRecord* get() { return ok_ ? &record_ : nullptr; }
+
+ private:
+  pic::InstanceRecord record_{};
+  bool made_ = false, ok_ = false;
+};
 
 bool KnownCode(std::int32_t rc) {
   static constexpr std::int32_t kCodes[] = {0, 4, 5, 6, 8, 10, 13, 14, 15, 19};
@@ -87,17 +94,9 @@ void Overlay(std::vector<std::uint8_t>* bytes, std::size_t at, const std::uint8_
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2 || size > 4096) return 0;
-  pic::InstanceRecord* record = Bound();
+  Bound bound;
+  pic::InstanceRecord* record = bound.get();
   FUZZ_CHECK(record != nullptr);
-  // Back to the settings of the binding, as an application restores its
-  // document settings; what an earlier input set is gone.
-  if (g_changed) {
-    FUZZ_CHECK(pic::SetDevMode(record, g_initial_devmode.data(), false) == 0);
-    pic::SettingsRecordW now{};
-    FUZZ_CHECK(pic::GetDataW(record, nullptr, &now) == 0);
-    FUZZ_CHECK(std::memcmp(&now, &g_initial_settings, sizeof now) == 0);
-    g_changed = false;
-  }
   const std::uint8_t op = data[0] % 3, arg = data[1];
   data += 2;
   size -= 2;
@@ -111,7 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Overlay(&settings, arg % 64 * 16, data, size);
     settings.resize(sizeof before + kGuard, kFill);
     const std::int32_t rc = pic::SetDataW(record, nullptr, settings.data());
-    g_changed = rc == 0;
     FUZZ_CHECK(KnownCode(rc));
     FUZZ_CHECK(Untouched(settings.data() + sizeof before, kGuard));
     if (rc != 0) {
@@ -143,7 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = bytes.size();
     bytes.resize(n + kGuard, kFill);
     const std::int32_t rc = pic::ExtendedCommand(record, command, fixed, bytes.data(), 0, nullptr);
-    g_changed = true;
     FUZZ_CHECK(KnownCode(rc));
     FUZZ_CHECK(Untouched(bytes.data() + n, kGuard));
     return 0;
@@ -155,7 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t n = devmode.size();
   devmode.resize(n + kGuard, kFill);
   const std::int32_t rc = pic::SetDevMode(record, devmode.data(), ansi);
-  g_changed = true;
   FUZZ_CHECK(KnownCode(rc));
   FUZZ_CHECK(Untouched(devmode.data() + n, kGuard));
   return 0;
