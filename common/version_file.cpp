@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "common/errors.h"
-#include "common/file_utility.h"
 #include "common/module_path.h"
 #include "platform/number_text.h"
 #include "common/system_utility.h"
 #include "common/trace.h"
+#include "platform/atomic_file.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
 
@@ -20,6 +20,9 @@ namespace {
 constexpr int kTextChars = 256;
 constexpr std::uint32_t kModuleIDSoftVersionFile = 100;
 constexpr int kModulesPerSide = 1000;
+// The ini reader's path field and its buffer for a number.
+constexpr std::size_t kPathChars = 1024;
+constexpr int kCountChars = 512;
 
 // "major.minor.revision", each part 0 to 255.
 int ParseVersionText(std::u16string_view text, SZELSystemVersionInfo& rec) {
@@ -78,8 +81,13 @@ int CZELVersionFile::Open(const char16_t* path) {
     bool bExists =
         std::filesystem::is_regular_file(PathFromU16(std::u16string_view(path, U16Len(path))), ec);
     ZEL_CHECK(bExists, ZELERROR_READ_FILE);
-    file_ = std::make_unique<CZELFileUtility>();
-    ZEL_CHECK_OK(file_->ZEL_SetFilePath(path, ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE));
+    // A path longer than the ini reader's field is refused rather than cut.
+    ZEL_CHECK(U16Len(path, kPathChars) < kPathChars, ZELERROR_PARAMETER);
+    // Read once: the keys below then come from one state of the file.
+    std::string content;
+    ZEL_CHECK(ReadWholeFile(PathFromU16(std::u16string_view(path, U16Len(path))), &content), ZELERROR_READ_FILE);
+    file_ = std::make_unique<ProfileSnapshot>();
+    file_->LoadBytes(content);
 
     struct System {
       const char16_t* key;
@@ -91,14 +99,13 @@ int CZELVersionFile::Open(const char16_t* path) {
                               {u"Version", kZELWholeSystemVersion, 3}};
     char16_t text[kTextChars];
     for (const System& s : systems) {
-      ZEL_CHECK_OK(file_->GetString(u"Version_Info", s.key, u"0.0.0", text, kTextChars));
+      GetString(u"Version_Info", s.key, u"0.0.0", text, kTextChars);
       SZELSystemVersionInfo rec = NewRecord(s.name, s.kind);
       ZEL_CHECK_OK(ParseVersionText(std::u16string_view(text, U16Len(text)), rec));
       systems_.push_back(rec);
     }
 
-    ZEL_CHECK_OK(
-        file_->GetString(u"Version_Info", u"FrVersion", u"0000000000000000", text, kTextChars));
+    GetString(u"Version_Info", u"FrVersion", u"0000000000000000", text, kTextChars);
     char record[kZELVersionRecordSize] = {};
     int chars = static_cast<int>(std::min<std::size_t>(U16Len(text) + 1, kZELVersionRecordSize));
     int bytes = ZELUtilWideToUtf8(record, kZELVersionRecordSize, text, chars);
@@ -113,8 +120,9 @@ int CZELVersionFile::Open(const char16_t* path) {
 
 int CZELVersionFile::ReadModules(const char16_t* count_key, int first_section, uint8_t kind,
                                  std::vector<SZELSystemVersionInfo>& list) {
-  int count = 0;
-  ZEL_CHECK_OK(file_->GetInt(u"File", count_key, 0, count));
+  char16_t count_text[kCountChars];
+  GetString(u"File", count_key, u"0", count_text, kCountChars);
+  const int count = LeadingInteger<int>(std::u16string_view(count_text, U16Len(count_text)));
   // A side's modules are numbered within 1000 sections; a larger count is
   // no version file (and would read on for as long as it says).
   ZEL_CHECK(count <= kModulesPerSide, ZELERROR_READ_FILE);
@@ -122,13 +130,19 @@ int CZELVersionFile::ReadModules(const char16_t* count_key, int first_section, u
   char16_t text[kTextChars];
   for (int i = 0; i < count; ++i) {
     std::u16string section = Decimal(first_section + i);
-    ZEL_CHECK_OK(file_->GetString(section.c_str(), u"ModuleName", u"", name, 64));
-    ZEL_CHECK_OK(file_->GetString(section.c_str(), u"Version", u"0.0.0", text, kTextChars));
+    GetString(section.c_str(), u"ModuleName", u"", name, 64);
+    GetString(section.c_str(), u"Version", u"0.0.0", text, kTextChars);
     SZELSystemVersionInfo rec = NewRecord(std::u16string_view(name, U16Len(name)), kind);
     ZEL_CHECK_OK(ParseVersionText(std::u16string_view(text, U16Len(text)), rec));
     list.push_back(rec);
   }
   return ZELERROR_NO_ERROR;
+}
+
+void CZELVersionFile::GetString(const char16_t* section, const char16_t* key, const char16_t* def, char16_t* out,
+                                int chars) const {
+  const auto v = file_->Get(std::u16string_view(section, U16Len(section)), std::u16string_view(key, U16Len(key)));
+  U16Copy(out, static_cast<std::size_t>(chars), v ? std::u16string_view(*v) : std::u16string_view(def, U16Len(def)));
 }
 
 int CZELVersionFile::GetSystemVersion(const char16_t* name, SZELSystemVersionInfo& out) {

@@ -9,7 +9,9 @@
 
 #include "common/firmware_version.h"
 
-class CZELFileUtility;
+namespace zel {
+class ProfileSnapshot;
+}
 
 // One system or module version.
 struct SZELSystemVersionInfo {
@@ -51,8 +53,11 @@ class CZELVersionFile {
  private:
   int ReadModules(const char16_t* count_key, int first_section, uint8_t kind,
                   std::vector<SZELSystemVersionInfo>& list);
+  // The key's text (def when missing), cut to chars - 1 characters.
+  void GetString(const char16_t* section, const char16_t* key, const char16_t* def, char16_t* out, int chars) const;
 
-  std::unique_ptr<CZELFileUtility> file_;
+  // The file as read once by Open; every key comes from it.
+  std::unique_ptr<zel::ProfileSnapshot> file_;
   std::vector<SZELSystemVersionInfo> systems_;
   std::vector<SZELSystemVersionInfo> controller_;
   std::vector<SZELSystemVersionInfo> operator_;

@@ -44,10 +44,13 @@ int ReadResourceBuffer(const NCBDataRef& ref, const ResourceModules& modules, st
       std::uint32_t size = 0;
       if (modules.GetExpandedSize(bytes.data(), bytes.size(), &size) != 0 || size == 0) return -1;
       if (size > kMaxExpandedSize) return -1;
-      std::vector<std::uint8_t> expanded(size);
-      if (modules.ExpandResource(bytes.data(), bytes.size(), expanded.data(), expanded.size()) != 0) return -1;
-      if (kind == 2 && modules.InterleaveLutPlanes(expanded.data(), expanded.size()) != 0) return -1;
-      bytes = std::move(expanded);
+      // Not cleared first: a stream that fails early touches only what it
+      // decoded of an announced size of up to megabytes, and a whole
+      // expansion writes every byte.
+      std::unique_ptr<std::uint8_t[]> expanded(new std::uint8_t[size]);
+      if (modules.ExpandResource(bytes.data(), bytes.size(), expanded.get(), size) != 0) return -1;
+      if (kind == 2 && modules.InterleaveLutPlanes(expanded.get(), size) != 0) return -1;
+      bytes.assign(expanded.get(), expanded.get() + size);
     }
     *out = std::move(bytes);
     return 0;

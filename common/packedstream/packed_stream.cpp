@@ -10,12 +10,17 @@ namespace {
 // MSB-first bit reader; bytes past the end read as 0.
 class BitReader {
  public:
+  static constexpr std::size_t kSlackBits = 32;
   BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   std::uint32_t Peek12() {
     if (count_ < kCodeBits) Fill();
     return static_cast<std::uint32_t>(buffer_ >> (count_ - kCodeBits)) & 0xFFF;
   }
   void Skip(int bits) { count_ -= bits; }
+  // Whether the codes read so far reach further past the stream's end than
+  // the zero padding of its last byte and one peek: what follows is no
+  // stream but an endless run of one code.
+  bool PastEnd() const { return pos_ * 8 - static_cast<std::size_t>(count_) > size_ * 8 + kSlackBits; }
   std::uint32_t Read(int bits) {
     if (bits == 0) return 0;
     if (count_ < bits) Fill();
@@ -59,6 +64,9 @@ std::size_t DecodeStream(StreamDecoder& d, const std::uint8_t* stream, std::size
   while (remaining > 0) {
     const std::uint32_t symbol = d.code.lookup[bits.Peek12()];
     bits.Skip(static_cast<int>(d.code.lengths[symbol]));
+    // Decoding on past the end would only repeat the code of zero bits until
+    // the announced size or the output is full; refused as a cut stream.
+    if (bits.PastEnd()) return 0;
     CountSymbol(d.code, symbol);
     if (symbol == kStopSymbol) return 0;
     if (symbol < kStopSymbol) {

@@ -27,8 +27,9 @@ struct StreamDecoder {
 // Decodes a stream of `length` bytes (the u32 output count N, then the coded
 // bits; bytes past `length` read as 0) into output[0, capacity). *announced
 // (optional) receives N, 0 when the stream is shorter than 4 bytes. Returns
-// the bytes written, 0 on failure (stop symbol, output overrun). Never writes
-// past the output.
+// the bytes written, 0 on failure (stop symbol, output overrun, codes read
+// more than 32 bits past `length`: a cut stream). Never writes past the
+// output.
 std::size_t DecodeStream(StreamDecoder& decoder, const std::uint8_t* stream, std::size_t length,
                          std::uint8_t* output, std::size_t capacity, std::uint32_t* announced = nullptr);
 

@@ -23,8 +23,8 @@ constexpr std::size_t kGuard = 64;
 constexpr std::uint8_t kFill = 0xA5;
 constexpr std::int32_t kSizes[] = {1040, 2064, 1032, 1040, 2064, 1024, 16};
 
-pic::InstanceRecord* Bound() {
-  static pic::InstanceRecord record{};
+// The driver package and the model's data, installed once for the process.
+bool Installed() {
   static const bool ready = [] {
     zel::fuzz::Root();
     zel::test::DriverPackage package;
@@ -40,12 +40,32 @@ pic::InstanceRecord* Bound() {
     if (!zel::drv::BuildModelData(model, &file, &error)) return false;
     std::ofstream(package.folder / "QM8200.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
-    std::uint8_t printer[272] = {};
-    return pic::CreateInstance(&record, 2600, pic::kSettingsInstance) == 0 &&
-           pic::PrinterSpecifiesW(&record, printer, u"QM-8200 Photos") == 0;
+    return true;
   }();
-  return ready ? &record : nullptr;
+  return ready;
 }
+
+// An instance made and bound to the printer for one input, disposed after
+// it: nothing an input sets reaches the next, so a kept input replays alone.
+class Bound {
+ public:
+  Bound() {
+    std::uint8_t printer[272] = {};
+    ok_ = Installed() && pic::CreateInstance(&record_, 2600, pic::kSettingsInstance) == 0;
+    made_ = ok_;
+    ok_ = ok_ && pic::PrinterSpecifiesW(&record_, printer, u"QM-8200 Photos") == 0;
+  }
+  ~Bound() {
+    if (made_) pic::DisposeInstance(&record_);
+  }
+  Bound(const Bound&) = delete;
+  Bound& operator=(const Bound&) = delete;
+  pic::InstanceRecord* get() { return ok_ ? &record_ : nullptr; }
+
+ private:
+  pic::InstanceRecord record_{};
+  bool made_ = false, ok_ = false;
+};
 
 bool KnownCode(std::int32_t rc) {
   static constexpr std::int32_t kCodes[] = {0, 4, 5, 6, 8, 10, 13, 14, 15, 19};
@@ -74,7 +94,8 @@ void Overlay(std::vector<std::uint8_t>* bytes, std::size_t at, const std::uint8_
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2 || size > 4096) return 0;
-  pic::InstanceRecord* record = Bound();
+  Bound bound;
+  pic::InstanceRecord* record = bound.get();
   FUZZ_CHECK(record != nullptr);
   const std::uint8_t op = data[0] % 3, arg = data[1];
   data += 2;

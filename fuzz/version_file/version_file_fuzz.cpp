@@ -7,8 +7,8 @@
 #include "platform/text.h"
 
 namespace {
-// Installed version files are well under 1 KiB (378 bytes); each module costs two whole
-// reads of the file, so a bigger one only slows the search.
+// Installed version files are well under 1 KiB (378 bytes); a bigger one
+// only slows the search.
 constexpr std::size_t kMaxInput = 1024;
 }  // namespace
 

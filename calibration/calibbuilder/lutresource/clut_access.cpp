@@ -46,18 +46,21 @@ const std::int32_t* ClutAccess::GetTableValues() {
     return nullptr;
   }
   for (std::int64_t e = 0; e < n; ++e) values_[static_cast<std::size_t>(e)] = static_cast<std::int32_t>(tag_->GetValue(7, static_cast<int>(e)));
+  in_dim_ = InDim();
+  out_dim_ = OutDim();
+  entries_ = GridProduct();
+  for (int a = 0; a < 3; ++a) grid_[a] = GetGridPointCount(a);
   return values_.data();
 }
 
 const std::int32_t* ClutAccess::GetEntry(int index) {
   const std::int32_t* values = GetTableValues();
-  if (values == nullptr || index < 0 || index >= GridProduct()) return nullptr;
-  return values + static_cast<std::int64_t>(index) * OutDim();
+  if (values == nullptr || index < 0 || index >= entries_) return nullptr;
+  return values + static_cast<std::int64_t>(index) * out_dim_;
 }
 
 const std::int32_t* ClutAccess::GetEntryAt(int i, int j, int k) {
-  if (kind_ == 0 || InDim() != 3) return nullptr;
-  const int g0 = GetGridPointCount(0), g1 = GetGridPointCount(1), g2 = GetGridPointCount(2);
-  if (i < 0 || j < 0 || k < 0 || i >= g0 || j >= g1 || k >= g2) return nullptr;
-  return GetEntry((i * g1 + j) * g2 + k);
+  if (kind_ == 0 || (values_.empty() ? InDim() : in_dim_) != 3 || GetTableValues() == nullptr) return nullptr;
+  if (i < 0 || j < 0 || k < 0 || i >= grid_[0] || j >= grid_[1] || k >= grid_[2]) return nullptr;
+  return GetEntry((i * grid_[1] + j) * grid_[2] + k);
 }

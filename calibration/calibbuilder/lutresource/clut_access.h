@@ -20,7 +20,10 @@ class ClutAccess {
   const std::int32_t* GetEntry(int index);               // null
   const std::int32_t* GetEntryAt(int i, int j, int k);   // null
   // Frees the integer copy of the table.
-  void Clear() { values_.clear(); values_.shrink_to_fit(); }
+  void Clear() {
+    values_.clear();
+    values_.shrink_to_fit();
+  }
 
  private:
   int InDim() const { return static_cast<int>(tag_->GetValue(1)); }
@@ -30,4 +33,10 @@ class ClutAccess {
   const RsrcTagBase* tag_ = nullptr;
   int kind_ = 0;
   std::vector<std::int32_t> values_;
+  // The tag's dimensions as they were when values_ was made: entries are
+  // looked up against them, not by reading the tag again per entry.
+  int in_dim_ = 0;
+  int out_dim_ = 0;
+  int grid_[3] = {};
+  std::int64_t entries_ = 0;
 };
