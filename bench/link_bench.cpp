@@ -3,12 +3,12 @@
 // per file, every frame a 16-byte header and its payload, every frame
 // answered with a 4-byte result. Requests and replies are 64 bytes; files
 // are 20 MiB page images written to disk on the receiving side.
-// Measured on the 15-core build machine under other builds' load (load 20
-// to 30), Release, on four cores, repetitions interleaved: LinkTcp
-// requests 0.85-1.01 of bare Asio's, files 0.81-0.91. Before the listening
-// port's workers took turns at accepting (a request passed from the network
-// thread to a worker, and every segment of a served socket woke the network
-// thread through its epoll set) requests were 0.57-0.73.
+// Measured on two cores of the 15-core build machine, the others under
+// other builds' load, Release, runs interleaved: LinkTcp requests 0.77-0.84
+// of bare Asio's, files 1.24-1.38. Files were 0.77 while the listening
+// socket got the buffer sizes before the handshake (no window scaling on
+// the served connections); requests were 0.57-0.73 before the listening
+// port's workers took turns at accepting.
 
 #include <benchmark/benchmark.h>
 
