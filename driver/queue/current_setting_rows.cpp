@@ -34,50 +34,29 @@ int Width(ui::HDC dc, const std::u16string& s) {
 
 void CSettingPainter::DrawItemTable(int control_id) {
   if (!session || !settings || !resources || !hwnd) return;
-  ui::HWND control = ui::GetDlgItem(hwnd, control_id);
-  if (!control) return;
-  ui::RECT area;
-  ui::GetClientRect(control, &area);
-  ui::HDC target = ui::GetDC(control);
-  if (!target) return;
-  ui::HDC dc = ui::CreateCompatibleDC(target);
-  ui::HBITMAP bitmap = ui::CreateCompatibleBitmap(target, static_cast<std::int16_t>(area.right - area.left),
-                                                  static_cast<std::int16_t>(area.bottom - area.top));
-  ui::HGDIOBJ old_bitmap = ui::SelectObject(dc, bitmap);
-  ui::HGDIOBJ old_brush = ui::SelectObject(dc, ui::GetSysColorBrush(ui::COLOR_WINDOW));
-  ui::PatBlt(dc, 0, 0, area.right - area.left, area.bottom - area.top, ui::PATCOPY);
-  ui::SelectObject(dc, old_brush);
-  ui::SetBkColor(dc, ui::GetSysColor(ui::COLOR_WINDOW));
-  ui::SetTextColor(dc, ui::GetSysColor(ui::COLOR_WINDOWTEXT));
-  const int h = ListFontHeight(dc);
-
-  ItemTextContext context{resources, settings};
-  char16_t colon[16] = {};
-  resources->LoadLanguageString(kColon, colon, 16);
-  int row = 1;
-  for (const SettingItemRow& item : kSettingItems) {
-    char16_t label[kChars] = {}, value[kChars] = {};
-    if (!GetItemLabel(&context, item.item, label, kChars, nullptr)) continue;
-    const bool heading = item.item >= kFirstHeading;
-    if (!heading && !GetItemValueText(&context, item.item, -1, value, kChars)) continue;
-    const int top = RowTop(area, row, h);
-    ui::HFONT bold = CreateListFont(dc, 700);
-    ui::HGDIOBJ old = bold ? ui::SelectObject(dc, bold) : nullptr;
-    const ui::COLORREF previous = heading ? ui::SetTextColor(dc, kHeaderBlue) : 0;
-    const std::u16string text = heading ? std::u16string(label) : std::u16string(label) + colon;
-    ui::RECT r{area.left + (heading ? 5 : 10), top, area.right - 1, top + h};
-    ui::DrawTextW(dc, text.c_str(), -1, &r, ui::DT_SINGLELINE | ui::DT_NOPREFIX);
-    const int left = r.left + Width(dc, text) + 10;
-    if (heading) ui::SetTextColor(dc, previous);
-    if (old) ui::SelectObject(dc, old);
-    if (bold) ui::DeleteObject(bold);
-    if (!heading) DrawValue(dc, area, row, left, value, h);
-    ++row;
-  }
-
-  ui::BitBlt(target, area.left + 1, area.top + 1, area.right - 2, area.bottom - 2, dc, 0, 0, ui::SRCCOPY);
-  ui::SelectObject(dc, old_bitmap);
-  ui::DeleteObject(bitmap);
-  ui::DeleteDC(dc);
-  ui::ReleaseDC(control, target);
+  PaintListControl(control_id, [&](ui::HDC dc, const ui::RECT& area, int h) {
+    ItemTextContext context{resources, settings};
+    char16_t colon[16] = {};
+    resources->LoadLanguageString(kColon, colon, 16);
+    int row = 1;
+    for (const SettingItemRow& item : kSettingItems) {
+      char16_t label[kChars] = {}, value[kChars] = {};
+      if (!GetItemLabel(&context, item.item, label, kChars, nullptr)) continue;
+      const bool heading = item.item >= kFirstHeading;
+      if (!heading && !GetItemValueText(&context, item.item, -1, value, kChars)) continue;
+      const int top = RowTop(area, row, h);
+      ui::HFONT bold = CreateListFont(dc, 700);
+      ui::HGDIOBJ old = bold ? ui::SelectObject(dc, bold) : nullptr;
+      const ui::COLORREF previous = heading ? ui::SetTextColor(dc, kHeaderBlue) : 0;
+      const std::u16string text = heading ? std::u16string(label) : std::u16string(label) + colon;
+      ui::RECT r{area.left + (heading ? 5 : 10), top, area.right - 1, top + h};
+      ui::DrawTextW(dc, text.c_str(), -1, &r, ui::DT_SINGLELINE | ui::DT_NOPREFIX);
+      const int left = r.left + Width(dc, text) + 10;
+      if (heading) ui::SetTextColor(dc, previous);
+      if (old) ui::SelectObject(dc, old);
+      if (bold) ui::DeleteObject(bold);
+      if (!heading) DrawValue(dc, area, row, left, value, h);
+      ++row;
+    }
+  });
 }

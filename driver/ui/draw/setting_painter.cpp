@@ -310,9 +310,8 @@ int CSettingPainter::ListFontHeight(ui::HDC dc) const {
   return tm.tmHeight;
 }
 
-void CSettingPainter::DrawSettingList(int control_id) {
-  if (!session || !settings || !resources || !hwnd) return;
-  CData& d = *settings;
+void CSettingPainter::PaintListControl(
+    int control_id, const std::function<void(ui::HDC dc, const ui::RECT& area, int height)>& draw) {
   ui::HWND control = ui::GetDlgItem(hwnd, control_id);
   if (!control) return;
   ui::RECT area;
@@ -328,79 +327,83 @@ void CSettingPainter::DrawSettingList(int control_id) {
   ui::SelectObject(dc, old_brush);
   ui::SetBkColor(dc, ui::GetSysColor(ui::COLOR_WINDOW));
   ui::SetTextColor(dc, ui::GetSysColor(ui::COLOR_WINDOWTEXT));
-
-  const int h = ListFontHeight(dc);
-
-  std::int32_t source = -1;
-  d.FindSourceIndexById(&source, d.GetDmDefaultSource());
-  std::uint32_t source_flags8 = 0;
-  if (source >= 0) d.GetTable72Dword8(static_cast<std::uint16_t>(source), &source_flags8);
-  const bool roll = (source_flags8 & 0x4000) != 0;
-
-  DrawHeader(dc, area, 1, 2970, h);
-  DrawRow(dc, area, 2, 2972, ItemValue(3), h);
-  DrawRow(dc, area, 3, 2973, Text(GetQualityNameId(&d, ps::CurrentQualityMode(d, false))), h);
-  DrawRow(dc, area, 4, 2974, Text(d.Get340() == 1 ? 2203 : 2204), h);
-  DrawRow(dc, area, 5, 2975, SourceValue(), h);
-  const int paper_label = roll ? 3012 : 2976;
-  const std::u16string paper = ItemValue(22);
-  DrawRow(dc, area, 6, paper_label, paper, h);
-  bool borderless = false;
-  const std::u16string borderless_text = BorderlessValue(&borderless);
-  if (borderless) DrawRow(dc, area, 7, 3014, borderless_text, h);
-  DrawHeader(dc, area, 9, 2981, h);
-  DrawRow(dc, area, 10, 2982, Text(d.GetDmOrientation() == 1 ? 2983 : 2984), h);
-  DrawRow(dc, area, 11, 2985, Decimal(d.GetDmCopies()), h);
-  const std::u16string layout = LayoutValue();
-  if (!layout.empty()) DrawRow(dc, area, 12, 2986, layout, h);
-  if (d.GetDmScalingFlags() & (2u | 8u)) {
-    DrawRow(dc, area, 13, paper_label, paper, h);
-    DrawArrow(dc, area, 14, h);
-    DrawRow(dc, area, 15, 2993, ItemValue(33), h);
-    DrawRow(dc, area, 16, 2994, Decimal(d.GetDmScalePercent()) + u"%", h);
-  }
-  int row = 17;
-  if (d.TestModelFlags('A', 1024)) {
-    std::u16string duplex = Text(kOff);
-    if (d.IsDuplexOn())
-      duplex = Text(kOn) + u" (" + Text(d.TestBitsDmDuplexFlags(4 | 32) ? 2997 : 2996) + u")";
-    DrawRow(dc, area, row++, 2995, duplex, h);
-  }
-  if (!d.TestModelFlags('A', 128)) DrawRow(dc, area, row++, 2998, ItemValue(38), h);
-
-  // The illustration and the feed picture side by side, one empty row
-  // after the rows above and one below the taller of the two.
-  const int first = row + 1;
-  int box_row = first, feed_row = first;
-  if (session) {
-    preview::PreviewLayout record{};
-    record.area = area;
-    record.dc = dc;
-    if (LayoutPreview(&record, 0, &box_row)) DrawPreview(dc, &record);
-  }
-  DrawFeedImage(dc, area, &feed_row);
-  row = std::max(box_row, feed_row) + 1;
-  DrawHeader(dc, area, row++, 2999, h);
-  std::u16string adjust;
-  switch (d.Get344()) {
-    case 0: adjust = Text(3002); break;
-    case 1: adjust = Text(3003); break;
-    case 2: adjust = Text(3001); break;
-    case 4: adjust = Text(3004); break;
-    default: break;
-  }
-  DrawRow(dc, area, row++, 3000, adjust, h);
-  int correction_label = 0;
-  const std::u16string correction = CorrectionValue(&correction_label);
-  DrawRow(dc, area, row++, correction_label, correction, h);
-  DrawRow(dc, area, row++, 3015, Text(zel::drv::ReadField<std::int16_t>(d.CDevMode::GetRecord(), 422) == 1 ? kOn : kOff), h);
-  DrawRow(dc, area, row++, 3006, Text(d.Get344() != 2 && d.TestBits370(1) ? kOn : kOff), h);
-  if (!d.TestModelFlags('A', 8)) DrawRow(dc, area, row++, 3007, SmoothingValue(), h);
-  if (d.TestModelFlags('B', 1024)) DrawRow(dc, area, row++, 3008, GlossValue(), h);
-
+  draw(dc, area, ListFontHeight(dc));
   ui::BitBlt(target, area.left + 1, area.top + 1, area.right - 2, area.bottom - 2, dc, 0, 0, ui::SRCCOPY);
   ui::SelectObject(dc, old_bitmap);
   ui::DeleteObject(bitmap);
   ui::DeleteDC(dc);
   ui::ReleaseDC(control, target);
+}
+
+void CSettingPainter::DrawSettingList(int control_id) {
+  if (!session || !settings || !resources || !hwnd) return;
+  CData& d = *settings;
+  PaintListControl(control_id, [&](ui::HDC dc, const ui::RECT& area, int h) {
+    std::int32_t source = -1;
+    d.FindSourceIndexById(&source, d.GetDmDefaultSource());
+    std::uint32_t source_flags8 = 0;
+    if (source >= 0) d.GetTable72Dword8(static_cast<std::uint16_t>(source), &source_flags8);
+    const bool roll = (source_flags8 & 0x4000) != 0;
+
+    DrawHeader(dc, area, 1, 2970, h);
+    DrawRow(dc, area, 2, 2972, ItemValue(3), h);
+    DrawRow(dc, area, 3, 2973, Text(GetQualityNameId(&d, ps::CurrentQualityMode(d, false))), h);
+    DrawRow(dc, area, 4, 2974, Text(d.Get340() == 1 ? 2203 : 2204), h);
+    DrawRow(dc, area, 5, 2975, SourceValue(), h);
+    const int paper_label = roll ? 3012 : 2976;
+    const std::u16string paper = ItemValue(22);
+    DrawRow(dc, area, 6, paper_label, paper, h);
+    bool borderless = false;
+    const std::u16string borderless_text = BorderlessValue(&borderless);
+    if (borderless) DrawRow(dc, area, 7, 3014, borderless_text, h);
+    DrawHeader(dc, area, 9, 2981, h);
+    DrawRow(dc, area, 10, 2982, Text(d.GetDmOrientation() == 1 ? 2983 : 2984), h);
+    DrawRow(dc, area, 11, 2985, Decimal(d.GetDmCopies()), h);
+    const std::u16string layout = LayoutValue();
+    if (!layout.empty()) DrawRow(dc, area, 12, 2986, layout, h);
+    if (d.GetDmScalingFlags() & (2u | 8u)) {
+      DrawRow(dc, area, 13, paper_label, paper, h);
+      DrawArrow(dc, area, 14, h);
+      DrawRow(dc, area, 15, 2993, ItemValue(33), h);
+      DrawRow(dc, area, 16, 2994, Decimal(d.GetDmScalePercent()) + u"%", h);
+    }
+    int row = 17;
+    if (d.TestModelFlags('A', 1024)) {
+      std::u16string duplex = Text(kOff);
+      if (d.IsDuplexOn())
+        duplex = Text(kOn) + u" (" + Text(d.TestBitsDmDuplexFlags(4 | 32) ? 2997 : 2996) + u")";
+      DrawRow(dc, area, row++, 2995, duplex, h);
+    }
+    if (!d.TestModelFlags('A', 128)) DrawRow(dc, area, row++, 2998, ItemValue(38), h);
+
+    // The illustration and the feed picture side by side, one empty row
+    // after the rows above and one below the taller of the two.
+    const int first = row + 1;
+    int box_row = first, feed_row = first;
+    if (session) {
+      preview::PreviewLayout record{};
+      record.area = area;
+      record.dc = dc;
+      if (LayoutPreview(&record, 0, &box_row)) DrawPreview(dc, &record);
+    }
+    DrawFeedImage(dc, area, &feed_row);
+    row = std::max(box_row, feed_row) + 1;
+    DrawHeader(dc, area, row++, 2999, h);
+    std::u16string adjust;
+    switch (d.Get344()) {
+      case 0: adjust = Text(3002); break;
+      case 1: adjust = Text(3003); break;
+      case 2: adjust = Text(3001); break;
+      case 4: adjust = Text(3004); break;
+      default: break;
+    }
+    DrawRow(dc, area, row++, 3000, adjust, h);
+    int correction_label = 0;
+    const std::u16string correction = CorrectionValue(&correction_label);
+    DrawRow(dc, area, row++, correction_label, correction, h);
+    DrawRow(dc, area, row++, 3015, Text(zel::drv::ReadField<std::int16_t>(d.CDevMode::GetRecord(), 422) == 1 ? kOn : kOff), h);
+    DrawRow(dc, area, row++, 3006, Text(d.Get344() != 2 && d.TestBits370(1) ? kOn : kOff), h);
+    if (!d.TestModelFlags('A', 8)) DrawRow(dc, area, row++, 3007, SmoothingValue(), h);
+    if (d.TestModelFlags('B', 1024)) DrawRow(dc, area, row++, 3008, GlossValue(), h);
+  });
 }

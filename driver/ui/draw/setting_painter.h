@@ -3,6 +3,7 @@
 // values drawn off screen into a control, and the texts of the settings as
 // the list and the dialogs show them.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "driver/ui/draw/preview_layout.h"
@@ -73,6 +74,11 @@ class CSettingPainter : public CComGroup {
  private:
   int RowTop(const zel::ui::RECT& area, int row, int height) const;
   int ListFontHeight(zel::ui::HDC dc) const;
+  // Draws a list control through an off-screen bitmap of its client area,
+  // cleared in the window colour: draw gets the bitmap's DC, the area and
+  // the list font's row height; the result is copied inside the border.
+  void PaintListControl(int control_id,
+                        const std::function<void(zel::ui::HDC dc, const zel::ui::RECT& area, int height)>& draw);
   void FillPreviewInputs(preview::PreviewInputs* in);
   int PaperFrame(preview::Frame frame, std::int32_t paper_id, preview::PreviewLayout* record);
   void DrawPagePictures(zel::ui::HDC dc, preview::PreviewLayout& r, const preview::PreviewInputs& in);
