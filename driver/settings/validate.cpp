@@ -133,40 +133,26 @@ void CData::SetColour(std::int32_t colour) {
 
 void CData::ApplyDuplexRules() {
 #if ZEL_DRIVER_QUEUE
-  // Two-sided on: collated, no reverse order, the binding word from the
-  // duplex value; off: the two-sided bits and collation cleared.
-  // The binding margin and the restriction refresh are those of the
-  // common rules.
+  // The queue's two-sided rules: on for duplex 2 and 3, collated, no
+  // reverse order, the binding word from the duplex value; the binding
+  // margin and the restriction refresh are those of the common rules.
   const std::int32_t duplex = GetDmDuplex();
-  if (duplex == 2 || duplex == 3) {
+  const bool on = duplex == 2 || duplex == 3;
+#else
+  const bool on = IsDuplexOn();
+#endif
+  if (on) {
     SetDmCollate(1);
+#if ZEL_DRIVER_QUEUE
     SetBits456(128, 0);
     SetDmBindingEdge(duplex == 3 ? 2 : (GetDmBindingEdge() == 1 ? 1 : 0));
-    std::int32_t range[2] = {};
-    GetBindingMarginRange(range);
-    const auto margin = static_cast<std::int32_t>(GetDmBindingMargin());
-    if (margin < range[0] || margin > range[1]) {
-      SetDmBindingMargin(static_cast<std::uint32_t>(range[0]));
-      SetBitsDmDuplexFlags(0x10, IsMillimetreLocale());
-    }
-  } else {
-    SetBitsDmDuplexFlags(0x65, 0);
-    SetDmCollate(0);
-    SetBindingMargin(0);
-  }
-  if (TestModelFlags('D', 0x4000)) {
-    RefreshRestriction2();
-    RecomputeGeometry();
-  }
-  return;
-#endif
-  if (IsDuplexOn()) {
-    SetDmCollate(1);
+#else
     if (!TestBitsDmDuplexFlags(0x20) || GetDmOrientation() != 2) SetRotate180(0);
     SetBits456(128, 0);
     if (IsPosterLayout()) SetLayout(1);
     ApplyBindingEdgeDefaults();
     ApplyBindingEdgeRule();
+#endif
     std::int32_t range[2] = {};
     GetBindingMarginRange(range);
     const auto margin = static_cast<std::int32_t>(GetDmBindingMargin());
@@ -175,7 +161,11 @@ void CData::ApplyDuplexRules() {
       SetBitsDmDuplexFlags(0x10, IsMillimetreLocale());
     }
   } else {
+#if ZEL_DRIVER_QUEUE
+    SetBitsDmDuplexFlags(0x65, 0);  // the queue keeps bit 0x200
+#else
     SetBitsDmDuplexFlags(0x265, 0);
+#endif
     SetDmCollate(0);
     SetBindingMargin(0);
   }
