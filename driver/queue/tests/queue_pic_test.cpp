@@ -60,6 +60,7 @@ class QueuePic : public ::testing::Test {
     Replace(&model, "12:u32=262 ", "12:u32=355 ");
     Replace(&model, "source: 0:s16=700 2:s16=1 8:u32=0x80000 ", "source: 0:s16=700 2:s16=1 8:u32=0x8080000 ");
     model += "dat 72 u32 = 64\n";
+    model = AdjustModel(model);
     zel::drv::ModelDataFile file;
     std::string error;
     ASSERT_TRUE(zel::drv::BuildModelData(model, &file, &error)) << error;
@@ -87,6 +88,8 @@ class QueuePic : public ::testing::Test {
     if (made_) dispose_(&instance_);
     if (module_) zel::FreeModule(module_);
   }
+  // A further change of the model description before it is built.
+  virtual std::string AdjustModel(const std::string& model) { return model; }
 
   zel::test::TempRoot root_;
   void* module_ = nullptr;
@@ -290,3 +293,160 @@ TEST_F(QueuePicTexts, CorrectionModuleTellsAFeedModeAboveTwo) {
 }
 
 }  // namespace
+
+// The single-item functions of the instance's wide function table.
+struct ItemFunctions {
+  using SetFn = std::int32_t (*)(std::int32_t, const void*, void*);
+  using GetFn = std::int32_t (*)(std::int32_t, void*, void*);
+  SetFn set = nullptr;
+  GetFn get = nullptr;
+  void* context = nullptr;
+};
+
+ItemFunctions ItemsOf(const PrinterRecordW& printer) {
+  ItemFunctions f;
+  const auto* table = reinterpret_cast<const std::uint8_t*>(printer.function_table);
+  if (!table) return f;
+  std::memcpy(&f.context, table, sizeof f.context);
+  std::memcpy(&f.set, table + 10 * 8, sizeof f.set);
+  std::memcpy(&f.get, table + 11 * 8, sizeof f.get);
+  return f;
+}
+
+zel::pic::ItemSlotW Read(const ItemFunctions& f, std::int32_t code, std::int32_t* result) {
+  zel::pic::ItemSlotW slot{};
+  slot.value = -7;
+  *result = f.get(code, &slot, f.context);
+  return slot;
+}
+
+std::int32_t Write(const ItemFunctions& f, std::int32_t code, std::int32_t value) {
+  zel::pic::ItemSlotA slot{};
+  slot.value = value;
+  return f.set(code, &slot, f.context);
+}
+
+// Interface version 2600 has flag 2: code 1 is item 12.
+constexpr std::int32_t kCodeItem12 = 1;
+
+// The model's mode records offering no colour correction (item 12's 2)
+// beside the media-and-quality selection.
+class QueuePicItems : public QueuePic {
+ protected:
+  std::string AdjustModel(const std::string& model) override {
+    std::string out;
+    std::size_t at = 0;
+    while (at < model.size()) {
+      std::size_t end = model.find('\n', at);
+      if (end == std::string::npos) end = model.size();
+      std::string line = model.substr(at, end - at);
+      if (line.rfind("mode:", 0) == 0) line += " 78:u16=0x100 84:u16=0";
+      out += line + "\n";
+      at = end + 1;
+    }
+    return out;
+  }
+};
+
+TEST_F(QueuePicItems, Item210FollowsItem12AndTellsAChange) {
+  const ItemFunctions f = ItemsOf(printer_);
+  ASSERT_TRUE(f.set && f.get);
+  std::int32_t r = -1;
+  ASSERT_NE(Read(f, kCodeItem12, &r).value, 2);
+  ASSERT_EQ(r, 0);
+  zel::pic::ItemSlotW slot = Read(f, 230, &r);
+  ASSERT_EQ(r, 0);
+  EXPECT_EQ(slot.value, 1);
+  EXPECT_EQ(slot.status, 0) << "the first read has nothing to differ from";
+  EXPECT_EQ(Read(f, 230, &r).status, 0);
+  // Item 12 at 2 (no colour correction): item 210 becomes 0, once changed.
+  ASSERT_EQ(Write(f, kCodeItem12, 2), 0);
+  ASSERT_EQ(Read(f, kCodeItem12, &r).value, 2);
+  slot = Read(f, 230, &r);
+  ASSERT_EQ(r, 0);
+  EXPECT_EQ(slot.value, 0);
+  EXPECT_EQ(slot.status, 1);
+  slot = Read(f, 230, &r);
+  EXPECT_EQ(slot.value, 0);
+  EXPECT_EQ(slot.status, 0) << "unchanged since the last read";
+  ASSERT_EQ(Write(f, kCodeItem12, 1), 0);
+  ASSERT_NE(Read(f, kCodeItem12, &r).value, 2);
+  slot = Read(f, 230, &r);
+  EXPECT_EQ(slot.value, 1);
+  EXPECT_EQ(slot.status, 1);
+  // It takes no value of its own.
+  EXPECT_EQ(Write(f, 230, 0), 5);
+  EXPECT_EQ(Read(f, 230, &r).value, 1);
+}
+
+TEST_F(QueuePicItems, Code210IsRedEyeCorrection) {
+  const ItemFunctions f = ItemsOf(printer_);
+  ASSERT_TRUE(f.set && f.get);
+  std::int32_t r = -1;
+  auto word422 = [&] {
+    std::int32_t size = 0;
+    EXPECT_EQ(devmode_(&instance_, nullptr, &size), 0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    EXPECT_EQ(devmode_(&instance_, bytes.data(), &size), 0);
+    std::int16_t v = -1;
+    std::memcpy(&v, bytes.data() + 422, 2);
+    return v;
+  };
+  EXPECT_EQ(Read(f, 210, &r).value, 1);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(Write(f, 210, 2), 0);
+  EXPECT_EQ(Read(f, 210, &r).value, 2);
+  EXPECT_EQ(word422(), 1);
+  ASSERT_EQ(Write(f, 210, 2), 0) << "the value in force";
+  EXPECT_EQ(word422(), 1);
+  for (std::int32_t bad : {0, 3, -1}) EXPECT_EQ(Write(f, 210, bad), 5) << bad;
+  ASSERT_EQ(Write(f, 210, 1), 0);
+  EXPECT_EQ(word422(), 0);
+  // No red-eye correction while item 12 is 2.
+  ASSERT_EQ(Write(f, kCodeItem12, 2), 0);
+  EXPECT_EQ(Write(f, 210, 2), 5);
+  EXPECT_EQ(Write(f, 210, 1), 5);
+  EXPECT_EQ(word422(), 0);
+}
+
+TEST_F(QueuePic, OutsideCodesOfTheSingleItemWrite) {
+  const ItemFunctions f = ItemsOf(printer_);
+  ASSERT_TRUE(f.set && f.get);
+  // 190 is the automatic flag (170): -1 keeps, 1 and 2 set, others refused.
+  EXPECT_EQ(Write(f, 190, -1), 0);
+  EXPECT_EQ(Write(f, 190, 1), 0);
+  EXPECT_EQ(Write(f, 190, 3), 5);
+  // Codes the queue does not translate.
+  for (std::int32_t code : {130, 170, 231, 92}) EXPECT_EQ(Write(f, code, 1), 5) << code;
+  // 90 and 91 need interface flag 2: version 2400 has no flag 2.
+  Instance plain;
+  ASSERT_EQ(create_(&plain, 2400), 0);
+  struct Disposer {
+    DisposeFn dispose;
+    Instance* instance;
+    ~Disposer() { dispose(instance); }
+  } disposer{dispose_, &plain};
+  PrinterRecordW printer{};
+  ASSERT_EQ(bind_(&plain, &printer, u"Queue"), 0);
+  const ItemFunctions g = ItemsOf(printer);
+  ASSERT_TRUE(g.set);
+  for (std::int32_t code : {90, 91}) {
+    EXPECT_EQ(Write(g, code, 1), 5) << code;
+    EXPECT_NE(Write(f, code, 1), 5) << code << " taken as a two-sided item under flag 2";
+  }
+}
+
+TEST_F(QueuePic, AvailabilityQueryHoldsOnlyTheCodeTable) {
+  const auto* table = reinterpret_cast<const std::uint8_t*>(printer_.function_table);
+  ASSERT_NE(table, nullptr);
+  QueryFn query = nullptr;
+  void* context = nullptr;
+  std::memcpy(&query, table + 23 * 8, sizeof query);
+  std::memcpy(&context, table, sizeof context);
+  std::int32_t out = 0;
+  ASSERT_EQ(query(1, kCodeItem12, 0, nullptr, 4, &out, context), 0);
+  EXPECT_EQ(out, 1) << "item 12 under flag 2";
+  // The quality by code, item 210, red-eye correction and the automatic
+  // flag are not reported as available items.
+  for (std::int32_t code : {130, 230, 210, 190}) EXPECT_EQ(query(1, code, 0, nullptr, 4, &out, context), 5) << code;
+}

@@ -384,6 +384,22 @@ std::int32_t PicInstance::GetMessageText(char16_t* wide1024, char* ansi1024) {
   return 0;
 }
 
+#if ZEL_DRIVER_QUEUE
+std::int32_t PicInstance::ReadItem210(ItemSlotW* slot) {
+  if (!wrapper_) return 8;
+  std::int32_t twelve = -1;
+  const std::int32_t r = wrapper_->GetItem(12, &twelve, nullptr, 0, 0);
+  if (r != 0) return zel::pic::WrapperCode(r);
+  const std::int32_t value = twelve == 2 ? 0 : 1;
+  *slot = ItemSlotW{};
+  slot->value = value;
+  slot->status = item210_made_ && value != item210_ ? 1 : 0;
+  item210_made_ = true;
+  item210_ = value;
+  return 0;
+}
+#endif
+
 std::int32_t PicInstance::GetString(std::int32_t kind, std::int32_t value, std::u16string* wide, std::string* ansi) {
   if (!wrapper_) return 8;
   std::int32_t item = 0;

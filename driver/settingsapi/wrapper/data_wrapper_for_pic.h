@@ -230,6 +230,11 @@ class CDataWrapperForPic {
   void ClearTwoSidedForMedia();
   std::int32_t ApplyColourAdjustment(std::int32_t item, std::int32_t value);
   std::int32_t ApplyCorrectionMode(std::int32_t mode);
+#if ZEL_DRIVER_QUEUE
+  // The queue's items (driver/queue/settingsapi): red-eye correction.
+  std::int32_t ReadRedEye(std::int32_t* value);
+  std::int32_t ApplyRedEye(std::int32_t value);
+#endif
   void ApplyBorderless(int on, int second, int extension);
   std::int32_t DriverFileW(int key, std::u16string* text);
   std::int32_t DriverFileA(int key, std::string* text);

@@ -52,6 +52,9 @@ std::int32_t CDataWrapperForPic::SetItem(std::int32_t item, std::int32_t value, 
     CData* d = settings_;
     const bool kind3 = d->HasModelCapability(3) != 0;
     if ((item == 17 || item == 22) != (extra_flag != 0)) return 5;
+#if ZEL_DRIVER_QUEUE
+    if (item == 190) return ApplyRedEye(value);
+#endif
     if (item == 15) {
       if (!d->CanChangeBidirectional()) return 0;
     } else if (!(kind3 && (item == 70 || item == 71 || item == 90))) {
