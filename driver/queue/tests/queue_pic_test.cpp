@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,17 +62,9 @@ class QueuePic : public ::testing::Test {
     Replace(&model, "12:u32=262 ", "12:u32=355 ");
     Replace(&model, "source: 0:s16=700 2:s16=1 8:u32=0x80000 ", "source: 0:s16=700 2:s16=1 8:u32=0x8080000 ");
     model += "dat 72 u32 = 64\n";
-    model = AdjustModel(model);
-    zel::drv::ModelDataFile file;
-    std::string error;
-    ASSERT_TRUE(zel::drv::BuildModelData(model, &file, &error)) << error;
-    zel::spooler::PrinterHandle printer = 0;
-    zel::spooler::DriverInfo driver;
-    ASSERT_TRUE(zel::spooler::OpenPrinter(u"Queue", &printer));
-    ASSERT_TRUE(zel::spooler::GetPrinterDriver(printer, 2, &driver));
-    zel::spooler::ClosePrinter(printer);
-    zel::test::WriteFile(zel::PathFromU16(driver.data_file).parent_path() / "QM8200.dat",
-                         std::string(file.bytes.begin(), file.bytes.end()));
+    model_ = model;
+    WriteModel(AdjustModel(model));
+    if (HasFatalFailure()) return;
     module_ = zel::LoadModule(zel::test::LibDir() / "libQueueDriverUi64.so");
     ASSERT_NE(module_, nullptr) << zel::LastModuleError();
     create_ = zel::GetModuleFunction<CreateFn>(module_, "PIC_CreateInstance");
@@ -90,6 +84,21 @@ class QueuePic : public ::testing::Test {
   }
   // A further change of the model description before it is built.
   virtual std::string AdjustModel(const std::string& model) { return model; }
+  // Builds the model description into the queue's model data file.
+  void WriteModel(const std::string& model) {
+    zel::drv::ModelDataFile file;
+    std::string error;
+    ASSERT_TRUE(zel::drv::BuildModelData(model, &file, &error)) << error;
+    zel::spooler::PrinterHandle printer = 0;
+    zel::spooler::DriverInfo driver;
+    ASSERT_TRUE(zel::spooler::OpenPrinter(u"Queue", &printer));
+    ASSERT_TRUE(zel::spooler::GetPrinterDriver(printer, 2, &driver));
+    zel::spooler::ClosePrinter(printer);
+    zel::test::WriteFile(zel::PathFromU16(driver.data_file).parent_path() / "QM8200.dat",
+                         std::string(file.bytes.begin(), file.bytes.end()));
+  }
+
+  std::string model_;
 
   zel::test::TempRoot root_;
   void* module_ = nullptr;
@@ -449,4 +458,92 @@ TEST_F(QueuePic, AvailabilityQueryHoldsOnlyTheCodeTable) {
   // The quality by code, item 210, red-eye correction and the automatic
   // flag are not reported as available items.
   for (std::int32_t code : {130, 230, 210, 190}) EXPECT_EQ(query(1, code, 0, nullptr, 4, &out, context), 5) << code;
+}
+
+// The model's mode lines of media 257 changed by edit (the line and its
+// quality id).
+std::string EditModes257(std::string model, const std::function<std::string(const std::string&, int)>& edit) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < model.size()) {
+    std::size_t end = model.find('\n', at);
+    if (end == std::string::npos) end = model.size();
+    std::string line = model.substr(at, end - at);
+    if (line.rfind("mode:", 0) == 0 && line.find(" 12:u32=257 ") != std::string::npos)
+      line = edit(line, line.find("mode: 0:s16=1 ") == 0 ? 1 : 2);
+    out += line + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+// Media 257's second mode record copied for the qualities 3 to 6 with
+// their own levels.
+std::string SixLevels(const std::string& model) {
+  return EditModes257(model, [](const std::string& line, int quality) {
+    if (quality != 2) return line;
+    std::string more = line;
+    for (int q = 3; q <= 6; ++q) {
+      std::string copy = line;
+      const std::string n = std::to_string(q);
+      for (const char* field : {"0:s16=", "50:s16=", "52:s16=", "54:s16="})
+        Replace(&copy, std::string(" ") + field + "2", std::string(" ") + field + n);
+      Replace(&copy, "mode: 0:s16=2 ", "mode: 0:s16=" + n + " ");
+      for (const char* field : {"116:u16=", "204:u16=", "292:u16="})
+        Replace(&copy, std::string(" ") + field + "2", std::string(" ") + field + n);
+      more += "\n" + copy;
+    }
+    return more;
+  });
+}
+
+TEST_F(QueuePic, QualityLevelNames) {
+  using GetStringWFn = std::int32_t (*)(void*, char16_t*, std::int32_t, std::int32_t);
+  auto get_string = zel::GetModuleFunction<GetStringWFn>(module_, "PIC_GetStringW");
+  ASSERT_NE(get_string, nullptr);
+  auto flagged = [](std::set<int> qualities) {
+    return [qualities](const std::string& line, int quality) {
+      return qualities.count(quality) ? line + " 24:u32=0x8000" : line;
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<std::string(const std::string&)> model;
+    std::vector<std::u16string> names;  // of levels 1, 2, ...
+  } rows[] = {
+      {"no record flagged", [](const std::string& m) { return m; }, {u"Standard", u"Fine"}},
+      {"both flagged", [&](const std::string& m) { return EditModes257(m, flagged({1, 2})); }, {u"Level 1", u"Level 2"}},
+      {"the second flagged", [&](const std::string& m) { return EditModes257(m, flagged({2})); },
+       {u"Standard", u"Level 2"}},
+      {"six levels, all flagged: the sixth by its quality number",
+       [&](const std::string& m) { return EditModes257(SixLevels(m), [](const std::string& l, int) {
+           return l + " 24:u32=0x8000";
+         }); },
+       {u"Level 1", u"Level 2", u"Level 3", u"Level 4", u"Level 5", u"Fine"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteModel(row.model(model_));
+    Instance instance;
+    ASSERT_EQ(create_(&instance, 2600), 0);
+    struct Disposer {
+      DisposeFn dispose;
+      Instance* instance;
+      ~Disposer() { dispose(instance); }
+    } disposer{dispose_, &instance};
+    PrinterRecordW printer{};
+    ASSERT_EQ(bind_(&instance, &printer, u"Queue"), 0);
+    // Media 257 is the default media.
+    SettingsRecordW data{};
+    std::u16string message(1024, u'\0');
+    ASSERT_EQ(get_(&instance, message.data(), &data), 0);
+    ASSERT_EQ(data.slots[kMediaSlot].value, 257);
+    for (std::size_t i = 0; i < row.names.size(); ++i) {
+      std::u16string text(256, u'#');
+      ASSERT_EQ(get_string(&instance, text.data(), 4, static_cast<std::int32_t>(i + 1)), 0) << i + 1;
+      EXPECT_EQ(std::u16string(text.c_str()), row.names[i]) << "level " << i + 1;
+    }
+    std::u16string text(256, u'#');
+    EXPECT_EQ(get_string(&instance, text.data(), 4, static_cast<std::int32_t>(row.names.size() + 1)), 5);
+  }
 }

@@ -234,6 +234,10 @@ class CDataWrapperForPic {
   // The queue's items (driver/queue/settingsapi): red-eye correction.
   std::int32_t ReadRedEye(std::int32_t* value);
   std::int32_t ApplyRedEye(std::int32_t value);
+  // The name of a quality level by the mode record that first offers it.
+  std::int32_t QueueLevelTextId(std::uint32_t mode_index, std::int32_t level, std::int32_t* id);
+  // The number of quality levels the model's mode records define.
+  std::int32_t QueueModelLevelCount(std::size_t* count);
 #endif
   void ApplyBorderless(int on, int second, int extension);
   std::int32_t DriverFileW(int key, std::u16string* text);
