@@ -87,3 +87,16 @@ std::int32_t CDataWrapperForPic::QueueLevelTextId(std::uint32_t mode_index, std:
   *id = kQualityTextBase + static_cast<std::int32_t>(number);
   return 0;
 }
+
+std::int32_t CDataWrapperForPic::GetQualityLevelTextId(int model_wide, std::int32_t level, std::int32_t* id) {
+  if (!settings_) return 8;
+  return zel::pic::Guarded([&] {
+    std::size_t count = 0;
+    Check(QueueModelLevelCount(&count));
+    if (level < 1 || static_cast<std::size_t>(level) > count) return 5;
+    Check(QualityWalk(model_wide, 1, level));
+    if (walk_text_id_ == -1) return 5;
+    *id = walk_text_id_;
+    return 0;
+  });
+}

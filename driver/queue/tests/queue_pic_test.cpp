@@ -547,3 +547,47 @@ TEST_F(QueuePic, QualityLevelNames) {
     EXPECT_EQ(get_string(&instance, text.data(), 4, static_cast<std::int32_t>(row.names.size() + 1)), 5);
   }
 }
+
+TEST_F(QueuePicTexts, LevelNamesOfTheModelAndOfTheMedia) {
+  // Media 257 with six levels, all its records flagged for the default
+  // names; media 260 keeps two levels named by their quality numbers.
+  WriteModel(EditModes257(SixLevels(model_), [](const std::string& l, int) { return l + " 24:u32=0x8000"; }));
+  Bound& plain = Bind(2600);
+  Bound& server = Bind(7200);
+  ASSERT_TRUE(plain.text && server.text);
+  void* record = nullptr;
+  for (std::int32_t type : {7, 8}) EXPECT_EQ(plain.text(&record, plain.context, type, 1), 5) << type;
+  auto name = [&](std::int32_t type, std::int32_t level) -> std::u16string {
+    void* out = nullptr;
+    const std::int32_t r = server.text(&out, server.context, type, level);
+    if (r != 0) return u"result " + zel::ToUtf16(std::to_string(r));
+    return WideOf(out);
+  };
+  const std::u16string refused = u"result 5";
+  // Media 257 in force: both lists are media 257's.
+  const std::u16string both[] = {u"Level 1", u"Level 2", u"Level 3", u"Level 4", u"Level 5", u"Fine"};
+  for (std::int32_t level = 1; level <= 6; ++level) {
+    EXPECT_EQ(name(7, level), both[level - 1]) << level;
+    EXPECT_EQ(name(8, level), both[level - 1]) << level;
+  }
+  for (std::int32_t level : {0, 7, -1}) {
+    EXPECT_EQ(name(7, level), refused) << level;
+    EXPECT_EQ(name(8, level), refused) << level;
+  }
+  // Media 260 in force: the media's list has two levels of its own names;
+  // the model's list stays.
+  SettingsRecordW data{};
+  std::u16string text(1024, u'\0');
+  ASSERT_EQ(get_(&server.instance, text.data(), &data), 0);
+  data.slots[kMediaSlot].value = 260;
+  data.slots[kMediaSlot].apply = 1;
+  ASSERT_EQ(set_(&server.instance, text.data(), &data), 0);
+  ASSERT_EQ(get_(&server.instance, text.data(), &data), 0);
+  ASSERT_EQ(data.slots[kMediaSlot].value, 260);
+  EXPECT_EQ(name(8, 1), u"Standard");
+  EXPECT_EQ(name(8, 2), u"Fine");
+  EXPECT_EQ(name(8, 3), refused);
+  EXPECT_EQ(name(7, 1), u"Level 1");
+  EXPECT_EQ(name(7, 3), u"Level 3");
+  EXPECT_EQ(server.text(nullptr, server.context, 7, 1), 5) << "no out pointer";
+}

@@ -139,6 +139,7 @@ std::int32_t GetDriverText(void** out, void* context, std::int32_t type, std::in
 #if ZEL_DRIVER_QUEUE
     const bool server_texts = (pic.InterfaceBits() & kOptionServerTexts) != 0;
     if (type == 9 && server_texts) kinds_ok = DetailModeText(kind) != -1;
+    if ((type == 7 || type == 8) && server_texts) kinds_ok = true;
 #endif
     if (!kinds_ok || !out) return 5;
     CDataWrapperForPic& w = WrapperOf(pic);
@@ -146,9 +147,15 @@ std::int32_t GetDriverText(void** out, void* context, std::int32_t type, std::in
     std::string ansi;
     std::int32_t third = 1;
 #if ZEL_DRIVER_QUEUE
-    if (type == 9) {
+    if (type >= 7 && type <= 9) {
       if (!w.Settings() || !w.TextModule()) return 8;
-      if (CDataWrapperForPic::LoadUiText(w.TextModule()->Module(), &wide, DetailModeText(kind)) != 0) return 10;
+      std::int32_t id = DetailModeText(kind);
+      // 7: a quality level of the model; 8: of the current media.
+      if (type != 9) {
+        const std::int32_t r = w.GetQualityLevelTextId(type == 7, kind, &id);
+        if (r != 0) return r;
+      }
+      if (CDataWrapperForPic::LoadUiText(w.TextModule()->Module(), &wide, id) != 0) return 10;
       if (Ansi && CDataWrapperForPic::WideToAnsiText(wide, &ansi) != 0) return 10;
       if (Ansi) wide.clear();
     } else

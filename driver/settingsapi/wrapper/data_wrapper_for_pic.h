@@ -115,6 +115,12 @@ class CDataWrapperForPic {
   std::int32_t GetValueList(std::int32_t item, IntList* list, std::int32_t* extra, int all);
   std::int32_t SetItem(std::int32_t item, std::int32_t value, std::int32_t extra, int extra_flag);
   std::int32_t GetFixedQualityLevels(IntList* list);
+#if ZEL_DRIVER_QUEUE
+  // The text id of quality level n (1 up to the model's level count, else
+  // 5) among the model's levels or those of the current media and colour
+  // mode (5 when that list lacks it).
+  std::int32_t GetQualityLevelTextId(int model_wide, std::int32_t level, std::int32_t* id);
+#endif
 
   // Model record lookups: 10 when the query fails, 5 when nothing matches.
   std::int32_t FindSourceIndex(std::int32_t source_id, std::uint32_t* index);
