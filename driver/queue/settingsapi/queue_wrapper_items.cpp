@@ -100,3 +100,38 @@ std::int32_t CDataWrapperForPic::GetQualityLevelTextId(int model_wide, std::int3
     return 0;
   });
 }
+
+namespace {
+
+// Bits of the mode flags at 428 a quality change keeps.
+constexpr std::uint32_t kKeptModeFlags[] = {4, 8};
+
+}  // namespace
+
+std::int32_t CDataWrapperForPic::ReadQualityCode(std::int32_t* value) {
+  CData* d = settings_;
+  if (!media_codes_) return QualityLevelItem(value);
+  // The quality code of the current mode record for colour modes 0 and 1.
+  const std::int32_t colour = d->Get340();
+  if (colour != 0 && colour != 1) return 0;
+  std::int32_t code = -1;
+  Check(GetModeLevel(static_cast<std::uint32_t>(d->GetModeIndex()), colour, &code));
+  *value = code;
+  return 0;
+}
+
+std::int32_t CDataWrapperForPic::ApplyQualityCode(std::int32_t value) {
+  CData* d = settings_;
+  if (d->GetDmSelectionMethod() == 1) {
+    int kept[2] = {};
+    for (int i = 0; i < 2; ++i) kept[i] = d->TestBits428(kKeptModeFlags[i]);
+    // The first of the media's entries for the colour mode with this code.
+    if (!d->ResolveModeForKind(value)) return 10;
+    for (int i = 0; i < 2; ++i) d->SetBits428(kKeptModeFlags[i], kept[i]);
+    d->RefreshDependentSettings();
+  } else if (!d->ResolveModeForQualityKind(value)) {
+    return 10;
+  }
+  d->Fields()->f330 = 0;
+  return 0;
+}

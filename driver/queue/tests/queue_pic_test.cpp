@@ -591,3 +591,14 @@ TEST_F(QueuePicTexts, LevelNamesOfTheModelAndOfTheMedia) {
   EXPECT_EQ(name(7, 3), u"Level 3");
   EXPECT_EQ(server.text(nullptr, server.context, 7, 1), 5) << "no out pointer";
 }
+
+TEST_F(QueuePicTexts, TheServerOptionStandsInThePrinterRecord) {
+  // 7200: bits 0x48; 2600: 0x1A; 15200: 0x98 (0x80 and 0x10 with 8).
+  const struct {
+    std::int32_t version, flags;
+  } rows[] = {{7200, 0x48}, {2600, 0x1A}, {15200, 0x98}};
+  for (const auto& row : rows) {
+    Bound& b = Bind(row.version);
+    EXPECT_EQ(b.printer.interface_flags, row.flags) << row.version;
+  }
+}

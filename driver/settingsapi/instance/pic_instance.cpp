@@ -37,6 +37,10 @@ constexpr std::int32_t kFlagFunctionTable = 8;
 constexpr std::int32_t kFlagUserSizes = 0x10;
 constexpr std::int32_t kFlagInstallDefaults = 0x20;
 constexpr std::int32_t kFlagKeepQuality = 0x80;
+#if ZEL_DRIVER_QUEUE
+// The queue's option of the driver's own codes.
+constexpr std::int32_t kFlagMediaCodes = 0x40;
+#endif
 
 void PutAddress(std::uint8_t* table, const void* address) {
   const auto value = reinterpret_cast<std::uintptr_t>(address);
@@ -105,6 +109,9 @@ std::int32_t PicInstance::FillPrinterRecord() {
     }
     if (bits & kFlagUserSizes) flags |= kFlagUserSizes;
     if (bits & kFlagKeepQuality) flags |= kFlagKeepQuality;
+#if ZEL_DRIVER_QUEUE
+    if (bits & kFlagMediaCodes) flags |= kFlagMediaCodes;
+#endif
     if (install_defaults_) flags |= kFlagInstallDefaults;
   }
   WriteField<std::int32_t>(record, kInterfaceFlagsAt, flags);

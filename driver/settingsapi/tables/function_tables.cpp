@@ -734,6 +734,9 @@ std::int32_t PrepareTablesFirst(PicInstance& pic, std::uint8_t* wide, std::uint8
   // Under interface flag 0x80 the settings wrapper keeps the quality the
   // caller chose (media written through the quality selection).
   if (pic.Wrapper()) pic.Wrapper()->SetDirectSelect((pic.InterfaceBits() & kFlagKeepQuality) != 0);
+#if ZEL_DRIVER_QUEUE
+  if (pic.Wrapper()) pic.Wrapper()->SetMediaCodes((pic.InterfaceBits() & (kOptionServerTexts | kFlagKeepQuality)) != 0);
+#endif
   return 0;
 }
 

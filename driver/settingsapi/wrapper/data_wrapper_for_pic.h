@@ -108,6 +108,12 @@ class CDataWrapperForPic {
   void SetUiLanguageField(std::int32_t language) { ui_language_ = language; }
   int DirectSelect() const { return direct_select_; }
   void SetDirectSelect(int on) { direct_select_ = on ? 1 : 0; }
+#if ZEL_DRIVER_QUEUE
+  // Under option 0x40 or 0x80: media values are the model's media codes,
+  // quality values (item 130) the modes' quality codes.
+  int MediaCodes() const { return media_codes_; }
+  void SetMediaCodes(int on) { media_codes_ = on ? 1 : 0; }
+#endif
 
   // ---- Setting items ----
   std::int32_t GetItem(std::int32_t item, std::int32_t* value, std::int32_t* extra, int default_flag,
@@ -240,6 +246,9 @@ class CDataWrapperForPic {
   // The queue's items (driver/queue/settingsapi): red-eye correction.
   std::int32_t ReadRedEye(std::int32_t* value);
   std::int32_t ApplyRedEye(std::int32_t value);
+  // Quality by code (item 130).
+  std::int32_t ReadQualityCode(std::int32_t* value);
+  std::int32_t ApplyQualityCode(std::int32_t value);
   // The name of a quality level by the mode record that first offers it.
   std::int32_t QueueLevelTextId(std::uint32_t mode_index, std::int32_t level, std::int32_t* id);
   // The number of quality levels the model's mode records define.
@@ -275,4 +284,7 @@ class CDataWrapperForPic {
   std::uint32_t walk_wanted_ = 0;
   std::int32_t walk_text_id_ = -1;
   int direct_select_ = 0;
+#if ZEL_DRIVER_QUEUE
+  int media_codes_ = 0;
+#endif
 };

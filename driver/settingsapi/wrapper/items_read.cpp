@@ -519,6 +519,9 @@ std::int32_t CDataWrapperForPic::ReadItem(std::int32_t item, std::int32_t* value
       *value = static_cast<std::int32_t>(d->GetItem150Flags() & 3);
       return 0;
 #if ZEL_DRIVER_QUEUE
+    case 130:
+      if (default_flag) return 11;
+      return ReadQualityCode(value);
     case 190:
       if (default_flag) return 11;
       return ReadRedEye(value);
