@@ -187,6 +187,10 @@ class PicInstance {
   // Paper sizes under interface flag 0x10.
   bool IsUserDefinedSize(std::int32_t paper);
   void TakePaperSize(const ItemSlotW& caller, ItemSlotW* slot);
+#if ZEL_DRIVER_QUEUE
+  // The caller's user size lies within the current source's limits.
+  bool UserSizeWithinLimits(const ItemSlotW& caller);
+#endif
   std::int32_t FollowUserSizeLength(std::int32_t item, const ItemSlotW& slot);
   std::int32_t WritePaperWithSizes(std::int32_t paper, bool* done);
   bool IsRollSource();
