@@ -171,4 +171,45 @@ TEST_F(QueueWrapper, MediaCodesGoToTheMediaSetter) {
   EXPECT_EQ(wrapper_->SetItem(9, 999, 0, 0), 5) << "not a media of the model";
 }
 
+// The model's mode records with their own correction bits in each of the
+// three colour modes' sub-records (colour 1 at 84, 0 at 172, 2 at 260).
+std::string CorrectionsBySubRecord(std::uint16_t colour1, std::uint16_t colour0, std::uint16_t colour2) {
+  std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
+  std::string out;
+  std::size_t at = 0;
+  while (at < model.size()) {
+    std::size_t end = model.find('\n', at);
+    if (end == std::string::npos) end = model.size();
+    std::string line = model.substr(at, end - at);
+    if (line.rfind("mode:", 0) == 0)
+      line += " 78:u16=0 84:u16=" + std::to_string(colour1) + " 172:u16=" + std::to_string(colour0) +
+              " 260:u16=" + std::to_string(colour2);
+    out += line + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+// Item 12's values 5, 2, 3, 7 and 6 come from the current mode in all three
+// colour modes; item 11 keeps the colour mode's own.
+TEST_F(QueueWrapper, Item12GathersTheThreeColourModes) {
+  const struct {
+    std::uint16_t colour1, colour0, colour2;
+    IntList item11, item12;
+  } rows[] = {
+      {0x0, 0x8, 0x40, {1}, {1, 2, 3}},
+      {0x1, 0x0, 0x0, {1, 5}, {1, 5}},
+      {0x0, 0x400, 0x100, {1}, {1, 6, 7}},
+      {0x40, 0x0, 0x8, {1, 3}, {1, 2, 3}},
+      {0x0, 0x0, 0x0, {1}, {1}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.colour1 << " " << row.colour0 << " " << row.colour2);
+    Bind(CorrectionsBySubRecord(row.colour1, row.colour0, row.colour2));
+    Put<std::int16_t>(340, 1);
+    EXPECT_EQ(List(12), row.item12);
+    EXPECT_EQ(List(11), row.item11);
+  }
+}
+
 }  // namespace

@@ -67,7 +67,15 @@ std::int32_t CDataWrapperForPic::AdjustmentList(std::int32_t item, IntList* list
   }
   const std::uint32_t a = all ? d->GetAdjustmentMaskAll() : d->GetAdjustmentMask();
   AppendValuesByMask(list, a, {{4, 2}, {2, 256}});
+#if ZEL_DRIVER_QUEUE
+  // The queue gathers item 12's correction values over the three colour
+  // modes of the current mode.
+  const std::uint32_t b = all ? d->GetCorrectionMaskAll()
+                        : item == 12 ? d->GetCorrectionMaskOfColourModes()
+                                     : d->GetCorrectionMask();
+#else
   const std::uint32_t b = all ? d->GetCorrectionMaskAll() : d->GetCorrectionMask();
+#endif
   AppendValuesByMask(list, b, {{5, 1}, {5, 2}, {5, 4}, {5, 16}, {5, 32}, {2, 8}, {3, 64}, {7, 1024}, {6, 256}});
 #if !ZEL_DRIVER_QUEUE
   // The queue keeps 5 without 4.
