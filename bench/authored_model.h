@@ -1,8 +1,9 @@
 #pragma once
 // The driver's model data built from the authored model file of the source
-// tree (ZEL_SOURCE_DIR), as the benchmarks of the settings read it.
+// tree (below source_root), as the benchmarks of the settings read it.
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,8 +13,8 @@
 
 namespace zel::bench {
 
-inline std::vector<std::uint8_t> AuthoredModel() {
-  std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/data/driver/QM8200.model");
+inline std::vector<std::uint8_t> AuthoredModel(const std::filesystem::path& source_root) {
+  std::ifstream in(source_root / "data/driver/QM8200.model");
   std::stringstream text;
   text << in.rdbuf();
   zel::drv::ModelDataFile file;

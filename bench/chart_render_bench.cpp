@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_paths.h"
 #include "calibration/chartmaker/chart_maker.h"
 #include "calibration/chartmaker/make_tiff.h"
 #include "calibration/chartmaker/text_render.h"
@@ -85,7 +86,7 @@ std::unique_ptr<zel::chart::CInfoText> ChartText(int i) {
 void BM_RenderChart(benchmark::State& state) {
   const auto& base = BaseChart();
   std::lock_guard<std::mutex> lock(zel::chart::TiffBindingLock());
-  if (!zel::chart::BindTiffLibrary(zel::ToUtf16(CHART_TIFF_SHIM).c_str())) {
+  if (!zel::chart::BindTiffLibrary(zel::ToUtf16((zel::bench::BuildDir() / CHART_TIFF_SHIM).string()).c_str())) {
     state.SkipWithError("no TIFF shim");
     return;
   }
@@ -126,7 +127,7 @@ BENCHMARK(BM_RenderChart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterat
 void BM_ChartTexts(benchmark::State& state) {
   std::lock_guard<std::mutex> lock(zel::chart::TiffBindingLock());
   zel::chart::CNCBMakeTiff maker;
-  if (!zel::chart::BindTiffLibrary(zel::ToUtf16(CHART_TIFF_SHIM).c_str()) ||
+  if (!zel::chart::BindTiffLibrary(zel::ToUtf16((zel::bench::BuildDir() / CHART_TIFF_SHIM).string()).c_str()) ||
       maker.file().Read(zel::ToUtf16(BaseChart().string()).c_str()) != 0) {
     state.SkipWithError("no base chart");
     return;
@@ -172,12 +173,12 @@ const std::filesystem::path& BaseChart1440() {
 // entry, on their base chart (720) or on one made here (1440).
 void BM_MakeChart(benchmark::State& state) {
   const int dpi = static_cast<int>(state.range(0));
-  const std::filesystem::path files = CHART_FILES_DIR;
+  const std::filesystem::path files = zel::bench::BuildDir() / CHART_FILES_DIR;
   const std::u16string base = zel::ToUtf16(
       (dpi == 720 ? files / "i1Pro2_BaseChart_C5_Samp.tif" : BaseChart1440()).string());
   const std::u16string grad = zel::ToUtf16((files / "i1Pro2_Gradation_C5_Samp.txt").string());
   const std::u16string settings = zel::ToUtf16((files / "i1Pro2_TiffSettings_C5_Samp.ini").string());
-  const std::u16string shim = zel::ToUtf16(CHART_TIFF_SHIM);
+  const std::u16string shim = zel::ToUtf16((zel::bench::BuildDir() / CHART_TIFF_SHIM).string());
   const std::u16string out = zel::ToUtf16((Dir() / "page.tif").string());
   const std::u16string info =
       u"Ver.1.01, Model:QM-8200, SN:345678, Spectrometer:i1Pro2, PrintTime:2026/01/01 00:00:00\n"

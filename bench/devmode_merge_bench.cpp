@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/authored_model.h"
+#include "bench/bench_paths.h"
 #include "driver/settings/data.h"
 #include "driver/tools/model_data_builder.h"
 
@@ -32,7 +33,7 @@ BENCHMARK(BM_RecordCopy);
 // with the built-in defaults; the application record is that record with
 // every public field selected and another orientation, paper and copies.
 void BM_MergeDevModeAndResolve(benchmark::State& state) {
-  const auto bytes = AuthoredModel();
+  const auto bytes = AuthoredModel(zel::bench::SourceDir());
   std::vector<std::uint8_t> record(1208, 0);
   CData data(record.data(), 0, nullptr, nullptr);
   if (!data.LoadIndexFromImage(bytes.data(), bytes.size()) || !data.LoadFromImage(bytes.data(), bytes.size())) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/authored_model.h"
+#include "bench/bench_paths.h"
 #include "driver/settings/cfg_dat.h"
 #include "driver/settings/tests/driver_package.h"
 #include "driver/tools/model_data_builder.h"
@@ -30,7 +31,7 @@ struct Printer {
   zel::test::TempRoot root;
   zel::test::DriverPackage package;
   zel::spoolharness::SpoolHarness harness;
-  std::vector<std::uint8_t> model = AuthoredModel();
+  std::vector<std::uint8_t> model = AuthoredModel(zel::bench::SourceDir());
   bool ready = false;
 
   Printer() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_paths.h"
 #include "driver/settings/tests/driver_package.h"
 #include "driver/tools/model_data_builder.h"
 #include "platform/module_loader.h"
@@ -43,7 +44,7 @@ struct Printer {
       return;
     zel::drv::ModelDataFile file;
     std::string error;
-    std::ifstream in(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model");
+    std::ifstream in(zel::bench::SourceDir() / "data/driver/QM8200.model");
     const std::string model((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!zel::drv::BuildModelData(model, &file, &error)) return;
     std::ofstream(package.folder / "QM8200.dat", std::ios::binary)

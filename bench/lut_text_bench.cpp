@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_paths.h"
 #include "calibration/calibbuilder/lutresource/vrd_resource.h"
 
 namespace {
@@ -30,7 +31,7 @@ const std::filesystem::path& Dir() {
   return dir;
 }
 
-const std::string kInfo = ZEL_SOURCE_DIR "/data/OutputTypeInfo.def";
+const std::string kInfo = (zel::bench::SourceDir() / "data/OutputTypeInfo.def").string();
 
 void Fill(VrdResource& r) {
   if (r.LoadOutputTypeInfo(kInfo) != 1) std::abort();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/authored_model.h"
+#include "bench/bench_paths.h"
 #include "driver/settings/cfg_dat.h"
 #include "driver/settings/data.h"
 #include "driver/tools/model_data_builder.h"
@@ -22,7 +23,7 @@ using zel::bench::AuthoredModel;
 const std::string& ModelPath() {
   static const std::string path = [] {
     const std::string p = "/tmp/model_data_bench.dat";
-    const auto bytes = AuthoredModel();
+    const auto bytes = AuthoredModel(zel::bench::SourceDir());
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return p;
   }();

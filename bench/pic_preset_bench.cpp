@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_paths.h"
 #include "driver/settingsapi/presets/preset_list.h"
 #include "driver/settingsapi/records/pic_records.h"
 #include "driver/settings/tests/driver_package.h"
@@ -73,7 +74,7 @@ struct Printer {
     zel::test::CopyIntoPackage(package, {"DriverUiText64.res"});
     zel::drv::ModelDataFile file;
     std::string error;
-    if (!zel::drv::BuildModelData(ReadText(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model"), &file, &error))
+    if (!zel::drv::BuildModelData(ReadText(zel::bench::SourceDir() / "data/driver/QM8200.model"), &file, &error))
       return;
     std::ofstream(package.folder / "QM8200.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
@@ -104,7 +105,7 @@ struct Printer {
 };
 
 Printer& Shipped() {
-  static Printer printer(ReadText(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200Presets.txt"));
+  static Printer printer(ReadText(zel::bench::SourceDir() / "data/driver/QM8200Presets.txt"));
   return printer;
 }
 

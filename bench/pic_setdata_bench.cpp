@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/authored_model.h"
+#include "bench/bench_paths.h"
 #include "driver/settings/data.h"
 #include "driver/settings/tests/driver_package.h"
 #include "driver/settingsapi/records/pic_records.h"
@@ -55,7 +56,7 @@ struct Printer {
     zel::test::CopyIntoPackage(package, {"DriverUiText64.res"});
     zel::drv::ModelDataFile file;
     std::string error;
-    std::ifstream in(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model");
+    std::ifstream in(zel::bench::SourceDir() / "data/driver/QM8200.model");
     const std::string model((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!zel::drv::BuildModelData(model, &file, &error)) return;
     std::ofstream(package.folder / "QM8200.dat", std::ios::binary)
@@ -150,7 +151,7 @@ void BM_MergeDevModeAndResolve(benchmark::State& state) {
   p.devmode(&p.instance, nullptr, &size);
   std::vector<std::uint8_t> app(std::max<std::int32_t>(size, 1208), 0);
   p.devmode(&p.instance, app.data(), &size);
-  const auto bytes = zel::bench::AuthoredModel();
+  const auto bytes = zel::bench::AuthoredModel(zel::bench::SourceDir());
   std::vector<std::uint8_t> record(1208, 0);
   CData data(record.data(), 0, nullptr, nullptr);
   if (!data.LoadIndexFromImage(bytes.data(), bytes.size()) || !data.LoadFromImage(bytes.data(), bytes.size())) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/authored_model.h"
+#include "bench/bench_paths.h"
 #include "driver/printticket/provider/pt_com.h"
 #include "driver/settings/data.h"
 #include "driver/settings/tests/driver_package.h"
@@ -39,7 +40,7 @@ struct Printer {
             "UIRESModuleCommon64=DriverUiArt64.res\nUIRESPTModuleI64=DriverUiText64.res\n",
             &package))
       return;
-    const std::vector<std::uint8_t> model = zel::bench::AuthoredModel();
+    const std::vector<std::uint8_t> model = zel::bench::AuthoredModel(zel::bench::SourceDir());
     std::ofstream(package.folder / "QM8200.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(model.data()), static_cast<std::streamsize>(model.size()));
     std::error_code ec;

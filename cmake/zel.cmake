@@ -109,9 +109,14 @@ function(zel_add_sanitizer_options)
   endforeach()
 endfunction()
 
-# zel_path_definition(<target> <NAME=value> <files...>): a definition that
-# holds an absolute path of this checkout, set only on the files that use it,
-# so that the compiler cache serves the target's other files to any clone.
+# zel_path_definition(<target> <NAME=value> <files...>): a definition set
+# only on the files that read it. A path the code reads is compiled relative
+# to the source root or the build folder and resolved at run time
+# (zel::test::SourceDir() and BuildDir() for the tests); an absolute path of
+# this checkout is compiled into one small file per kind of program only
+# (testsupport/temp_root.cpp, fuzz/fuzz_paths.cpp, bench/bench_paths.cpp,
+# platform/ui/gdi/source_data.cpp), as the compiler cache serves a file
+# that holds one to no other clone.
 function(zel_path_definition target definition)
   if(NOT TARGET ${target})
     return()

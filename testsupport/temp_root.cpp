@@ -1,4 +1,5 @@
 #include "testsupport/temp_root.h"
+#include "testsupport/build_folder.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -92,6 +93,7 @@ static fs::path EnvPath(const char* name, const char* fallback) {
 fs::path BinDir() { return EnvPath("ZEL_BIN_DIR", ZEL_TEST_BIN_DIR); }
 fs::path LibDir() { return EnvPath("ZEL_LIB_DIR", ZEL_TEST_LIB_DIR); }
 fs::path SourceDir() { return EnvPath("ZEL_SOURCE_DIR", ZEL_TEST_SOURCE_DIR); }
+fs::path BuildDir() { return EnvPath("ZEL_BUILD_DIR", ZEL_TEST_BUILD_DIR); }
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

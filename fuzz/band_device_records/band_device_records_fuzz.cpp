@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/fuzz_paths.h"
 #include "fuzz/fuzz_support.h"
 #include "spoolrenderer/device/dspl_device.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
@@ -31,7 +32,7 @@ int TouchUnit(std::uint16_t, std::uint16_t unit, std::uint8_t* pixels, std::uint
 std::unique_ptr<OutputDevice> Device(JobConContext& job, int index) {
   if (index != 1) return nullptr;
   zel::dspl::DsplDevice* d =
-      zel::dspl::CreateBandDevice(job, zel::LoadedModule(ZEL_FUZZ_LIB_DIR "/libQmRaster64.so"), &TouchUnit);
+      zel::dspl::CreateBandDevice(job, zel::LoadedModule(zel::fuzz::BuildDir() / ZEL_FUZZ_LIB_DIR / "libQmRaster64.so"), &TouchUnit);
   FUZZ_CHECK(d != nullptr);
   if (g_bands) d->band_count = g_bands;
   return std::move(job.outputs[1]);

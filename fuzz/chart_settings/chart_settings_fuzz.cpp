@@ -8,6 +8,7 @@
 
 #include "calibration/chartmaker/chart_maker.h"
 #include "calibration/datafiles/tiff_settings.h"
+#include "fuzz/fuzz_paths.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/text.h"
 #include "platform/ui/gdi/font_face.h"
@@ -56,7 +57,7 @@ bool IsResult(int code) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::u16string base = zel::ToUtf16(MakeBaseChart().string());
   static const std::u16string grad = Gradation();
-  static const std::u16string shim = zel::ToUtf16(CHART_TIFF_SHIM);
+  static const std::u16string shim = zel::ToUtf16((zel::fuzz::BuildDir() / CHART_TIFF_SHIM).string());
   static const std::u16string out = zel::ToUtf16((zel::fuzz::Root() / "chart.tif").string());
   zel::ui::UseTestFont(true);
   if (size < 2 || size > kMaxInput) return 0;

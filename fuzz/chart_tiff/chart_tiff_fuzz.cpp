@@ -7,6 +7,7 @@
 
 #include "calibration/chartmaker/make_tiff_file.h"
 #include "calibration/chartmaker/tiff_binding.h"
+#include "fuzz/fuzz_paths.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/tiff_size.h"
 #include "platform/text.h"
@@ -20,7 +21,7 @@ constexpr std::uint64_t kMaxImageBytes = 1 << 24;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool bound = zel::chart::BindTiffLibrary(zel::ToUtf16(CHART_TIFF_SHIM).c_str());
+  static const bool bound = zel::chart::BindTiffLibrary(zel::ToUtf16((zel::fuzz::BuildDir() / CHART_TIFF_SHIM).string()).c_str());
   FUZZ_CHECK(bound);
   if (size > kMaxInput) return 0;
   std::filesystem::path path = zel::fuzz::WriteInput("base.tif", data, size);

@@ -14,6 +14,7 @@
 #include "driver/settingsapi/drvdata/nvdd.h"
 #include "driver/settingsapi/drvdata/records.h"
 #include "driver/tools/model_data_builder.h"
+#include "fuzz/fuzz_paths.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -31,7 +32,7 @@ bool Installed() {
     zel::test::DriverPackage package;
     if (!zel::test::InstallDriverPackage(u"QM-8200 Photos", std::string(zel::test::kModelDataLines), &package))
       return false;
-    std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/data/driver/QM8200.model");
+    std::ifstream in(zel::fuzz::SourceDir() / "data/driver/QM8200.model");
     const std::string model((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     zel::drv::ModelDataFile file;
     std::string error;

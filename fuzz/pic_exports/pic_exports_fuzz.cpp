@@ -13,6 +13,7 @@
 #include "driver/settingsapi/instance/pic_frame.h"
 #include "driver/settingsapi/records/pic_records.h"
 #include "driver/tools/model_data_builder.h"
+#include "fuzz/fuzz_paths.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -33,7 +34,7 @@ bool Installed() {
                                          &package))
       return false;
     zel::test::CopyIntoPackage(package, {"DriverUiText64.res"});
-    std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/data/driver/QM8200.model");
+    std::ifstream in(zel::fuzz::SourceDir() / "data/driver/QM8200.model");
     const std::string model((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     zel::drv::ModelDataFile file;
     std::string error;

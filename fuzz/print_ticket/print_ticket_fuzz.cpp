@@ -16,6 +16,7 @@
 #include "driver/printticket/utility/base64.h"
 #include "driver/printticket/worker/pt_worker.h"
 #include "driver/settings/tests/driver_package.h"
+#include "fuzz/fuzz_paths.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -34,7 +35,7 @@ const Fixture& Printer() {
     zel::fuzz::Root();
     zel::test::DriverPackage package;
     FUZZ_CHECK(zel::test::InstallDriverPackage(u"QM-8200 Fuzz", "CfgFileI=QM8200.dat\n", &package));
-    const std::vector<std::uint8_t> model = zel::bench::AuthoredModel();
+    const std::vector<std::uint8_t> model = zel::bench::AuthoredModel(zel::fuzz::SourceDir());
     FUZZ_CHECK(!model.empty());
     std::ofstream(package.folder / "QM8200.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(model.data()), static_cast<std::streamsize>(model.size()));

@@ -19,6 +19,7 @@
 #include "platform/root.h"
 #include "platform/text.h"
 #include "testsupport/child.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::chart {
@@ -41,9 +42,9 @@ class ChartFilesTest : public ::testing::Test {
     color_base_ = InstallFolder() / "Maintenance" / "ColorBase";
     resources_ = color_base_ / "ColorCalibration";
     fs::create_directories(resources_);
-    fs::copy_file(CHART_MAKER_PLUGIN, color_base_ / "libChartMaker.so");
-    fs::copy_file(CHART_TIFF_SHIM, color_base_ / "libChartTiff.so");
-    for (const auto& e : fs::directory_iterator(CHART_FILES_DIR))
+    fs::copy_file(zel::test::BuildDir() / CHART_MAKER_PLUGIN, color_base_ / "libChartMaker.so");
+    fs::copy_file(zel::test::BuildDir() / CHART_TIFF_SHIM, color_base_ / "libChartTiff.so");
+    for (const auto& e : fs::directory_iterator(zel::test::BuildDir() / CHART_FILES_DIR))
       if (e.path().filename().string()[0] != '.') fs::copy_file(e.path(), resources_ / e.path().filename());
   }
 

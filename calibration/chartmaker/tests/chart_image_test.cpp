@@ -17,6 +17,7 @@
 #include "calibration/chartmaker/tests/base_chart.h"
 #include "calibration/chartmaker/tiff_binding.h"
 #include "platform/text.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::chart {
@@ -28,7 +29,7 @@ class ChartImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     lock_ = std::unique_lock<std::mutex>(TiffBindingLock());
-    ASSERT_TRUE(BindTiffLibrary(ToUtf16(CHART_TIFF_SHIM).c_str()));
+    ASSERT_TRUE(BindTiffLibrary(ToUtf16((zel::test::BuildDir() / CHART_TIFF_SHIM).string()).c_str()));
   }
   void TearDown() override { ReleaseTiffLibrary(); }
 
@@ -46,9 +47,9 @@ class ChartImageTest : public ::testing::Test {
 TEST_F(ChartImageTest, BindingNeedsEveryFunction) {
   EXPECT_TRUE(TiffBound());
   // Binding again releases the first library and binds anew.
-  EXPECT_TRUE(BindTiffLibrary(ToUtf16(CHART_TIFF_SHIM).c_str()));
+  EXPECT_TRUE(BindTiffLibrary(ToUtf16((zel::test::BuildDir() / CHART_TIFF_SHIM).string()).c_str()));
   EXPECT_NE(Tiff().open_w, nullptr);
-  EXPECT_FALSE(BindTiffLibrary(ToUtf16(CHART_TIFF_NO_OPEN).c_str()));
+  EXPECT_FALSE(BindTiffLibrary(ToUtf16((zel::test::BuildDir() / CHART_TIFF_NO_OPEN).string()).c_str()));
   EXPECT_FALSE(TiffBound());
   EXPECT_EQ(Tiff().open_w, nullptr);
   EXPECT_FALSE(BindTiffLibrary(u"/nonexistent/libChartTiff.so"));

@@ -13,6 +13,7 @@
 #include "calibration/include/ncb_requests.h"
 #include "platform/module_loader.h"
 #include "platform/text.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::chart {
@@ -77,7 +78,7 @@ class ChartMakerExports : public ::testing::Test {
     SetGradation(100);
     SetSettings(SettingsText());
     paths_[0] = ToUtf16((dir_ / "base.tif").string());
-    paths_[1] = ToUtf16(CHART_TIFF_SHIM);
+    paths_[1] = ToUtf16((zel::test::BuildDir() / CHART_TIFF_SHIM).string());
     output_ = ToUtf16((dir_ / "chart.tif").string());
     info_ = u"Ver.1.01, Model:QM-8200\nPresetID:P001";
     req_ = NCBChartRequest{};
@@ -128,7 +129,7 @@ class ChartMakerExports : public ::testing::Test {
     return v;
   }
 
-  LoadedModule plugin_{std::filesystem::path(CHART_MAKER_PLUGIN)};
+  LoadedModule plugin_{zel::test::BuildDir() / CHART_MAKER_PLUGIN};
   NCBQueryChartNumFn query_ = nullptr;
   NCBMakeChartFn make_ = nullptr;
   NCBMakeGrayChartFn gray_ = nullptr;
@@ -222,7 +223,7 @@ TEST_F(ChartMakerExports, RefusedRequests) {
   EXPECT_EQ(Make(1), 0);
 
   // A library without TIFFOpen cannot be bound.
-  const std::u16string no_open = ToUtf16(CHART_TIFF_NO_OPEN);
+  const std::u16string no_open = ToUtf16((zel::test::BuildDir() / CHART_TIFF_NO_OPEN).string());
   req_.TiffLibraryRef = calibtest::PathRef(no_open);
   EXPECT_EQ(Make(1), -10);
   req_.TiffLibraryRef = calibtest::PathRef(paths_[1]);

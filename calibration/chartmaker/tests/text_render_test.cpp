@@ -12,6 +12,7 @@
 #include "calibration/chartmaker/text_render.h"
 #include "platform/text.h"
 #include "platform/ui/gdi/font_face.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::chart {
@@ -55,7 +56,7 @@ class TextRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     lock_ = std::unique_lock<std::mutex>(TiffBindingLock());
-    ASSERT_TRUE(BindTiffLibrary(ToUtf16(CHART_TIFF_SHIM).c_str()));
+    ASSERT_TRUE(BindTiffLibrary(ToUtf16((zel::test::BuildDir() / CHART_TIFF_SHIM).string()).c_str()));
     chart_.width = 600;
     chart_.length = 500;
     chart_.rows_per_strip = 16;

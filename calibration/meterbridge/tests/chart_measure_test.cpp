@@ -21,6 +21,7 @@
 #include "platform/root.h"
 #include "calibration/meterbridge/tests/meas_file_reader.h"
 #include "testsupport/child.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::meter::test {
@@ -41,9 +42,9 @@ class ChartMeasure : public ::testing::Test {
     ASSERT_TRUE(ProfileWriteEntries(modules, entries, true));
     color_base_ = InstallFolder() / "Maintenance" / "ColorBase";
     fs::create_directories(color_base_);
-    fs::copy_file(CHART_MAKER_PLUGIN, color_base_ / "libChartMaker.so");
-    fs::copy_file(CHART_TIFF_SHIM, color_base_ / "libChartTiff.so");
-    files_ = fs::path(CHART_FILES_DIR);
+    fs::copy_file(zel::test::BuildDir() / CHART_MAKER_PLUGIN, color_base_ / "libChartMaker.so");
+    fs::copy_file(zel::test::BuildDir() / CHART_TIFF_SHIM, color_base_ / "libChartTiff.so");
+    files_ = zel::test::BuildDir() / CHART_FILES_DIR;
     Meter() = TestSetup{};
     Meter().support = root_.path() / "support";
     fs::create_directories(Meter().support);

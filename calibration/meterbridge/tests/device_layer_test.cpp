@@ -14,6 +14,7 @@
 #include "calibration/meterbridge/devices/nvcb_i1isis.h"
 #include "calibration/meterbridge/devices/nvi1.h"
 #include "platform/text.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::meter::test {
@@ -58,8 +59,8 @@ class Instruments : public ::testing::Test {
   void TearDown() override { NVi1_Close(); }
 
   zel::test::TempRoot root_;
-  const std::u16string i1_ = zel::ToUtf16(EYEONE_SIM);
-  const std::u16string isis_ = zel::ToUtf16(ISIS_SIM);
+  const std::u16string i1_ = zel::ToUtf16((zel::test::BuildDir() / EYEONE_SIM).string());
+  const std::u16string isis_ = zel::ToUtf16((zel::test::BuildDir() / ISIS_SIM).string());
 };
 
 TEST_F(Instruments, OpeningSetsTheFourteenOptionsInOrder) {
@@ -220,7 +221,7 @@ TEST_F(Instruments, ReaderOpeningAndFlow) {
     int code;
     std::size_t resets;  // a reader that answered is reset when closed
   };
-  const std::u16string partial = zel::ToUtf16(ISIS_SIM_PARTIAL);
+  const std::u16string partial = zel::ToUtf16((zel::test::BuildDir() / ISIS_SIM_PARTIAL).string());
   const Case cases[] = {
       {"Connected=0\n", isis_.c_str(), kIsisNotOpen, 0},
       {"Refuse=ChartType\n", isis_.c_str(), kIsisBadArgument, 1},

@@ -5,11 +5,12 @@
 #include "calibration/include/ncb_requests.h"
 #include "platform/module_loader.h"
 #include "platform/text.h"
+#include "testsupport/build_folder.h"
 
 namespace {
 
 TEST(MeterBridgeLibrary, EntryByNameServesTheInstruments) {
-  zel::ModuleHandle m = zel::LoadModule(METER_BRIDGE_PLUGIN);
+  zel::ModuleHandle m = zel::LoadModule(zel::test::BuildDir() / METER_BRIDGE_PLUGIN);
   ASSERT_NE(m, nullptr) << zel::LastModuleError();
   auto entry = zel::GetModuleFunction<NCQEntryFn>(m, "NCQEntry");
   ASSERT_NE(entry, nullptr);

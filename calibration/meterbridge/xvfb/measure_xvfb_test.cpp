@@ -39,6 +39,7 @@
 #include "platform/ui/window/window.h"
 #include "calibration/meterbridge/tests/meas_file_reader.h"
 #include "testsupport/child.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 // Last: Xlib's macros would break the headers above.
@@ -61,7 +62,7 @@ constexpr char kSerial[] = "SN345678";
 constexpr char kOtherSerial[] = "SN999999";
 constexpr char kPreset[] = "P001";
 
-std::string File(const char* name) { return (fs::path(CHART_FILES_DIR) / name).string(); }
+std::string File(const char* name) { return (zel::test::BuildDir() / CHART_FILES_DIR / name).string(); }
 
 std::vector<std::string> RunChild(const std::vector<std::string>& argv, int* code) {
   zel::test::Child child(argv);

@@ -17,13 +17,14 @@
 #include "platform/color/color_profile.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = ZEL_ICC_FIXTURES;
+const fs::path kFixtures = zel::test::BuildDir() / ZEL_ICC_FIXTURES;
 
 // Paper kinds 5 and 6 carry the flag that allows a media profile; 7 does not.
 const char kModel[] = R"(

@@ -34,7 +34,7 @@ constexpr std::uint32_t kStmSetting = 151, kPlatenInfo = 121, kSilent = 127, kAu
 using zel::drv::ReadField;
 using zel::drv::WriteField;
 
-std::string AuthoredModel() { return zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model"); }
+std::string AuthoredModel() { return zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"); }
 
 const char kPaperInfo[] =
     "[ZELPaperInfo]\nUserDefineWidth=1440,1800,2160,2880\nUserDefineDefaultWidth=1440\n"
@@ -69,7 +69,7 @@ class DataDefaultsTest : public ::testing::Test {
     return blob;
   }
   static void ExpectGolden(const std::vector<std::uint8_t>& record, const std::string& name) {
-    const fs::path path = fs::path(ZEL_SOURCE_DIR) / "driver/settings/tests/golden" / name;
+    const fs::path path = zel::test::SourceDir() / "driver/settings/tests/golden" / name;
     const char* write = std::getenv("ZEL_WRITE_GOLDEN");
     if (write != nullptr && std::string(write) == "1") {
       fs::create_directories(path.parent_path());

@@ -620,7 +620,7 @@ TEST_F(DevModeMergeTest, RebaseLeavesTheMachineInkKeyAlone) {
 }
 
 TEST_F(DevModeMergeTest, ScriptedSessionEndsInTheGoldenRecord) {
-  const std::string model = zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model");
+  const std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
   auto data = Object(model);
   ASSERT_NE(data, nullptr);
   SetPreviewOff(*data, 0);
@@ -647,7 +647,7 @@ TEST_F(DevModeMergeTest, ScriptedSessionEndsInTheGoldenRecord) {
   EXPECT_EQ(data->GetDmLayout(), 1);
 
   const std::vector<std::uint8_t> record = Bytes(*data);
-  const fs::path path = fs::path(ZEL_SOURCE_DIR) / "driver/settings/tests/golden/scripted_session.devmode";
+  const fs::path path = zel::test::SourceDir() / "driver/settings/tests/golden/scripted_session.devmode";
   const char* write = std::getenv("ZEL_WRITE_GOLDEN");
   if (write != nullptr && std::string(write) == "1") {
     zel::test::WriteFile(path, std::string(record.begin(), record.end()));
@@ -682,7 +682,7 @@ class WatermarkCheckTest : public ::testing::Test {
 };
 
 TEST_F(WatermarkCheckTest, AnOffWatermarkStaysOffAndAnOnOneOutsideTheListBecomesTheFirst) {
-  const std::string model = zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model");
+  const std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
   for (const bool on : {false, true}) {
     auto data = zel::test::BuiltSettingsObject(package_, model, &records_);
     ASSERT_NE(data, nullptr);
@@ -701,7 +701,7 @@ TEST_F(WatermarkCheckTest, AnOffWatermarkStaysOffAndAnOnOneOutsideTheListBecomes
 // With the predefined watermarks there, the default record carries the
 // first one's attributes, off, and comes out of the merge byte for byte.
 TEST_F(WatermarkCheckTest, TheDefaultRecordWithTheWatermarkListIsAFixedPointOfTheMerge) {
-  const std::string model = zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model");
+  const std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
   auto data = zel::test::BuiltSettingsObject(package_, model, &records_);
   ASSERT_NE(data, nullptr);
   ASSERT_EQ(data->LoadDefaultSettings(), 1);
@@ -722,7 +722,7 @@ TEST_F(WatermarkCheckTest, TheDefaultRecordWithTheWatermarkListIsAFixedPointOfTh
 // An application's record whose user size and item bytes are far out of
 // range: merged without any arithmetic overflowing (the build traps on one).
 TEST_F(DevModeMergeTest, AnOutOfRangeUserSizeIsBoundedBeforeItIsComputedWith) {
-  auto data = Object(zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model"));
+  auto data = Object(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"));
   ASSERT_NE(data, nullptr);
   std::vector<std::uint8_t> app = Bytes(*data);
   WriteField<std::int16_t>(app.data(), 324, 1792);
@@ -740,7 +740,7 @@ TEST_F(DevModeMergeTest, AnOutOfRangeUserSizeIsBoundedBeforeItIsComputedWith) {
 TEST_F(DevModeMergeTest, TheDefaultRecordIsAFixedPointOfTheMerge) {
   for (const char16_t* measure : {u"0", u"1"}) {
     Measure(measure);
-    auto data = Object(zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model"));
+    auto data = Object(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"));
     ASSERT_NE(data, nullptr);
     const std::vector<std::uint8_t> before = Bytes(*data);
     ASSERT_EQ(data->MergeDevModeAndResolve(before.data()), 1);

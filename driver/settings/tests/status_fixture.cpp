@@ -7,6 +7,7 @@
 
 #include "driver/tools/model_data_builder.h"
 #include "platform/text.h"
+#include "testsupport/temp_root.h"
 
 namespace zel::test {
 
@@ -71,7 +72,7 @@ void StatusFixture::DataFileLines(const std::string& lines) {
 }
 
 std::string StatusFixture::ReplyBytes(const std::string& name) {
-  return ReadFile(fs::path(ZEL_STATUS_REPLIES) / name);
+  return ReadFile(zel::test::SourceDir() / ZEL_STATUS_REPLIES / name);
 }
 
 std::vector<std::string> StatusFixture::LogLines(const std::string& log_name) const {

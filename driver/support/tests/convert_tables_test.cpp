@@ -84,7 +84,7 @@ TEST(ConvertTablesPackage, ShippedDataFileMapsThePaperKinds) {
   zel::LoadedModule module(zel::test::LibDir() / "libStudioDriverUi64.so");
   auto kind = module.Function<KindFn>("ZELConvertPaperKind");
   ASSERT_NE(kind, nullptr);
-  const std::u16string ini = zel::ToUtf16(std::string(ZEL_SOURCE_DIR) + "/data/driver/QM8200.ini");
+  const std::u16string ini = zel::ToUtf16(zel::test::SourceDir().string() + "/data/driver/QM8200.ini");
   const struct {
     int kind;
     int code;

@@ -20,7 +20,7 @@ using std::chrono::seconds;
 
 std::string Tool() { return (zel::test::BinDir() / "zelmodeldata").string(); }
 
-std::string Authored() { return std::string(ZEL_SOURCE_DIR) + "/data/driver/QM8200.model"; }
+std::string Authored() { return zel::test::SourceDir().string() + "/data/driver/QM8200.model"; }
 
 // Record lines of a kind in the description.
 int Lines(const std::string& kind) {
@@ -35,7 +35,7 @@ TEST(ModelDataTool, DumpOfTheStagedModelMatchesItsDescription) {
   zel::test::TempRoot root;
   zel::test::DriverPackage package;
   // The shipped driver data file, after the lines the package helper writes.
-  std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/data/driver/QM8200.ini");
+  std::ifstream in(zel::test::SourceDir().string() + "/data/driver/QM8200.ini");
   std::stringstream text;
   text << in.rdbuf();
   std::string shipped = text.str();

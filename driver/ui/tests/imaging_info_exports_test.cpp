@@ -21,6 +21,7 @@
 #include "platform/module_loader.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 using CreateFn = BryceInfo* (*)(const BryceInfoRequest*);
 using DestroyFn = int (*)(BryceInfo*);
 
-const fs::path kFixtures = ZEL_ICC_FIXTURES;
+const fs::path kFixtures = zel::test::BuildDir() / ZEL_ICC_FIXTURES;
 
 struct Options {
   std::uint64_t value;

@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/temp_root.h"
 
 namespace fs = std::filesystem;
 using zel::ToUtf8;
@@ -74,7 +75,7 @@ TEST_F(AppStart, LanguageTable) {
 
 TEST_F(AppStart, AnUnresolvableResourceModuleFailsTheLoad) {
   // Every side's module directory without the resource file's entry.
-  std::ifstream in(fs::path(ZEL_SOURCE_DIR) / "data/ZELModules.ini");
+  std::ifstream in(zel::test::SourceDir() / "data/ZELModules.ini");
   std::stringstream kept;
   std::string line;
   while (std::getline(in, line))

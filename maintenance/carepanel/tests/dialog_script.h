@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "testsupport/temp_root.h"
+
 namespace carepaneltest {
 
 inline std::string CarePanelDialogScript(std::string_view extra = {}) {
   // The dialog scripts the bundle description lists, in its order.
-  const std::filesystem::path folder = std::filesystem::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel";
+  const std::filesystem::path folder = zel::test::SourceDir() / "data/Maintenance/CarePanel";
   std::ifstream list(folder / "CarePanel.resources");
   std::string script, line;
   while (std::getline(list, line)) {

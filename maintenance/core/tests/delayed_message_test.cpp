@@ -37,7 +37,7 @@ class BusyMessage : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::UseTestFont(true);
-    std::ifstream rc(fs::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel/CarePanel.rc");
+    std::ifstream rc(zel::test::SourceDir() / "data/Maintenance/CarePanel/CarePanel.rc");
     std::stringstream script;
     script << rc.rdbuf();
     ui::ResourceSources src;

@@ -18,6 +18,7 @@
 #include "printhub/correction/quell_table.h"
 #include "scancorrect/chartscanner/tests/chart_fixture.h"
 #include "scancorrect/paramsets/param_set.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/child.h"
 #include "testsupport/scansim/chart.h"
 #include "testsupport/scansim/scan_page.h"
@@ -413,7 +414,7 @@ TEST_F(ScanCorrectionPages, AnEmptyScanResultFailsTheScanAndClosesTheLibrary) {
   // The staged file may be a link to the build's library: replaced, never
   // written through.
   fs::remove(library);
-  fs::copy_file(EMPTY_RESULT_SCANNER, library);
+  fs::copy_file(zel::test::BuildDir() / EMPTY_RESULT_SCANNER, library);
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0324"));
   TestClock clock;
   auto* page = PageOf<carepanel::CQualityCorrectionDlg>("0324");
@@ -441,7 +442,7 @@ TEST_F(ScanCorrectionPages, AFeedTableTheWidthCorrectionCannotTakeFailsTheScan) 
   ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Operator, 39, 1, module), 0);
   const fs::path library = zel::PathFromU16(zel::U16Field(module, kZELPathChars));
   fs::remove(library);
-  fs::copy_file(GIVEN_TABLE_SHADE_MAPPER, library);
+  fs::copy_file(zel::test::BuildDir() / GIVEN_TABLE_SHADE_MAPPER, library);
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0482"));
   TestClock clock;
   auto* page = PageOf<carepanel::CPfAdjDlg>("0482");

@@ -122,7 +122,7 @@ inline void ExpectPicture(const ui::Surface& actual, const PixelFn& expected, co
         ADD_FAILURE() << std::hex << "pixel " << std::dec << x << "," << y << std::hex << " is " << actual.At(x, y)
                       << ", expected " << expected(x, y);
   EXPECT_EQ(wrong, 0);
-  const std::filesystem::path dir = UIKIT_GOLDEN_DIR;
+  const std::filesystem::path dir = zel::test::SourceDir() / UIKIT_GOLDEN_DIR;
   const std::string golden = (dir / (golden_name + ".png")).string();
   const char* update = std::getenv("ZEL_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {

@@ -15,6 +15,7 @@
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
+#include "testsupport/temp_root.h"
 
 namespace zel::uikit::test {
 namespace {
@@ -277,7 +278,7 @@ TEST_F(NvfListCtrlTest, SelectedAndUnselectedRowsWithIcons) {
     part.Create(rect.right - rect.left, rect.bottom - rect.top);
     for (int y = 0; y < part.height(); ++y)
       for (int x = 0; x < part.width(); ++x) part.Row(y)[x] = px(rect.left + x, rect.top + y);
-    const std::filesystem::path golden = std::filesystem::path(UIKIT_GOLDEN_DIR) / (std::string(name) + ".png");
+    const std::filesystem::path golden = zel::test::SourceDir() / UIKIT_GOLDEN_DIR / (std::string(name) + ".png");
     const char* update = std::getenv("ZEL_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
       ASSERT_EQ(ui::DumpPng(part, golden.string()), ui::kDibOk);

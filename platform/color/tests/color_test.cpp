@@ -13,6 +13,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "testsupport/child.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::color {
@@ -20,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = ZEL_ICC_FIXTURES;
+const fs::path kFixtures = zel::test::BuildDir() / ZEL_ICC_FIXTURES;
 const fs::path kSrgb = kFixtures / "sRGB Color Space Profile.icm";
 const fs::path kAdobe = kFixtures / "AdobeRGB1998.icc";
 const fs::path kGlossy = kFixtures / "QM8200 Glossy.icc";

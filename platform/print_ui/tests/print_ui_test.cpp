@@ -29,7 +29,7 @@ const char* const kFiles[] = {"libStudioDriverUi64.so", "QM8200.ini", "NVAUDF64.
 fs::path Package(const test::TempRoot& root) {
   const fs::path folder = root.path() / "media" / "Driver";
   fs::create_directories(folder);
-  fs::copy_file(std::string(ZEL_SETUP_DATA) + "/QM8200/QM8200.inf", folder / "QM8200.inf");
+  fs::copy_file((zel::test::SourceDir() / ZEL_SETUP_DATA).string() + "/QM8200/QM8200.inf", folder / "QM8200.inf");
   for (const char* f : kFiles) test::WriteFile(folder / f, std::string("file ") + f);
   return folder / "QM8200.inf";
 }

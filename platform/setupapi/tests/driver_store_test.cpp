@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 fs::path Package(const test::TempRoot& root, const std::string& folder_name = "Driver") {
   const fs::path folder = root.path() / "media" / folder_name;
   fs::create_directories(folder);
-  fs::copy_file(std::string(ZEL_SETUP_DATA) + "/QM8200/QM8200.inf", folder / "QM8200.inf");
+  fs::copy_file((zel::test::SourceDir() / ZEL_SETUP_DATA).string() + "/QM8200/QM8200.inf", folder / "QM8200.inf");
   for (const char* f : {"QM8200.cat", "libStudioDriverUi64.so", "QM8200.ini", "NVAUDF64.so", "NVLMW64.so",
                         "NVPRVUI64.so", "DriverUiText64.res", "DriverUiArt64.res", "QmRaster64.so",
                         "libOrderFiles64.so", "libSpoolRenderer64.so", "QM8200Presets.txt"})

@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
+#include "testsupport/temp_root.h"
 
 namespace zel::setupapi {
 namespace {
 
 TEST(InfFile, ReadsTheSuitesPackage) {
-  auto inf = InfFile::Load(std::string(ZEL_SETUP_DATA) + "/QM8200/QM8200.inf");
+  auto inf = InfFile::Load((zel::test::SourceDir() / ZEL_SETUP_DATA).string() + "/QM8200/QM8200.inf");
   ASSERT_TRUE(inf.has_value());
   const InfVersion v = ReadVersion(*inf);
   EXPECT_EQ(v.class_name, u"Printer");

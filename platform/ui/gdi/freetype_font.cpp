@@ -17,10 +17,7 @@
 #include "platform/root.h"
 #include "platform/text.h"
 #include "platform/ui/gdi/font_face.h"
-
-#ifndef ZEL_UI_DATA_DIR
-#define ZEL_UI_DATA_DIR ""
-#endif
+#include "platform/ui/gdi/source_data.h"
 
 namespace zel::ui {
 namespace {
@@ -51,8 +48,8 @@ Library& Lib() {
       conf = env;
     } else if (std::filesystem::exists(installed, ec)) {
       conf = installed.string();
-    } else if (ZEL_UI_DATA_DIR[0] != '\0') {
-      conf = std::string(ZEL_UI_DATA_DIR) + "/fonts.conf";
+    } else if (SourceDataFolder()[0] != '\0') {
+      conf = std::string(SourceDataFolder()) + "/fonts.conf";
     }
     if (l.fc != nullptr && !conf.empty()) {
       FcConfigParseAndLoad(l.fc, reinterpret_cast<const FcChar8*>(conf.c_str()), FcFalse);

@@ -255,7 +255,7 @@ TEST_F(GalleryTest, ScriptedInputAndTheGoldenPicture) {
   PumpUntilIdle();
   Surface pic;
   ASSERT_TRUE(ComposeWindow(h, &pic));
-  const std::string golden = std::string(ZEL_UI_GOLDEN_DIR) + "/gallery.png";
+  const std::string golden = (zel::test::SourceDir() / ZEL_UI_GOLDEN_DIR).string() + "/gallery.png";
   if (const char* u = std::getenv("ZEL_UPDATE_GOLDEN"); u != nullptr && std::string(u) == "1") DumpPng(pic, golden);
   const auto diff = (root_.path() / "gallery.diff.png").string();
   EXPECT_TRUE(CompareWithGolden(pic, golden, diff).Matches()) << diff;

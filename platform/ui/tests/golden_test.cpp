@@ -18,6 +18,7 @@
 #include "platform/ui/gdi/shapes.h"
 #include "platform/ui/tests/canvas.h"
 #include "platform/ui/tests/dib_builder.h"
+#include "testsupport/temp_root.h"
 
 #ifndef ZEL_UI_GOLDEN_DIR
 #define ZEL_UI_GOLDEN_DIR "."
@@ -300,7 +301,7 @@ TEST(GoldenImages, Table) {
       {"thumbnail_bits", ThumbnailBits}, {"raster_codes", RasterCodes},
   };
   const char* update = std::getenv("ZEL_UPDATE_GOLDEN");
-  const std::filesystem::path dir = ZEL_UI_GOLDEN_DIR;
+  const std::filesystem::path dir = zel::test::SourceDir() / ZEL_UI_GOLDEN_DIR;
   const std::filesystem::path diffs = std::filesystem::temp_directory_path() / "zel_ui_golden_diffs";
   std::filesystem::create_directories(diffs);
   for (const auto& c : cases) {

@@ -295,7 +295,7 @@ END
   // The default button's second frame inside the first.
   EXPECT_EQ(s.At(49, 45), sys(COLOR_WINDOWFRAME));
   EXPECT_EQ(s.At(50, 46), sys(COLOR_BTNFACE));
-  const std::string golden = std::string(ZEL_UI_GOLDEN_DIR) + "/dialog_sample.png";
+  const std::string golden = (zel::test::SourceDir() / ZEL_UI_GOLDEN_DIR).string() + "/dialog_sample.png";
   if (const char* u = std::getenv("ZEL_UPDATE_GOLDEN"); u != nullptr && std::string(u) == "1") DumpPng(s, golden);
   const auto diff = (root_.path() / "dialog_sample.diff.png").string();
   EXPECT_TRUE(CompareWithGolden(s, golden, diff).Matches()) << diff;

@@ -322,7 +322,7 @@ TEST_F(ScrollBarTest, BarsArePaintedWithArrowsTrackAndThumb) {
   UpdateWindow(host_);
   Surface pic;
   ASSERT_TRUE(ComposeWindow(host_, &pic));
-  const std::string golden = std::string(ZEL_UI_GOLDEN_DIR) + "/scroll_bars.png";
+  const std::string golden = (zel::test::SourceDir() / ZEL_UI_GOLDEN_DIR).string() + "/scroll_bars.png";
   if (const char* u = std::getenv("ZEL_UPDATE_GOLDEN"); u != nullptr && std::string(u) == "1") DumpPng(pic, golden);
   const auto diff = (root_.path() / "scroll_bars.diff.png").string();
   EXPECT_TRUE(CompareWithGolden(pic, golden, diff).Matches()) << diff;

@@ -8,6 +8,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace rstr_test {
@@ -108,7 +109,7 @@ std::int32_t Caller::Write(void* context, const void* data, std::int32_t length,
 Bytes Caller::Resource(std::uint32_t id) const {
   auto it = overrides_.find(id);
   if (it != overrides_.end()) return it->second;
-  std::ifstream in(std::filesystem::path(RSTR_SETUP_DIR) / ("4000_" + std::to_string(id) + ".bin"), std::ios::binary);
+  std::ifstream in(zel::test::BuildDir() / RSTR_SETUP_DIR / ("4000_" + std::to_string(id) + ".bin"), std::ios::binary);
   if (!in) return {};
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

@@ -24,6 +24,7 @@
 #include "printdata/screentables/colour_tables.h"
 #include "printdata/screentables/parameter_rows.h"
 #include "printdata/screentables/screen_tables.h"
+#include "testsupport/build_folder.h"
 
 namespace zel::screentables {
 namespace {
@@ -31,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace pm = zel::printmodel;
 
-const fs::path kShipped = ZEL_SHIPPED_PROFILES;
+const fs::path kShipped = zel::test::BuildDir() / ZEL_SHIPPED_PROFILES;
 
 struct Closer {
   void operator()(void* h) const {

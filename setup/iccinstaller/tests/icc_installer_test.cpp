@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "setup/iccinstaller/icc_installer.h"
 #include "testsupport/child.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::iccinstaller {
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = ZEL_ICC_FIXTURES;
+const fs::path kFixtures = zel::test::BuildDir() / ZEL_ICC_FIXTURES;
 
 struct Result {
   int code = -1;

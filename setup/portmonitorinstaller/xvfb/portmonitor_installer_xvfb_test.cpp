@@ -19,6 +19,7 @@
 #include "platform/root.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
 // Xlib's macros come last.
@@ -79,7 +80,7 @@ TEST(PortMonitorInstallerXvfb, TypedPortIsAddedAndDeliversAJob) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
   ASSERT_TRUE(ui::DisplayUp());
   zel::test::TempRoot root;
-  const fs::path media = fs::path(ZEL_DRIVER_MEDIA);
+  const fs::path media = zel::test::BuildDir() / ZEL_DRIVER_MEDIA;
   ASSERT_TRUE(fs::exists(media / "PortMonitorInstaller" / "PortMonitorInstaller"));
   ui::IgnoreXErrors();
   Display* display = ui::OpenDisplayWithin();

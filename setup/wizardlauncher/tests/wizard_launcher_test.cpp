@@ -18,6 +18,7 @@
 #include "platform/temp_files.h"
 #include "setup/wizardlauncher/icc_profile_search.h"
 #include "setup/wizardlauncher/wizard_launcher.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::wizardlauncher {
@@ -25,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = ZEL_ICC_FIXTURES;
+const fs::path kFixtures = zel::test::BuildDir() / ZEL_ICC_FIXTURES;
 
 void Script(const fs::path& p, const std::string& body) {
   test::WriteFile(p, "#!/bin/sh\n" + body);
@@ -230,7 +231,7 @@ TEST(WizardLauncher, WordSizeChoosesTheKeys) {
 TEST(WizardLauncher, DriverMediaInstallsTheProfileThenStartsTheDriverSetup) {
   test::TempRoot root;
   const fs::path media = root.path() / "drivermedia";
-  fs::copy(ZEL_DRIVER_MEDIA, media, fs::copy_options::recursive);
+  fs::copy(zel::test::BuildDir() / ZEL_DRIVER_MEDIA, media, fs::copy_options::recursive);
   const fs::path log = root.path() / "started.log";
   const fs::path driver = media / "WINX86/WINX86/SETUP/DriverWizard.EXE";
   std::error_code ec;

@@ -168,7 +168,7 @@ long Differing(const ui::Surface& a, const ui::Surface& b) {
 
 TEST(DevicePixels, PagesMatchTheirGoldenImagesBandedOrNot) {
   const char* update = std::getenv("ZEL_UPDATE_GOLDEN");
-  const std::filesystem::path dir = ZEL_DEVICE_GOLDEN_DIR;
+  const std::filesystem::path dir = zel::test::SourceDir() / ZEL_DEVICE_GOLDEN_DIR;
   const std::filesystem::path diffs = std::filesystem::temp_directory_path() / "zel_device_golden_diffs";
   std::filesystem::create_directories(diffs);
   ui::Surface upright;

@@ -232,7 +232,7 @@ TEST(SheetPixels, ReplayedPagesMatchTheirGoldenImageBandedOrNot) {
     for (int x = 0; x < kWidth; ++x) wrong += turned.sheet.At(kHeight - 1 - y, x) != whole.sheet.At(x, y);
   EXPECT_EQ(wrong, 0);
 
-  const std::filesystem::path golden = std::filesystem::path(ZEL_DEVICE_GOLDEN_DIR) / "sheet_replay.png";
+  const std::filesystem::path golden = zel::test::SourceDir() / ZEL_DEVICE_GOLDEN_DIR / "sheet_replay.png";
   const char* update = std::getenv("ZEL_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
     ASSERT_EQ(ui::DumpPng(whole.sheet, golden.string()), 0);

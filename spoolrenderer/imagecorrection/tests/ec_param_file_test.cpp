@@ -12,10 +12,11 @@
 
 #include "spoolrenderer/imagecorrection/ec_api.h"
 #include "spoolrenderer/imagecorrection/ec_param_data.h"
+#include "testsupport/build_folder.h"
 
 namespace {
 
-std::string Fixture(const char* name) { return std::string(EC_YPF_DIR) + "/" + name; }
+std::string Fixture(const char* name) { return (zel::test::BuildDir() / EC_YPF_DIR).string() + "/" + name; }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -217,7 +218,7 @@ TEST_F(ParamFile, ContextOpensWithAnyFile) {
   struct Case {
     std::string path;
     int valid;
-  } cases[] = {{std::string(EC_YPF_DIR) + "/staged/YPFRES.dat", 0},
+  } cases[] = {{(zel::test::BuildDir() / EC_YPF_DIR).string() + "/staged/YPFRES.dat", 0},
                {Fixture("highlow.dat"), 1},
                {Patched("tagged0121.dat", 0, {'X'}), 0},
                {(dir_ / "missing.dat").string(), 0}};
@@ -233,10 +234,10 @@ TEST_F(ParamFile, ContextOpensWithAnyFile) {
 }
 
 TEST_F(ParamFile, StagedFileIsAnEmptyTaggedRecord) {
-  const std::vector<uint8_t> bytes = ReadBytes(std::string(EC_YPF_DIR) + "/staged/YPFRES.dat");
+  const std::vector<uint8_t> bytes = ReadBytes((zel::test::BuildDir() / EC_YPF_DIR).string() + "/staged/YPFRES.dat");
   ASSERT_EQ(bytes.size(), 108u);
   EXPECT_EQ(std::string(bytes.begin() + 20, bytes.begin() + 26), "0121II");
-  ASSERT_EQ(Load(std::string(EC_YPF_DIR) + "/staged/YPFRES.dat"), 0);
+  ASSERT_EQ(Load((zel::test::BuildDir() / EC_YPF_DIR).string() + "/staged/YPFRES.dat"), 0);
   EXPECT_EQ(rec_.valid, 0);
 }
 

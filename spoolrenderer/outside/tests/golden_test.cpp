@@ -11,6 +11,7 @@
 
 #include "platform/ui/gdi/golden.h"
 #include "spoolrenderer/outside/tests/raster_calls.h"
+#include "testsupport/temp_root.h"
 
 #ifndef ZEL_RASTER_GOLDEN_DIR
 #define ZEL_RASTER_GOLDEN_DIR "."
@@ -367,7 +368,7 @@ class GoldenPages : public ::testing::Test {
 
 TEST_F(GoldenPages, EveryDirectionMatchesItsGoldenImage) {
   const char* update = std::getenv("ZEL_UPDATE_GOLDEN");
-  const std::filesystem::path dir = ZEL_RASTER_GOLDEN_DIR;
+  const std::filesystem::path dir = zel::test::SourceDir() / ZEL_RASTER_GOLDEN_DIR;
   const std::filesystem::path diffs = std::filesystem::temp_directory_path() / "zel_raster_golden_diffs";
   std::filesystem::create_directories(diffs);
   for (const Scene& scene : kScenes) {

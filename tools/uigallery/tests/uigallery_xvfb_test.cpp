@@ -250,7 +250,7 @@ Look LookAt(const Surface& s, const Rect& r) {
 void Keep(const Surface& s, const std::string& name) {
   const char* update = std::getenv("ZEL_UPDATE_GOLDEN");
   const std::filesystem::path dir = update != nullptr && std::string(update) == "1"
-                                        ? std::filesystem::path(UIGALLERY_GOLDEN_DIR)
+                                        ? zel::test::SourceDir() / UIGALLERY_GOLDEN_DIR
                                         : std::filesystem::current_path();
   WritePngFile((dir / (name + ".png")).string(), s);
 }

@@ -23,6 +23,7 @@
 #include "platform/root.h"
 #include "platform/text.h"
 #include "testsupport/child.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::calib {
@@ -50,12 +51,12 @@ class CalibrationSteps : public ::testing::Test {
     ASSERT_TRUE(ProfileWriteEntries(modules, entries, true));
     color_base_ = InstallFolder() / "Maintenance" / "ColorBase";
     fs::create_directories(color_base_);
-    fs::copy_file(CHART_MAKER_PLUGIN, color_base_ / "libChartMaker.so");
-    fs::copy_file(CALIB_BUILDER_PLUGIN, color_base_ / "libCalibBuilder.so");
-    fs::copy_file(CHART_TIFF_SHIM, color_base_ / "libChartTiff.so");
+    fs::copy_file(zel::test::BuildDir() / CHART_MAKER_PLUGIN, color_base_ / "libChartMaker.so");
+    fs::copy_file(zel::test::BuildDir() / CALIB_BUILDER_PLUGIN, color_base_ / "libCalibBuilder.so");
+    fs::copy_file(zel::test::BuildDir() / CHART_TIFF_SHIM, color_base_ / "libChartTiff.so");
     // Resource folder with the i1's base chart, default target folder with
     // its gradation and chart settings, and the run's work folder.
-    const fs::path files(CHART_FILES_DIR);
+    const fs::path files(zel::test::BuildDir() / CHART_FILES_DIR);
     resources_ = root_.path() / "ColorCalibration";
     targets_ = resources_ / "i1" / "Each" / "10" / "Standard";
     work_ = root_.path() / "work";
@@ -222,7 +223,8 @@ TEST_F(CalibrationSteps, PluginsThatDoNotLoad) {
   ChartParametersFor(p.get(), u"i1", 16, 720);
   EXPECT_EQ(chart.MakeChart(p.get()), -1002);
   // The chart maker's library in the builder's place has neither entry.
-  fs::copy_file(CHART_MAKER_PLUGIN, color_base_ / "libCalibBuilder.so", fs::copy_options::overwrite_existing);
+  fs::copy_file(zel::test::BuildDir() / CHART_MAKER_PLUGIN, color_base_ / "libCalibBuilder.so",
+                fs::copy_options::overwrite_existing);
   CCreateCalibration calib;
   EXPECT_EQ(calib.Load(), -1002);
   auto paths = std::make_unique<CalibrationFilePaths>();
@@ -276,7 +278,7 @@ class MeasuringStep : public CalibrationSteps {
  protected:
   void SetUp() override {
     CalibrationSteps::SetUp();
-    fs::copy_file(RECORDING_PLUGIN, color_base_ / "libMeterBridge.so");
+    fs::copy_file(zel::test::BuildDir() / RECORDING_PLUGIN, color_base_ / "libMeterBridge.so");
     ASSERT_EQ(step_.Load(), 0);
     bridge_ = std::make_unique<Recorder>(color_base_ / "libMeterBridge.so");
     ASSERT_TRUE(bridge_->Ready());
@@ -391,7 +393,7 @@ TEST_F(MeasuringStep, RequestAsTheBridgeSeesIt) {
 // The real measurement bridge turns down an instrument it does not know;
 // the step passes its code through after DO_FINISH.
 TEST_F(CalibrationSteps, MeterBridgeCodePassesThrough) {
-  fs::copy_file(METER_BRIDGE_PLUGIN, color_base_ / "libMeterBridge.so");
+  fs::copy_file(zel::test::BuildDir() / METER_BRIDGE_PLUGIN, color_base_ / "libMeterBridge.so");
   CMeasurePatch step;
   ASSERT_EQ(step.Load(), 0);
   auto p = std::make_unique<MeasurementParameters>();
@@ -464,7 +466,7 @@ class RecordedBuilderAndChart : public CalibrationSteps {
   void SetUp() override {
     CalibrationSteps::SetUp();
     for (const char* name : {"libChartMaker.so", "libCalibBuilder.so"})
-      fs::copy_file(RECORDING_PLUGIN, color_base_ / name, fs::copy_options::overwrite_existing);
+      fs::copy_file(zel::test::BuildDir() / RECORDING_PLUGIN, color_base_ / name, fs::copy_options::overwrite_existing);
     ASSERT_EQ(chart_.Load(), 0);
     ASSERT_EQ(calib_.Load(), 0);
     chart_plugin_ = std::make_unique<Recorder>(color_base_ / "libChartMaker.so");

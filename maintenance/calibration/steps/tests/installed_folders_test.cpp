@@ -15,6 +15,7 @@
 #include "calibration/chartsim/printer_model.h"
 #include "calibration/meterbridge/tests/meas_file_reader.h"
 #include "platform/text.h"
+#include "testsupport/build_folder.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::calib {
@@ -22,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFolders = fs::path(CALIB_FOLDERS_DIR) / "ColorCalibration";
-const fs::path kFlat = fs::path(CHART_FILES_DIR);
+const fs::path kFolders = zel::test::BuildDir() / CALIB_FOLDERS_DIR / "ColorCalibration";
+const fs::path kFlat = zel::test::BuildDir() / CHART_FILES_DIR;
 
 // Media codes ("%02x" of the low byte) of the media property file.
 std::set<std::string> MediaCodes() {

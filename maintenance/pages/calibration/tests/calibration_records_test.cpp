@@ -12,6 +12,7 @@
 
 #include "maintenance/pages/calibration/calibration_base.h"
 #include "platform/text.h"
+#include "testsupport/temp_root.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ namespace {
 using namespace carepanel;
 
 TEST(CalibrationInfo, ThePrintersCorrectionsInBothModesTheTargetsAndTheirSelection) {
-  std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/fuzz/calib_info/corpus/two_printers.xml", std::ios::binary);
+  std::ifstream in(zel::test::SourceDir().string() + "/fuzz/calib_info/corpus/two_printers.xml", std::ios::binary);
   const std::string xml{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_FALSE(xml.empty());
   CalibrationInfoImage image;

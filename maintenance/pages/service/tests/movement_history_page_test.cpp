@@ -12,6 +12,7 @@
 #include "maintenance/pages/service/movement_history_dlg.h"
 #include "maintenance/pages/service/tests/service_host.h"
 #include "platform/ui/controls/list_view.h"
+#include "testsupport/temp_root.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(MovementHistoryPage, TheRecordIsListedNewestFirstSavedWholeAndACounterCle
     for (const auto& f : user.failures) ADD_FAILURE() << f;
   }
   EXPECT_TRUE(SawBox(u"Msg0068")) << BoxTexts();
-  const std::string script = std::string(ZEL_SOURCE_DIR) + "/maintenance/pages/service/tests/read_history.py";
+  const std::string script = zel::test::SourceDir().string() + "/maintenance/pages/service/tests/read_history.py";
   const std::string report = Shell("python3 '" + script + "' '" + saved.string() + "'");
   ASSERT_FALSE(report.empty());
   EXPECT_NE(report.find("bom ok\n"), std::string::npos) << report;

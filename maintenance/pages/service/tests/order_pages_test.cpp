@@ -11,6 +11,7 @@
 #include "maintenance/pages/service/printer_data_rw_dlg.h"
 #include "maintenance/pages/service/tests/service_host.h"
 #include "platform/ui/window/ui_clock.h"
+#include "testsupport/temp_root.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST_F(PrinterDataPage, TheBackupIsAZipOfTheControllerFolderAndRestoresTheOwnVer
 
   // The same archive with another minor system version: Msg0056, then Msg0029.
   const fs::path other = folder / "other.pbd";
-  const std::string script = std::string(ZEL_SOURCE_DIR) + "/maintenance/pages/service/tests/other_version.py";
+  const std::string script = zel::test::SourceDir().string() + "/maintenance/pages/service/tests/other_version.py";
   ASSERT_FALSE(Shell("python3 '" + script + "' '" + backup.string() + "' '" + other.string() + "'").empty());
   PressWithFile(page, carepanel::kIdDataRestore, u"Open", other);
   ASSERT_TRUE(WaitStatus(page, carepanel::kIdDataRestoreStatus, u"Restoring"));

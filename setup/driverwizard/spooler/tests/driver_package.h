@@ -14,7 +14,7 @@ inline std::u16string Package(const zel::test::TempRoot& root) {
   const fs::path folder = root.path() / "media" / "Driver";
   fs::create_directories(folder);
   const fs::path inf = folder / "QM8200.inf";
-  fs::copy_file(std::string(ZEL_SETUP_DATA) + "/QM8200/QM8200.inf", inf, fs::copy_options::overwrite_existing);
+  fs::copy_file(zel::test::SourceDir() / ZEL_SETUP_DATA / "QM8200/QM8200.inf", inf, fs::copy_options::overwrite_existing);
   std::ifstream in(inf);
   bool files = false;
   for (std::string line; std::getline(in, line);) {

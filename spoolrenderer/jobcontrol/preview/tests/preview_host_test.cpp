@@ -517,7 +517,7 @@ TEST(PreviewHost, SheetsMatchTheirGoldenImages) {
         const std::string stem =
             std::string(f.name) + (colour ? "_colour" : "_grey") + (scale == 1.0f ? "_1" : "_025");
         const ui::Surface s = ToSurface(bitmap);
-        const fs::path golden = fs::path(ZEL_PREVIEW_GOLDEN_DIR) / (stem + ".png");
+        const fs::path golden = zel::test::SourceDir() / ZEL_PREVIEW_GOLDEN_DIR / (stem + ".png");
         if (write) {
           ASSERT_EQ(ui::DumpPng(s, golden.string()), 0);
         }

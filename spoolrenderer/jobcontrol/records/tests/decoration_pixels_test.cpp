@@ -116,7 +116,7 @@ ui::Surface Render(const Scene& s, const PageBuilder& b, unsigned bands = 0) {
 }
 
 void ExpectGolden(const ui::Surface& s, const std::string& name) {
-  const std::filesystem::path dir = ZEL_DECORATION_GOLDEN_DIR;
+  const std::filesystem::path dir = zel::test::SourceDir() / ZEL_DECORATION_GOLDEN_DIR;
   const std::string golden = (dir / (name + ".png")).string();
   const char* update = std::getenv("ZEL_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
