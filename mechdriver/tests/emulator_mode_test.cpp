@@ -282,6 +282,7 @@ TEST_F(EmulatorMode, TheEmulatorsClockPassesTheRemoteCommandsRoundsOnlyOnASettle
   const Case cases[] = {
       {"steady clock", false, 50, 5000ms, 60000ms},
       {"settled printer", true, 50, 0ms, 3000ms},
+      {"printer busy for one round", true, 1000, 1000ms, 4900ms},
       {"printer busy for 2.5 s", true, 2500, 2500ms, 4900ms},
   };
   for (const Case& c : cases) {
