@@ -50,10 +50,14 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // as while it prints: the pages wait on states, no test on the poll.
     station_poll_ms_ = station_printing_poll_ms_;
   }
-  // The printer's operations after the checkup.
+  // The printer's operations after the checkup. Machine control's waits
+  // on a settled printer (the five status rounds after a remote command,
+  // the watch of a motor's run) pass at once: only what the printer does
+  // takes time.
   static void OperationTimings(qm_emu::ControlSettings& s) {
     s.operation_ms = kOperationMs;
     s.shutdown_ms = kShutdownMs;
+    s.settled_waits = true;
   }
   void ReleaseModule() override {
     boxes_.reset();
