@@ -27,6 +27,11 @@ IWaitClock::Clock::time_point CEmuWaitClock::Now() {
 
 void CEmuWaitClock::Sleep(std::chrono::milliseconds duration) {
   auto left = std::chrono::duration_cast<Clock::duration>(duration);
+  // Off, the sleep is the steady clock's, taken whole.
+  if (!EmulatorControl(folder_).Read().settled_waits) {
+    std::this_thread::sleep_for(left);
+    return;
+  }
   while (left > Clock::duration::zero()) {
     if (Jumps()) {
       std::lock_guard lk(mutex_);

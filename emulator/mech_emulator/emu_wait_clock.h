@@ -1,7 +1,8 @@
 #pragma once
 // The wait clock the emulator library gives machine control in emulator
 // mode (export getWaitClockInstance), one per printer name. With the
-// control file's SettledWaits off it is the steady clock. With it on, time
+// control file's SettledWaits off when a sleep begins, the sleep is the
+// steady clock's. With it on, time
 // passes at once while the printer has settled, and at the real rate while
 // anything is under way. Settled: the printer receives no job, holds no
 // page to print, has no busy time running and its spool queue is empty. A
