@@ -51,6 +51,7 @@ class CAppCstmPage : public zel::ui::CPropertyPage {
   bool CheckFolder(const std::u16string& folder);
   int Message(std::uint16_t number, unsigned type, const char16_t* text1 = nullptr);
   void OnBnClickedChkInstall();
+  void OnBnClickedCmdBrowse();
   UiContext ctx_;
   int app_index_;
   std::u16string label_;
