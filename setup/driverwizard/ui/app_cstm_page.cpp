@@ -97,6 +97,7 @@ ui::BOOL CAppCstmPage::OnInitDialog() {
   ui::SetWindowTextW(label, label_.c_str());
   ui::SetWindowTextW(browse, UiMessage(ctx_, 502).c_str());
   ui::SetWindowTextW(group, UiMessage(ctx_, 503).c_str());
+  folder_.SubclassDlgItem(kIdAppFolder, this);
   ui::SendMessageW(edit, ui::EM_LIMITTEXT, 259, 0);
   const LayoutMetrics none;
   const LayoutMetrics& metrics = ctx_.metrics != nullptr ? *ctx_.metrics : none;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/classlib/property_sheet_object.h"
+#include "setup/driverwizard/ui/drop_edit.h"
 #include "setup/driverwizard/ui/ui_context.h"
 
 namespace driverwizard {
@@ -56,6 +57,7 @@ class CAppCstmPage : public zel::ui::CPropertyPage {
   int app_index_;
   std::u16string label_;
   std::uint16_t page_flags_ = 0;
+  CDropEdit folder_;
 };
 
 }  // namespace driverwizard

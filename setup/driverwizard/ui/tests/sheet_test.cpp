@@ -22,6 +22,7 @@
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/drop_files.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/menu.h"
 #include "platform/ui/window/messages.h"
@@ -572,6 +573,32 @@ TEST_F(AppPageTest, BrowseStartsAtTheTypedFolderAndTakesTheChosenOne) {
       EXPECT_EQ(options_.applications[0]->install_folder, PathText(apps / "Viewer"));
     }
   }
+}
+
+// A folder dropped on the folder edit becomes its text (the first of
+// several); the label beside it takes no files.
+TEST_F(AppPageTest, AFolderDroppedOnTheEditBecomesItsText) {
+  Entry(u"NORVO QM-8200", kPrnScript);
+  Link(0, u"photoapp");
+  App(u"photoapp", u"Desk Photos Album", kAppNo | kAppInstall, u"/opt/album");
+  Make();
+  sheet_->ShowWindow(ui::SW_SHOW);
+  ASSERT_TRUE(ShowCustomPage());
+  ui::PumpUntilIdle();
+  auto middle = [&](int id) {
+    ui::RECT r{};
+    ui::GetWindowRect(PageItem(id), &r);
+    return ui::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const std::u16string dropped = PathText(root_.path() / "Photo Tools");
+  EXPECT_FALSE(ui::DropFilesAt(middle(kIdAppFolderLabel), {dropped}));
+  ASSERT_TRUE(ui::DropFilesAt(middle(kIdAppFolder), {dropped, u"/opt/other"}));
+  ui::PumpUntilIdle();
+  EXPECT_EQ(ui::GetWindowTextString(PageItem(kIdAppFolder)), dropped);
+  // The dropped folder is checked and taken as a typed one.
+  EXPECT_TRUE(LeaveCustomPage());
+  EXPECT_EQ(options_.applications[0]->install_folder, dropped);
+  EXPECT_TRUE(g_box_texts.empty());
 }
 
 // An application of models the user did not select: the page names them
