@@ -32,6 +32,7 @@
 #include "setup/driverwizard/common/fs_path.h"
 #include "platform/ui/dialogs/drives.h"
 #include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/dialogs/network_enum.h"
 #include "setup/driverwizard/common/ptr_array_ex.h"
 #include "setup/driverwizard/install/application.h"
 #include "setup/driverwizard/install/printer.h"
@@ -1016,6 +1017,83 @@ TEST_F(CstmPageTest, BrowseChoosesASharedPrinterOfTheNeighbourhood) {
     }
   }
   box_timer_ = ui::SetTimer(nullptr, 0, 1, ReadAndAnswerBox);
+}
+
+// The network radio clicked while the search of a slow network still runs:
+// the user waits under the information dialog (608) and the lists stay
+// until the search ends, when the dialog goes and the network list opens.
+// Clicked after the end, no dialog. The page closed during the search
+// waits for it under message 609, and the search stops.
+TEST_F(CstmPageTest, TheNetworkRadioDuringTheSearchWaitsUnderTheInformationDialog) {
+  AddOtherPrinter(u"Other Maker Laser", u"Office Laser", u"OFFICE");
+  const fs::path settings = ui::NeighbourhoodSettingsFile();
+  struct Case {
+    const char* name;
+    int resource_ms;
+    bool click_while_searching;
+  } cases[] = {{"slow network, clicked during the search", 1500, true},
+               {"quick network, clicked after the search", 0, false}};
+  auto sent = [&](ui::UINT m, ui::WPARAM w) {
+    return std::find(g_main.begin(), g_main.end(), std::make_pair(m, w)) != g_main.end();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sheet_.reset();
+    options_.printers.clear();
+    zel::test::WriteFile(settings, "[Timing]\nResourceMs=" + std::to_string(c.resource_ms) + "\n");
+    Entry(u"NORVO QM-8200", kPrnScript);
+    Make();
+    g_main.clear();
+    if (c.click_while_searching) {
+      sheet_->SetActivePage(1);
+      ui::PumpUntilIdle();
+      ASSERT_TRUE(Page()->PageFlags() & kCstmSearching);
+    } else {
+      ShowPage();
+      ASSERT_FALSE(Page()->PageFlags() & kCstmSearching);
+    }
+    ui::SendMessageW(Ctl(kIdNetworkRadio), ui::BM_CLICK, 0, 0);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(sent(11024, 608), c.click_while_searching);
+    EXPECT_EQ(sent(11025, reinterpret_cast<ui::WPARAM>(sheet_->m_hWnd)), c.click_while_searching);
+    EXPECT_EQ(sent(11026, 1), c.click_while_searching);
+    if (c.click_while_searching) {
+      EXPECT_TRUE(Page()->PageFlags() & kCstmWaiting);
+      // The lists as they were: the network list still closed.
+      EXPECT_FALSE(ui::IsWindowEnabled(Ctl(kIdNetworkPrinters)));
+      EXPECT_FALSE(sent(11027, 1));
+      ASSERT_TRUE(zel::test::WaitFor([&] {
+        ui::PumpUntilIdle();
+        return !(Page()->PageFlags() & kCstmSearching);
+      }, std::chrono::seconds(30)));
+      ui::PumpUntilIdle();
+      EXPECT_TRUE(sent(11027, 1));
+      EXPECT_FALSE(Page()->PageFlags() & kCstmWaiting);
+    }
+    EXPECT_TRUE(Checked(kIdNetworkRadio));
+    EXPECT_TRUE(ui::IsWindowEnabled(Ctl(kIdNetworkPrinters)));
+    EXPECT_TRUE(ui::IsWindowEnabled(Ctl(kIdNetworkBrowse)));
+    EXPECT_FALSE(ui::IsWindowEnabled(Ctl(kIdLocalPorts)));
+    const auto texts = Texts(kIdNetworkPrinters);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const auto& t) { return t.size() > 7 && t.substr(t.size() - 7) == u"\\OFFICE"; }), 1);
+  }
+  // Closed while a slow search runs: 609 over the wait, then the dialog
+  // goes and the search has stopped.
+  sheet_.reset();
+  options_.printers.clear();
+  zel::test::WriteFile(settings, "[Timing]\nResourceMs=1500\n");
+  Entry(u"NORVO QM-8200", kPrnScript);
+  Make();
+  sheet_->SetActivePage(1);
+  ui::PumpUntilIdle();
+  ASSERT_TRUE(Page()->PageFlags() & kCstmSearching);
+  g_main.clear();
+  sheet_.reset();
+  EXPECT_TRUE(sent(11024, 609));
+  EXPECT_TRUE(sent(11026, 1));
+  EXPECT_TRUE(sent(11027, 1));
+  EXPECT_TRUE(sent(11025, 0));
+  EXPECT_TRUE(zel::test::WaitFor([] { return CPrinterCstmPage::RunningSearches() == 0; }, std::chrono::seconds(10)));
 }
 
 TEST(PrinterNames, QuotesAndSeparatorsAreRefused) {
