@@ -21,6 +21,7 @@
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_remote.h"
 #include "platform/spooler.h"
+#include "platform/ui/dialogs/network_enum.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
@@ -694,6 +695,112 @@ TEST(DriverWizardXvfb, FullRunWithoutPInstallsTheCustomisedPrinter) {
   // The application's folder is the one dropped and browsed to.
   const std::string log = SetupLogOf(root.path());
   EXPECT_NE(log.find("CAppCstmPage::OnBnClickedCmdBrowse"), std::string::npos) << log;
+}
+
+// On a slow network the user clicks the network radio while the search
+// still runs: the information dialog covers the wait with its animation;
+// when the search has found the root's shared queue the dialog goes and
+// the network list holds it. Escape then cancels, and the animation file
+// the dialog wrote is gone.
+TEST(DriverWizardXvfb, TheNetworkRadioDuringASlowSearchShowsTheWait) {
+  ASSERT_TRUE(ui::DisplayUp());
+  zel::test::StagedRoot root;
+  const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
+  ASSERT_TRUE(fs::exists(setup / "DriverWizard"));
+  fs::remove(setup / "nvsetup.eif");
+  zel::test::WriteFile(setup / "nvsetup.eif",
+                       "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
+                       "nt61printer.inf=\"..\",\"QM8200.inf\"\r\napplication=photoapp,custom\r\n"
+                       "caption=\"NORVO QM-8200 Setup\"\r\n[photoapp]\r\n\"NORVO QM-8200\"=1\r\n");
+  ASSERT_TRUE(zel::spooler::AddPort(u"QMPHOTOS", u"/dev/null"));
+  // A queue of another maker shared on this machine, found slowly.
+  zel::spooler::DriverInfo d;
+  d.name = u"Other Maker Laser";
+  d.driver_path = d.data_file = d.config_file =
+      (zel::spooler::PrinterDriverDirectory() / "3" / "otherlaser.so").u16string();
+  ASSERT_TRUE(zel::spooler::AddPrinterDriver(d));
+  zel::spooler::PrinterInfo office;
+  office.name = u"Office Laser";
+  office.driver_name = d.name;
+  office.port_name = u"QMPHOTOS";
+  office.attributes = zel::spooler::kAttributeLocal | zel::spooler::kAttributeShared;
+  office.share_name = u"OFFICE";
+  ASSERT_TRUE(zel::spooler::AddPrinter(office));
+  zel::test::WriteFile(ui::NeighbourhoodSettingsFile(), "[Timing]\nResourceMs=4000\n");
+  ui::IgnoreXErrors();
+  Display* display = ui::OpenDisplayWithin();
+  ASSERT_NE(display, nullptr);
+  const std::string caption = "NORVO QM-8200 Setup";
+  const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/LOG:4"});
+  ASSERT_GT(pid, 0);
+  CaptionWindows wins{display, caption};
+  ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+  Window sheet = 0;
+  ASSERT_TRUE(ui::WaitFor([&] { return (sheet = wins.Next()) != 0; }, 60s));
+  wins.known.push_back(sheet);
+  ASSERT_TRUE(ui::WaitForSettled(display, sheet));
+  ui::FakeClick(display, sheet, 135, 22);
+  ASSERT_TRUE(ui::WaitFor([&] { return SetupLogOf(root.path()).find("CPrinterCstmPage::OnInitDialog") != std::string::npos; },
+                          30s));
+  // The network radio while the search runs.
+  ui::FakeClick(display, sheet, 30, 86);
+  Window info = 0;
+  ASSERT_TRUE(ui::WaitFor([&] {
+    std::vector<Window> skip = wins.known;
+    skip.push_back(wins.main);
+    info = FindOtherTitled(display, caption, skip);
+    return info != 0 && CaptionWindows::InfoSized(display, info);
+  }, 30s)) << SetupLogOf(root.path());
+  // It animates: a picture once it has drawn its text.
+  EXPECT_TRUE(ui::WaitFor([&] { return DarkPixels(display, info) > 100; }, 10s));
+  if (const auto png = Dump("driverwizard-search-wait.png"); !png.empty())
+    EXPECT_EQ(ui::DumpXWindowPng(display, info, png), 0);
+  const auto animation_written = [&] {
+    for (const auto& e : fs::recursive_directory_iterator(root.path(), fs::directory_options::skip_permission_denied))
+      if (e.path().filename() == "FindEath.avi") return true;
+    return false;
+  };
+  EXPECT_TRUE(animation_written());
+  // The search ends: the dialog goes, the found queue is in the list.
+  ASSERT_TRUE(ui::WaitFor([&] { return !wins.Viewable(info); }, 60s));
+  EXPECT_TRUE(ui::WaitForSettled(display, sheet));
+  if (const auto png = Dump("driverwizard-search-found.png"); !png.empty())
+    EXPECT_EQ(ui::DumpXWindowPng(display, sheet, png), 0);
+  const std::string log = SetupLogOf(root.path());
+  EXPECT_NE(log.find("CPrinterCstmPage::OnComplete"), std::string::npos) << log;
+  // Browse for the printer: the host, Open (Tab, Space), then its queue
+  // below the way up, and Enter.
+  ui::FakeClick(display, sheet, 338, 193);
+  Window browse = 0;
+  ASSERT_TRUE(ui::WaitFor([&] { return (browse = ui::FindViewableTitled(display, "Browse for Printer")) != 0; }, 30s));
+  EXPECT_TRUE(ui::WaitForSettled(display, browse));
+  int bw = 0, bh = 0;
+  const std::vector<std::uint32_t> top = ui::XWindowPixels(display, browse, &bw, &bh);
+  ui::FakeKey(display, browse, XK_Down);
+  ui::FakeKey(display, browse, XK_Tab);
+  ui::FakeKey(display, browse, XK_space);
+  ui::FakeKey(display, browse, XK_Down);
+  ui::FakeKey(display, browse, XK_Down);
+  // The keys have been taken once the picture changed and settled.
+  EXPECT_TRUE(ui::WaitFor([&] { return ui::XWindowPixels(display, browse, &bw, &bh) != top; }, 20s));
+  EXPECT_TRUE(ui::WaitForSettled(display, browse));
+  if (const auto png = Dump("driverwizard-browse-printer.png"); !png.empty())
+    EXPECT_EQ(ui::DumpXWindowPng(display, browse, png), 0);
+  ui::FakeKey(display, browse, XK_Return);
+  ASSERT_TRUE(ui::WaitFor([&] { return ui::FindViewableTitled(display, "Browse for Printer") == 0; }, 30s));
+  EXPECT_TRUE(ui::WaitForSettled(display, sheet));
+  if (const auto png = Dump("driverwizard-browse-chosen.png"); !png.empty())
+    EXPECT_EQ(ui::DumpXWindowPng(display, sheet, png), 0);
+  EXPECT_NE(SetupLogOf(root.path()).find("CPrinterCstmPage::OnBnClickedCmdBrowse"), std::string::npos);
+  ui::FakeKey(display, sheet, XK_Escape);
+  std::optional<int> status;
+  ASSERT_TRUE(zel::test::WaitFor([&] {
+    if (!status) status = zel::WaitProcess(pid, 300ms);
+    return status.has_value();
+  }, 60s));
+  EXPECT_EQ(*status, 3);
+  EXPECT_FALSE(animation_written());
+  XCloseDisplay(display);
 }
 
 // The staged driver installed silently for the removal runs below, with an
