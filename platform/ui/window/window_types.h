@@ -64,6 +64,9 @@ struct MSG {
   POINT pt;
 };
 
+// Class styles.
+constexpr UINT CS_DBLCLKS = 0x0008;  // a second press soon after the first is WM_LBUTTONDBLCLK
+
 struct WNDCLASSEXW {
   UINT cbSize = sizeof(WNDCLASSEXW);
   UINT style = 0;

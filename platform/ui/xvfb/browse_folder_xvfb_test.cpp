@@ -199,6 +199,52 @@ TEST_F(BrowseFolderXvfb, KeysAndClicksChooseAFolderBelowTheCallersOne) {
   EXPECT_EQ(ToUtf8(seen.changes.back()), (apps / "Viewer" / "2026").string());
 }
 
+// A double-click through the X server on a folder's row goes into it.
+TEST_F(BrowseFolderXvfb, ADoubleClickGoesIntoAFolder) {
+  const fs::path apps = root_.path() / "media" / "apps";
+  for (const char* d : {"Photo Studio", "Viewer/2025", "Viewer/2026"}) fs::create_directories(apps / d);
+  Seen seen;
+  seen.preselect = ToUtf16((apps / "Photo Studio").string());
+  BROWSEINFOW bi;
+  bi.hwndOwner = owner_;
+  bi.lpszTitle = u"Please specify a folder you want to install this utility.";
+  bi.ulFlags = BIF_RETURNONLYFSDIRS;
+  bi.lpfn = Callback;
+  bi.lParam = reinterpret_cast<LPARAM>(&seen);
+  int failed = -1;
+  LPITEMIDLIST chosen = BrowseAsUser(&bi, "Browse for Folder", seen, [&](Display* d, Window x, Seen& s) {
+    RECT row1{};
+    {
+      std::lock_guard<std::mutex> lock(s.m);
+      row1 = s.row1;
+    }
+    int w = 0, h = 0;
+    const auto before = XWindowPixels(d, x, &w, &h);
+    // [Viewer], the row below [Photo Studio].
+    const int cx = (row1.left + row1.right) / 2, cy = (row1.top + row1.bottom) / 2 + (row1.bottom - row1.top);
+    FakeClick(d, x, cx, cy);
+    FakeClick(d, x, cx, cy);
+    if (!WaitFor([&] {
+          std::lock_guard<std::mutex> lock(s.m);
+          return !s.changes.empty() && fs::path(ToUtf8(s.changes.back())) == apps / "Viewer" &&
+                 s.changes.size() >= 3;
+        }, std::chrono::seconds(20)))
+      return 10;
+    if (!WaitFor([&] { return XWindowPixels(d, x, &w, &h) != before; }, std::chrono::seconds(20))) return 11;
+    if (!WaitForSettled(d, x)) return 12;
+    if (DumpXWindowPng(d, x, (DumpDir(root_) / "browse-folder-double-click.png").string()) != 0) return 13;
+    FakeKey(d, x, XK_Return);
+    return 0;
+  }, &failed);
+  EXPECT_EQ(failed, 0);
+  ASSERT_NE(chosen, nullptr);
+  char16_t path[260] = {};
+  EXPECT_TRUE(SHGetPathFromIDListW(chosen, path));
+  // Inside Viewer with nothing selected: Viewer itself.
+  EXPECT_EQ(ToUtf8(path), (apps / "Viewer").string());
+  ILFree(chosen);
+}
+
 TEST_F(BrowseFolderXvfb, KeysAndAClickChooseASharedPrinterWithItsPathShown) {
   spooler::PrinterInfo info;
   info.name = u"QM-8200 Shop";
