@@ -237,7 +237,10 @@ INT_PTR Proc(HWND dlg, UINT m, WPARAM w, LPARAM l) {
       if (w != 0) {
         const std::u16string text = reinterpret_cast<const char16_t*>(l);
         LPITEMIDLIST parsed = nullptr;
-        if (SHParseDisplayName(text.c_str(), nullptr, &parsed, 0, nullptr) != S_OK) return TRUE;
+        if (SHParseDisplayName(text.c_str(), nullptr, &parsed, 0, nullptr) != S_OK) {
+          SetWindowLongPtrW(dlg, DWLP_MSGRESULT, FALSE);
+          return TRUE;
+        }
         target = *parsed;
         ILFree(parsed);
       } else {

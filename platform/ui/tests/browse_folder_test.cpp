@@ -207,21 +207,24 @@ TEST_F(BrowseFolderTest, UpAndOpenWalkTheFoldersBelowTheRootAndCancelGivesNothin
       ILFree(item);
     }
   }
-  // A folder outside the root is not selected.
-  seen = Seen{};
-  seen.preselect = P(root_.path());
-  g_next = 0;
-  g_steps = {[&] { return (dlg = Shown(u"Browse for Folder")) != nullptr; },
-             [&] {
-               Press(dlg, IDCANCEL);
-               return true;
-             }};
-  BROWSEINFOW bi;
-  bi.pidlRoot = top;
-  bi.lpfn = Callback;
-  bi.lParam = reinterpret_cast<LPARAM>(&seen);
-  EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
-  EXPECT_EQ(seen.select_result, FALSE);
+  // A folder outside the root, or a text that is no path, is not selected.
+  for (const std::u16string& text : {P(root_.path()), std::u16string(u"relative/path")}) {
+    SCOPED_TRACE(ToUtf8(text));
+    seen = Seen{};
+    seen.preselect = text;
+    g_next = 0;
+    g_steps = {[&] { return (dlg = Shown(u"Browse for Folder")) != nullptr; },
+               [&] {
+                 Press(dlg, IDCANCEL);
+                 return true;
+               }};
+    BROWSEINFOW bi;
+    bi.pidlRoot = top;
+    bi.lpfn = Callback;
+    bi.lParam = reinterpret_cast<LPARAM>(&seen);
+    EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
+    EXPECT_EQ(seen.select_result, FALSE);
+  }
   ILFree(top);
 }
 

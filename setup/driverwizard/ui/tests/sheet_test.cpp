@@ -593,6 +593,13 @@ TEST_F(AppPageTest, AFolderDroppedOnTheEditBecomesItsText) {
   };
   const std::u16string dropped = PathText(root_.path() / "Photo Tools");
   EXPECT_FALSE(ui::DropFilesAt(middle(kIdAppFolderLabel), {dropped}));
+  // A folder edit disabled with the Install box takes nothing.
+  ui::SendMessageW(PageItem(kIdAppInstall), ui::BM_CLICK, 0, 0);
+  ui::PumpUntilIdle();
+  EXPECT_FALSE(ui::DropFilesAt(middle(kIdAppFolder), {dropped}));
+  ui::SendMessageW(PageItem(kIdAppInstall), ui::BM_CLICK, 0, 0);
+  ui::PumpUntilIdle();
+  EXPECT_EQ(ui::GetWindowTextString(PageItem(kIdAppFolder)), u"/opt/album");
   ASSERT_TRUE(ui::DropFilesAt(middle(kIdAppFolder), {dropped, u"/opt/other"}));
   ui::PumpUntilIdle();
   EXPECT_EQ(ui::GetWindowTextString(PageItem(kIdAppFolder)), dropped);
