@@ -185,7 +185,8 @@ void Open(HWND dlg, Session* s) {
   if (i < 0) return;
   if (s->has_up && i == 0) {
     Item up;
-    if (ParentOf(s->place, &up)) Enter(dlg, s, up, &s->place);
+    const Item from = s->place;  // Enter replaces the place
+    if (ParentOf(from, &up)) Enter(dlg, s, up, &from);
     return;
   }
   const Item target = SelectionOf(dlg, s);

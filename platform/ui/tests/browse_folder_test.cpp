@@ -159,6 +159,7 @@ TEST_F(BrowseFolderTest, UpAndOpenWalkTheFoldersBelowTheRootAndCancelGivesNothin
   HWND dlg = nullptr;
   std::vector<std::vector<std::u16string>> lists;
   std::u16string place;
+  LRESULT selected_after_up = -1;
   for (bool cancel : {false, true}) {
     SCOPED_TRACE(cancel ? "cancel" : "ok");
     g_next = 0;
@@ -174,6 +175,7 @@ TEST_F(BrowseFolderTest, UpAndOpenWalkTheFoldersBelowTheRootAndCancelGivesNothin
           Pick(dlg, 0);  // [..]
           Press(dlg, kBrowseOpenId);
           lists.push_back(ListOf(dlg));
+          selected_after_up = SendDlgItemMessageW(dlg, kBrowseListId, LB_GETCURSEL, 0, 0);
           Pick(dlg, 0);
           Press(dlg, kBrowseOpenId);
           Pick(dlg, 2);  // [Viewer]
@@ -194,6 +196,7 @@ TEST_F(BrowseFolderTest, UpAndOpenWalkTheFoldersBelowTheRootAndCancelGivesNothin
     EXPECT_EQ(lists[1], (std::vector<std::u16string>{u"[..]", u"[Photo Studio]", u"[Viewer]"}));
     // Up from apps shows the root again with apps selected.
     EXPECT_EQ(lists[2], root_list);
+    EXPECT_EQ(selected_after_up, 0);
     EXPECT_EQ(place, P(top_ / "apps"));
     ASSERT_FALSE(seen.changes.empty());
     EXPECT_EQ(seen.changes.back(), P(top_ / "apps" / "Viewer"));
@@ -226,6 +229,37 @@ TEST_F(BrowseFolderTest, UpAndOpenWalkTheFoldersBelowTheRootAndCancelGivesNothin
     EXPECT_EQ(seen.select_result, FALSE);
   }
   ILFree(top);
+}
+
+// Enter on "[..]" in the list goes up instead of choosing it; Enter on a
+// folder chooses that folder.
+TEST_F(BrowseFolderTest, EnterOnTheWayUpGoesUp) {
+  Seen seen;
+  seen.preselect = P(top_ / "apps" / "Viewer");
+  HWND dlg = nullptr;
+  std::u16string place_after_up;
+  g_steps = {
+      [&] { return (dlg = Shown(u"Browse for Folder")) != nullptr; },
+      [&] {
+        SetFocus(GetDlgItem(dlg, kBrowseListId));
+        Pick(dlg, 0);  // [..] of apps
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        place_after_up = GetWindowTextString(GetDlgItem(dlg, kBrowsePlaceId));
+        // Up from apps: the media folder, apps selected; Enter takes it.
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return true;
+      },
+  };
+  BROWSEINFOW bi;
+  bi.lpfn = Callback;
+  bi.lParam = reinterpret_cast<LPARAM>(&seen);
+  LPITEMIDLIST item = SHBrowseForFolderW(&bi);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(place_after_up, P(top_));
+  char16_t path[260] = {};
+  EXPECT_TRUE(SHGetPathFromIDListW(item, path));
+  EXPECT_EQ(std::u16string(path), P(top_ / "apps"));
+  ILFree(item);
 }
 
 std::u16string Host() {
