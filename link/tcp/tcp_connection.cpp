@@ -225,13 +225,13 @@ void CTcpConnection::SetNoDelay() {
   socket_.set_option(boost::asio::ip::tcp::no_delay(true), ec);
 }
 
-void CTcpConnection::ApplyOptions(const ZELComSocketOption* options) {
+void CTcpConnection::ApplyOptions(const ZELComSocketOption* options, bool keep_alive) {
   if (!options) return;
   const int fd = socket_.native_handle();
   ZELComApplyIoMode(fd, *options);
   non_blocking_ = options->bIoModeSwitch && options->bNonBlocking;
   ZELComApplyBuffers(fd, *options);
-  ZELComApplyKeepAlive(fd, *options);
+  if (keep_alive) ZELComApplyKeepAlive(fd, *options);
 }
 
 int CTcpConnection::ReadHeader(CFrameHeader* header) {

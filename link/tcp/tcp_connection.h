@@ -95,8 +95,9 @@ class CTcpConnection {
               std::chrono::milliseconds limit = std::chrono::milliseconds(0));
   // Sends each frame at once, without waiting to fill a segment.
   void SetNoDelay();
-  // I/O mode, buffer sizes, keep-alive; failures are traced, not returned.
-  void ApplyOptions(const ZELComSocketOption* options);
+  // I/O mode, buffer sizes, keep-alive (unless the socket has it from its
+  // listener); failures are traced, not returned.
+  void ApplyOptions(const ZELComSocketOption* options, bool keep_alive = true);
 
   int ReadHeader(CFrameHeader* header);
   int WriteHeader(const char* kind, std::uint64_t length);

@@ -1,6 +1,7 @@
 #include "link/tcp/tcp_server.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -46,6 +47,13 @@ void CTcpServer::Start() {
   // handshake leaves every connection without window scaling, its window
   // at 64 KiB whatever its buffer (a page image moved at two thirds of the
   // speed over loopback).
+  // Keep-alive and the no-delay flag set on the listening socket pass to
+  // every connection it accepts: set once here, not on each connection.
+  const int listener = acceptor_.native_handle();
+  const int one = 1;
+  if (::setsockopt(listener, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0)
+    ZEL_TRACE_MSG("CTcpServer::Start", "COM$ no-delay Error (%d)", errno);
+  ZELComApplyKeepAlive(listener, options_);
   std::lock_guard lk(lock_);
   workers_.emplace_back([this] { Work(); });
   ++idle_;
@@ -116,8 +124,7 @@ std::shared_ptr<CTcpConnection> CTcpServer::Accept() {
   auto connection = std::make_shared<CTcpConnection>(std::move(socket));
   if (peer.sin_family == AF_INET) connection->SetPeer(ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port));
   connection->SetAccepted();
-  connection->SetNoDelay();
-  connection->ApplyOptions(&options_);
+  connection->ApplyOptions(&options_, /*keep_alive=*/false);  // inherited from the listener
   connection->SetWaits(limits_.idle_timeout, cancel_fd_);
   connection->StartDeadline(limits_.idle_timeout);
   connection->SetCloseWait(std::min(limits_.idle_timeout, limits_.listener_close_wait));

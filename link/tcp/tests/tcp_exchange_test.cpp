@@ -24,6 +24,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 #include "link/common/tests/inheritable_sockets.h"
 #include "link/common/tests/peer_crowd.h"
+#include "link/common/socket_options.h"
 #include "link/common/zel_com_errors.h"
 #include "link/tcp/tcp_communication.h"
 #include "link/tcp/tests/raw_peer.h"
@@ -391,6 +392,92 @@ TEST_F(TcpTransport, AServedConnectionsWindowScalesToItsBuffer) {
   ASSERT_EQ(::getsockopt(peer.Socket().native_handle(), IPPROTO_TCP, TCP_INFO, &info, &size), 0);
   EXPECT_GT(info.tcpi_snd_wscale, 0);
   RawRequest(peer, "m");
+}
+
+// Keep-alive and no-delay of a TCP socket of this process, found by its
+// local or its peer's port.
+struct TcpSettings {
+  int keep_alive = -1, idle = -1, interval = -1, probes = -1, no_delay = -1;
+  bool operator==(const TcpSettings&) const = default;
+  friend void PrintTo(const TcpSettings& t, std::ostream* os) {
+    *os << "{keep-alive " << t.keep_alive << ", " << t.idle << " s, every " << t.interval << " s, " << t.probes
+        << " probes, no-delay " << t.no_delay << "}";
+  }
+};
+std::vector<TcpSettings> SocketsWithPort(int port, bool local) {
+  std::vector<TcpSettings> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
+    const int fd = std::stoi(e.path().filename().string());
+    const auto target = fs::read_symlink(e.path(), ec);
+    if (ec || target.string().rfind("socket:", 0) != 0) continue;
+    sockaddr_in a{};
+    socklen_t size = sizeof a;
+    const int got = local ? ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size)
+                          : ::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    int listening = 0;
+    socklen_t n = sizeof listening;
+    ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &n);
+    if (got != 0 || a.sin_family != AF_INET || ntohs(a.sin_port) != port || listening) continue;
+    auto get = [&](int level, int name) {
+      int v = -1;
+      socklen_t s = sizeof v;
+      return ::getsockopt(fd, level, name, &v, &s) == 0 ? v : -2;
+    };
+    out.push_back({get(SOL_SOCKET, SO_KEEPALIVE), get(IPPROTO_TCP, TCP_KEEPIDLE), get(IPPROTO_TCP, TCP_KEEPINTVL),
+                   get(IPPROTO_TCP, TCP_KEEPCNT), get(IPPROTO_TCP, TCP_NODELAY) ? 1 : 0});
+  }
+  return out;
+}
+
+TEST_F(TcpTransport, BothConnectionsOfAnExchangeKeepAliveAsTheOptionsSay) {
+  struct Case {
+    const char* what;
+    std::uint8_t keep_alive;
+    std::uint32_t time_ms, interval_ms;
+    int idle_s, interval_s;
+  };
+  const Case cases[] = {
+      {"the callers' defaults", 1, 5000, 1000, 5, 1},
+      {"other times, rounded up to seconds", 1, 7200, 2000, 8, 2},
+      {"switched on but off", 0, 5000, 1000, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make();
+    ZELComSocketOption options = ZELComDefaultSocketOption(6);
+    options.bKeepAlive = c.keep_alive;
+    options.nKeepAliveTime = c.time_ms;
+    options.nKeepAliveInterval = c.interval_ms;
+    port_ = 0;
+    for (int attempt = 0; attempt < 20 && !port_; ++attempt) {
+      const int p = FreePort();
+      if (tcp_->ZELComIFStartListen(p, &options) == 0) port_ = p;
+    }
+    ASSERT_NE(port_, 0);
+    std::vector<TcpSettings> served, sending;
+    sink_.SetDuring([&] {
+      served = SocketsWithPort(port_, true);
+      sending = SocketsWithPort(port_, false);
+    });
+    std::uint8_t* out = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_EQ(tcp_->ZELComIFSendReceive(To(0), To(port_), "GET /x/Lock.aspx", reinterpret_cast<const std::uint8_t*>("m"),
+                                        1, &out, &size, &options),
+              0);
+    tcp_->ZELComIFFree(out);
+    sink_.SetDuring(nullptr);
+    const TcpSettings want = c.keep_alive ? TcpSettings{1, c.idle_s, c.interval_s, kZELComKeepAliveProbes, 1}
+                                          : TcpSettings{0, -3, -3, -3, 1};
+    auto as_wanted = [&](std::vector<TcpSettings> got) {
+      if (!c.keep_alive)
+        for (TcpSettings& g : got) g.idle = g.interval = g.probes = -3;  // no meaning while off
+      return got;
+    };
+    EXPECT_EQ(as_wanted(served), std::vector<TcpSettings>{want});
+    EXPECT_EQ(as_wanted(sending), std::vector<TcpSettings>{want});
+    EXPECT_EQ(tcp_->ZELComIFStopListen(port_), 0);
+  }
 }
 
 TEST_F(TcpTransport, NoSocketOfAnExchangeIsInherited) {
