@@ -170,24 +170,23 @@ void CTcpServer::Admit(std::shared_ptr<CTcpConnection> connection, std::uint32_t
   work_ready_.notify_one();
 }
 
-void CTcpServer::HandOverAccepting() {
-  if (idle_ > 0) {
-    work_ready_.notify_one();
-    return;
-  }
+bool CTcpServer::HandOverAccepting() {
+  if (idle_ > 0) return true;
   // Evicted connections end at once, so a few more workers than slots serve.
   const auto most_workers = static_cast<std::size_t>(2 * std::max(limits_.max_connections, 1) + 1);
-  if (workers_.size() >= most_workers) return;  // the next worker done takes the turn
+  if (workers_.size() >= most_workers) return false;  // the next worker done takes the turn
   try {
     workers_.emplace_back([this] { Work(); });
     ++idle_;
   } catch (const std::system_error&) {
     ZEL_TRACE_MSG("CTcpServer::handle_accept", "COM$ no thread for a connection");
   }
+  return false;
 }
 
 void CTcpServer::Work() {
   std::unique_lock lk(lock_);
+  bool wake = false;
   for (;;) {
     work_ready_.wait(lk, [&] { return stopping_ || !queue_.empty() || (!accepting_ && !paused_); });
     if (stopping_) return;
@@ -217,9 +216,13 @@ void CTcpServer::Work() {
       }
       slots_.push_back(Slot{accepted, address});
       connection = std::move(accepted);
-      HandOverAccepting();
+      // Woken once the lock is free: woken under it, the worker would
+      // only wait again for the lock.
+      wake = HandOverAccepting();
     }
     lk.unlock();
+    if (wake) work_ready_.notify_one();
+    wake = false;
     if (handler_) handler_(connection);
     lk.lock();
     for (auto it = slots_.begin(); it != slots_.end(); ++it) {
@@ -238,7 +241,7 @@ void CTcpServer::Work() {
     }
     if (paused_ && !held_.connection) {
       paused_ = false;
-      if (!accepting_) HandOverAccepting();
+      if (!accepting_ && HandOverAccepting()) work_ready_.notify_one();
     }
   }
 }
