@@ -795,6 +795,7 @@ TEST_F(TcpTransport, ASenderWaitsForASilentPeerOnlyWithinItsLimits) {
       {Silence::NeverReads, 0ms, -7011},
       {Silence::NoFinalAnswer, 0ms, -7011},
       {Silence::LateFinalAnswer, 200ms, 0},    // below the answer's limit
+      {Silence::LateFinalAnswer, 600ms, 0},    // above the step limit, below the answer's
       {Silence::LateFinalAnswer, 2400ms, -7011},  // three times above it
   };
   for (const Case& c : cases) {
@@ -809,6 +810,43 @@ TEST_F(TcpTransport, ASenderWaitsForASilentPeerOnlyWithinItsLimits) {
       EXPECT_EQ(SendFile(u"f.dat", "bytes"), -7011);
     }
   }
+}
+
+// A caller's non-blocking sockets wait for a silent peer within the same
+// limits as blocking ones, on both sides.
+TEST_F(TcpTransport, NonBlockingSocketsWaitForASilentPeerOnlyWithinTheLimits) {
+  limits_.step_timeout = 400ms;
+  limits_.client_answer_timeout = 800ms;
+  limits_.idle_timeout = 1500ms;
+  Make();
+  ZELComSocketOption options = ZELComDefaultSocketOption(6);
+  options.bIoModeSwitch = 1;
+  options.bNonBlocking = 1;
+  {
+    SilentPeer peer(Silence::NoFinalAnswer, 0ms);
+    const auto begin = std::chrono::steady_clock::now();
+    std::uint8_t* out = nullptr;
+    std::uint32_t size = 0;
+    EXPECT_EQ(tcp_->ZELComIFSendReceive(To(0), To(peer.Port()), "GET /x/Lock.aspx",
+                                        reinterpret_cast<const std::uint8_t*>("m"), 1, &out, &size, &options),
+              -7011);
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(took, 800ms);
+    EXPECT_LT(took, 10s);
+  }
+  port_ = 0;
+  for (int attempt = 0; attempt < 20 && !port_; ++attempt) {
+    const int p = FreePort();
+    if (tcp_->ZELComIFStartListen(p, &options) == 0) port_ = p;
+  }
+  ASSERT_NE(port_, 0);
+  RawPeer idle(port_);
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(idle.ReadResult(), -7011);
+  const auto took = std::chrono::steady_clock::now() - begin;
+  EXPECT_GE(took, 1400ms);
+  EXPECT_LT(took, 10s);
+  EXPECT_TRUE(idle.AtEnd());
 }
 
 // A port whose accept queue is full drops further connection attempts: the
