@@ -1,7 +1,6 @@
 #include "link/tcp/tcp_connection.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -13,7 +12,6 @@
 #include <algorithm>
 #include <boost/asio/error.hpp>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
