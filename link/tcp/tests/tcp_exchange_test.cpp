@@ -550,6 +550,25 @@ TEST_F(TcpTransport, StopEndsWaitsForPeersAtOnce) {
   EXPECT_TRUE(half.AtEnd());
 }
 
+// A request whose sink call is under way when the port stops still gets
+// the sink's result: the stop ends waits for peers, not answers that need
+// none (a reply, which waits for the peer's answer, is cut).
+TEST_F(TcpTransport, ARequestInItsSinkWhenThePortStopsStillGetsItsResult) {
+  Listen();
+  Gate release;
+  sink_.SetResult(-1000);
+  sink_.SetDuring([&] { release.Wait(); });
+  int result = 1;
+  std::thread client([&] { result = Request("GET /x/Lock.aspx", "m"); });
+  ASSERT_TRUE(sink_.WaitUntil([&] { return sink_.InsideLocked() == 1; }));
+  std::thread stop([&] { EXPECT_EQ(tcp_->ZELComIFStopListen(port_), 0); });
+  std::this_thread::sleep_for(200ms);  // the stop under way, waiting for the sink call
+  release.Open();
+  stop.join();
+  client.join();
+  EXPECT_EQ(result, -1000);
+}
+
 TEST_F(TcpTransport, FailedAnswerAfterTheSinkRaisesOneCommunicationError) {
   Listen();
   Gate peer_gone;
