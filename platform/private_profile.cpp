@@ -23,33 +23,49 @@ struct Document {
   std::vector<std::u16string> lines;
 };
 
-// A file's bytes as lines.
-void Parse(std::string_view raw, Document* doc) {
-  std::u16string text;
+// A file's bytes as text, and the encoding they came in.
+std::u16string Decode(std::string_view raw, Encoding* enc) {
   if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
       static_cast<unsigned char>(raw[1]) == 0xFE) {
-    doc->enc = Encoding::Utf16;
-    text.reserve(raw.size() / 2);
-    for (std::size_t i = 2; i + 1 < raw.size(); i += 2)
-      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
-                                           (static_cast<unsigned char>(raw[i + 1]) << 8)));
-  } else if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    doc->enc = Encoding::Utf8Bom;
-    text = ToUtf16(raw.substr(3));
-  } else {
-    doc->enc = Encoding::Narrow;
-    text = ToUtf16(raw);
+    *enc = Encoding::Utf16;
+    std::u16string text((raw.size() - 2) / 2, u'\0');
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(raw.data()) + 2;
+    for (char16_t& c : text) {
+      c = static_cast<char16_t>(b[0] | (b[1] << 8));
+      b += 2;
+    }
+    return text;
   }
+  if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    *enc = Encoding::Utf8Bom;
+    return ToUtf16(raw.substr(3));
+  }
+  *enc = Encoding::Narrow;
+  return ToUtf16(raw);
+}
+
+// The lines of a text: a line feed ends a line, a carriage return before it
+// is not part of it. Views into the text.
+std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t nl = text.find(u'\n', pos);
-    std::size_t end = nl == std::u16string::npos ? text.size() : nl;
-    std::u16string line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == u'\r') line.pop_back();
-    doc->lines.push_back(std::move(line));
-    if (nl == std::u16string::npos) break;
+    std::size_t end = nl == std::u16string_view::npos ? text.size() : nl;
+    std::u16string_view line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::u16string_view::npos) break;
     pos = nl + 1;
   }
+  return lines;
+}
+
+// A file's bytes as lines.
+void Parse(std::string_view raw, Document* doc) {
+  const std::u16string text = Decode(raw, &doc->enc);
+  const std::vector<std::u16string_view> lines = SplitLines(text);
+  doc->lines.assign(lines.begin(), lines.end());
 }
 
 bool Load(const fs::path& file, Document* doc) {
@@ -109,8 +125,8 @@ bool KeyOf(std::u16string_view line, std::u16string_view* key, std::u16string_vi
 }
 
 // Index range [begin, end) of the section's body; begin-1 is its header.
-bool FindSection(const std::vector<std::u16string>& lines, std::u16string_view section, std::size_t* begin,
-                 std::size_t* end) {
+template <typename Lines>
+bool FindSection(const Lines& lines, std::u16string_view section, std::size_t* begin, std::size_t* end) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto s = SectionOf(lines[i]);
     if (!s || !EqualsNoCase(*s, section)) continue;
@@ -201,8 +217,8 @@ fs::path PathFromU16(std::u16string_view p) {
 
 namespace {
 
-std::optional<std::u16string> GetIn(const std::vector<std::u16string>& lines, std::u16string_view section,
-                                    std::u16string_view key) {
+template <typename Lines>
+std::optional<std::u16string> GetIn(const Lines& lines, std::u16string_view section, std::u16string_view key) {
   std::size_t b, e;
   if (!FindSection(lines, section, &b, &e)) return std::nullopt;
   for (std::size_t i = b; i < e; ++i) {
@@ -212,14 +228,16 @@ std::optional<std::u16string> GetIn(const std::vector<std::u16string>& lines, st
   return std::nullopt;
 }
 
-std::vector<std::u16string> SectionsIn(const std::vector<std::u16string>& lines) {
+template <typename Lines>
+std::vector<std::u16string> SectionsIn(const Lines& lines) {
   std::vector<std::u16string> out;
   for (const auto& l : lines)
     if (auto s = SectionOf(l)) out.emplace_back(*s);
   return out;
 }
 
-std::vector<std::u16string> KeysIn(const std::vector<std::u16string>& lines, std::u16string_view section) {
+template <typename Lines>
+std::vector<std::u16string> KeysIn(const Lines& lines, std::u16string_view section) {
   std::vector<std::u16string> out;
   std::size_t b, e;
   if (!FindSection(lines, section, &b, &e)) return out;
@@ -331,10 +349,10 @@ bool ProfileSnapshot::Load(const fs::path& file) {
 
 void ProfileSnapshot::LoadBytes(std::string_view bytes) {
   sections_.clear();
-  Document doc;
-  Parse(bytes, &doc);
+  Encoding enc;
+  const std::u16string text = Decode(bytes, &enc);
   std::unordered_map<std::u16string, std::u16string>* current = nullptr;
-  for (const auto& line : doc.lines) {
+  for (const std::u16string_view line : SplitLines(text)) {
     if (auto s = SectionOf(line)) {
       // Only the first section of a name counts, as with single reads.
       auto [it, added] = sections_.try_emplace(FoldCase(*s));
@@ -368,9 +386,9 @@ std::vector<std::u16string> ProfileKeys(const fs::path& file, std::u16string_vie
 }
 
 ProfileText::ProfileText(std::string_view bytes) {
-  Document doc;
-  Parse(bytes, &doc);
-  lines_ = std::move(doc.lines);
+  Encoding enc;
+  text_ = Decode(bytes, &enc);
+  lines_ = SplitLines(text_);
 }
 
 std::optional<std::u16string> ProfileText::Get(std::u16string_view section, std::u16string_view key) const {

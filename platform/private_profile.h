@@ -67,12 +67,15 @@ std::vector<std::u16string> ProfileKeys(const std::filesystem::path& file,
 class ProfileText {
  public:
   explicit ProfileText(std::string_view bytes);
+  ProfileText(const ProfileText&) = delete;
+  ProfileText& operator=(const ProfileText&) = delete;
   std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
   std::vector<std::u16string> Sections() const;
   std::vector<std::u16string> Keys(std::u16string_view section) const;
 
  private:
-  std::vector<std::u16string> lines_;
+  std::u16string text_;
+  std::vector<std::u16string_view> lines_;  // into text_
 };
 
 // Narrow path of a UTF-16 path text (either separator accepted).

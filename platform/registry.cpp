@@ -170,19 +170,25 @@ std::string Escape(std::u16string_view s) {
 }
 
 bool Unescape(std::string_view s, std::u16string* out) {
+  std::size_t pct = s.find('%');
+  if (pct == std::string_view::npos) {  // most names and values
+    *out = ToUtf16(s);
+    return true;
+  }
   std::string u;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '%') {
-      u.push_back(s[i]);
-      continue;
-    }
-    if (i + 2 >= s.size()) return false;
+  u.reserve(s.size());
+  std::size_t from = 0;
+  while (pct != std::string_view::npos) {
+    u.append(s.substr(from, pct - from));
+    if (pct + 2 >= s.size()) return false;
     std::uint8_t v = 0;
-    if (!ParseInteger(std::string_view(s).substr(i + 1, 2), v, 16) || !std::isxdigit(static_cast<unsigned char>(s[i + 1])))
+    if (!ParseInteger(s.substr(pct + 1, 2), v, 16) || !std::isxdigit(static_cast<unsigned char>(s[pct + 1])))
       return false;
     u.push_back(static_cast<char>(v));
-    i += 2;
+    from = pct + 3;
+    pct = s.find('%', from);
   }
+  u.append(s.substr(from));
   *out = ToUtf16(u);
   return true;
 }
@@ -374,11 +380,19 @@ bool Load(RegHive h, Hive* hive) {
   std::error_code ec;
   if (!fs::exists(HiveFile(h), ec)) return !ec;
   if (!ReadWholeFile(HiveFile(h), &raw)) return false;
-  std::istringstream in(raw);
-  std::string line;
-  if (!std::getline(in, line) || line != kMagic) return false;
+  std::string_view rest(raw);
+  // The next line (without its line feed); false at the end.
+  auto next_line = [&rest](std::string_view* line) {
+    if (rest.empty()) return false;
+    const std::size_t nl = rest.find('\n');
+    *line = rest.substr(0, nl);
+    rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
+    return true;
+  };
+  std::string_view line;
+  if (!next_line(&line) || line != kMagic) return false;
   KeyEntry* current = nullptr;
-  while (std::getline(in, line)) {
+  while (next_line(&line)) {
     if (line.empty()) continue;
     auto f = Fields(line);
     if (f[0] == "K" && f.size() == 2) {

@@ -1191,6 +1191,11 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t GetCorrectionMask();
   // The correction words of every mode record's colour-mode blocks.
   std::uint32_t GetCorrectionMaskAll();
+#if ZEL_DRIVER_QUEUE
+  // The correction bits of the current mode in each of the three colour
+  // modes' sub-records, together.
+  std::uint32_t GetCorrectionMaskOfColourModes();
+#endif
   int CanChangeBidirectional();
   int HasNonRollSource();
   // GetSourceKindMaskAll's value of the current source with that of its

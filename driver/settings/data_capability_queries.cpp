@@ -350,6 +350,23 @@ std::uint32_t CData::GetCorrectionMaskAll() {
 
 std::uint32_t CData::GetCorrectionMask() { return CurrentVariantWord(kSubCorrection); }
 
+#if ZEL_DRIVER_QUEUE
+std::uint32_t CData::GetCorrectionMaskOfColourModes() {
+  const std::uint16_t mode = GetCurrentModeIndex();
+  std::uint32_t n = 0, mask = 0;
+  if (!GetModeCount(&n)) return 0;
+  for (int colour : {1, 0, 2}) {
+    const std::uint16_t variant = colour == 1   ? GetModeVariantIndex1(mode)
+                                  : colour == 2 ? GetModeVariantIndex2(mode)
+                                                : GetModeVariantIndex0(mode);
+    if (variant >= n) continue;
+    const std::uint8_t* sub = GetModeSubRecord(variant, colour);
+    if (sub) mask |= zel::drv::ReadField<std::uint16_t>(sub, kSubCorrection);
+  }
+  return mask;
+}
+#endif
+
 int CData::CanChangeBidirectional() {
   if (CurrentSourceFlags(false) & kSourceFixedBidirectional) return 0;
   const std::uint16_t value = CurrentVariantWord(kSubBidirectional);

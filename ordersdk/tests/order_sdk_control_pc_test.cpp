@@ -308,7 +308,9 @@ TEST_F(OrderSdkControlPc, APaperEndAnsweredThroughTheSdkLetsTheTaskResumeAndEver
 class RasterHasher : public qm_emu::JobObserver {
  public:
   void Row(const std::uint8_t* row, std::size_t size) override {
-    for (std::size_t i = 0; i < size; ++i) hash_ = (hash_ ^ row[i]) * 1099511628211ull;
+    // A row's hash from the library (optimised), folded into the page's.
+    const std::size_t h = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(row), size));
+    hash_ = (hash_ ^ h) * 1099511628211ull;
     ++rows_;
   }
   void PageEnd(const qm_emu::PageInfo&) override {

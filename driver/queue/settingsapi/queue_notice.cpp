@@ -15,7 +15,12 @@ namespace {
 // and the model data's flag word bits of the two media that do and of
 // borderless printing.
 constexpr std::uint32_t kSourceDryingNotice = 0x8000000;
-constexpr std::uint32_t kFlagMedia355 = 64, kFlagMedia335 = 16, kFlagBorderless = 2;
+constexpr std::uint32_t kFlagMedia355 = 64, kFlagMedia335 = 16, kFlagBorderless = 2, kFlagBottomMargin = 8;
+// The mode record's colour flags of greyscale and colour.
+constexpr std::uint32_t kBothColourModes = 0x3;
+// A printable area that reaches 3 mm (30 tenths of a millimetre) from the
+// paper's bottom edge: its bottom margin in 1/360 inch rounds to that.
+constexpr std::int32_t kBottomReachTenths = 30;
 constexpr std::uint32_t kMedia355 = 355, kMedia335 = 335;
 constexpr std::size_t kFormatChars = 4096;
 
@@ -44,6 +49,15 @@ std::uint32_t CurrentNotice(CData& d, std::uint32_t* media) {
     }
   }
   if (d.IsBorderlessSource() && d.TestModelFlags('F', kFlagBorderless)) return kNoticeBorderless;
+  if (d.TestModelFlags('F', kFlagBottomMargin)) {
+    std::uint32_t colour = 0;
+    d.GetMode320Word48(d.FindModeByQuality(d.Get336(), d.Get334()), &colour);
+    // The margins (left, top, right, bottom) of the margin choice in force.
+    std::int32_t margins[4] = {};
+    if ((colour & kBothColourModes) == kBothColourModes && d.GetOutputPaperMargins(margins) &&
+        (margins[3] * 254 + 180) / 360 == kBottomReachTenths)
+      return kNoticeBottomMargin;
+  }
   return 0;
 }
 

@@ -8,7 +8,8 @@ class CData;
 
 namespace zel::drvqueue {
 
-inline constexpr std::uint32_t kNoticeDrying = 2256, kNoticeBorderless = 2262, kNoticeBorderlessMore = 2263;
+inline constexpr std::uint32_t kNoticeDrying = 2256, kNoticeBorderless = 2262, kNoticeBorderlessMore = 2263,
+                                kNoticeBottomMargin = 2255;
 // The characters of the message buffer, its terminator included.
 inline constexpr std::size_t kMessageChars = 1024;
 

@@ -72,6 +72,73 @@ TEST_F(QueueNotice, DryingNoticeNamesTheMedia) {
   EXPECT_EQ(zel::drvqueue::NoticeText(*data, nullptr, &text), 10);
 }
 
+// The staged model with the margin choices of its first paper (4x6):
+// kind 0 without margins, kind 1 a bottom margin of the given 1/360 inch,
+// the margin kinds in use (model flag A 0x8000), the model data's flag
+// word and the colour flags of media 257's mode records.
+std::string MarginModel(std::int32_t bottom, std::uint32_t flag_word, const std::string& colour_flags) {
+  std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = model.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) model.replace(at, from.size(), to);
+  };
+  replace("paper: 0:s16=280 2:s16=1600 8:s32=1440 12:s32=2160 16:u32=0xF 28:s16=0 30:s16=0 32:s16=0 34:s16=0",
+          "paper: 0:s16=280 2:s16=1600 8:s32=1440 12:s32=2160 16:u32=0xF 28:s16=0 30:s16=0 32:s16=0 34:s16=1");
+  for (int quality : {1, 2})
+    replace("mode: 0:s16=" + std::to_string(quality) + " 4:s16=" + std::to_string(quality - 1) +
+                " 6:s16=1 12:u32=257 16:u32=0xF 48:u16=0x0B",
+            "mode: 0:s16=" + std::to_string(quality) + " 4:s16=" + std::to_string(quality - 1) +
+                " 6:s16=1 12:u32=257 16:u32=0xF 48:u16=" + colour_flags);
+  model += "table1: 0:s32=0 4:s32=0 8:s32=0 12:s32=" + std::to_string(bottom) + "\n";
+  model += "dat 20 u32 = 0x8000\ndat 72 u32 = " + std::to_string(flag_word) + "\n";
+  return model;
+}
+
+TEST_F(QueueNotice, BottomMarginNoticeOfThePrintableAreaThatReachesThreeMillimetres) {
+  const std::u16string text =
+      u"The printable area reaches 3 mm from the bottom edge of the paper. The bottom margin may print less evenly.";
+  const struct {
+    const char* what;
+    std::int32_t bottom;
+    std::uint32_t flag_word;
+    const char* colour_flags;
+    std::uint32_t margin_kind;
+    std::uint32_t notice;
+  } rows[] = {
+      {"3 mm chosen", 42, 8, "0x0B", 1, 2255},
+      {"43/360 inch is 3 mm too", 43, 8, "0x03", 1, 2255},
+      {"the other margin choice", 42, 8, "0x0B", 0, 0},
+      {"without flag word bit 8", 42, 64 | 16 | 2, "0x0B", 1, 0},
+      {"colour alone", 42, 8, "0x0A", 1, 0},
+      {"greyscale alone", 42, 8, "0x09", 1, 0},
+      {"2.9 mm", 41, 8, "0x0B", 1, 0},
+      {"3.1 mm", 44, 8, "0x0B", 1, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto data = Object(MarginModel(row.bottom, row.flag_word, row.colour_flags));
+    ASSERT_NE(data, nullptr);
+    // 4x6 on Glossy Photo (media 257) in standard quality, the first source.
+    data->SetDmSourceIndex(0);
+    data->SetDmDefaultSource(700);
+    data->SetDmPaperSize(280);
+    data->SetDmOutputPaper(280);
+    data->Set336(257);
+    data->Set334(1);
+    data->Set476(row.margin_kind);
+    std::int32_t margins[4] = {};
+    ASSERT_TRUE(data->GetOutputPaperMargins(margins));
+    ASSERT_EQ(margins[3], row.margin_kind == 1 ? row.bottom : 0);
+    std::uint32_t media = 7;
+    EXPECT_EQ(zel::drvqueue::CurrentNotice(*data, &media), row.notice);
+    EXPECT_EQ(media, 0u) << "the notice names no media";
+    std::u16string told = u"left over";
+    EXPECT_EQ(zel::drvqueue::NoticeText(*data, module_, &told), 0);
+    EXPECT_EQ(told, row.notice ? text : u"");
+  }
+}
+
 TEST(QueueMessage, TextIsCutToFitWithItsTerminator) {
   const struct {
     std::size_t length, kept;

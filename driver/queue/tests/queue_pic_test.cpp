@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,16 +62,9 @@ class QueuePic : public ::testing::Test {
     Replace(&model, "12:u32=262 ", "12:u32=355 ");
     Replace(&model, "source: 0:s16=700 2:s16=1 8:u32=0x80000 ", "source: 0:s16=700 2:s16=1 8:u32=0x8080000 ");
     model += "dat 72 u32 = 64\n";
-    zel::drv::ModelDataFile file;
-    std::string error;
-    ASSERT_TRUE(zel::drv::BuildModelData(model, &file, &error)) << error;
-    zel::spooler::PrinterHandle printer = 0;
-    zel::spooler::DriverInfo driver;
-    ASSERT_TRUE(zel::spooler::OpenPrinter(u"Queue", &printer));
-    ASSERT_TRUE(zel::spooler::GetPrinterDriver(printer, 2, &driver));
-    zel::spooler::ClosePrinter(printer);
-    zel::test::WriteFile(zel::PathFromU16(driver.data_file).parent_path() / "QM8200.dat",
-                         std::string(file.bytes.begin(), file.bytes.end()));
+    model_ = model;
+    WriteModel(AdjustModel(model));
+    if (HasFatalFailure()) return;
     module_ = zel::LoadModule(zel::test::LibDir() / "libQueueDriverUi64.so");
     ASSERT_NE(module_, nullptr) << zel::LastModuleError();
     create_ = zel::GetModuleFunction<CreateFn>(module_, "PIC_CreateInstance");
@@ -87,6 +82,23 @@ class QueuePic : public ::testing::Test {
     if (made_) dispose_(&instance_);
     if (module_) zel::FreeModule(module_);
   }
+  // A further change of the model description before it is built.
+  virtual std::string AdjustModel(const std::string& model) { return model; }
+  // Builds the model description into the queue's model data file.
+  void WriteModel(const std::string& model) {
+    zel::drv::ModelDataFile file;
+    std::string error;
+    ASSERT_TRUE(zel::drv::BuildModelData(model, &file, &error)) << error;
+    zel::spooler::PrinterHandle printer = 0;
+    zel::spooler::DriverInfo driver;
+    ASSERT_TRUE(zel::spooler::OpenPrinter(u"Queue", &printer));
+    ASSERT_TRUE(zel::spooler::GetPrinterDriver(printer, 2, &driver));
+    zel::spooler::ClosePrinter(printer);
+    zel::test::WriteFile(zel::PathFromU16(driver.data_file).parent_path() / "QM8200.dat",
+                         std::string(file.bytes.begin(), file.bytes.end()));
+  }
+
+  std::string model_;
 
   zel::test::TempRoot root_;
   void* module_ = nullptr;
@@ -290,3 +302,303 @@ TEST_F(QueuePicTexts, CorrectionModuleTellsAFeedModeAboveTwo) {
 }
 
 }  // namespace
+
+// The single-item functions of the instance's wide function table.
+struct ItemFunctions {
+  using SetFn = std::int32_t (*)(std::int32_t, const void*, void*);
+  using GetFn = std::int32_t (*)(std::int32_t, void*, void*);
+  SetFn set = nullptr;
+  GetFn get = nullptr;
+  void* context = nullptr;
+};
+
+ItemFunctions ItemsOf(const PrinterRecordW& printer) {
+  ItemFunctions f;
+  const auto* table = reinterpret_cast<const std::uint8_t*>(printer.function_table);
+  if (!table) return f;
+  std::memcpy(&f.context, table, sizeof f.context);
+  std::memcpy(&f.set, table + 10 * 8, sizeof f.set);
+  std::memcpy(&f.get, table + 11 * 8, sizeof f.get);
+  return f;
+}
+
+zel::pic::ItemSlotW Read(const ItemFunctions& f, std::int32_t code, std::int32_t* result) {
+  zel::pic::ItemSlotW slot{};
+  slot.value = -7;
+  *result = f.get(code, &slot, f.context);
+  return slot;
+}
+
+std::int32_t Write(const ItemFunctions& f, std::int32_t code, std::int32_t value) {
+  zel::pic::ItemSlotA slot{};
+  slot.value = value;
+  return f.set(code, &slot, f.context);
+}
+
+// Interface version 2600 has flag 2: code 1 is item 12.
+constexpr std::int32_t kCodeItem12 = 1;
+
+// The model's mode records offering no colour correction (item 12's 2)
+// beside the media-and-quality selection.
+class QueuePicItems : public QueuePic {
+ protected:
+  std::string AdjustModel(const std::string& model) override {
+    std::string out;
+    std::size_t at = 0;
+    while (at < model.size()) {
+      std::size_t end = model.find('\n', at);
+      if (end == std::string::npos) end = model.size();
+      std::string line = model.substr(at, end - at);
+      if (line.rfind("mode:", 0) == 0) line += " 78:u16=0x100 84:u16=0";
+      out += line + "\n";
+      at = end + 1;
+    }
+    return out;
+  }
+};
+
+TEST_F(QueuePicItems, Item210FollowsItem12AndTellsAChange) {
+  const ItemFunctions f = ItemsOf(printer_);
+  ASSERT_TRUE(f.set && f.get);
+  std::int32_t r = -1;
+  ASSERT_NE(Read(f, kCodeItem12, &r).value, 2);
+  ASSERT_EQ(r, 0);
+  zel::pic::ItemSlotW slot = Read(f, 230, &r);
+  ASSERT_EQ(r, 0);
+  EXPECT_EQ(slot.value, 1);
+  EXPECT_EQ(slot.status, 0) << "the first read has nothing to differ from";
+  EXPECT_EQ(Read(f, 230, &r).status, 0);
+  // Item 12 at 2 (no colour correction): item 210 becomes 0, once changed.
+  ASSERT_EQ(Write(f, kCodeItem12, 2), 0);
+  ASSERT_EQ(Read(f, kCodeItem12, &r).value, 2);
+  slot = Read(f, 230, &r);
+  ASSERT_EQ(r, 0);
+  EXPECT_EQ(slot.value, 0);
+  EXPECT_EQ(slot.status, 1);
+  slot = Read(f, 230, &r);
+  EXPECT_EQ(slot.value, 0);
+  EXPECT_EQ(slot.status, 0) << "unchanged since the last read";
+  ASSERT_EQ(Write(f, kCodeItem12, 1), 0);
+  ASSERT_NE(Read(f, kCodeItem12, &r).value, 2);
+  slot = Read(f, 230, &r);
+  EXPECT_EQ(slot.value, 1);
+  EXPECT_EQ(slot.status, 1);
+  // It takes no value of its own.
+  EXPECT_EQ(Write(f, 230, 0), 5);
+  EXPECT_EQ(Read(f, 230, &r).value, 1);
+}
+
+TEST_F(QueuePicItems, Code210IsRedEyeCorrection) {
+  const ItemFunctions f = ItemsOf(printer_);
+  ASSERT_TRUE(f.set && f.get);
+  std::int32_t r = -1;
+  auto word422 = [&] {
+    std::int32_t size = 0;
+    EXPECT_EQ(devmode_(&instance_, nullptr, &size), 0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    EXPECT_EQ(devmode_(&instance_, bytes.data(), &size), 0);
+    std::int16_t v = -1;
+    std::memcpy(&v, bytes.data() + 422, 2);
+    return v;
+  };
+  EXPECT_EQ(Read(f, 210, &r).value, 1);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(Write(f, 210, 2), 0);
+  EXPECT_EQ(Read(f, 210, &r).value, 2);
+  EXPECT_EQ(word422(), 1);
+  ASSERT_EQ(Write(f, 210, 2), 0) << "the value in force";
+  EXPECT_EQ(word422(), 1);
+  for (std::int32_t bad : {0, 3, -1}) EXPECT_EQ(Write(f, 210, bad), 5) << bad;
+  ASSERT_EQ(Write(f, 210, 1), 0);
+  EXPECT_EQ(word422(), 0);
+  // No red-eye correction while item 12 is 2.
+  ASSERT_EQ(Write(f, kCodeItem12, 2), 0);
+  EXPECT_EQ(Write(f, 210, 2), 5);
+  EXPECT_EQ(Write(f, 210, 1), 5);
+  EXPECT_EQ(word422(), 0);
+}
+
+TEST_F(QueuePic, OutsideCodesOfTheSingleItemWrite) {
+  const ItemFunctions f = ItemsOf(printer_);
+  ASSERT_TRUE(f.set && f.get);
+  // 190 is the automatic flag (170): -1 keeps, 1 and 2 set, others refused.
+  EXPECT_EQ(Write(f, 190, -1), 0);
+  EXPECT_EQ(Write(f, 190, 1), 0);
+  EXPECT_EQ(Write(f, 190, 3), 5);
+  // Codes the queue does not translate.
+  for (std::int32_t code : {130, 170, 231, 92}) EXPECT_EQ(Write(f, code, 1), 5) << code;
+  // 90 and 91 need interface flag 2: version 2400 has no flag 2.
+  Instance plain;
+  ASSERT_EQ(create_(&plain, 2400), 0);
+  struct Disposer {
+    DisposeFn dispose;
+    Instance* instance;
+    ~Disposer() { dispose(instance); }
+  } disposer{dispose_, &plain};
+  PrinterRecordW printer{};
+  ASSERT_EQ(bind_(&plain, &printer, u"Queue"), 0);
+  const ItemFunctions g = ItemsOf(printer);
+  ASSERT_TRUE(g.set);
+  for (std::int32_t code : {90, 91}) {
+    EXPECT_EQ(Write(g, code, 1), 5) << code;
+    EXPECT_NE(Write(f, code, 1), 5) << code << " taken as a two-sided item under flag 2";
+  }
+}
+
+TEST_F(QueuePic, AvailabilityQueryHoldsOnlyTheCodeTable) {
+  const auto* table = reinterpret_cast<const std::uint8_t*>(printer_.function_table);
+  ASSERT_NE(table, nullptr);
+  QueryFn query = nullptr;
+  void* context = nullptr;
+  std::memcpy(&query, table + 23 * 8, sizeof query);
+  std::memcpy(&context, table, sizeof context);
+  std::int32_t out = 0;
+  ASSERT_EQ(query(1, kCodeItem12, 0, nullptr, 4, &out, context), 0);
+  EXPECT_EQ(out, 1) << "item 12 under flag 2";
+  // The quality by code, item 210, red-eye correction and the automatic
+  // flag are not reported as available items.
+  for (std::int32_t code : {130, 230, 210, 190}) EXPECT_EQ(query(1, code, 0, nullptr, 4, &out, context), 5) << code;
+}
+
+// The model's mode lines of media 257 changed by edit (the line and its
+// quality id).
+std::string EditModes257(std::string model, const std::function<std::string(const std::string&, int)>& edit) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < model.size()) {
+    std::size_t end = model.find('\n', at);
+    if (end == std::string::npos) end = model.size();
+    std::string line = model.substr(at, end - at);
+    if (line.rfind("mode:", 0) == 0 && line.find(" 12:u32=257 ") != std::string::npos)
+      line = edit(line, line.find("mode: 0:s16=1 ") == 0 ? 1 : 2);
+    out += line + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+// Media 257's second mode record copied for the qualities 3 to 6 with
+// their own levels.
+std::string SixLevels(const std::string& model) {
+  return EditModes257(model, [](const std::string& line, int quality) {
+    if (quality != 2) return line;
+    std::string more = line;
+    for (int q = 3; q <= 6; ++q) {
+      std::string copy = line;
+      const std::string n = std::to_string(q);
+      for (const char* field : {"0:s16=", "50:s16=", "52:s16=", "54:s16="})
+        Replace(&copy, std::string(" ") + field + "2", std::string(" ") + field + n);
+      Replace(&copy, "mode: 0:s16=2 ", "mode: 0:s16=" + n + " ");
+      for (const char* field : {"116:u16=", "204:u16=", "292:u16="})
+        Replace(&copy, std::string(" ") + field + "2", std::string(" ") + field + n);
+      more += "\n" + copy;
+    }
+    return more;
+  });
+}
+
+TEST_F(QueuePic, QualityLevelNames) {
+  using GetStringWFn = std::int32_t (*)(void*, char16_t*, std::int32_t, std::int32_t);
+  auto get_string = zel::GetModuleFunction<GetStringWFn>(module_, "PIC_GetStringW");
+  ASSERT_NE(get_string, nullptr);
+  auto flagged = [](std::set<int> qualities) {
+    return [qualities](const std::string& line, int quality) {
+      return qualities.count(quality) ? line + " 24:u32=0x8000" : line;
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<std::string(const std::string&)> model;
+    std::vector<std::u16string> names;  // of levels 1, 2, ...
+  } rows[] = {
+      {"no record flagged", [](const std::string& m) { return m; }, {u"Standard", u"Fine"}},
+      {"both flagged", [&](const std::string& m) { return EditModes257(m, flagged({1, 2})); }, {u"Level 1", u"Level 2"}},
+      {"the second flagged", [&](const std::string& m) { return EditModes257(m, flagged({2})); },
+       {u"Standard", u"Level 2"}},
+      {"six levels, all flagged: the sixth by its quality number",
+       [&](const std::string& m) { return EditModes257(SixLevels(m), [](const std::string& l, int) {
+           return l + " 24:u32=0x8000";
+         }); },
+       {u"Level 1", u"Level 2", u"Level 3", u"Level 4", u"Level 5", u"Fine"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteModel(row.model(model_));
+    Instance instance;
+    ASSERT_EQ(create_(&instance, 2600), 0);
+    struct Disposer {
+      DisposeFn dispose;
+      Instance* instance;
+      ~Disposer() { dispose(instance); }
+    } disposer{dispose_, &instance};
+    PrinterRecordW printer{};
+    ASSERT_EQ(bind_(&instance, &printer, u"Queue"), 0);
+    // Media 257 is the default media.
+    SettingsRecordW data{};
+    std::u16string message(1024, u'\0');
+    ASSERT_EQ(get_(&instance, message.data(), &data), 0);
+    ASSERT_EQ(data.slots[kMediaSlot].value, 257);
+    for (std::size_t i = 0; i < row.names.size(); ++i) {
+      std::u16string text(256, u'#');
+      ASSERT_EQ(get_string(&instance, text.data(), 4, static_cast<std::int32_t>(i + 1)), 0) << i + 1;
+      EXPECT_EQ(std::u16string(text.c_str()), row.names[i]) << "level " << i + 1;
+    }
+    std::u16string text(256, u'#');
+    EXPECT_EQ(get_string(&instance, text.data(), 4, static_cast<std::int32_t>(row.names.size() + 1)), 5);
+  }
+}
+
+TEST_F(QueuePicTexts, LevelNamesOfTheModelAndOfTheMedia) {
+  // Media 257 with six levels, all its records flagged for the default
+  // names; media 260 keeps two levels named by their quality numbers.
+  WriteModel(EditModes257(SixLevels(model_), [](const std::string& l, int) { return l + " 24:u32=0x8000"; }));
+  Bound& plain = Bind(2600);
+  Bound& server = Bind(7200);
+  ASSERT_TRUE(plain.text && server.text);
+  void* record = nullptr;
+  for (std::int32_t type : {7, 8}) EXPECT_EQ(plain.text(&record, plain.context, type, 1), 5) << type;
+  auto name = [&](std::int32_t type, std::int32_t level) -> std::u16string {
+    void* out = nullptr;
+    const std::int32_t r = server.text(&out, server.context, type, level);
+    if (r != 0) return u"result " + zel::ToUtf16(std::to_string(r));
+    return WideOf(out);
+  };
+  const std::u16string refused = u"result 5";
+  // Media 257 in force: both lists are media 257's.
+  const std::u16string both[] = {u"Level 1", u"Level 2", u"Level 3", u"Level 4", u"Level 5", u"Fine"};
+  for (std::int32_t level = 1; level <= 6; ++level) {
+    EXPECT_EQ(name(7, level), both[level - 1]) << level;
+    EXPECT_EQ(name(8, level), both[level - 1]) << level;
+  }
+  for (std::int32_t level : {0, 7, -1}) {
+    EXPECT_EQ(name(7, level), refused) << level;
+    EXPECT_EQ(name(8, level), refused) << level;
+  }
+  // Media 260 in force: the media's list has two levels of its own names;
+  // the model's list stays.
+  SettingsRecordW data{};
+  std::u16string text(1024, u'\0');
+  ASSERT_EQ(get_(&server.instance, text.data(), &data), 0);
+  data.slots[kMediaSlot].value = 260;
+  data.slots[kMediaSlot].apply = 1;
+  ASSERT_EQ(set_(&server.instance, text.data(), &data), 0);
+  ASSERT_EQ(get_(&server.instance, text.data(), &data), 0);
+  ASSERT_EQ(data.slots[kMediaSlot].value, 260);
+  EXPECT_EQ(name(8, 1), u"Standard");
+  EXPECT_EQ(name(8, 2), u"Fine");
+  EXPECT_EQ(name(8, 3), refused);
+  EXPECT_EQ(name(7, 1), u"Level 1");
+  EXPECT_EQ(name(7, 3), u"Level 3");
+  EXPECT_EQ(server.text(nullptr, server.context, 7, 1), 5) << "no out pointer";
+}
+
+TEST_F(QueuePicTexts, TheServerOptionStandsInThePrinterRecord) {
+  // 7200: bits 0x48; 2600: 0x1A; 15200: 0x98 (0x80 and 0x10 with 8).
+  const struct {
+    std::int32_t version, flags;
+  } rows[] = {{7200, 0x48}, {2600, 0x1A}, {15200, 0x98}};
+  for (const auto& row : rows) {
+    Bound& b = Bind(row.version);
+    EXPECT_EQ(b.printer.interface_flags, row.flags) << row.version;
+  }
+}

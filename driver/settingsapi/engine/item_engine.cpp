@@ -619,7 +619,17 @@ std::int32_t PicInstance::PaperRule(std::int32_t paper, std::int32_t length) {
   const auto* block = QualityBlock();
   if (block->roll_length_max <= 0) return 6;
   if (length < block->roll_length_min || length > block->roll_length_max) return 0;
+#if ZEL_DRIVER_QUEUE
+  // The queue: the roll length (the size's first dimension, as item 3
+  // follows it) with the current size across the roll.
+  std::int32_t size[2] = {};
+  r = wrapper_->GetPaperSize(size, -1);
+  if (r != 0) return WrapperCode(r);
+  size[0] = length;
+  return WrapperCode(wrapper_->ApplyUserDefinedSize(size));
+#else
   return WrapperCode(wrapper_->SetItem(3, length, 0, 0));
+#endif
 }
 
 std::int32_t PicInstance::WriteItem(std::int32_t item, std::int32_t value, std::int32_t extra, int position_flag) {
@@ -677,6 +687,11 @@ std::int32_t PicInstance::ApplyOne(std::int32_t item, const ItemCopy& copy, cons
     const auto extra = static_cast<std::uint32_t>(caller.extra);
     if (extra == 0 || (extra & ~mask) != 0) return 5;
   }
+#if ZEL_DRIVER_QUEUE
+  // The queue takes the caller's user size as it is: outside the source's
+  // limits it fails.
+  if (sizes && IsUserDefinedSize(caller.value) && !UserSizeWithinLimits(caller)) return 10;
+#endif
   slot->value = caller.value;
   slot->apply = caller.apply;
   slot->keep = caller.keep;
@@ -924,9 +939,14 @@ std::int32_t PicInstance::KeepUserSize(const ItemCopy& list) {
   }
   if (!keep) return 0;
   std::int32_t size[2] = {slot->size_first, slot->size_second};
+#if ZEL_DRIVER_QUEUE
+  // The queue takes the previous size as it was.
+  (void)user_size;
+#else
   const std::int32_t length = CurrentValue(3);
   if (length > 0) size[0] = length;
   if (!user_size || user_size->enabled != 1) return 0;
+#endif
   ThrowIf(WrapperCode(wrapper_->ApplyUserDefinedSize(size)));
   auto take = [&](ItemSlotW* s) {
     s->value = kUserSize;

@@ -24,11 +24,26 @@ bool PicInstance::IsUserDefinedSize(std::int32_t paper) {
   return paper != -1 && wrapper_ && wrapper_->GetPaperFlags(paper, &flags) == 0 && (flags & kUserDefined);
 }
 
+#if ZEL_DRIVER_QUEUE
+bool PicInstance::UserSizeWithinLimits(const ItemSlotW& caller) {
+  std::int32_t low[2] = {}, high[2] = {};
+  if (wrapper_->GetCustomPaperLimits(low, high) != 0) return false;
+  if (!high[0] || !high[1]) return true;
+  // The limits come height first.
+  return caller.size_first >= low[1] && caller.size_first <= high[1] && caller.size_second >= low[0] &&
+         caller.size_second <= high[0];
+}
+#endif
+
 // The caller's size, then the size the driver gives that paper: a fixed
 // paper's own, the user-defined size's kept within its limits.
 void PicInstance::TakePaperSize(const ItemSlotW& caller, ItemSlotW* slot) {
   slot->size_first = caller.size_first;
   slot->size_second = caller.size_second;
+#if ZEL_DRIVER_QUEUE
+  // The queue keeps the caller's size; the size rule judges it.
+  if (IsUserDefinedSize(caller.value)) return;
+#endif
   if (IsUserDefinedSize(caller.value)) {
     std::int32_t low[2] = {}, high[2] = {};
     if (wrapper_->GetCustomPaperLimits(low, high) != 0 || !low[0] || !low[1] || !high[0] || !high[1]) return;

@@ -37,6 +37,10 @@ constexpr std::int32_t kFlagFunctionTable = 8;
 constexpr std::int32_t kFlagUserSizes = 0x10;
 constexpr std::int32_t kFlagInstallDefaults = 0x20;
 constexpr std::int32_t kFlagKeepQuality = 0x80;
+#if ZEL_DRIVER_QUEUE
+// The queue's option of the driver's own codes.
+constexpr std::int32_t kFlagMediaCodes = 0x40;
+#endif
 
 void PutAddress(std::uint8_t* table, const void* address) {
   const auto value = reinterpret_cast<std::uintptr_t>(address);
@@ -105,6 +109,9 @@ std::int32_t PicInstance::FillPrinterRecord() {
     }
     if (bits & kFlagUserSizes) flags |= kFlagUserSizes;
     if (bits & kFlagKeepQuality) flags |= kFlagKeepQuality;
+#if ZEL_DRIVER_QUEUE
+    if (bits & kFlagMediaCodes) flags |= kFlagMediaCodes;
+#endif
     if (install_defaults_) flags |= kFlagInstallDefaults;
   }
   WriteField<std::int32_t>(record, kInterfaceFlagsAt, flags);
@@ -383,6 +390,22 @@ std::int32_t PicInstance::GetMessageText(char16_t* wide1024, char* ansi1024) {
 #endif
   return 0;
 }
+
+#if ZEL_DRIVER_QUEUE
+std::int32_t PicInstance::ReadItem210(ItemSlotW* slot) {
+  if (!wrapper_) return 8;
+  std::int32_t twelve = -1;
+  const std::int32_t r = wrapper_->GetItem(12, &twelve, nullptr, 0, 0);
+  if (r != 0) return zel::pic::WrapperCode(r);
+  const std::int32_t value = twelve == 2 ? 0 : 1;
+  *slot = ItemSlotW{};
+  slot->value = value;
+  slot->status = item210_made_ && value != item210_ ? 1 : 0;
+  item210_made_ = true;
+  item210_ = value;
+  return 0;
+}
+#endif
 
 std::int32_t PicInstance::GetString(std::int32_t kind, std::int32_t value, std::u16string* wide, std::string* ansi) {
   if (!wrapper_) return 8;

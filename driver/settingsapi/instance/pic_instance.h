@@ -187,10 +187,19 @@ class PicInstance {
   // Paper sizes under interface flag 0x10.
   bool IsUserDefinedSize(std::int32_t paper);
   void TakePaperSize(const ItemSlotW& caller, ItemSlotW* slot);
+#if ZEL_DRIVER_QUEUE
+  // The caller's user size lies within the current source's limits.
+  bool UserSizeWithinLimits(const ItemSlotW& caller);
+#endif
   std::int32_t FollowUserSizeLength(std::int32_t item, const ItemSlotW& slot);
   std::int32_t WritePaperWithSizes(std::int32_t paper, bool* done);
   bool IsRollSource();
   std::int32_t CurrentValue(std::int32_t item);
+#if ZEL_DRIVER_QUEUE
+  // The queue's item 210, made on first read: 0 while item 12 is 2, else
+  // 1; the slot's status is 1 when the value changed since the last read.
+  std::int32_t ReadItem210(ItemSlotW* slot);
+#endif
 
   // Snapshot and put back for a failing apply.
   std::int32_t TakeSnapshot(Snapshot* snap, bool with_devmode);
@@ -273,6 +282,10 @@ class PicInstance {
   std::int32_t alias8_ = 0;
   std::int32_t alias9_ = 0;
   std::int32_t item27_lock_ = 0;
+#if ZEL_DRIVER_QUEUE
+  bool item210_made_ = false;
+  std::int32_t item210_ = -1;
+#endif
   // The first 8 bytes of each table hold the instance's address.
   std::uint8_t wide_table_[kFunctionTableSize] = {};
   std::uint8_t ansi_table_[kFunctionTableSize] = {};

@@ -61,6 +61,9 @@ void PicInstance::DiscardSecondSet() {
 std::int32_t PicInstance::LoadIntoNewWrapper(const void* devmode, std::unique_ptr<CDataWrapperForPic>* kept) {
   auto fresh = std::make_unique<CDataWrapperForPic>();
   fresh->SetDirectSelect(wrapper_->DirectSelect());
+#if ZEL_DRIVER_QUEUE
+  fresh->SetMediaCodes(wrapper_->MediaCodes());
+#endif
   fresh->SetUiLanguageField(wrapper_->UiLanguage());
   std::int32_t r = fresh->Init(nullptr, nullptr, printer_, 0);
   if (r == 0) r = fresh->ImportDevModeW(devmode, 0);
@@ -186,6 +189,9 @@ std::int32_t PicInstance::ResetForSecondSet(std::int32_t side) {
   auto fresh = std::make_unique<CDataWrapperForPic>();
   // Under interface flag 0x80 the side's wrapper keeps its quality setting.
   fresh->SetDirectSelect(interface_bits_ & kFlagKeepQuality);
+#if ZEL_DRIVER_QUEUE
+  fresh->SetMediaCodes(interface_bits_ & (0x40 | kFlagKeepQuality));
+#endif
   std::int32_t r = fresh->Init(nullptr, nullptr, printer_, 1);
   if (r != 0) return r == 4 ? 4 : 10;
   wrapper_ = std::move(fresh);

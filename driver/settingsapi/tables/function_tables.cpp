@@ -115,6 +115,22 @@ std::int32_t DetailModeText(std::int32_t mode) {
 }
 #endif
 
+#if ZEL_DRIVER_QUEUE
+// The queue's codes outside the code table for a single item's write: 230
+// is item 210, 210 red-eye correction (190), 190 the automatic flag (170);
+// 90 and 91 the two-sided items 70 and 71 under interface flag 2.
+std::int32_t QueueOutsideCode(PicInstance& pic, std::int32_t code) {
+  switch (code) {
+    case 230: return 210;
+    case 210: return 190;
+    case 190: return 170;
+    case 90:
+    case 91: return (pic.InterfaceBits() & kFlagItem12) ? code - 20 : -1;
+    default: return -1;
+  }
+}
+#endif
+
 template <bool Ansi>
 std::int32_t GetDriverText(void** out, void* context, std::int32_t type, std::int32_t kind) {
   return Call(context, [&](PicInstance& pic) -> std::int32_t {
@@ -123,6 +139,7 @@ std::int32_t GetDriverText(void** out, void* context, std::int32_t type, std::in
 #if ZEL_DRIVER_QUEUE
     const bool server_texts = (pic.InterfaceBits() & kOptionServerTexts) != 0;
     if (type == 9 && server_texts) kinds_ok = DetailModeText(kind) != -1;
+    if ((type == 7 || type == 8) && server_texts) kinds_ok = true;
 #endif
     if (!kinds_ok || !out) return 5;
     CDataWrapperForPic& w = WrapperOf(pic);
@@ -130,9 +147,15 @@ std::int32_t GetDriverText(void** out, void* context, std::int32_t type, std::in
     std::string ansi;
     std::int32_t third = 1;
 #if ZEL_DRIVER_QUEUE
-    if (type == 9) {
+    if (type >= 7 && type <= 9) {
       if (!w.Settings() || !w.TextModule()) return 8;
-      if (CDataWrapperForPic::LoadUiText(w.TextModule()->Module(), &wide, DetailModeText(kind)) != 0) return 10;
+      std::int32_t id = DetailModeText(kind);
+      // 7: a quality level of the model; 8: of the current media.
+      if (type != 9) {
+        const std::int32_t r = w.GetQualityLevelTextId(type == 7, kind, &id);
+        if (r != 0) return r;
+      }
+      if (CDataWrapperForPic::LoadUiText(w.TextModule()->Module(), &wide, id) != 0) return 10;
       if (Ansi && CDataWrapperForPic::WideToAnsiText(wide, &ansi) != 0) return 10;
       if (Ansi) wide.clear();
     } else
@@ -374,9 +397,13 @@ std::int32_t SetItem12(void* context, std::int32_t kind, const void* slot40) {
 std::int32_t SetItemByCode(std::int32_t code, const void* slot40, void* context) {
   return Call(context, [&](PicInstance& pic) -> std::int32_t {
     std::int32_t item = TableItem(pic, code);
+#if ZEL_DRIVER_QUEUE
+    if (item == -1) item = QueueOutsideCode(pic, code);
+#else
     if (item == -1 && pic.HasTwoSidedLayout() && (code == 90 || code == 91)) item = code == 90 ? 70 : 71;
     if (item == -1 && code == 190) item = 170;
     if (item == -1 && code == 230) item = 210;
+#endif
     if (item == -1 || !slot40) return 5;
     ItemSlotW slot{};
     std::memcpy(&slot, slot40, sizeof(ItemSlotA));
@@ -390,10 +417,21 @@ std::int32_t SetItemByCode(std::int32_t code, const void* slot40, void* context)
       if (slot.value != 1 && slot.value != 2) return 5;
       return WrapperCode(pic.Wrapper()->RestoreAutoFlag(slot.value == 2 ? 1 : 0));
     }
+#if ZEL_DRIVER_QUEUE
+    // Item 210 follows item 12 and takes no value of its own.
+    if (item == 210) return 5;
+    if (item == 190) {
+      const std::int32_t r = pic.Wrapper()->SetItem(190, slot.value, 0, 0);
+      if (r == 5) return 5;
+      if (r != 0) return WrapperCode(r);
+      return pic.Refresh();
+    }
+#else
     if (item == 210) {
       std::int32_t changed = 0;
       return WrapperCode(pic.Wrapper()->ChangeUiLanguage(&changed, slot.value));
     }
+#endif
     pic.command_apply_ = 1;
     const std::int32_t r = Guard([&] { return pic.SetItem(item, slot); });
     pic.command_apply_ = 0;
@@ -410,12 +448,22 @@ std::int32_t GetItemSlotByCode(std::int32_t code, void* out, void* context) {
     if (item == -1 && code == 170) item = 150;
     if (item == -1 && code == 190) item = 170;
     if (item == -1 && code == 230) item = 210;
+#if ZEL_DRIVER_QUEUE
+    if (item == -1 && code == 210) item = 190;
+#endif
     if (item == -1 || !out) return 5;
     std::memset(out, 0, Ansi ? sizeof(ItemSlotA) : sizeof(ItemSlotW));
     CDataWrapperForPic& w = WrapperOf(pic);
     ItemSlotW slot{};
     if (item >= 70 && item <= 72) {
       ThrowIf(pic.GetModeItem(item, &slot.value));
+#if ZEL_DRIVER_QUEUE
+    } else if (item == 210) {
+      ThrowIf(pic.ReadItem210(&slot));
+    } else if (item == 190) {
+      std::int32_t extra = 0;
+      ThrowIf(WrapperCode(w.GetItem(190, &slot.value, &extra, 0, 0)));
+#endif
     } else if (item == 110 || item == 150 || item == 170 || item == 210) {
       std::int32_t extra = 0;
       ThrowIf(WrapperCode(w.GetItem(item, &slot.value, &extra, 0, 1)));
@@ -686,6 +734,9 @@ std::int32_t PrepareTablesFirst(PicInstance& pic, std::uint8_t* wide, std::uint8
   // Under interface flag 0x80 the settings wrapper keeps the quality the
   // caller chose (media written through the quality selection).
   if (pic.Wrapper()) pic.Wrapper()->SetDirectSelect((pic.InterfaceBits() & kFlagKeepQuality) != 0);
+#if ZEL_DRIVER_QUEUE
+  if (pic.Wrapper()) pic.Wrapper()->SetMediaCodes((pic.InterfaceBits() & (kOptionServerTexts | kFlagKeepQuality)) != 0);
+#endif
   return 0;
 }
 

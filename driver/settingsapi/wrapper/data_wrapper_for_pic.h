@@ -108,6 +108,12 @@ class CDataWrapperForPic {
   void SetUiLanguageField(std::int32_t language) { ui_language_ = language; }
   int DirectSelect() const { return direct_select_; }
   void SetDirectSelect(int on) { direct_select_ = on ? 1 : 0; }
+#if ZEL_DRIVER_QUEUE
+  // Under option 0x40 or 0x80: media values are the model's media codes,
+  // quality values (item 130) the modes' quality codes.
+  int MediaCodes() const { return media_codes_; }
+  void SetMediaCodes(int on) { media_codes_ = on ? 1 : 0; }
+#endif
 
   // ---- Setting items ----
   std::int32_t GetItem(std::int32_t item, std::int32_t* value, std::int32_t* extra, int default_flag,
@@ -115,6 +121,12 @@ class CDataWrapperForPic {
   std::int32_t GetValueList(std::int32_t item, IntList* list, std::int32_t* extra, int all);
   std::int32_t SetItem(std::int32_t item, std::int32_t value, std::int32_t extra, int extra_flag);
   std::int32_t GetFixedQualityLevels(IntList* list);
+#if ZEL_DRIVER_QUEUE
+  // The text id of quality level n (1 up to the model's level count, else
+  // 5) among the model's levels or those of the current media and colour
+  // mode (5 when that list lacks it).
+  std::int32_t GetQualityLevelTextId(int model_wide, std::int32_t level, std::int32_t* id);
+#endif
 
   // Model record lookups: 10 when the query fails, 5 when nothing matches.
   std::int32_t FindSourceIndex(std::int32_t source_id, std::uint32_t* index);
@@ -230,6 +242,18 @@ class CDataWrapperForPic {
   void ClearTwoSidedForMedia();
   std::int32_t ApplyColourAdjustment(std::int32_t item, std::int32_t value);
   std::int32_t ApplyCorrectionMode(std::int32_t mode);
+#if ZEL_DRIVER_QUEUE
+  // The queue's items (driver/queue/settingsapi): red-eye correction.
+  std::int32_t ReadRedEye(std::int32_t* value);
+  std::int32_t ApplyRedEye(std::int32_t value);
+  // Quality by code (item 130).
+  std::int32_t ReadQualityCode(std::int32_t* value);
+  std::int32_t ApplyQualityCode(std::int32_t value);
+  // The name of a quality level by the mode record that first offers it.
+  std::int32_t QueueLevelTextId(std::uint32_t mode_index, std::int32_t level, std::int32_t* id);
+  // The number of quality levels the model's mode records define.
+  std::int32_t QueueModelLevelCount(std::size_t* count);
+#endif
   void ApplyBorderless(int on, int second, int extension);
   std::int32_t DriverFileW(int key, std::u16string* text);
   std::int32_t DriverFileA(int key, std::string* text);
@@ -260,4 +284,7 @@ class CDataWrapperForPic {
   std::uint32_t walk_wanted_ = 0;
   std::int32_t walk_text_id_ = -1;
   int direct_select_ = 0;
+#if ZEL_DRIVER_QUEUE
+  int media_codes_ = 0;
+#endif
 };

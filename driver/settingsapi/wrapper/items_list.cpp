@@ -67,7 +67,15 @@ std::int32_t CDataWrapperForPic::AdjustmentList(std::int32_t item, IntList* list
   }
   const std::uint32_t a = all ? d->GetAdjustmentMaskAll() : d->GetAdjustmentMask();
   AppendValuesByMask(list, a, {{4, 2}, {2, 256}});
+#if ZEL_DRIVER_QUEUE
+  // The queue gathers item 12's correction values over the three colour
+  // modes of the current mode.
+  const std::uint32_t b = all ? d->GetCorrectionMaskAll()
+                        : item == 12 ? d->GetCorrectionMaskOfColourModes()
+                                     : d->GetCorrectionMask();
+#else
   const std::uint32_t b = all ? d->GetCorrectionMaskAll() : d->GetCorrectionMask();
+#endif
   AppendValuesByMask(list, b, {{5, 1}, {5, 2}, {5, 4}, {5, 16}, {5, 32}, {2, 8}, {3, 64}, {7, 1024}, {6, 256}});
 #if !ZEL_DRIVER_QUEUE
   // The queue keeps 5 without 4.
@@ -93,6 +101,10 @@ std::int32_t CDataWrapperForPic::QualityWalk(int all, int text_lookup, std::int3
   walk_fixed_levels_.clear();
   std::uint32_t n = 0;
   if (!d->GetModeCount(&n)) return 10;
+#if ZEL_DRIVER_QUEUE
+  // The first record of the wanted level names it.
+  std::int64_t text_mode = -1;
+#endif
   for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
     const auto m = static_cast<std::uint16_t>(i);
     std::uint32_t media = 0, caps = 0;
@@ -115,14 +127,21 @@ std::int32_t CDataWrapperForPic::QualityWalk(int all, int text_lookup, std::int3
     if (level <= 0) continue;
     if (std::find(walk_levels_.begin(), walk_levels_.end(), level) == walk_levels_.end()) walk_levels_.push_back(level);
     if (walk_text_ && static_cast<std::uint32_t>(level) == walk_wanted_) {
+#if ZEL_DRIVER_QUEUE
+      if (text_mode == -1) text_mode = i;
+#else
       std::int32_t text = 0;
       d->GetMode320Word2(m, &text);
       walk_text_id_ = r == 0 ? 1900 + text : r == 1 ? 2200 : 2201;
+#endif
     }
     if (r != 0) walk_fixed_levels_.push_back(level);
   }
   SortUnique(&walk_levels_);
   SortUnique(&walk_fixed_levels_);
+#if ZEL_DRIVER_QUEUE
+  if (text_mode != -1) Check(QueueLevelTextId(static_cast<std::uint32_t>(text_mode), wanted, &walk_text_id_));
+#endif
   return 0;
 }
 

@@ -518,6 +518,14 @@ std::int32_t CDataWrapperForPic::ReadItem(std::int32_t item, std::int32_t* value
       if (default_flag) return 11;
       *value = static_cast<std::int32_t>(d->GetItem150Flags() & 3);
       return 0;
+#if ZEL_DRIVER_QUEUE
+    case 130:
+      if (default_flag) return 11;
+      return ReadQualityCode(value);
+    case 190:
+      if (default_flag) return 11;
+      return ReadRedEye(value);
+#endif
     case 210: {
       std::uint16_t language = 0;
       *value = d->GetLmwLanguage(&language) >= 0 && language != 0 ? language

@@ -52,6 +52,10 @@ std::int32_t CDataWrapperForPic::SetItem(std::int32_t item, std::int32_t value, 
     CData* d = settings_;
     const bool kind3 = d->HasModelCapability(3) != 0;
     if ((item == 17 || item == 22) != (extra_flag != 0)) return 5;
+#if ZEL_DRIVER_QUEUE
+    if (item == 190) return ApplyRedEye(value);
+    if (item == 130) return ApplyQualityCode(value);
+#endif
     if (item == 15) {
       if (!d->CanChangeBidirectional()) return 0;
     } else if (!(kind3 && (item == 70 || item == 71 || item == 90))) {
@@ -332,6 +336,14 @@ std::int32_t CDataWrapperForPic::ApplyColourMode(std::int32_t value) {
 
 std::int32_t CDataWrapperForPic::ApplyMediaType(std::int32_t media_id) {
   CData* d = settings_;
+#if ZEL_DRIVER_QUEUE
+  // The media code to the media setter, every other setting kept.
+  if (media_codes_) {
+    d->ApplyPaperSelection(media_id, -1, -1, -1, -1, -1, nullptr);
+    ApplyLayoutDefaults();
+    return 0;
+  }
+#endif
   if (direct_select_) {
     d->SelectPaperKind(media_id, -1);
   } else {

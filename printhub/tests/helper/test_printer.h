@@ -97,7 +97,11 @@ inline std::filesystem::path WritePage(const std::filesystem::path& folder, cons
   std::FILE* f = std::fopen((folder / zel::ToUtf8(image)).c_str(), "wb");
   if (f) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(spec.width) * spec.height * 3);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7 + spec.page);
+    // Through a pointer: tests write pages of a few megabytes, and the
+    // unoptimised build calls the vector's operator per byte.
+    unsigned char* p = pixels.data();
+    const std::size_t n = pixels.size();
+    for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(i * 7 + spec.page);
     std::fwrite(pixels.data(), 1, pixels.size(), f);
     std::fclose(f);
   }
