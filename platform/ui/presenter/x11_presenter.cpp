@@ -7,6 +7,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -170,9 +171,14 @@ void Sync(Presenter& p) {
     GetWindowRect(h, &wr);
     const int ox = c.left - wr.left, oy = c.top - wr.top;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(ht), 0);
-    for (int y = 0; y < ht; ++y)
-      for (int x = 0; x < w; ++x)
-        if (whole.Inside(ox + x, oy + y)) pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = whole.At(ox + x, oy + y) & 0xFFFFFF;
+    // The client area's part of the composed window, row by row.
+    const int x_from = std::max(0, -ox), x_to = std::min(w, whole.width() - ox);
+    for (int y = 0; y < ht && x_from < x_to; ++y) {
+      if (oy + y < 0 || oy + y >= whole.height()) continue;
+      const std::uint32_t* from = whole.Row(oy + y) + ox + x_from;
+      std::uint32_t* to = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x_from;
+      for (int x = x_from; x < x_to; ++x) *to++ = *from++ & 0xFFFFFF;
+    }
     if (pixels == s.last) continue;
     s.last = pixels;
     if (s.image != nullptr) XDestroyImage(s.image);
