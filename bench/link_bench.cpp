@@ -4,8 +4,12 @@
 // answered with a 4-byte result. Requests and replies are 64 bytes; files
 // are 20 MiB page images written to disk on the receiving side.
 // Measured on two cores of the 15-core build machine, the others under
-// other builds' load, Release, runs interleaved: LinkTcp requests 0.77-0.84
-// of bare Asio's, files 1.24-1.38. Files were 0.77 while the listening
+// other builds' load, Release, runs interleaved: LinkTcp requests 0.89-1.0
+// of bare Asio's, median 0.94 of 12 runs (48 system calls a request beside
+// Asio's 40), files 1.06-1.38. Requests were 0.70-0.89, median 0.81 of 17
+// runs in the same hours (65 calls), while each receive polled
+// first, every connection was registered with an Asio reactor and got its
+// keep-alive settings one by one; files were 0.77 while the listening
 // socket got the buffer sizes before the handshake (no window scaling on
 // the served connections); requests were 0.57-0.73 before the listening
 // port's workers took turns at accepting.

@@ -17,7 +17,13 @@
 // request monitor's wait under way when the task came (its idle 3 s, which
 // a print request does not shorten), and later_ms_per_page the pages after
 // it, one a round of the monitor's 500 ms. On two cores under other load:
-// first page 0.93 to 2.05 s, later pages 464 to 523 ms, for both sizes.
+// first page 0.91 to 2.33 s, later pages 483 to 521 ms (medians of three
+// runs 504 ms for 6x4, 508 ms for 8x10), for both sizes; the bare loop
+// 8.8 to 14.3 ms a page for 6x4, 34 to 44 ms for 8x10. A later page thus
+// takes the monitor's round and a few milliseconds, less than the bare
+// loop's time a page; the first page's excess is the rest of the idle
+// wait under way when the task came and one round for the task's
+// reservation and product data, which go before its first page.
 #include <benchmark/benchmark.h>
 
 #include <linux/capability.h>

@@ -59,6 +59,10 @@ struct ControlSettings {
   // ("ShutdownMs"): going down to standby or the update state after the
   // shut-down command; not given: operation_ms, as the other remote commands
   std::optional<int> shutdown_ms;
+  // ("SettledWaits"): the wait clock the library gives machine control
+  // lets a wait's time pass at once while the printer has settled (see
+  // mech_emulator/emu_wait_clock.h); off, it runs at the real rate
+  bool settled_waits = false;
 
   // [Printer]
   std::optional<std::string> serial;            // 10 characters

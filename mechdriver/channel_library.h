@@ -6,10 +6,16 @@
 // libMechDriver.so, or of the program it is linked into), then on the
 // system's library search path (LD_LIBRARY_PATH, the caller's run path, the
 // library cache and the default folders).
+#include "mechdriver/wait_clock.h"
 #include "platform/module_loader.h"
 
 inline constexpr const char* kChannelLibraryFile = "libBidiChannel.so";
 inline constexpr const char* kEmulatorLibraryFile = "libMechEmulator.so";
+
+// An entry only the emulator offers: its clock for machine control's waits
+// on the named printer (null: none).
+inline constexpr const char* kWaitClockEntry = "getWaitClockInstance";
+using PFN_getWaitClockInstance = IWaitClock* (*)(const char16_t* printer_name);
 
 // Only the low byte of the emulator flag counts.
 const char* ChannelLibraryFile(int emulator);

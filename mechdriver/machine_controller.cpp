@@ -64,7 +64,7 @@ int CMachineController::Initialize(const char16_t* printer_name, int emulator) {
     ZEL_CHECK_OK(m_pPrinterBidi->Initialize(m_strPrinterName.c_str(), emulator));
     for (CMachineRequest* family : {m_pMCJob.get(), m_pMCProperty.get(), m_pMCOperation.get(), m_pMCFA.get()}) {
       if (!family) continue;
-      family->SetWaitClock(m_pClock.load());
+      family->SetWaitClock(EffectiveClock());
       ZEL_CHECK_OK(family->Initialize(m_strPrinterName, m_pPrinterBidi.get(), m_pPrinterQueue.get()));
     }
     return ZELERROR_NO_ERROR;
@@ -75,7 +75,12 @@ void CMachineController::SetWaitClock(IWaitClock* clock) {
   std::lock_guard guard(m_csRequest);
   m_pClock.store(clock);
   for (CMachineRequest* family : {m_pMCJob.get(), m_pMCProperty.get(), m_pMCOperation.get(), m_pMCFA.get()})
-    if (family) family->SetWaitClock(clock);
+    if (family) family->SetWaitClock(EffectiveClock());
+}
+
+IWaitClock* CMachineController::EffectiveClock() const {
+  if (IWaitClock* clock = m_pClock.load()) return clock;
+  return m_pPrinterBidi ? m_pPrinterBidi->ChannelWaitClock() : nullptr;
 }
 
 int CMachineController::Reinitialize(const char16_t* printer_name, int emulator) {
@@ -134,7 +139,7 @@ int CMachineController::RawCommand(CZELVariant* in, CZELVariant* out) {
     ZEL_TRACE_WORD("NULL != pRequest", "bail");
     return ZELERROR_NO_OBJECT;
   }
-  request->SetWaitClock(m_pClock.load());
+  request->SetWaitClock(EffectiveClock());
   request->Initialize(m_strPrinterName, m_pPrinterBidi.get(), m_pPrinterQueue.get());
   CZELByte reply;
   int rc = header.mode == 2 ? request->SendThroughtRequest(header.channel_kind, command)

@@ -25,9 +25,13 @@ class CMachineController : public IMachineCtrlIF {
   int Reinitialize(const char16_t* printer_name, int emulator) override;
   void Finalize() override;
   void SetWaitClock(IWaitClock* clock) override;
+  IWaitClock* GetWaitClock() override { return EffectiveClock(); }
 
  private:
   int RawCommand(CZELVariant* in, CZELVariant* out);
+  // The clock set from outside, else the channel library's (emulator
+  // mode), else null (the steady clock).
+  IWaitClock* EffectiveClock() const;
 
   std::u16string m_strPrinterName;
   std::unique_ptr<CMachineRequest> m_pMCJob;

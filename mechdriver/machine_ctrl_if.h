@@ -42,9 +42,12 @@ class IMachineCtrlIF {
   virtual int Initialize(const char16_t* printer_name, int emulator) = 0;
   virtual int Reinitialize(const char16_t* printer_name, int emulator) = 0;
   virtual void Finalize() = 0;
-  // The clock of the waits on the printer; null for the steady clock. The
-  // clock outlives every request that may still wait on it.
+  // The clock of the waits on the printer; null for the channel library's
+  // (the emulator's, in emulator mode) or else the steady clock. The clock
+  // outlives every request that may still wait on it.
   virtual void SetWaitClock(IWaitClock* /*clock*/) {}
+  // The clock the waits on the printer run on; null for the steady clock.
+  virtual IWaitClock* GetWaitClock() { return nullptr; }
 };
 
 // The library's exported functions.

@@ -51,6 +51,10 @@ int CPrinterBidi::Initialize(const char16_t* printer_name, int emulator) {
       return ZELERROR_MC_CHANNEL_LIBRARY;
     }
     m_pNbapi->NBInitialize();
+    if (emulator & 0xFF) {
+      if (auto clock = GetModuleFunction<PFN_getWaitClockInstance>(m_hModule, kWaitClockEntry))
+        m_pChannelClock = clock(printer_name);
+    }
     return ZELERROR_NO_ERROR;
   } catch (...) {
     ZEL_TRACE_CHECK("CPrinterBidi::Initialize", ZELERROR_UNKNOWN);
@@ -63,6 +67,7 @@ void CPrinterBidi::Terminate() {
   Close();
   if (m_pNbapi) m_pNbapi->NBRelease();
   m_pNbapi = nullptr;
+  m_pChannelClock = nullptr;
   m_pfnGetNbapi = nullptr;
   m_pfnCreateNbapi = nullptr;
   if (m_hModule) FreeModule(m_hModule);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/printer_channel_if.h"
+#include "mechdriver/wait_clock.h"
 #include "mechdriver/zel_byte.h"
 #include "platform/module_loader.h"
 
@@ -31,6 +32,9 @@ class CPrinterBidi {
   virtual int Close();
 
   bool IsOpen() const { return m_bOpen; }
+  // The clock the library offers for the waits on the printer (only the
+  // emulator does), null when it offers none.
+  IWaitClock* ChannelWaitClock() const { return m_pChannelClock; }
 
  private:
   int SendWith(const char* method, int (INbapiIF::*send)(int, const void*, std::uint32_t),
@@ -44,6 +48,7 @@ class CPrinterBidi {
   PFN_getINbapiInstance m_pfnGetNbapi = nullptr;
   PFN_createINbapiInstance m_pfnCreateNbapi = nullptr;
   INbapiIF* m_pNbapi = nullptr;
+  IWaitClock* m_pChannelClock = nullptr;
 };
 
 // Tick count as the channel's traces show it: "mm:ss.mmm".

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <thread>
 
 namespace zel {
@@ -17,18 +18,41 @@ bool ReadWholeFile(const fs::path& file, std::string* out) {
   out->clear();
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  char buf[8192];
+  // Read straight into the string, sized by the file's length first (one
+  // byte more, so that the end is seen without growing); a file that grows
+  // meanwhile is read on in doubling steps, one that shrinks is cut.
+  struct stat st {};
+  std::size_t size = 0;
+  std::size_t capacity = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 0;
+  if (capacity < 8192) capacity = 8192;
+  try {
+    out->resize(capacity);
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    return false;
+  }
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (size == out->size()) {
+      try {
+        out->resize(out->size() * 2);
+      } catch (const std::bad_alloc&) {
+        out->clear();
+        ::close(fd);
+        return false;
+      }
+    }
+    ssize_t n = ::read(fd, out->data() + size, out->size() - size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      out->clear();
       ::close(fd);
       return false;
     }
     if (n == 0) break;
-    out->append(buf, static_cast<std::size_t>(n));
+    size += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  out->resize(size);
   return true;
 }
 

@@ -195,7 +195,7 @@ int CTCPCommunication::ZELComIFSendReceive(ZELComEndpoint, ZELComEndpoint to, co
     if (!request || (!data && size)) return zel::ZELERROR_PARAMETER;
     static const std::uint8_t kNothing = 0;
     if (!data) data = &kNothing;
-    CTcpConnection connection(send_io_);
+    CTcpConnection connection;
     connection.SetMessageLimit(limits_.max_message);
     connection.SetCloseWait(limits_.step_timeout);
     connection.SetWaits(limits_.step_timeout, -1);
@@ -264,7 +264,7 @@ int CTCPCommunication::ZELComIFSendDataAsFile(ZELComEndpoint, ZELComEndpoint to,
     if (!data) data = &kNothing;
     ZEL_TRACE_MSG("CTCPCommunication::ZELComIFSendDataAsFile", "COM$ Size = %u", size);
     const auto begin = std::chrono::steady_clock::now();
-    CTcpConnection connection(send_io_);
+    CTcpConnection connection;
     connection.SetMessageLimit(limits_.max_message);
     connection.SetCloseWait(limits_.step_timeout);
     connection.SetWaits(limits_.step_timeout, -1);

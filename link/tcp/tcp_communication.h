@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-#include <boost/asio/io_context.hpp>
-
 #include "link/common/com_module_base.h"
 #include "link/common/listener_set.h"
 #include "link/common/receive_target.h"
@@ -48,9 +46,6 @@ class CTCPCommunication : public CZELComModuleBase {
   std::chrono::milliseconds AnswerWait(std::uint32_t port) const;
 
   CTcpLimits limits_;
-  // The senders' sockets, one per call on the caller's thread; their waits
-  // poll the socket itself, so one context serves every thread.
-  boost::asio::io_context send_io_;
   CListenerSet<CTcpServer> listeners_;
 };
 

@@ -1,8 +1,11 @@
 #include "link/tcp/tcp_connection.h"
 
-#include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -29,6 +32,10 @@ constexpr std::size_t kLargestCall = 1u << 30;
 // Payload bytes of a connection not counted in the pending bytes, and the
 // first step of a growing buffer.
 constexpr std::uint64_t kUncountedBytes = 64u << 10;
+
+// A receive time-out set longer than a wait's limit by at most this is
+// left as it is: it ends that wait this much late at most.
+constexpr std::chrono::milliseconds kTimeoutSlack{10};
 
 // A non-blocking socket that moved nothing: each empty pass lasts 5 ms.
 void Pace(Clock::time_point start) {
@@ -62,14 +69,16 @@ void CTcpPendingBytes::Give(std::uint32_t address, std::uint64_t bytes) {
   if (it->second == 0) by_address_.erase(it);
 }
 
-CTcpConnection::CTcpConnection(boost::asio::io_context& io) : socket_(io) {}
-
-CTcpConnection::CTcpConnection(boost::asio::ip::tcp::socket socket) : socket_(std::move(socket)) {}
-
 CTcpConnection::~CTcpConnection() {
   ReleasePending();
-  boost::system::error_code ec;
-  socket_.close(ec);
+  CloseSocket();
+}
+
+void CTcpConnection::CloseSocket() {
+  std::lock_guard lk(fd_lock_);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  receive_timeout_ = std::chrono::milliseconds(0);
 }
 
 void CTcpConnection::ReleasePending() {
@@ -120,8 +129,16 @@ bool CTcpConnection::Evict() {
   int expected = kWaiting;
   if (!phase_.compare_exchange_strong(expected, kEvicted)) return false;
   // The descriptor stays open for the thread waiting on it; its wait ends.
-  ::shutdown(socket_.native_handle(), SHUT_RDWR);
+  std::lock_guard lk(fd_lock_);
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
   return true;
+}
+
+void CTcpConnection::Cancel() {
+  cancelled_ = true;
+  // Ends a receive under way; the sending direction stays.
+  std::lock_guard lk(fd_lock_);
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_RD);
 }
 
 void CTcpConnection::SetWaits(std::chrono::milliseconds idle, int cancel_fd) {
@@ -130,7 +147,7 @@ void CTcpConnection::SetWaits(std::chrono::milliseconds idle, int cancel_fd) {
 }
 
 int CTcpConnection::Wait(short events, std::chrono::milliseconds limit) {
-  pollfd fds[2] = {{socket_.native_handle(), events, 0}, {cancel_fd_, POLLIN, 0}};
+  pollfd fds[2] = {{fd_, events, 0}, {cancel_fd_, POLLIN, 0}};
   const nfds_t count = cancel_fd_ >= 0 ? 2 : 1;
   if (deadline_ != Clock::time_point::max()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
@@ -159,27 +176,26 @@ int CTcpConnection::Wait(short events, std::chrono::milliseconds limit) {
 
 int CTcpConnection::Connect(const ZELComSocketOption* options, std::uint32_t address, std::uint32_t port,
                             std::chrono::milliseconds limit) {
-  const boost::asio::ip::tcp::endpoint peer(boost::asio::ip::address_v4(address),
-                                            static_cast<unsigned short>(port));
-  boost::system::error_code ec;
-  socket_.close(ec);
-  // Made close-on-exec, and for a limited wait non-blocking, at once.
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (limit.count() > 0 ? SOCK_NONBLOCK : 0), 0);
+  CloseSocket();
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_addr.s_addr = htonl(address);
+  peer.sin_port = htons(static_cast<std::uint16_t>(port));
+  // Made close-on-exec at once.
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int rc = 0;
   if (fd < 0) {
     rc = ZELComMapErrno(errno);
   } else {
-    socket_.assign(peer.protocol(), fd, ec);
-    if (ec) {
-      ::close(fd);
-      rc = ZELComMapSocketError(ec);
-    } else {
-      rc = ConnectWithin(peer, limit);
+    {
+      std::lock_guard lk(fd_lock_);
+      fd_ = fd;
     }
+    rc = ConnectWithin(&peer, sizeof peer, limit);
   }
   if (rc) {
     ZEL_TRACE_MSG("CTcpConnection::Connect", "COM$ Connect Error (%d)", rc);
-    socket_.close(ec);
+    CloseSocket();
     return rc;
   }
   SetPeer(address, port);
@@ -188,32 +204,37 @@ int CTcpConnection::Connect(const ZELComSocketOption* options, std::uint32_t add
   return zel::ZELERROR_NO_ERROR;
 }
 
-int CTcpConnection::ConnectWithin(const boost::asio::ip::tcp::endpoint& peer, std::chrono::milliseconds limit) {
-  boost::system::error_code ec;
-  if (limit.count() <= 0) {
-    socket_.connect(peer, ec);
-    return ec ? ZELComMapSocketError(ec) : 0;
+int CTcpConnection::ConnectWithin(const void* peer, std::size_t size, std::chrono::milliseconds limit) {
+  const auto begin = Clock::now();
+  // A blocking connect ends within the socket's send time-out (the sends
+  // never block: they are made not to wait).
+  if (limit.count() > 0) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(limit.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((limit.count() % 1000) * 1000);
+    if (::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) return ZELComMapErrno(errno);
   }
-  // Started without blocking (the socket was made so), then awaited for at
-  // most the limit.
-  const int fd = socket_.native_handle();
-  int rc = 0;
-  if (::connect(fd, peer.data(), static_cast<socklen_t>(peer.size())) != 0) {
-    if (errno != EINPROGRESS && errno != EINTR) {
-      rc = ZELComMapErrno(errno);
-    } else {
-      const int saved_cancel = cancel_fd_;
-      cancel_fd_ = -1;
-      rc = Wait(POLLOUT, limit);
-      cancel_fd_ = saved_cancel;
-      int error = 0;
-      socklen_t size = sizeof error;
-      if (rc == 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
-      if (rc == 0 && error != 0) rc = ZELComMapErrno(error);
-    }
+  if (::connect(fd_, static_cast<const sockaddr*>(peer), static_cast<socklen_t>(size)) == 0) return 0;
+  if (errno == EINPROGRESS && limit.count() > 0) {
+    ZEL_TRACE_MSG("CTcpConnection::Wait", "COM$ no data from the peer for %lld ms",
+                  static_cast<long long>(limit.count()));
+    return ZELERROR_COM_TIMEOUT;
   }
-  // Back to blocking: a socket's only status flags are these two.
-  if (::fcntl(fd, F_SETFL, O_RDWR) != 0 && rc == 0) rc = ZELComMapErrno(errno);
+  if (errno != EINTR) return ZELComMapErrno(errno);
+  // Interrupted: the connection goes on being made; awaited for the rest.
+  std::chrono::milliseconds left{0};
+  if (limit.count() > 0) {
+    left = limit - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin);
+    if (left.count() <= 0) left = std::chrono::milliseconds(1);
+  }
+  const int saved_cancel = cancel_fd_;
+  cancel_fd_ = -1;
+  int rc = Wait(POLLOUT, left);
+  cancel_fd_ = saved_cancel;
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (rc == 0 && ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+  if (rc == 0 && error != 0) rc = ZELComMapErrno(error);
   return rc;
 }
 
@@ -221,17 +242,17 @@ void CTcpConnection::SetNoDelay() {
   // Frames go out as they are written: a side that sends two frames in a
   // row (an answer, then a reply or the final answer) would otherwise wait
   // for the peer's delayed acknowledgement of the first.
-  boost::system::error_code ec;
-  socket_.set_option(boost::asio::ip::tcp::no_delay(true), ec);
+  const int one = 1;
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-void CTcpConnection::ApplyOptions(const ZELComSocketOption* options) {
+void CTcpConnection::ApplyOptions(const ZELComSocketOption* options, bool keep_alive) {
   if (!options) return;
-  const int fd = socket_.native_handle();
+  const int fd = fd_;
   ZELComApplyIoMode(fd, *options);
   non_blocking_ = options->bIoModeSwitch && options->bNonBlocking;
   ZELComApplyBuffers(fd, *options);
-  ZELComApplyKeepAlive(fd, *options);
+  if (keep_alive) ZELComApplyKeepAlive(fd, *options);
 }
 
 int CTcpConnection::ReadHeader(CFrameHeader* header) {
@@ -258,39 +279,74 @@ int CTcpConnection::WriteHeader(const char* kind, std::uint64_t length) {
   return WriteBytes(bytes, sizeof bytes, length > 0);
 }
 
+bool CTcpConnection::BoundReceive(std::chrono::milliseconds limit) {
+  // Kept while it ends a wait little after its limit, and not so early
+  // that waits wake often for nothing.
+  if (receive_timeout_.count() > 0 && receive_timeout_ <= limit + kTimeoutSlack && receive_timeout_ * 32 >= limit)
+    return true;
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(limit.count() / 1000);
+  tv.tv_usec = static_cast<suseconds_t>((limit.count() % 1000) * 1000);
+  if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return false;
+  receive_timeout_ = limit;
+  return true;
+}
+
+int CTcpConnection::ReceiveSome(void* buffer, std::size_t want, std::chrono::milliseconds limit, std::size_t* got) {
+  *got = 0;
+  const auto begin = Clock::now();
+  const auto idle_end = limit.count() > 0 ? begin + limit : Clock::time_point::max();
+  for (;;) {
+    if (cancelled_) return ZELERROR_COM_OTHER;  // the listener stops
+    const auto start = Clock::now();
+    const auto end = std::min(idle_end, deadline_);
+    if (end != Clock::time_point::max()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - start);
+      if (left.count() <= 0) {
+        if (end == deadline_)
+          ZEL_TRACE_MSG("CTcpConnection::Wait", "COM$ the request's time is up");
+        else
+          ZEL_TRACE_MSG("CTcpConnection::Wait", "COM$ no data from the peer for %lld ms",
+                        static_cast<long long>(limit.count()));
+        return ZELERROR_COM_TIMEOUT;
+      }
+      // Without a receive time-out the wait is a poll.
+      if (!non_blocking_ && !BoundReceive(left)) {
+        const int rc = Wait(POLLIN, left);
+        if (rc) return rc;
+      }
+    }
+    const ssize_t n = ::recv(fd_, buffer, want, 0);
+    if (n >= 0) {
+      *got = static_cast<std::size_t>(n);
+      if (n == 0 && cancelled_) return ZELERROR_COM_OTHER;
+      return zel::ZELERROR_NO_ERROR;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return ZELComMapErrno(errno);
+    // The time-out passed (checked above), or a non-blocking socket had
+    // nothing yet.
+    if (non_blocking_) Pace(start);
+  }
+}
+
 int CTcpConnection::ReadData(void* buffer, std::uint64_t count) {
   if (!buffer) return zel::ZELERROR_PARAMETER;
   auto* p = static_cast<std::uint8_t*>(buffer);
   std::uint64_t done = 0;
   int rc = 0;
-  // Right after this side sent, and after a read that emptied the socket,
-  // the next bytes are not there yet: wait before reading.
-  bool wait_first = sent_last_;
-  sent_last_ = false;
   while (done < count) {
-    const auto start = Clock::now();
-    if (wait_first && !non_blocking_ && (rc = Wait(POLLIN, idle_)) != 0) break;
-    wait_first = false;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kLargestCall));
-    const ssize_t n = ::recv(socket_.native_handle(), p + done, want, MSG_DONTWAIT);
-    if (n > 0) {
-      done += static_cast<std::uint64_t>(n);
-      heard_ = true;
-      wait_first = static_cast<std::size_t>(n) < want;
-    } else if (n == 0) {
+    std::size_t n = 0;
+    rc = ReceiveSome(p + done, want, idle_, &n);
+    if (rc) break;
+    if (n == 0) {
       if (!heard_) ended_unheard_ = true;
       rc = Silent() ? static_cast<int>(ZELERROR_COM_OTHER) : Eof();
       break;
-    } else if (errno == EINTR) {
-    } else if (errno == EAGAIN) {
-      if (non_blocking_)
-        Pace(start);
-      else if ((rc = Wait(POLLIN, idle_)) != 0)
-        break;
-    } else {
-      rc = ZELComMapErrno(errno);
-      break;
     }
+    done += n;
+    heard_ = true;
   }
   if (rc && !Silent()) ZEL_TRACE_MSG("CTcpConnection::ReadData", "COM$ ReadData Error (%d)", rc);
   return rc;
@@ -344,7 +400,7 @@ int CTcpConnection::WriteBytes(const std::uint8_t* head, std::size_t head_size, 
     msghdr message{};
     message.msg_iov = parts;
     message.msg_iovlen = n_parts;
-    const ssize_t n = ::sendmsg(socket_.native_handle(), &message, flags);
+    const ssize_t n = ::sendmsg(fd_, &message, flags);
     ++calls;
     if (n >= 0) {
       done += static_cast<std::uint64_t>(n);
@@ -361,7 +417,6 @@ int CTcpConnection::WriteBytes(const std::uint8_t* head, std::size_t head_size, 
     }
   }
   if (rc) ZEL_TRACE_MSG("CTcpConnection::WriteData", "COM$ WriteData Error (%d)", rc);
-  sent_last_ = rc == 0;
   if (count > kFileReceiveBuffer)
     ZEL_TRACE_MSG("CTcpConnection::WriteData", "COM$ Function Time %.4f(ms) | Send Count %u Size %llu(byte)",
                   std::chrono::duration<double, std::milli>(Clock::now() - begin).count(), calls,
@@ -410,36 +465,22 @@ int CTcpConnection::ReadDataToFile(const std::filesystem::path& path, std::uint6
   }
   std::uint64_t done = 0;
   std::uint32_t receives = 0, writes = 0;
-  bool wait_first = sent_last_;  // as in ReadData
-  sent_last_ = false;
   while (done < count) {
-    const auto start = Clock::now();
-    if (wait_first && !non_blocking_ && (rc = Wait(POLLIN, idle_)) != 0) break;
-    wait_first = false;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kFileReceiveBuffer));
-    const ssize_t n = ::recv(socket_.native_handle(), buffer.get(), want, MSG_DONTWAIT);
+    std::size_t n = 0;
+    rc = ReceiveSome(buffer.get(), want, idle_, &n);
     ++receives;
-    if (n > 0) {
-      ++writes;
-      wait_first = static_cast<std::size_t>(n) < want;
-      if (!file.Write(buffer.get(), static_cast<std::size_t>(n))) {
-        rc = ZELERROR_COM_FILE_OPEN;
-        break;
-      }
-      done += static_cast<std::uint64_t>(n);
-    } else if (n == 0) {
+    if (rc) break;
+    if (n == 0) {
       rc = Eof();
       break;
-    } else if (errno == EINTR) {
-    } else if (errno == EAGAIN) {
-      if (non_blocking_)
-        Pace(start);
-      else if ((rc = Wait(POLLIN, idle_)) != 0)
-        break;
-    } else {
-      rc = ZELComMapErrno(errno);
+    }
+    ++writes;
+    if (!file.Write(buffer.get(), n)) {
+      rc = ZELERROR_COM_FILE_OPEN;
       break;
     }
+    done += n;
   }
   ZEL_TRACE_MSG("CTcpConnection::ReadDataToFile",
                 "COM$ Function Time %.4f(ms) | Recv Count %u | Write Count %u Size %llu(byte)",
@@ -454,26 +495,28 @@ int CTcpConnection::ReadDataToFile(const std::filesystem::path& path, std::uint6
 }
 
 int CTcpConnection::Close() {
-  if (!socket_.is_open()) return zel::ZELERROR_NO_ERROR;
-  const int fd = socket_.native_handle();
+  if (fd_ < 0) return zel::ZELERROR_NO_ERROR;
+  const int fd = fd_;
   int rc = 0;
   if (::shutdown(fd, SHUT_WR) != 0 && errno != ENOTCONN) rc = ZELComMapErrno(errno);
   // Wait for the peer's end (or its next bytes, which are dropped).
   bool peer_ended = false;
-  if (rc == 0 && close_wait_.count() > 0 && Wait(POLLIN, close_wait_) == 0) {
+  if (rc == 0 && close_wait_.count() > 0) {
     char scratch[1000];
-    const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
-    peer_ended = n == 0;
-    if (n < 0 && errno != EAGAIN && errno != ESHUTDOWN) {
-      rc = ZELComMapErrno(errno);
+    std::size_t n = 0;
+    const int got = ReceiveSome(scratch, sizeof scratch, close_wait_, &n);
+    peer_ended = got == 0 && n == 0;
+    if (got != 0 && got != ZELERROR_COM_TIMEOUT && !(got == ZELERROR_COM_OTHER && cancelled_)) {
+      rc = got;
       ZEL_TRACE_MSG("CTcpConnection::Close", "COM$ read Error (%d)", rc);
     }
   }
   // Both directions ended already once the peer's end came.
   if (!peer_ended && ::shutdown(fd, SHUT_RDWR) != 0 && errno != ENOTCONN && rc == 0) rc = ZELComMapErrno(errno);
-  boost::system::error_code ec;
-  socket_.close(ec);
-  if (ec && rc == 0) rc = ZELComMapSocketError(ec);
+  std::lock_guard lk(fd_lock_);
+  if (::close(fd_) != 0 && rc == 0) rc = ZELComMapErrno(errno);
+  fd_ = -1;
+  receive_timeout_ = std::chrono::milliseconds(0);
   return rc;
 }
 
@@ -537,22 +580,35 @@ void CTcpConnection::SetPeer(std::uint32_t address, std::uint32_t port) {
   peer_known_ = true;
 }
 
+namespace {
+
+// IPv4 address and port of a socket's local or peer end; false otherwise.
+bool EndOf(int fd, bool local, std::uint32_t* address, std::uint32_t* port) {
+  sockaddr_in a{};
+  socklen_t size = sizeof a;
+  const int rc = local ? ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size)
+                       : ::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &size);
+  if (rc != 0 || a.sin_family != AF_INET) return false;
+  *address = ntohl(a.sin_addr.s_addr);
+  *port = ntohs(a.sin_port);
+  return true;
+}
+
+}  // namespace
+
 std::uint32_t CTcpConnection::PeerAddress() const {
   if (peer_known_) return peer_address_;
-  boost::system::error_code ec;
-  auto ep = socket_.remote_endpoint(ec);
-  return !ec && ep.address().is_v4() ? ep.address().to_v4().to_uint() : 0;
+  std::uint32_t address = 0, port = 0;
+  return EndOf(fd_, false, &address, &port) ? address : 0;
 }
 
 std::uint32_t CTcpConnection::PeerPort() const {
   if (peer_known_) return peer_port_;
-  boost::system::error_code ec;
-  auto ep = socket_.remote_endpoint(ec);
-  return ec ? 0 : ep.port();
+  std::uint32_t address = 0, port = 0;
+  return EndOf(fd_, false, &address, &port) ? port : 0;
 }
 
 std::uint32_t CTcpConnection::LocalAddress() const {
-  boost::system::error_code ec;
-  auto ep = socket_.local_endpoint(ec);
-  return !ec && ep.address().is_v4() ? ep.address().to_v4().to_uint() : 0;
+  std::uint32_t address = 0, port = 0;
+  return EndOf(fd_, true, &address, &port) ? address : 0;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // One TCP connection of one exchange: connecting, the frames of the
-// exchanges (header, data, result), receiving a file and closing. Reads and
-// writes wait for the socket; on the listening side each wait for the peer
-// has a time-limit and ends at once when the listener stops.
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
+// exchanges (header, data, result), receiving a file and closing. Reads
+// block in the receive itself, bounded by the socket's receive time-out;
+// writes that find the socket full wait for it. Each wait for the peer has
+// a time-limit, and on the listening side ends at once when the listener
+// stops.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -39,13 +39,14 @@ class CTcpConnection {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit CTcpConnection(boost::asio::io_context& io);
-  explicit CTcpConnection(boost::asio::ip::tcp::socket socket);
+  CTcpConnection() = default;
+  // Takes over a connected socket's descriptor.
+  explicit CTcpConnection(int fd) : fd_(fd) {}
   ~CTcpConnection();
   CTcpConnection(const CTcpConnection&) = delete;
   CTcpConnection& operator=(const CTcpConnection&) = delete;
 
-  boost::asio::ip::tcp::socket& Socket() { return socket_; }
+  int Handle() const { return fd_; }
 
   // Each wait for the peer ends with -7011 after idle (0: no limit), and with
   // -7004 once cancel_fd (an eventfd, -1 for none) becomes readable.
@@ -77,6 +78,9 @@ class CTcpConnection {
   void EndServing();
   bool Evict();
   bool Waiting() const { return phase_.load() == kWaiting; }
+  // The listener stops (any thread): every later wait to receive, and one
+  // under way, ends at once with -7004; answers may still go out.
+  void Cancel();
   // A listening side's connection that was evicted, or whose peer ended it
   // without sending a byte, is silent: it ends without answers and without
   // tracing its failures, so that a crowd of peers that connect and say
@@ -95,8 +99,9 @@ class CTcpConnection {
               std::chrono::milliseconds limit = std::chrono::milliseconds(0));
   // Sends each frame at once, without waiting to fill a segment.
   void SetNoDelay();
-  // I/O mode, buffer sizes, keep-alive; failures are traced, not returned.
-  void ApplyOptions(const ZELComSocketOption* options);
+  // I/O mode, buffer sizes, keep-alive (unless the socket has it from its
+  // listener); failures are traced, not returned.
+  void ApplyOptions(const ZELComSocketOption* options, bool keep_alive = true);
 
   int ReadHeader(CFrameHeader* header);
   int WriteHeader(const char* kind, std::uint64_t length);
@@ -130,7 +135,13 @@ class CTcpConnection {
   // After a frame went out (rc 0): the peer's answer.
   int Answered(int rc);
   int Wait(short events, std::chrono::milliseconds limit);
-  int ConnectWithin(const boost::asio::ip::tcp::endpoint& peer, std::chrono::milliseconds limit);
+  int ConnectWithin(const void* peer, std::size_t size, std::chrono::milliseconds limit);
+  // One receive of up to want bytes (*got; 0 at the peer's end), its wait
+  // for the first of them within limit (0: none) and the deadline.
+  int ReceiveSome(void* buffer, std::size_t want, std::chrono::milliseconds limit, std::size_t* got);
+  // The socket's receive time-out bounds one receive by about limit.
+  bool BoundReceive(std::chrono::milliseconds limit);
+  void CloseSocket();
   int WriteBytes(const void* buffer, std::uint64_t count, bool more);
   int WriteBytes(const std::uint8_t* head, std::size_t head_size, const void* buffer, std::uint64_t count,
                  bool more);
@@ -139,7 +150,13 @@ class CTcpConnection {
 
   enum { kWaiting, kServing, kEvicted };
 
-  boost::asio::ip::tcp::socket socket_;
+  int fd_ = -1;
+  // Held while closing the descriptor and while another thread shuts it
+  // down (Evict, Cancel), so that never reaches a number reused since.
+  std::mutex fd_lock_;
+  std::atomic<bool> cancelled_{false};
+  // The socket's receive time-out now (0: none set, receives wait on).
+  std::chrono::milliseconds receive_timeout_{0};
   std::atomic<int> phase_{kWaiting};
   Clock::time_point deadline_ = Clock::time_point::max();
   std::shared_ptr<CTcpPendingBytes> pending_;
@@ -150,9 +167,6 @@ class CTcpConnection {
   bool heard_ = false;     // a byte came from the peer
   bool ended_unheard_ = false;  // its end came before any byte
   bool non_blocking_ = false;  // the caller asked for a non-blocking socket
-  // This side sent last: the peer's next bytes take a round trip, so a
-  // read waits first instead of finding nothing.
-  bool sent_last_ = false;
   bool peer_known_ = false;
   std::uint32_t peer_address_ = 0;
   std::uint32_t peer_port_ = 0;

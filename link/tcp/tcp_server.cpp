@@ -1,6 +1,7 @@
 #include "link/tcp/tcp_server.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -27,9 +28,6 @@ CTcpServer::CTcpServer(int port, const ZELComSocketOption* options, const CTcpLi
   acceptor_.set_option(asio::socket_base::reuse_address(true));
   acceptor_.bind(local);
   acceptor_.listen(asio::socket_base::max_listen_connections);
-  // A connection gone between the wait and the accept must not block the
-  // accepting worker.
-  acceptor_.native_non_blocking(true);
   cancel_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (cancel_fd_ < 0)
     throw boost::system::system_error(boost::system::error_code(errno, boost::system::system_category()));
@@ -46,6 +44,13 @@ void CTcpServer::Start() {
   // handshake leaves every connection without window scaling, its window
   // at 64 KiB whatever its buffer (a page image moved at two thirds of the
   // speed over loopback).
+  // Keep-alive and the no-delay flag set on the listening socket pass to
+  // every connection it accepts: set once here, not on each connection.
+  const int listener = acceptor_.native_handle();
+  const int one = 1;
+  if (::setsockopt(listener, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0)
+    ZEL_TRACE_MSG("CTcpServer::Start", "COM$ no-delay Error (%d)", errno);
+  ZELComApplyKeepAlive(listener, options_);
   std::lock_guard lk(lock_);
   workers_.emplace_back([this] { Work(); });
   ++idle_;
@@ -58,12 +63,15 @@ void CTcpServer::Stop() {
     stopping_ = true;
     queue_.clear();  // accepted, not yet served: closed unanswered
     held_ = Slot{};
+    // Ends every wait to receive from a peer.
+    for (Slot& slot : slots_) slot.connection->Cancel();
   }
-  // Ends the accepting worker's wait and every wait for a peer.
+  // Ends every wait to send and the accepting worker's accept.
   const std::uint64_t one = 1;
   if (::write(cancel_fd_, &one, sizeof one) < 0) {
     // an eventfd write fails only on overflow; the waits are woken already
   }
+  ::shutdown(acceptor_.native_handle(), SHUT_RD);
   work_ready_.notify_all();
   std::vector<std::thread> workers;
   {
@@ -82,42 +90,31 @@ int CTcpServer::Active() {
 
 std::shared_ptr<CTcpConnection> CTcpServer::Accept() {
   const int listener = acceptor_.native_handle();
-  pollfd fds[2] = {{listener, POLLIN, 0}, {cancel_fd_, POLLIN, 0}};
   sockaddr_in peer{};
   int fd = -1;
-  // A failed wait or accept (no descriptors left) passes; the next turn
-  // tries again shortly.
-  auto fail = [&] {
-    ZEL_TRACE_MSG("CTcpServer::handle_accept", "error:%d", errno);
-    pollfd cancel{cancel_fd_, POLLIN, 0};
-    ::poll(&cancel, 1, 100);
-    return nullptr;
-  };
+  // The accept itself waits: Stop shuts the listening socket, which ends
+  // it. A failed accept (no descriptors left) passes; the next turn tries
+  // again shortly.
   while (fd < 0) {
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return fail();
-    }
-    if (fds[1].revents) return nullptr;  // the port stops
-    if (!(fds[0].revents & POLLIN)) continue;
     socklen_t size = sizeof peer;
     fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
     if (fd >= 0) break;
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) continue;
-    return fail();
-  }
-  asio::ip::tcp::socket socket(io_);
-  boost::system::error_code ec;
-  socket.assign(asio::ip::tcp::v4(), fd, ec);
-  if (ec) {
-    ::close(fd);
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    const int error = errno;
+    {
+      std::lock_guard lk(lock_);
+      if (stopping_) return nullptr;
+    }
+    if (error == EAGAIN || error == EWOULDBLOCK) continue;
+    ZEL_TRACE_MSG("CTcpServer::handle_accept", "error:%d", error);
+    pollfd cancel{cancel_fd_, POLLIN, 0};
+    ::poll(&cancel, 1, 100);
     return nullptr;
   }
-  auto connection = std::make_shared<CTcpConnection>(std::move(socket));
+  auto connection = std::make_shared<CTcpConnection>(fd);
   if (peer.sin_family == AF_INET) connection->SetPeer(ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port));
   connection->SetAccepted();
-  connection->SetNoDelay();
-  connection->ApplyOptions(&options_);
+  connection->ApplyOptions(&options_, /*keep_alive=*/false);  // inherited from the listener
   connection->SetWaits(limits_.idle_timeout, cancel_fd_);
   connection->StartDeadline(limits_.idle_timeout);
   connection->SetCloseWait(std::min(limits_.idle_timeout, limits_.listener_close_wait));
@@ -163,24 +160,23 @@ void CTcpServer::Admit(std::shared_ptr<CTcpConnection> connection, std::uint32_t
   work_ready_.notify_one();
 }
 
-void CTcpServer::HandOverAccepting() {
-  if (idle_ > 0) {
-    work_ready_.notify_one();
-    return;
-  }
+bool CTcpServer::HandOverAccepting() {
+  if (idle_ > 0) return true;
   // Evicted connections end at once, so a few more workers than slots serve.
   const auto most_workers = static_cast<std::size_t>(2 * std::max(limits_.max_connections, 1) + 1);
-  if (workers_.size() >= most_workers) return;  // the next worker done takes the turn
+  if (workers_.size() >= most_workers) return false;  // the next worker done takes the turn
   try {
     workers_.emplace_back([this] { Work(); });
     ++idle_;
   } catch (const std::system_error&) {
     ZEL_TRACE_MSG("CTcpServer::handle_accept", "COM$ no thread for a connection");
   }
+  return false;
 }
 
 void CTcpServer::Work() {
   std::unique_lock lk(lock_);
+  bool wake = false;
   for (;;) {
     work_ready_.wait(lk, [&] { return stopping_ || !queue_.empty() || (!accepting_ && !paused_); });
     if (stopping_) return;
@@ -210,9 +206,13 @@ void CTcpServer::Work() {
       }
       slots_.push_back(Slot{accepted, address});
       connection = std::move(accepted);
-      HandOverAccepting();
+      // Woken once the lock is free: woken under it, the worker would
+      // only wait again for the lock.
+      wake = HandOverAccepting();
     }
     lk.unlock();
+    if (wake) work_ready_.notify_one();
+    wake = false;
     if (handler_) handler_(connection);
     lk.lock();
     for (auto it = slots_.begin(); it != slots_.end(); ++it) {
@@ -231,7 +231,7 @@ void CTcpServer::Work() {
     }
     if (paused_ && !held_.connection) {
       paused_ = false;
-      if (!accepting_) HandOverAccepting();
+      if (!accepting_ && HandOverAccepting()) work_ready_.notify_one();
     }
   }
 }

@@ -60,8 +60,9 @@ class CTcpServer {
   // With lock_ held: the connection takes a slot and waits for a worker.
   void Admit(std::shared_ptr<CTcpConnection> connection, std::uint32_t address);
   // With lock_ held: another worker takes the accepting turn, started
-  // when none waits and the pool has room.
-  void HandOverAccepting();
+  // when none waits and the pool has room; true when a waiting one is to
+  // be woken (best once lock_ is free).
+  bool HandOverAccepting();
 
   // Only the sockets' owner: nobody runs it, every wait is the workers'.
   boost::asio::io_context io_;

@@ -18,6 +18,8 @@
 #include "mechdriver/machine_ctrl_if.h"
 #include "mechdriver/machine_request.h"
 #include "mechdriver/mc_convert.h"
+#include "mechdriver/mc_fa_records.h"
+#include "mechdriver/mc_request_tags.h"
 #include "mechdriver/printer_bidi.h"
 #include "mechdriver/printer_queue.h"
 #include "testsupport/temp_root.h"
@@ -252,6 +254,54 @@ TEST_F(EmulatorMode, ControllerReinitializedForTheEmulator) {
   std::int32_t id = 0;
   EXPECT_TRUE(CMachineRequest::ParseReply(CZELByte(out.GetData(), static_cast<std::uint32_t>(out.GetDataSize())), &id));
   EXPECT_EQ(id, 0x102000a);
+  destroy(mc);
+}
+
+// A remote command's wait (five status rounds a second apart while the
+// printer shows 0) through the controller of the shared library: on the
+// steady clock unless the emulator's SettledWaits is on; then the rounds on
+// a settled printer pass at once, and a printer busy with the command holds
+// the wait as long as it is busy.
+TEST_F(EmulatorMode, TheEmulatorsClockPassesTheRemoteCommandsRoundsOnlyOnASettledPrinter) {
+  void* lib = dlopen((zel::test::LibDir() / "libMechDriver.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  auto create = reinterpret_cast<ZEL_MC_CreateInstance_t>(dlsym(lib, "ZEL_MC_CreateInstance"));
+  auto destroy = reinterpret_cast<ZEL_MC_DeleteInstance_t>(dlsym(lib, "ZEL_MC_DeleteInstance"));
+  IMachineCtrlIF* mc = nullptr;
+  create(kPrinter, &mc);
+  ASSERT_NE(mc, nullptr);
+  ASSERT_EQ(mc->Reinitialize(kPrinter, 1), 0);
+  struct Case {
+    const char* name;
+    bool settled_waits;
+    std::uint32_t operation_ms;
+    std::chrono::milliseconds at_least, below;
+  };
+  // The bounds leave a loaded machine room: a round's status read takes a
+  // few milliseconds, the five rounds on the steady clock five seconds.
+  const Case cases[] = {
+      {"steady clock", false, 50, 5000ms, 60000ms},
+      {"settled printer", true, 50, 0ms, 3000ms},
+      {"printer busy for one round", true, 1000, 1000ms, 4900ms},
+      {"printer busy for 2.5 s", true, 2500, 2500ms, 4900ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Control().Update([&](qm_emu::ControlSettings& s) {
+      s.settled_waits = c.settled_waits;
+      s.operation_ms = c.operation_ms;
+    }));
+    // The absorber motor's move: the printer is busy with it for the
+    // operation time.
+    const SZELMCMotor motor{0, 1, 0};
+    CZELVariant in, out;
+    ASSERT_EQ(in.Set(ZELTag_MCRequest_Motor, sizeof motor, 1, &motor), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(mc->Request(ZEL_MC_REQ_FA_MOTORCONTROL, &in, &out), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, c.at_least);
+    EXPECT_LT(took, c.below);
+  }
   destroy(mc);
 }
 

@@ -5,6 +5,8 @@
 
 #include "common/errors.h"
 #include "common/trace.h"
+#include "mechdriver/machine_ctrl_if.h"
+#include "mechdriver/wait_clock.h"
 
 using zel::ZELERROR_NO_ERROR;
 
@@ -244,10 +246,12 @@ double CZELMotorCheck::ClampSeconds(double seconds) {
 template <typename Pass>
 int CZELMotorCheck::Repeat(double seconds, Pass pass) {
   const auto limit = std::chrono::duration<double>(ClampSeconds(seconds));
-  const auto start = std::chrono::steady_clock::now();
+  IWaitClock* clock = McIF() ? McIF()->GetWaitClock() : nullptr;
+  const auto now = [clock] { return clock ? clock->Now() : std::chrono::steady_clock::now(); };
+  const auto start = now();
   do {
     ZEL_STEP(pass());
-  } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start) < limit);
+  } while (std::chrono::duration<double>(now() - start) < limit);
   return ZELERROR_NO_ERROR;
 }
 

@@ -83,8 +83,9 @@ class CZELMotorCheck : public CZELMaintenanceCommandWapper {
   static constexpr double kMaxRunSeconds = 60.0;
 
   explicit CZELMotorCheck(IMachineCtrlIF* mc) : CZELMaintenanceCommandWapper(mc) {}
-  // Each repeats its pass until the seconds (clamped to 0 to 60) are up;
-  // the pass runs at least once.
+  // Each repeats its pass until the seconds (clamped to 0 to 60) are up on
+  // the clock of machine control's waits, which the pass's commands wait
+  // on; the pass runs at least once.
   int RunCarriageMotor(double seconds);
   int RunCutterMotor(double seconds);
   // The capping unit motor.
@@ -94,7 +95,7 @@ class CZELMotorCheck : public CZELMaintenanceCommandWapper {
 
  private:
   template <typename Pass>
-  static int Repeat(double seconds, Pass pass);
+  int Repeat(double seconds, Pass pass);
 };
 
 class CZELAutoNozzleCheck : public CZELMaintenanceCommandWapper {

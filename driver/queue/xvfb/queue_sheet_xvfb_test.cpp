@@ -26,6 +26,7 @@
 #include "platform/ui/window/window.h"
 #include "platform/ui/xvfb/x_user.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 #include "tools/spoolharness/sheet_script.h"
 #include "tools/spoolharness/spool_harness.h"
 
@@ -157,10 +158,17 @@ TEST_F(QueueSheetsUnderXvfb, CurrentSettingsWindowStandsRightOfTheSheet) {
   int dumped = -1;
   ui::RECT sheet_rect{}, window_rect{}, moved_sheet{}, moved_window{}, back_sheet{}, back_window{};
   hook_ = [&](int) {
-    ui::HWND w = ui::FindWindowW(nullptr, u"Current Settings");
-    ui::HWND sheet = QueueSheet();
+    ui::HWND w = nullptr, sheet = nullptr;
+    // The presenter shows the window from its own thread and asks this one
+    // for its texts: the messages sent to it are served while waiting.
+    visible = zel::test::WaitFor([&] {
+      ui::MSG m;
+      ui::PeekMessageW(&m, nullptr, 0, 0, ui::PM_NOREMOVE);
+      w = ui::FindWindowW(nullptr, u"Current Settings");
+      sheet = QueueSheet();
+      return w && sheet && ui::IsWindowVisible(w) && ui::PresentedWindow(w) != 0;
+    });
     if (!w || !sheet) return;
-    visible = ui::IsWindowVisible(w) && ui::PresentedWindow(w) != 0;
     ui::GetWindowRect(sheet, &sheet_rect);
     ui::GetWindowRect(w, &window_rect);
     ui::UpdateWindow(w);

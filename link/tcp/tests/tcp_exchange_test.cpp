@@ -24,6 +24,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 #include "link/common/tests/inheritable_sockets.h"
 #include "link/common/tests/peer_crowd.h"
+#include "link/common/socket_options.h"
 #include "link/common/zel_com_errors.h"
 #include "link/tcp/tcp_communication.h"
 #include "link/tcp/tests/raw_peer.h"
@@ -393,6 +394,92 @@ TEST_F(TcpTransport, AServedConnectionsWindowScalesToItsBuffer) {
   RawRequest(peer, "m");
 }
 
+// Keep-alive and no-delay of a TCP socket of this process, found by its
+// local or its peer's port.
+struct TcpSettings {
+  int keep_alive = -1, idle = -1, interval = -1, probes = -1, no_delay = -1;
+  bool operator==(const TcpSettings&) const = default;
+  friend void PrintTo(const TcpSettings& t, std::ostream* os) {
+    *os << "{keep-alive " << t.keep_alive << ", " << t.idle << " s, every " << t.interval << " s, " << t.probes
+        << " probes, no-delay " << t.no_delay << "}";
+  }
+};
+std::vector<TcpSettings> SocketsWithPort(int port, bool local) {
+  std::vector<TcpSettings> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
+    const int fd = std::stoi(e.path().filename().string());
+    const auto target = fs::read_symlink(e.path(), ec);
+    if (ec || target.string().rfind("socket:", 0) != 0) continue;
+    sockaddr_in a{};
+    socklen_t size = sizeof a;
+    const int got = local ? ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size)
+                          : ::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    int listening = 0;
+    socklen_t n = sizeof listening;
+    ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &n);
+    if (got != 0 || a.sin_family != AF_INET || ntohs(a.sin_port) != port || listening) continue;
+    auto get = [&](int level, int name) {
+      int v = -1;
+      socklen_t s = sizeof v;
+      return ::getsockopt(fd, level, name, &v, &s) == 0 ? v : -2;
+    };
+    out.push_back({get(SOL_SOCKET, SO_KEEPALIVE), get(IPPROTO_TCP, TCP_KEEPIDLE), get(IPPROTO_TCP, TCP_KEEPINTVL),
+                   get(IPPROTO_TCP, TCP_KEEPCNT), get(IPPROTO_TCP, TCP_NODELAY) ? 1 : 0});
+  }
+  return out;
+}
+
+TEST_F(TcpTransport, BothConnectionsOfAnExchangeKeepAliveAsTheOptionsSay) {
+  struct Case {
+    const char* what;
+    std::uint8_t keep_alive;
+    std::uint32_t time_ms, interval_ms;
+    int idle_s, interval_s;
+  };
+  const Case cases[] = {
+      {"the callers' defaults", 1, 5000, 1000, 5, 1},
+      {"other times, rounded up to seconds", 1, 7200, 2000, 8, 2},
+      {"switched on but off", 0, 5000, 1000, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make();
+    ZELComSocketOption options = ZELComDefaultSocketOption(6);
+    options.bKeepAlive = c.keep_alive;
+    options.nKeepAliveTime = c.time_ms;
+    options.nKeepAliveInterval = c.interval_ms;
+    port_ = 0;
+    for (int attempt = 0; attempt < 20 && !port_; ++attempt) {
+      const int p = FreePort();
+      if (tcp_->ZELComIFStartListen(p, &options) == 0) port_ = p;
+    }
+    ASSERT_NE(port_, 0);
+    std::vector<TcpSettings> served, sending;
+    sink_.SetDuring([&] {
+      served = SocketsWithPort(port_, true);
+      sending = SocketsWithPort(port_, false);
+    });
+    std::uint8_t* out = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_EQ(tcp_->ZELComIFSendReceive(To(0), To(port_), "GET /x/Lock.aspx", reinterpret_cast<const std::uint8_t*>("m"),
+                                        1, &out, &size, &options),
+              0);
+    tcp_->ZELComIFFree(out);
+    sink_.SetDuring(nullptr);
+    const TcpSettings want = c.keep_alive ? TcpSettings{1, c.idle_s, c.interval_s, kZELComKeepAliveProbes, 1}
+                                          : TcpSettings{0, -3, -3, -3, 1};
+    auto as_wanted = [&](std::vector<TcpSettings> got) {
+      if (!c.keep_alive)
+        for (TcpSettings& g : got) g.idle = g.interval = g.probes = -3;  // no meaning while off
+      return got;
+    };
+    EXPECT_EQ(as_wanted(served), std::vector<TcpSettings>{want});
+    EXPECT_EQ(as_wanted(sending), std::vector<TcpSettings>{want});
+    EXPECT_EQ(tcp_->ZELComIFStopListen(port_), 0);
+  }
+}
+
 TEST_F(TcpTransport, NoSocketOfAnExchangeIsInherited) {
   Listen();
   // Checked while the listener, the sender's connection and the accepted
@@ -461,6 +548,25 @@ TEST_F(TcpTransport, StopEndsWaitsForPeersAtOnce) {
   EXPECT_TRUE(answer == -7004 || answer == INT32_MIN) << answer;
   EXPECT_TRUE(idle.AtEnd());
   EXPECT_TRUE(half.AtEnd());
+}
+
+// A request whose sink call is under way when the port stops still gets
+// the sink's result: the stop ends waits for peers, not answers that need
+// none (a reply, which waits for the peer's answer, is cut).
+TEST_F(TcpTransport, ARequestInItsSinkWhenThePortStopsStillGetsItsResult) {
+  Listen();
+  Gate release;
+  sink_.SetResult(-1000);
+  sink_.SetDuring([&] { release.Wait(); });
+  int result = 1;
+  std::thread client([&] { result = Request("GET /x/Lock.aspx", "m"); });
+  ASSERT_TRUE(sink_.WaitUntil([&] { return sink_.InsideLocked() == 1; }));
+  std::thread stop([&] { EXPECT_EQ(tcp_->ZELComIFStopListen(port_), 0); });
+  std::this_thread::sleep_for(200ms);  // the stop under way, waiting for the sink call
+  release.Open();
+  stop.join();
+  client.join();
+  EXPECT_EQ(result, -1000);
 }
 
 TEST_F(TcpTransport, FailedAnswerAfterTheSinkRaisesOneCommunicationError) {
@@ -708,6 +814,7 @@ TEST_F(TcpTransport, ASenderWaitsForASilentPeerOnlyWithinItsLimits) {
       {Silence::NeverReads, 0ms, -7011},
       {Silence::NoFinalAnswer, 0ms, -7011},
       {Silence::LateFinalAnswer, 200ms, 0},    // below the answer's limit
+      {Silence::LateFinalAnswer, 600ms, 0},    // above the step limit, below the answer's
       {Silence::LateFinalAnswer, 2400ms, -7011},  // three times above it
   };
   for (const Case& c : cases) {
@@ -722,6 +829,43 @@ TEST_F(TcpTransport, ASenderWaitsForASilentPeerOnlyWithinItsLimits) {
       EXPECT_EQ(SendFile(u"f.dat", "bytes"), -7011);
     }
   }
+}
+
+// A caller's non-blocking sockets wait for a silent peer within the same
+// limits as blocking ones, on both sides.
+TEST_F(TcpTransport, NonBlockingSocketsWaitForASilentPeerOnlyWithinTheLimits) {
+  limits_.step_timeout = 400ms;
+  limits_.client_answer_timeout = 800ms;
+  limits_.idle_timeout = 1500ms;
+  Make();
+  ZELComSocketOption options = ZELComDefaultSocketOption(6);
+  options.bIoModeSwitch = 1;
+  options.bNonBlocking = 1;
+  {
+    SilentPeer peer(Silence::NoFinalAnswer, 0ms);
+    const auto begin = std::chrono::steady_clock::now();
+    std::uint8_t* out = nullptr;
+    std::uint32_t size = 0;
+    EXPECT_EQ(tcp_->ZELComIFSendReceive(To(0), To(peer.Port()), "GET /x/Lock.aspx",
+                                        reinterpret_cast<const std::uint8_t*>("m"), 1, &out, &size, &options),
+              -7011);
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(took, 800ms);
+    EXPECT_LT(took, 10s);
+  }
+  port_ = 0;
+  for (int attempt = 0; attempt < 20 && !port_; ++attempt) {
+    const int p = FreePort();
+    if (tcp_->ZELComIFStartListen(p, &options) == 0) port_ = p;
+  }
+  ASSERT_NE(port_, 0);
+  RawPeer idle(port_);
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(idle.ReadResult(), -7011);
+  const auto took = std::chrono::steady_clock::now() - begin;
+  EXPECT_GE(took, 1400ms);
+  EXPECT_LT(took, 10s);
+  EXPECT_TRUE(idle.AtEnd());
 }
 
 // A port whose accept queue is full drops further connection attempts: the

@@ -69,6 +69,10 @@ class CalibrationControlPc : public bridgetest::BridgeControlPcFixture {
   CalibrationControlPc() {
     end_monitor_poll_ms_ = kEndMonitorPollMs;
     page_ms_ = kOperationMs;
+    // Each chart is a product of its own that no other one follows: the
+    // print server's ten looks for a next product to join it are 50 ms
+    // apart, not 300.
+    join_retry_ms_ = 50;
   }
   void SetUp() override {
     BridgeControlPcFixture::SetUp();

@@ -3,6 +3,7 @@
 // and never over another box of the window; Enter and Escape leave the
 // window open.
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,21 +43,36 @@ extern "C" void DoModalPrinterInfoDlg(int* user_level, CDataInterface* bridge, i
 
 namespace {
 
-// Counts the boxes of the caption; while holding one it first posts the
-// refresh timer to the window, so that a refresh runs inside the box.
+// A message box asks for an answer: one of its children is a button. The
+// "please wait" notice of the same caption has none and is no box.
+bool IsBox(ui::HWND w) {
+  for (ui::HWND c = ui::GetWindow(w, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
+    char16_t cls[32] = {};
+    if (ui::GetClassNameW(c, cls, 32) > 0 && std::u16string(cls) == u"Button") return true;
+  }
+  return false;
+}
+
+// Counts the boxes of the caption; while holding one for `hold` it first
+// posts the refresh timer to the window, so that a refresh runs inside the
+// box. Other windows of the caption (the wait notice) are noted, not counted.
 class NestingProbe {
  public:
-  NestingProbe(std::u16string caption, ui::HWND window) : caption_(std::move(caption)), window_(window) {
+  NestingProbe(std::u16string caption, ui::HWND window,
+               std::chrono::milliseconds hold = std::chrono::milliseconds(300))
+      : caption_(std::move(caption)), window_(window), hold_(hold) {
     thread_ = std::thread([this] {
       while (!stop_) {
-        const ui::HWND box = ui::FindWindowW(nullptr, caption_.c_str());
-        if (box && ui::IsWindowVisible(box)) {
+        const ui::HWND box = VisibleBox(nullptr);
+        if (box) {
           ++count_;
           for (int i = 0; i < 3; ++i) ui::PostMessageW(window_, ui::WM_TIMER, 1, 0);
-          std::this_thread::sleep_for(std::chrono::milliseconds(300));
-          // A second box over this one would be a second visible window of the caption.
-          for (ui::HWND w = ui::FindWindowW(nullptr, caption_.c_str()); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT))
-            if (w != box && ui::IsWindowVisible(w) && ui::GetWindowTextString(w) == caption_) ++nested_;
+          for (auto end = std::chrono::steady_clock::now() + hold_; std::chrono::steady_clock::now() < end;) {
+            VisibleBox(nullptr);  // notes the notice should it come up meanwhile
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          // A second box over this one would be a second visible box of the caption.
+          if (VisibleBox(box)) ++nested_;
           ui::PostMessageW(box, ui::WM_COMMAND, static_cast<ui::WPARAM>(ui::IDOK), 0);
           for (int j = 0; j < 500 && ui::IsWindow(box); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -70,11 +86,25 @@ class NestingProbe {
   }
   int Count() const { return count_; }
   int Nested() const { return nested_; }
+  bool OtherSeen() const { return other_seen_; }
 
  private:
+  // A visible box of the caption other than `but`, looking at every
+  // window of the caption: a notice may stand above the box.
+  ui::HWND VisibleBox(ui::HWND but) {
+    for (ui::HWND w = ui::FindWindowExW(nullptr, nullptr, nullptr, caption_.c_str()); w;
+         w = ui::FindWindowExW(nullptr, w, nullptr, caption_.c_str())) {
+      if (w == but || !ui::IsWindowVisible(w)) continue;
+      if (IsBox(w)) return w;
+      other_seen_ = true;
+    }
+    return nullptr;
+  }
+
   std::u16string caption_;
   ui::HWND window_;
-  std::atomic<bool> stop_{false};
+  std::chrono::milliseconds hold_;
+  std::atomic<bool> stop_{false}, other_seen_{false};
   std::atomic<int> count_{0}, nested_{0};
   std::thread thread_;
 };
@@ -116,6 +146,24 @@ TEST_F(InfoWindow, AMissingPrinterIsToldOncePerAbsenceAndNeverOverAnotherBox) {
   for (int i = 0; i < 3; ++i) dlg_->RefreshDiplayValue();
   EXPECT_EQ(boxes.Count(), 1) << "not again while the printer stays missing";
   EXPECT_EQ(ToUtf8(dlg_->GetWindowText()), "Printer information  [P0010]") << "no name part";
+}
+
+// The window's opening shows the wait notice (same caption) once it takes
+// 10 ticks of 100 ms; a box held at and above that is still told once.
+TEST_F(InfoWindow, AMissingPrinterIsToldOnceWhileTheWaitNoticeComesUp) {
+  for (const int hold_ms : {1000, 3000}) {
+    SCOPED_TRACE(hold_ms);
+    NestingProbe boxes(bridge_->GetCommonString(u"AppTitle"), nullptr, std::chrono::milliseconds(hold_ms));
+    dlg_ = new carepanel::CPrnInfoDlg(&dlg_, &parent_, &level_, bridge_.get(), 3, 7, 1, 1, 0, 2);
+    ASSERT_TRUE(dlg_->Create(carepanel::kPrinterInfoTemplate, nullptr));
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Nested(), 0) << "the notice is no box";
+    if (hold_ms == 3000) {
+      EXPECT_TRUE(boxes.OtherSeen()) << "the notice came up while the box was held";
+    }
+    dlg_->DestroyWindow();
+    dlg_ = nullptr;
+  }
 }
 
 TEST_F(InfoWindow, APrinterFoundInBetweenIsToldMissingAgainOnceAndRefreshesInsideTheBoxOpenNoOther) {

@@ -38,6 +38,7 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
   // restart wait for the standby and system-off states, which stay, at
   // their next looks.
   static constexpr int kShutdownMs = kEndMonitorPollMs / 5;
+  static constexpr int kJoinRetryMs = 50;
   PageHost() {
     end_monitor_poll_ms_ = kEndMonitorPollMs;
     // The emulated printer answers while it goes down; the order waits for
@@ -46,14 +47,22 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // A page lasts three looks, as an operation does: the pattern orders
     // see it printing or, when no look fell on it, printed.
     page_ms_ = kOperationMs;
+    // A page's pattern or chart is a product of its own that no other one
+    // follows: the print server's ten looks for a next product to join it
+    // are 50 ms apart, not 300.
+    join_retry_ms_ = kJoinRetryMs;
     // StationCore polls the print server as often while the printer is idle
     // as while it prints: the pages wait on states, no test on the poll.
     station_poll_ms_ = station_printing_poll_ms_;
   }
-  // The printer's operations after the checkup.
+  // The printer's operations after the checkup. Machine control's waits
+  // on a settled printer (the five status rounds after a remote command,
+  // the watch of a motor's run) pass at once: only what the printer does
+  // takes time.
   static void OperationTimings(qm_emu::ControlSettings& s) {
     s.operation_ms = kOperationMs;
     s.shutdown_ms = kShutdownMs;
+    s.settled_waits = true;
   }
   void ReleaseModule() override {
     boxes_.reset();

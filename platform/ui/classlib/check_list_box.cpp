@@ -99,7 +99,9 @@ LRESULT CCheckListBox::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case LB_RESETCONTENT:
       items_.clear();
       break;
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // The second click of a double-click on the box turns it again.
       const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
       const LRESULT hit = SendMessageW(m_hWnd, LB_ITEMFROMPOINT, 0, l);
       const LRESULT r = CWnd::WindowProc(msg, w, l);

@@ -29,8 +29,9 @@ WNDPROC TooltipWindowProc();
 
 namespace {
 
-void Register(const char16_t* name, WNDPROC proc, int background, unsigned cursor = IDC_ARROW) {
+void Register(const char16_t* name, WNDPROC proc, int background, unsigned cursor = IDC_ARROW, UINT style = 0) {
   WNDCLASSEXW c;
+  c.style = style;
   c.lpfnWndProc = proc;
   c.lpszClassName = name;
   c.hCursor = LoadSystemCursor(cursor);
@@ -50,11 +51,12 @@ void RegisterPredefinedClasses() {
     dlg.hCursor = LoadSystemCursor(IDC_ARROW);
     dlg.hbrBackground = reinterpret_cast<void*>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1));
     RegisterClassExW(&dlg);
-    Register(u"Button", ButtonWindowProc(), COLOR_BTNFACE);
-    Register(u"Static", StaticWindowProc(), COLOR_BTNFACE);
+    // The controls whose procedures tell a double-click from a press.
+    Register(u"Button", ButtonWindowProc(), COLOR_BTNFACE, IDC_ARROW, CS_DBLCLKS);
+    Register(u"Static", StaticWindowProc(), COLOR_BTNFACE, IDC_ARROW, CS_DBLCLKS);
     Register(u"Edit", EditWindowProc(), COLOR_WINDOW, IDC_IBEAM);
-    Register(u"ListBox", ListBoxWindowProc(), COLOR_WINDOW);
-    Register(u"ComboLBox", ListBoxWindowProc(), COLOR_WINDOW);
+    Register(u"ListBox", ListBoxWindowProc(), COLOR_WINDOW, IDC_ARROW, CS_DBLCLKS);
+    Register(u"ComboLBox", ListBoxWindowProc(), COLOR_WINDOW, IDC_ARROW, CS_DBLCLKS);
     Register(u"ScrollBar", ScrollBarWindowProc(), COLOR_BTNFACE);
     Register(u"ComboBox", ComboBoxWindowProc(), COLOR_WINDOW);
   });
@@ -68,7 +70,7 @@ void InitCommonControls() {
     Register(TRACKBAR_CLASSW(), TrackbarWindowProc(), COLOR_BTNFACE);
     Register(UPDOWN_CLASSW(), UpDownWindowProc(), COLOR_BTNFACE);
     Register(WC_TABCONTROLW(), TabWindowProc(), COLOR_BTNFACE);
-    Register(WC_TREEVIEWW(), TreeViewWindowProc(), COLOR_WINDOW);
+    Register(WC_TREEVIEWW(), TreeViewWindowProc(), COLOR_WINDOW, IDC_ARROW, CS_DBLCLKS);
     Register(WC_HEADERW(), HeaderWindowProc(), COLOR_BTNFACE);
     Register(WC_LISTVIEWW(), ListViewWindowProc(), COLOR_WINDOW);
     Register(TOOLTIPS_CLASSW(), TooltipWindowProc(), COLOR_INFOBK);

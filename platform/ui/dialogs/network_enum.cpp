@@ -3,12 +3,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/private_profile.h"
+#include "platform/root.h"
 
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -24,6 +30,7 @@ struct NetEnum {
   };
   std::vector<Item> items;
   std::size_t next = 0;
+  std::uint32_t resource_ms = 0;
 };
 
 namespace {
@@ -39,6 +46,17 @@ std::u16string HostName() {
 
 std::u16string Container() { return u"\\\\" + HostName(); }
 
+std::uint32_t ResourceMs() {
+  const auto v = ProfileGet(NeighbourhoodSettingsFile(), u"Timing", u"ResourceMs");
+  if (!v || v->empty() || v->size() > 9) return 0;
+  std::uint32_t ms = 0;
+  for (char16_t c : *v) {
+    if (c < u'0' || c > u'9') return 0;
+    ms = ms * 10 + static_cast<std::uint32_t>(c - u'0');
+  }
+  return std::min<std::uint32_t>(ms, 60000);
+}
+
 bool UsageWanted(DWORD usage, DWORD wanted) { return usage == 0 || (wanted & usage) != 0 || usage == RESOURCEUSAGE_ATTACHED; }
 
 }  // namespace
@@ -48,6 +66,7 @@ DWORD WNetOpenEnumW(DWORD scope, DWORD type, DWORD usage, const NETRESOURCEW* st
   *out = nullptr;
   if (!(GetSystemMetrics(SM_NETWORK) & 1)) return kErrorNoNetwork;
   auto e = std::make_unique<NetEnum>();
+  e->resource_ms = ResourceMs();
   const std::u16string host = Container();
   if (scope == RESOURCE_CONTEXT && start == nullptr) {
     if (UsageWanted(usage, RESOURCEUSAGE_CONTAINER))
@@ -72,6 +91,14 @@ DWORD WNetOpenEnumW(DWORD scope, DWORD type, DWORD usage, const NETRESOURCEW* st
 }
 
 DWORD WNetEnumResourceW(HNETENUM e, DWORD* count, void* buffer, DWORD* size) {
+  std::uint32_t wait_ms = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_m);
+    if (!g_live.count(e)) return kErrorInvalidHandle;
+    if (e->next < e->items.size()) wait_ms = e->resource_ms;
+  }
+  // The network's time for the next resource, without holding the others.
+  if (wait_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
   std::lock_guard<std::mutex> lock(g_m);
   if (!g_live.count(e)) return kErrorInvalidHandle;
   if (count == nullptr || size == nullptr || (buffer == nullptr && *size != 0)) return kErrorInvalidParameter;
@@ -118,5 +145,7 @@ DWORD WNetCloseEnum(HNETENUM e) {
   delete e;
   return kErrorSuccess;
 }
+
+std::filesystem::path NeighbourhoodSettingsFile() { return MachineRoot() / "network" / "neighbourhood.ini"; }
 
 }  // namespace zel::ui

@@ -2,8 +2,12 @@
 // The network neighbourhood as far as this machine has one: from the
 // context scope one container, "\\<host name>", and in it the shared
 // print queues of this root as "\\<host name>\<share name>". Nothing is
-// found while bit 0 of SM_NETWORK is clear.
+// found while bit 0 of SM_NETWORK is clear. A network takes its time:
+// ResourceMs of [Timing] in <root>/network/neighbourhood.ini (milliseconds,
+// at most 60000; none: 0) passes before each answer of WNetEnumResourceW
+// that gives resources.
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/ui/window/window_types.h"
 
@@ -52,5 +56,8 @@ DWORD WNetOpenEnumW(DWORD scope, DWORD type, DWORD usage, const NETRESOURCEW* st
 // next one needs; kErrorNoMoreItems at the end.
 DWORD WNetEnumResourceW(HNETENUM e, DWORD* count, void* buffer, DWORD* size);
 DWORD WNetCloseEnum(HNETENUM e);
+
+// The file whose settings the neighbourhood follows.
+std::filesystem::path NeighbourhoodSettingsFile();
 
 }  // namespace zel::ui

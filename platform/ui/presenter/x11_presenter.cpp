@@ -5,7 +5,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <sys/select.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/message_box.h"
 #include "platform/ui/gdi/surface.h"
+#include "platform/ui/window/drop_files.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/menu.h"
 #include "platform/ui/window/messages.h"
@@ -57,6 +60,20 @@ struct Presenter {
   // with their title and pixels.
   std::map<HWND, Window> published;
   std::uint64_t beeps = 0;
+  // Files dragged in from another X client (XDND, version 5): the atoms,
+  // and the drag under way.
+  struct {
+    Atom aware = 0, enter = 0, position = 0, status = 0, leave = 0, drop = 0, finished = 0, selection = 0,
+         type_list = 0, action_copy = 0, uri_list = 0, property = 0;
+  } xdnd;
+  struct Drag {
+    Window source = 0;
+    Window over = 0;  // our X window it is over
+    bool uri = false;
+    POINT at{};
+    bool taken = false;   // the last position lay over a window that takes files
+    bool fetching = false;  // the drop's list was asked for
+  } drag;
 };
 
 Presenter& P() {
@@ -115,6 +132,9 @@ void Sync(Presenter& p) {
                                static_cast<unsigned>(ht), 0, CopyFromParent, InputOutput, CopyFromParent,
                                CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
       XSetWMProtocols(p.display, x, &p.delete_atom, 1);
+      const long version = 5;
+      XChangeProperty(p.display, x, p.xdnd.aware, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&version), 1);
       XSizeHints hints;
       hints.flags = PPosition | PSize;
       hints.x = c.left;
@@ -151,9 +171,14 @@ void Sync(Presenter& p) {
     GetWindowRect(h, &wr);
     const int ox = c.left - wr.left, oy = c.top - wr.top;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(ht), 0);
-    for (int y = 0; y < ht; ++y)
-      for (int x = 0; x < w; ++x)
-        if (whole.Inside(ox + x, oy + y)) pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = whole.At(ox + x, oy + y) & 0xFFFFFF;
+    // The client area's part of the composed window, row by row.
+    const int x_from = std::max(0, -ox), x_to = std::min(w, whole.width() - ox);
+    for (int y = 0; y < ht && x_from < x_to; ++y) {
+      if (oy + y < 0 || oy + y >= whole.height()) continue;
+      const std::uint32_t* from = whole.Row(oy + y) + ox + x_from;
+      std::uint32_t* to = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x_from;
+      for (int x = x_from; x < x_to; ++x) *to++ = *from++ & 0xFFFFFF;
+    }
     if (pixels == s.last) continue;
     s.last = pixels;
     if (s.image != nullptr) XDestroyImage(s.image);
@@ -305,6 +330,97 @@ bool FeedInput(XEvent& e, POINT at) {
   }
 }
 
+void SendToSource(Presenter& p, Atom type, long l1, long l2, long l3, long l4) {
+  XEvent r{};
+  r.xclient.type = ClientMessage;
+  r.xclient.display = p.display;
+  r.xclient.window = p.drag.source;
+  r.xclient.message_type = type;
+  r.xclient.format = 32;
+  r.xclient.data.l[0] = static_cast<long>(p.drag.over);
+  r.xclient.data.l[1] = l1;
+  r.xclient.data.l[2] = l2;
+  r.xclient.data.l[3] = l3;
+  r.xclient.data.l[4] = l4;
+  XSendEvent(p.display, p.drag.source, False, NoEventMask, &r);
+  XFlush(p.display);
+}
+
+std::string HostName() {
+  char name[256] = {};
+  return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
+}
+
+// The drop's list has come (or not): the files go to the window under the
+// drop, and the source learns whether they were taken.
+void FinishDrop(Presenter& p, bool have_list, Window requestor) {
+  bool done = false;
+  if (have_list) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    // At most 1 MiB of URIs.
+    if (XGetWindowProperty(p.display, requestor, p.xdnd.property, 0, 1 << 18, True, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 8) {
+      const std::vector<std::u16string> files =
+          FilesOfUriList(std::string_view(reinterpret_cast<const char*>(data), count), HostName());
+      done = DropFilesAt(p.drag.at, files);
+    }
+    if (data != nullptr) XFree(data);
+  }
+  SendToSource(p, p.xdnd.finished, done ? 1 : 0, done ? static_cast<long>(p.xdnd.action_copy) : 0, 0, 0);
+  p.drag = Presenter::Drag{};
+}
+
+// A message of a drag over one of our windows: what it offers, where it
+// is, and the drop.
+void HandleXdnd(Presenter& p, const XClientMessageEvent& e) {
+  const auto source = static_cast<Window>(e.data.l[0]);
+  if (e.message_type == p.xdnd.enter) {
+    p.drag = Presenter::Drag{};
+    p.drag.source = source;
+    p.drag.over = e.window;
+    if (e.data.l[1] & 1) {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(p.display, source, p.xdnd.type_list, 0, 256, False, XA_ATOM, &type, &format, &count, &after,
+                             &data) == Success &&
+          data != nullptr && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) p.drag.uri |= atoms[i] == p.xdnd.uri_list;
+      }
+      if (data != nullptr) XFree(data);
+    } else {
+      for (int i = 2; i < 5; ++i) p.drag.uri |= static_cast<Atom>(e.data.l[i]) == p.xdnd.uri_list;
+    }
+    return;
+  }
+  if (source != p.drag.source || p.drag.source == 0) return;
+  if (e.message_type == p.xdnd.position) {
+    p.drag.over = e.window;
+    p.drag.at = POINT{static_cast<int>((e.data.l[2] >> 16) & 0xFFFF), static_cast<int>(e.data.l[2] & 0xFFFF)};
+    p.drag.taken = p.drag.uri && DropTargetAt(p.drag.at) != nullptr;
+    // Bit 1: positions are wanted wherever the pointer goes.
+    SendToSource(p, p.xdnd.status, (p.drag.taken ? 1 : 0) | 2, 0, 0,
+                 p.drag.taken ? static_cast<long>(p.xdnd.action_copy) : 0);
+  } else if (e.message_type == p.xdnd.leave) {
+    p.drag = Presenter::Drag{};
+  } else if (e.message_type == p.xdnd.drop) {
+    if (!p.drag.taken) {
+      FinishDrop(p, false, 0);
+      return;
+    }
+    p.drag.fetching = true;
+    XConvertSelection(p.display, p.xdnd.selection, p.xdnd.uri_list, p.xdnd.property, e.window,
+                      static_cast<Time>(e.data.l[2]));
+    XFlush(p.display);
+  }
+}
+
 void Handle(Presenter& p, XEvent& e) {
   auto it = p.by_x.find(e.xany.window);
   if (it == p.by_x.end()) {
@@ -321,7 +437,15 @@ void Handle(Presenter& p, XEvent& e) {
   if (FeedInput(e, at)) return;
   switch (e.type) {
     case ClientMessage:
-      if (static_cast<Atom>(e.xclient.data.l[0]) == p.delete_atom) PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (e.xclient.message_type == p.protocols_atom) {
+        if (static_cast<Atom>(e.xclient.data.l[0]) == p.delete_atom) PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+      } else if (e.xclient.format == 32) {
+        HandleXdnd(p, e.xclient);
+      }
+      break;
+    case SelectionNotify:
+      if (p.drag.fetching && e.xselection.selection == p.xdnd.selection)
+        FinishDrop(p, e.xselection.property != None, e.xselection.requestor);
       break;
     case ConfigureNotify: {
       // The window manager moved or sized it: the window follows.
@@ -427,6 +551,19 @@ bool StartPresenter(const char* display) {
   TakeScreen(p.display);
   p.delete_atom = XInternAtom(p.display, "WM_DELETE_WINDOW", False);
   p.protocols_atom = XInternAtom(p.display, "WM_PROTOCOLS", False);
+  p.xdnd.aware = XInternAtom(p.display, "XdndAware", False);
+  p.xdnd.enter = XInternAtom(p.display, "XdndEnter", False);
+  p.xdnd.position = XInternAtom(p.display, "XdndPosition", False);
+  p.xdnd.status = XInternAtom(p.display, "XdndStatus", False);
+  p.xdnd.leave = XInternAtom(p.display, "XdndLeave", False);
+  p.xdnd.drop = XInternAtom(p.display, "XdndDrop", False);
+  p.xdnd.finished = XInternAtom(p.display, "XdndFinished", False);
+  p.xdnd.selection = XInternAtom(p.display, "XdndSelection", False);
+  p.xdnd.type_list = XInternAtom(p.display, "XdndTypeList", False);
+  p.xdnd.action_copy = XInternAtom(p.display, "XdndActionCopy", False);
+  p.xdnd.uri_list = XInternAtom(p.display, "text/uri-list", False);
+  p.xdnd.property = XInternAtom(p.display, "ZEL_DROPPED_FILES", False);
+  p.drag = Presenter::Drag{};
   p.stop = false;
   p.ended = false;
   p.beeps = MessageBeepCount();

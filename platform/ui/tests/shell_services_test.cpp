@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,57 @@ TEST(NetworkNeighbourhood, BufferLimitsAndNoNetwork) {
   EXPECT_EQ(WNetOpenEnumW(RESOURCE_CONTEXT, RESOURCETYPE_PRINT, 0, nullptr, &e), kErrorNoNetwork);
   EXPECT_EQ(e, nullptr);
   SetSystemMetric(SM_NETWORK, 1);
+}
+
+// The neighbourhood's time for each answer, as the root's settings give
+// it: none, a bad value and 0 answer at once; a time makes each answer
+// that gives a resource wait, the end of the list does not wait, and a
+// handle closed during the wait answers as closed.
+TEST(NetworkNeighbourhood, EachAnswerTakesTheTimeTheSettingsGive) {
+  using Clock = std::chrono::steady_clock;
+  zel::test::TempRoot root;
+  Queue(u"QM-8200 Lab", u"LabPhotos");
+  const std::filesystem::path settings = NeighbourhoodSettingsFile();
+  EXPECT_EQ(settings, root.path() / "network" / "neighbourhood.ini");
+  struct Case {
+    const char* text;  // null: no file
+    long min_ms, max_ms;
+  } cases[] = {
+      {nullptr, 0, 1500}, {"[Timing]\nResourceMs=0\n", 0, 1500}, {"[Timing]\nResourceMs=fast\n", 0, 1500},
+      {"[Timing]\nResourceMs=-5\n", 0, 1500}, {"[Timing]\nResourceMs=2000\n", 2000, 60000},
+  };
+  std::vector<std::uint8_t> buffer(8192);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "none");
+    std::error_code ec;
+    std::filesystem::remove(settings, ec);
+    if (c.text != nullptr) zel::test::WriteFile(settings, c.text);
+    HNETENUM e = nullptr;
+    ASSERT_EQ(WNetOpenEnumW(RESOURCE_CONTEXT, RESOURCETYPE_PRINT, 0, nullptr, &e), kErrorSuccess);
+    DWORD count = 1, size = static_cast<DWORD>(buffer.size());
+    const auto start = Clock::now();
+    EXPECT_EQ(WNetEnumResourceW(e, &count, buffer.data(), &size), kErrorSuccess);
+    const long took = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    EXPECT_GE(took, c.min_ms);
+    EXPECT_LT(took, c.max_ms);
+    // The end of the list comes at once.
+    count = 1;
+    size = static_cast<DWORD>(buffer.size());
+    const auto end = Clock::now();
+    EXPECT_EQ(WNetEnumResourceW(e, &count, buffer.data(), &size), kErrorNoMoreItems);
+    EXPECT_LT(Clock::now() - end, std::chrono::milliseconds(1500));
+    EXPECT_EQ(WNetCloseEnum(e), kErrorSuccess);
+  }
+  // Closed by another thread while the answer waits.
+  HNETENUM e = nullptr;
+  ASSERT_EQ(WNetOpenEnumW(RESOURCE_CONTEXT, RESOURCETYPE_PRINT, 0, nullptr, &e), kErrorSuccess);
+  std::thread closer([e] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(WNetCloseEnum(e), kErrorSuccess);
+  });
+  DWORD count = 1, size = static_cast<DWORD>(buffer.size());
+  EXPECT_EQ(WNetEnumResourceW(e, &count, buffer.data(), &size), kErrorInvalidHandle);
+  closer.join();
 }
 
 TEST(ExtractIcons, FromAnIconFileAndFromABundle) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/gdi/shapes.h"
 #include "platform/ui/tests/window_log.h"
@@ -114,6 +116,43 @@ TEST_F(WindowTest, AWindowTellsTheThreadThatMadeIt) {
   process = 7;
   EXPECT_EQ(GetWindowThreadProcessId(mine, &process), 0u);
   EXPECT_EQ(process, 0u);
+}
+
+// Every window of a title, one after the other, also those of a thread
+// that pumps no messages meanwhile (their texts are read, not asked for).
+TEST_F(WindowTest, FindWindowExWalksTheWindowsOfATitleWithoutWaitingOnTheirThreads) {
+  HWND mine = Top(u"twin");
+  HWND other = Top(u"other");
+  std::atomic<HWND> theirs{nullptr};
+  std::atomic<bool> done{false};
+  std::thread busy([&] {
+    HWND w = Top(u"twin");
+    theirs = w;
+    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    DestroyWindow(w);
+  });
+  while (!theirs) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::vector<HWND> found;
+  for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, u"twin"); w; w = FindWindowExW(nullptr, w, nullptr, u"twin"))
+    found.push_back(w);
+  done = true;
+  busy.join();
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_NE(std::find(found.begin(), found.end(), mine), found.end());
+  EXPECT_NE(std::find(found.begin(), found.end(), theirs.load()), found.end());
+  EXPECT_EQ(FindWindowExW(nullptr, nullptr, u"LogWindow", u"other"), other);
+  EXPECT_EQ(FindWindowExW(nullptr, nullptr, u"Button", u"other"), nullptr) << "another class";
+  // Children of a parent; a window after which none follows, or not a child.
+  HWND a = Child(mine, u"x", 1);
+  HWND b = Child(mine, u"x", 2);
+  EXPECT_EQ(FindWindowExW(mine, nullptr, nullptr, u"x"), a);
+  EXPECT_EQ(FindWindowExW(mine, a, nullptr, u"x"), b);
+  EXPECT_EQ(FindWindowExW(mine, b, nullptr, u"x"), nullptr);
+  EXPECT_EQ(FindWindowExW(mine, other, nullptr, u"x"), nullptr);
+  EXPECT_EQ(FindWindowExW(nullptr, nullptr, nullptr, u"x"), nullptr) << "children are no top-level windows";
+  DestroyWindow(mine);
+  DestroyWindow(other);
+  EXPECT_EQ(FindWindowExW(nullptr, nullptr, nullptr, u"twin"), nullptr);
 }
 
 TEST_F(WindowTest, TreeWalksTextAndSlots) {

@@ -4,6 +4,7 @@
 
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/gdi/shapes.h"
+#include "platform/ui/window/drop_files.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/menu.h"
 #include "platform/ui/window/messages.h"
@@ -88,6 +89,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       Window* win = Find(hwnd);
       return win != nullptr ? static_cast<LRESULT>(win->text.size()) : 0;
     }
+    case WM_DROPFILES:
+      // Not taken by the window: its handle goes.
+      DragFinish(reinterpret_cast<HDROP>(w));
+      return 0;
     case WM_SETICON:
     case WM_GETICON: {
       if (w != ICON_SMALL && w != ICON_BIG) return 0;

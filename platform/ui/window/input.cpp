@@ -1,11 +1,14 @@
 #include "platform/ui/window/input.h"
 
 #include <array>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/gdi/image_files.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/window/system_metrics.h"
+#include "platform/ui/window/ui_clock.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_internal.h"
 
@@ -28,11 +31,36 @@ struct InputState {
   std::array<char16_t, 256> typed{};
   unsigned next_slot = 1;
   POINT drag_offset;        // pointer less the window's top-left corner
+  // The last press of the left button in a client area, for double-clicks.
+  HWND click_window = nullptr;
+  POINT click_point{};
+  std::uint64_t click_ms = 0;
+  bool click_was_double = false;
 };
 
 InputState& State() {
   static auto* s = new InputState();
   return *s;
+}
+
+// A press of the left button in a client area: a double-click when it
+// follows the last one on the same window within the double-click time and
+// rectangle, and the window's class takes double-clicks. A third press
+// starts again.
+UINT LeftPress(HWND h, POINT screen) {
+  const std::uint64_t now = UiNowMs();
+  const std::uint64_t limit = GetDoubleClickTime();
+  const int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  const bool takes = (GetClassLongPtrW(h, GCL_STYLE) & CS_DBLCLKS) != 0;
+  std::lock_guard<std::mutex> lock(State().m);
+  InputState& st = State();
+  const bool twice = st.click_window == h && !st.click_was_double && now - st.click_ms <= limit &&
+                     std::abs(screen.x - st.click_point.x) <= cx && std::abs(screen.y - st.click_point.y) <= cy;
+  st.click_window = h;
+  st.click_point = screen;
+  st.click_ms = now;
+  st.click_was_double = twice && takes;
+  return twice && takes ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
 }
 
 // A plain 32 x 32 cursor shape per id: an outline box, its own colour.
@@ -228,7 +256,7 @@ void FeedMouseButton(UINT button, POINT screen) {
   POINT p = screen;
   if (hit == HTCLIENT) {
     ScreenToClient(h, &p);
-    PostInputMessage(h, button, ButtonFlags(), Pack(p));
+    PostInputMessage(h, button == WM_LBUTTONDOWN ? LeftPress(h, screen) : button, ButtonFlags(), Pack(p));
   } else if (button == WM_LBUTTONDOWN) {
     PostInputMessage(h, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), Pack(screen));
   }

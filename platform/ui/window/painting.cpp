@@ -228,15 +228,15 @@ void PaintTree(HWND hwnd, bool children) {
 
 void Compose(Window& w, Surface& out, int ox, int oy, RECT clip) {
   // Frame first, then the client area over it.
+  // Each row's part inside the bound and the picture, copied as one span.
   auto paste = [&](const Surface& s, int x0, int y0, const RECT& bound) {
+    const int left = std::max({x0, static_cast<int>(bound.left), 0});
+    const int right = std::min({x0 + s.width(), static_cast<int>(bound.right), out.width()});
+    if (left >= right) return;
     for (int y = 0; y < s.height(); ++y) {
       const int ty = y0 + y;
       if (ty < bound.top || ty >= bound.bottom || ty < 0 || ty >= out.height()) continue;
-      for (int x = 0; x < s.width(); ++x) {
-        const int tx = x0 + x;
-        if (tx < bound.left || tx >= bound.right || tx < 0 || tx >= out.width()) continue;
-        out.Set(tx, ty, s.At(x, y));
-      }
+      std::copy_n(s.Row(y) + (left - x0), right - left, out.Row(ty) + left);
     }
   };
   const RECT nc = NonClientOf(w);

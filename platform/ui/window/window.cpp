@@ -632,21 +632,29 @@ HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
   return ctl;
 }
 
-HWND FindWindowW(const char16_t* cls, const char16_t* title) {
+HWND FindWindowExW(HWND parent, HWND after, const char16_t* cls, const char16_t* title) {
   Lock lock(WindowLock());
-  Window* d = Find(DesktopHandle());
+  Window* d = Find(parent != nullptr ? parent : DesktopHandle());
   if (d == nullptr) return nullptr;
-  for (HWND h : d->children) {
-    Window* w = Find(h);
+  auto it = d->children.begin();
+  if (after != nullptr) {
+    it = std::find(d->children.begin(), d->children.end(), after);
+    if (it == d->children.end()) return nullptr;
+    ++it;
+  }
+  for (; it != d->children.end(); ++it) {
+    Window* w = Find(*it);
     if (w == nullptr || w->destroying) continue;
     if (cls != nullptr && (w->cls == nullptr || (IS_INTRESOURCE(cls) ? w->cls->atom != reinterpret_cast<std::uintptr_t>(cls)
                                                                        : !SameName(w->cls->name, cls))))
       continue;
     if (title != nullptr && w->text != title) continue;
-    return h;
+    return *it;
   }
   return nullptr;
 }
+
+HWND FindWindowW(const char16_t* cls, const char16_t* title) { return FindWindowExW(nullptr, nullptr, cls, title); }
 
 namespace {
 

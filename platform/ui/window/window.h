@@ -37,6 +37,10 @@ HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous);
 HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous);
 // Top-level windows by class and title (either may be null).
 HWND FindWindowW(const char16_t* cls, const char16_t* title);
+// Children of parent (top-level windows when null) by class and title, the
+// first one after `after` (from the first when null). Reads the texts
+// without messages, so another thread's busy windows cannot hold it up.
+HWND FindWindowExW(HWND parent, HWND after, const char16_t* cls, const char16_t* title);
 HWND WindowFromPoint(POINT screen);
 HWND ChildWindowFromPoint(HWND parent, POINT client);
 

@@ -64,6 +64,9 @@ struct MSG {
   POINT pt;
 };
 
+// Class styles.
+constexpr UINT CS_DBLCLKS = 0x0008;  // a second press soon after the first is WM_LBUTTONDBLCLK
+
 struct WNDCLASSEXW {
   UINT cbSize = sizeof(WNDCLASSEXW);
   UINT style = 0;
@@ -281,6 +284,7 @@ constexpr DWORD WS_OVERLAPPEDWINDOW =
 constexpr DWORD WS_POPUPWINDOW = WS_POPUP | WS_BORDER | WS_SYSMENU;
 constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
 constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;

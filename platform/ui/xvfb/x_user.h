@@ -207,4 +207,96 @@ inline void FakeKey(Display* d, Window x, KeySym sym) {
   XSync(d, False);
 }
 
+
+// Through the X server as another program's drag of files (XDND version
+// 5): the list of URIs offered as "text/uri-list", dragged to a point of
+// the window and dropped there. 0 when the window took the files, 1 when
+// it refused them, 2 when it did not answer within 10 s, 3 when the window
+// takes no drags.
+inline int DragUriListOnto(Display* d, Window target, int px, int py, const std::string& uris) {
+  auto atom = [&](const char* name) { return XInternAtom(d, name, False); };
+  const Atom aware = atom("XdndAware"), selection = atom("XdndSelection"), uri_list = atom("text/uri-list"),
+             copy = atom("XdndActionCopy"), status = atom("XdndStatus"), finished = atom("XdndFinished");
+  {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool ok = XGetWindowProperty(d, target, aware, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
+                                       &data) == Success &&
+                    data != nullptr && count == 1 && *reinterpret_cast<const long*>(data) >= 5;
+    if (data != nullptr) XFree(data);
+    if (!ok) return 3;
+  }
+  const Window root = DefaultRootWindow(d);
+  const Window source = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(d, selection, source, CurrentTime);
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, target, root, px, py, &rx, &ry, &child);
+  auto send = [&](const char* name, long l1, long l2, long l3, long l4) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = target;
+    e.xclient.message_type = atom(name);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(source);
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    e.xclient.data.l[3] = l3;
+    e.xclient.data.l[4] = l4;
+    XSendEvent(d, target, False, NoEventMask, &e);
+    XFlush(d);
+  };
+  // The next client message of a type for the source, serving the
+  // selection meanwhile; false after 10 s.
+  auto await = [&](Atom type, XClientMessageEvent* out) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == SelectionRequest && e.xselectionrequest.owner == source) {
+          const XSelectionRequestEvent& r = e.xselectionrequest;
+          XEvent n{};
+          n.xselection.type = SelectionNotify;
+          n.xselection.requestor = r.requestor;
+          n.xselection.selection = r.selection;
+          n.xselection.target = r.target;
+          n.xselection.time = r.time;
+          n.xselection.property = None;
+          if (r.target == uri_list && r.property != None) {
+            XChangeProperty(d, r.requestor, r.property, uri_list, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(uris.data()), static_cast<int>(uris.size()));
+            n.xselection.property = r.property;
+          }
+          XSendEvent(d, r.requestor, False, NoEventMask, &n);
+          XFlush(d);
+        } else if (e.type == ClientMessage && e.xclient.window == source && e.xclient.message_type == type) {
+          *out = e.xclient;
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  int result = 2;
+  XClientMessageEvent answer{};
+  send("XdndEnter", 5L << 24, static_cast<long>(uri_list), 0, 0);
+  send("XdndPosition", 0, (static_cast<long>(rx) << 16) | (ry & 0xFFFF), CurrentTime, static_cast<long>(copy));
+  if (await(status, &answer)) {
+    if (!(answer.data.l[1] & 1)) {
+      send("XdndLeave", 0, 0, 0, 0);
+      result = 1;
+    } else {
+      send("XdndDrop", 0, CurrentTime, 0, 0);
+      if (await(finished, &answer)) result = (answer.data.l[1] & 1) ? 0 : 1;
+    }
+  }
+  XDestroyWindow(d, source);
+  XSync(d, False);
+  return result;
+}
+
 }  // namespace zel::ui

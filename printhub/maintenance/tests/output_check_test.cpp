@@ -22,6 +22,7 @@
 #include "mechdriver/machine_property.h"
 #include "mechdriver/mc_fa_records.h"
 #include "mechdriver/mc_request_tags.h"
+#include "mechdriver/wait_clock.h"
 
 namespace {
 
@@ -245,6 +246,40 @@ TEST(OutputCheck, TimedRunsPassAtLeastOnceAndStayWithinTheirBound) {
   failing.fail_at = 1;
   EXPECT_EQ(CZELMotorCheck(&failing).RunCutterMotor(60), failing.fail_code);
   EXPECT_EQ(failing.sent.size(), 2u);
+}
+
+// A machine control whose motor requests each take five seconds on its
+// wait clock (a remote command's status rounds), at once in real time.
+class SteppedMachine : public ScriptedMachine, public IWaitClock {
+ public:
+  int Request(std::uint32_t code, CZELVariant* in, CZELVariant* out) override {
+    if (code == ZEL_MC_REQ_FA_MOTORCONTROL) passed_ += std::chrono::seconds(5);
+    return ScriptedMachine::Request(code, in, out);
+  }
+  IWaitClock* GetWaitClock() override { return this; }
+  Clock::time_point Now() override { return start_ + passed_; }
+  void Sleep(std::chrono::milliseconds duration) override { passed_ += duration; }
+
+ private:
+  const Clock::time_point start_ = Clock::now();
+  Clock::duration passed_{};
+};
+
+TEST(OutputCheck, TimedRunsCountTheirSecondsOnTheClockOfMachineControlsWaits) {
+  // The first move, then passes of two moves, ten seconds each: a run of
+  // ten seconds is one pass, one of twelve takes a second.
+  const struct {
+    double seconds;
+    std::size_t moves;
+  } cases[] = {{0, 3}, {10, 3}, {12, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    SteppedMachine cutter;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(CZELMotorCheck(&cutter).RunCutterMotor(c.seconds), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(cutter.Motors().size(), c.moves);
+  }
 }
 
 TEST(OutputCheck, TheNozzleCheckAnswersByDriveStatusAndResults) {

@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/dialogs/browse_folder.h"
 #include "platform/ui/dialogs/drives.h"
 #include "platform/ui/dialogs/message_box.h"
 #include "platform/ui/window/messages.h"
@@ -41,6 +42,12 @@ ui::RECT RectIn(ui::HWND parent, ui::HWND control) {
   ui::ScreenToClient(parent, &a);
   ui::ScreenToClient(parent, &b);
   return ui::RECT{a.x, a.y, b.x, b.y};
+}
+
+// Preselects the folder typed on the page (data: its text, or 0).
+int BrowseCallback(ui::HWND dialog, ui::UINT msg, ui::LPARAM, ui::LPARAM data) {
+  if (msg == ui::BFFM_INITIALIZED && data != 0) ui::SendMessageW(dialog, ui::BFFM_SETSELECTIONW, ui::TRUE, data);
+  return 0;
 }
 
 }  // namespace
@@ -90,6 +97,7 @@ ui::BOOL CAppCstmPage::OnInitDialog() {
   ui::SetWindowTextW(label, label_.c_str());
   ui::SetWindowTextW(browse, UiMessage(ctx_, 502).c_str());
   ui::SetWindowTextW(group, UiMessage(ctx_, 503).c_str());
+  folder_.SubclassDlgItem(kIdAppFolder, this);
   ui::SendMessageW(edit, ui::EM_LIMITTEXT, 259, 0);
   const LayoutMetrics none;
   const LayoutMetrics& metrics = ctx_.metrics != nullptr ? *ctx_.metrics : none;
@@ -138,6 +146,10 @@ ui::BOOL CAppCstmPage::OnCommand(ui::WPARAM w, ui::LPARAM l) {
     OnBnClickedChkInstall();
     return ui::TRUE;
   }
+  if (id == kIdAppBrowse && code == ui::BN_CLICKED) {
+    OnBnClickedCmdBrowse();
+    return ui::TRUE;
+  }
   return CPropertyPage::OnCommand(w, l);
 }
 
@@ -145,6 +157,29 @@ void CAppCstmPage::OnBnClickedChkInstall() {
   if (ctx_.log != nullptr && ctx_.log->IsOpen()) ctx_.log->PrivateIn(kClass, "OnBnClickedChkInstall");
   if (CApplication* e = Entry()) e->flags |= kAppUserChoice;
   EnableDirTextBox();
+}
+
+void CAppCstmPage::OnBnClickedCmdBrowse() {
+  if (ctx_.log != nullptr && ctx_.log->IsOpen()) ctx_.log->PrivateIn(kClass, "OnBnClickedCmdBrowse");
+  ui::HWND edit = ui::GetDlgItem(m_hWnd, kIdAppFolder);
+  const std::u16string typed = ui::GetWindowTextString(edit);
+  const std::u16string title = UiMessage(ctx_, 542);
+  char16_t name[260] = {};
+  ui::BROWSEINFOW bi;
+  bi.hwndOwner = m_hWnd;
+  bi.pszDisplayName = name;
+  bi.lpszTitle = title.c_str();
+  bi.ulFlags = ui::BIF_RETURNONLYFSDIRS | ui::BIF_RETURNFSANCESTORS | ui::BIF_NEWDIALOGSTYLE | ui::BIF_NOTRANSLATETARGETS;
+  bi.lpfn = BrowseCallback;
+  bi.lParam = typed.empty() ? 0 : reinterpret_cast<ui::LPARAM>(typed.c_str());
+  ui::LPITEMIDLIST chosen = ui::SHBrowseForFolderW(&bi);
+  if (chosen == nullptr) return;
+  char16_t path[260] = {};
+  if (ui::SHGetPathFromIDListW(chosen, path)) {
+    ui::SetWindowTextW(edit, path);
+    ui::SetFocus(edit);
+  }
+  ui::ILFree(chosen);
 }
 
 ui::BOOL CAppCstmPage::OnSetActive() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/classlib/property_sheet_object.h"
+#include "setup/driverwizard/ui/drop_edit.h"
 #include "setup/driverwizard/ui/ui_context.h"
 
 namespace driverwizard {
@@ -51,10 +52,12 @@ class CAppCstmPage : public zel::ui::CPropertyPage {
   bool CheckFolder(const std::u16string& folder);
   int Message(std::uint16_t number, unsigned type, const char16_t* text1 = nullptr);
   void OnBnClickedChkInstall();
+  void OnBnClickedCmdBrowse();
   UiContext ctx_;
   int app_index_;
   std::u16string label_;
   std::uint16_t page_flags_ = 0;
+  CDropEdit folder_;
 };
 
 }  // namespace driverwizard

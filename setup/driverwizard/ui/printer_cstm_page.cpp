@@ -6,6 +6,7 @@
 
 #include "platform/text.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/dialogs/browse_folder.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/message_box.h"
 #include "platform/ui/dialogs/network_enum.h"
@@ -78,6 +79,19 @@ ui::RECT RectIn(ui::HWND parent, ui::HWND control) {
   ui::ScreenToClient(parent, &a);
   ui::ScreenToClient(parent, &b);
   return ui::RECT{a.x, a.y, b.x, b.y};
+}
+
+// Preselects the item given (data, or 0) and shows each selection's path
+// as the status text.
+int BrowseCallback(ui::HWND dialog, ui::UINT msg, ui::LPARAM l, ui::LPARAM data) {
+  if (msg == ui::BFFM_INITIALIZED && data != 0) {
+    ui::SendMessageW(dialog, ui::BFFM_SETSELECTIONW, ui::FALSE, data);
+  } else if (msg == ui::BFFM_SELCHANGED) {
+    char16_t path[1024] = {};
+    ui::SHGetParsingNameW(reinterpret_cast<ui::PCIDLIST_ABSOLUTE>(l), path, 1024);
+    ui::SendMessageW(dialog, ui::BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<ui::LPARAM>(path));
+  }
+  return 0;
 }
 
 }  // namespace
@@ -404,9 +418,56 @@ ui::BOOL CPrinterCstmPage::OnCommand(ui::WPARAM w, ui::LPARAM l) {
   const ui::WORD code = ui::HIWORD(static_cast<std::uintptr_t>(w));
   if (code == ui::BN_CLICKED && id == kIdLocalRadio) OnLocalChecked();
   else if (code == ui::BN_CLICKED && id == kIdNetworkRadio) OnNetworkChecked();
+  else if (code == ui::BN_CLICKED && id == kIdNetworkBrowse) OnBnClickedCmdBrowse();
   else if (id == kIdNetworkPrinters && code == ui::CBN_DROPDOWN) OnCbnDropdownCbNetwork();
   else if (id == kIdNetworkPrinters && code == ui::CBN_CLOSEUP) OnCbnCloseupCbNetwork();
   return CPropertyPage::OnCommand(w, l);
+}
+
+void CPrinterCstmPage::OnBnClickedCmdBrowse() {
+  if (ctx_.log != nullptr && ctx_.log->IsOpen()) ctx_.log->PrivateIn(kClass, "OnBnClickedCmdBrowse");
+  ui::HWND network = Item(kIdNetworkPrinters);
+  ui::LPITEMIDLIST root = nullptr;
+  if (ui::SHGetSpecialFolderLocation(m_hWnd, ui::CSIDL_NETWORK, &root) != ui::S_OK) root = nullptr;
+  ui::LPITEMIDLIST current = nullptr;
+  if (FindExact(network, placeholder_) < 0) {
+    const auto sel = ui::SendMessageW(network, ui::CB_GETCURSEL, 0, 0);
+    const std::u16string text = sel == ui::CB_ERR ? std::u16string() : ComboText(network, static_cast<int>(sel));
+    if (!text.empty() && ui::SHParseDisplayName(text.c_str(), nullptr, &current, 0, nullptr) != ui::S_OK)
+      current = nullptr;
+  }
+  const std::u16string title = UiMessage(ctx_, 527);
+  char16_t name[260] = {};
+  ui::BROWSEINFOW bi;
+  bi.hwndOwner = m_hWnd;
+  bi.pidlRoot = root;
+  bi.pszDisplayName = name;
+  bi.lpszTitle = title.c_str();
+  bi.ulFlags = ui::BIF_BROWSEFORPRINTER | ui::BIF_STATUSTEXT;
+  bi.lpfn = BrowseCallback;
+  bi.lParam = reinterpret_cast<ui::LPARAM>(current);
+  ui::LPITEMIDLIST chosen = ui::SHBrowseForFolderW(&bi);
+  ui::ILFree(current);
+  ui::ILFree(root);
+  if (chosen != nullptr) {
+    char16_t path[1024] = {};
+    ui::SHGetParsingNameW(chosen, path, 1024);
+    ui::ILFree(chosen);
+    if (path[0] != 0) {
+      int at = FindExact(network, path);
+      if (at < 0) at = static_cast<int>(ui::SendMessageW(network, ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LPARAM>(path)));
+      ui::SendMessageW(network, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(at), 0);
+      if (const int p = FindExact(network, placeholder_); p >= 0)
+        ui::SendMessageW(network, ui::CB_DELETESTRING, static_cast<ui::WPARAM>(p), 0);
+      if (const int c = FindExact(network, path); c >= 0)
+        ui::SendMessageW(network, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(c), 0);
+    }
+  } else {
+    int at = FindExact(network, placeholder_);
+    if (at < 0) at = static_cast<int>(ui::SendMessageW(network, ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LPARAM>(placeholder_.c_str())));
+    ui::SendMessageW(network, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(at), 0);
+  }
+  ui::SetFocus(network);
 }
 
 void CPrinterCstmPage::OnCbnDropdownCbNetwork() {

@@ -87,6 +87,7 @@ class CPrinterCstmPage : public zel::ui::CPropertyPage {
   void OnAddNetwork(zel::ui::WPARAM atom);
   void OnOutputLog(zel::ui::WPARAM function, zel::ui::LPARAM text);
   void OnComplete();
+  void OnBnClickedCmdBrowse();
   void OnCbnDropdownCbNetwork();
   void OnCbnCloseupCbNetwork();
   void SetCustomData();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -20,6 +21,8 @@
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_remote.h"
 #include "platform/spooler.h"
+#include "platform/ui/dialogs/network_enum.h"
+#include "testsupport/child.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
@@ -437,6 +440,53 @@ TEST(DriverWizardXvfb, SheetChoosesTheModelOrCancels) {
 
 std::string SetupLogOf(const fs::path& root);
 
+// A screenshot of the run held against its golden picture in the source
+// tree (ZEL_UPDATE_GOLDEN=1 writes it there instead); the pixels are
+// compared, a difference picture goes to the dump folder.
+void ExpectGolden(Display* d, Window w, const std::string& name) {
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> pixels = ui::XWindowPixels(d, w, &width, &height);
+  ASSERT_FALSE(pixels.empty()) << name;
+  ui::Surface shot;
+  ASSERT_TRUE(shot.Create(width, height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) shot.Set(x, y, pixels[static_cast<std::size_t>(y) * width + x]);
+  const char* source = std::getenv("ZEL_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const fs::path golden = fs::path(source) / "setup" / "driverwizard" / "xvfb" / "golden" / name;
+  const char* update = std::getenv("ZEL_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    fs::create_directories(golden.parent_path());
+    EXPECT_EQ(ui::DumpPng(shot, golden.string()), 0);
+    return;
+  }
+  const ui::GoldenResult r = ui::CompareWithGolden(shot, golden.string(), Dump(("diff-" + name).c_str()));
+  EXPECT_TRUE(r.Matches()) << name << ": readable " << r.readable << ", same size " << r.same_size << ", "
+                           << r.differing << " pixels differ";
+}
+
+// Text typed through the X server into the window under the pointer (put
+// inside x first), Shift held for the characters that need it.
+void TypeText(Display* d, Window x, const std::string& text) {
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, x, DefaultRootWindow(d), 1, 1, &rx, &ry, &child);
+  XTestFakeMotionEvent(d, -1, rx, ry, 0);
+  const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+  for (char c : text) {
+    const auto sym = static_cast<KeySym>(static_cast<unsigned char>(c));
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    KeySym lower = 0, upper = 0;
+    XConvertCase(sym, &lower, &upper);
+    const bool shifted = sym != lower;
+    if (shifted) XTestFakeKeyEvent(d, shift, True, 0);
+    XTestFakeKeyEvent(d, code, True, 0);
+    XTestFakeKeyEvent(d, code, False, 0);
+    if (shifted) XTestFakeKeyEvent(d, shift, False, 0);
+  }
+  XSync(d, False);
+}
+
 // A script that allows custom setup: the sheet has the customisation page.
 // The user goes to its tab (a click on the first tab, then Right): the
 // local ports show with their descriptions, the printer names with the
@@ -491,6 +541,265 @@ TEST(DriverWizardXvfb, CustomizePageShowsThePortsAndNamesAndEscapeCancels) {
   const std::string log = SetupLogOf(root.path());
   EXPECT_NE(log.find("CPrinterCstmPage::OnInitDialog"), std::string::npos) << log;
   EXPECT_NE(log.find("CPrinterCstmPage::OnComplete"), std::string::npos) << log;
+  XCloseDisplay(display);
+}
+
+// A run without /P as a user goes through it, on a staged root with port
+// QMPHOTOS: the sheet's model page, the customisation page where the user
+// takes QMPHOTOS, names the printer "Desk Photos" and makes it the default,
+// the application page (a folder dropped from another program, Browse
+// opened and closed), OK; the agreement accepted, the information dialog
+// of the copy, "Setup completed." closed with Enter. The driver dump then
+// shows the printer, and the animation files are gone.
+TEST(DriverWizardXvfb, FullRunWithoutPInstallsTheCustomisedPrinter) {
+  ASSERT_TRUE(ui::DisplayUp());
+  zel::test::StagedRoot root;
+  const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
+  ASSERT_TRUE(fs::exists(setup / "DriverWizard"));
+  const fs::path album = root.InstallFolder() / "Desk Photos Album";
+  fs::remove(setup / "nvsetup.eif");
+  zel::test::WriteFile(setup / "nvsetup.eif",
+                       "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
+                       "nt61printer.inf=\"..\",\"QM8200.inf\"\r\napplication=photoapp,custom\r\n"
+                       "caption=\"NORVO QM-8200 Setup\"\r\n"
+                       "photoapp=\"Desk Photos Album\",,\"" + album.string() + "\",photoexpress\r\n"
+                       "[photoapp]\r\n\"NORVO QM-8200\"=1\r\n"
+                       "[express]\r\nphotoexpress=\"Lays the printer's photos out in albums.\"\r\n"
+                       "[licenseagreement]\r\n\"NORVO QM-8200\"=\"License.htm\"\r\n");
+  std::string html = "<html><body><h1>SOFTWARE LICENCE AGREEMENT</h1>";
+  for (int i = 1; i <= 12; ++i) html += "<p>" + std::to_string(i) + ". Clause " + std::to_string(i) + " of the terms.</p>";
+  html += "</body></html>";
+  zel::test::WriteFile(setup / "License.htm", html);
+  const fs::path dropped = root.path() / "Photo Tools";
+  fs::create_directories(dropped);
+  ASSERT_TRUE(zel::spooler::AddPort(u"QMPHOTOS", u"/dev/null"));
+  ui::IgnoreXErrors();
+  Display* display = ui::OpenDisplayWithin();
+  ASSERT_NE(display, nullptr);
+  const std::string caption = "NORVO QM-8200 Setup";
+  const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/LOG:4"});
+  ASSERT_GT(pid, 0);
+  CaptionWindows wins{display, caption};
+  ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+  Window sheet = 0;
+  ASSERT_TRUE(ui::WaitFor([&] { return (sheet = wins.Next()) != 0; }, 60s));
+  wins.known.push_back(sheet);
+  ASSERT_TRUE(ui::WaitForSettled(display, sheet));
+  auto shot = [&](Window w, const char* name) {
+    if (const auto png = Dump(name); !png.empty()) EXPECT_EQ(ui::DumpXWindowPng(display, w, png), 0);
+  };
+  shot(sheet, "full-01-model.png");
+  ExpectGolden(display, sheet, "sheet-model.png");
+  EXPECT_GT(DarkPixels(display, sheet), 300u);
+  // The model: a click on its icon.
+  ui::FakeClick(display, sheet, 224, 66);
+  // The customisation tab; the search of the neighbourhood ends (nothing
+  // is shared here).
+  ui::FakeClick(display, sheet, 135, 22);
+  ASSERT_TRUE(ui::WaitFor([&] { return SetupLogOf(root.path()).find("CPrinterCstmPage::OnComplete") != std::string::npos; },
+                          30s));
+  EXPECT_TRUE(ui::WaitForSettled(display, sheet));
+  shot(sheet, "full-02-customize.png");
+  // QMPHOTOS from the dropped list of local ports.
+  ui::FakeClick(display, sheet, 300, 55);
+  std::this_thread::sleep_for(500ms);
+  ui::FakeClick(display, sheet, 210, 72);
+  // The printer name typed over the model's.
+  ui::FakeClick(display, sheet, 290, 119);
+  ui::FakeKey(display, sheet, XK_End);
+  for (int i = 0; i < 20; ++i) ui::FakeKey(display, sheet, XK_BackSpace);
+  TypeText(display, sheet, "Desk Photos");
+  // The default box.
+  ui::FakeClick(display, sheet, 30, 158);
+  EXPECT_TRUE(ui::WaitForSettled(display, sheet));
+  shot(sheet, "full-03-customized.png");
+  ExpectGolden(display, sheet, "sheet-customized.png");
+  // The application page.
+  ui::FakeClick(display, sheet, 245, 22);
+  EXPECT_TRUE(ui::WaitForSettled(display, sheet));
+  shot(sheet, "full-04-application.png");
+  // A folder dragged from another program onto the folder edit.
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> before_drop = ui::XWindowPixels(display, sheet, &w, &h);
+  EXPECT_EQ(ui::DragUriListOnto(display, sheet, 285, 86,
+                                "file://" + std::regex_replace(dropped.string(), std::regex(" "), "%20") + "\r\n"),
+            0);
+  EXPECT_TRUE(ui::WaitFor([&] { return ui::XWindowPixels(display, sheet, &w, &h) != before_drop; }, 20s));
+  // Browse starts at the dropped folder; Enter takes it.
+  ui::FakeClick(display, sheet, 371, 121);
+  Window browse = 0;
+  ASSERT_TRUE(ui::WaitFor([&] { return (browse = ui::FindViewableTitled(display, "Browse for Folder")) != 0; }, 30s));
+  EXPECT_TRUE(ui::WaitForSettled(display, browse));
+  EXPECT_GT(DarkPixels(display, browse), 300u);
+  shot(browse, "full-05-browse.png");
+  ui::FakeKey(display, browse, XK_Return);
+  ASSERT_TRUE(ui::WaitFor([&] { return ui::FindViewableTitled(display, "Browse for Folder") == 0; }, 30s));
+  EXPECT_TRUE(ui::WaitForSettled(display, sheet));
+  shot(sheet, "full-06-dropped.png");
+  // OK.
+  ui::FakeClick(display, sheet, 230, 334);
+  // The agreement, accepted.
+  Window la = 0;
+  ASSERT_TRUE(ui::WaitFor([&] {
+    la = wins.Next();
+    return la != 0 && la != sheet;
+  }, 60s)) << SetupLogOf(root.path());
+  wins.known.push_back(la);
+  ASSERT_TRUE(ui::WaitForSettled(display, la));
+  EXPECT_GT(DarkPixels(display, la), 500u);
+  shot(la, "full-07-agreement.png");
+  ExpectGolden(display, la, "agreement.png");
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(display, la, &a));
+  ui::FakeClick(display, la, a.width / 2 - 110, a.height - 40);
+  // The information dialog while the files are copied, then the end.
+  bool info_shown = false;
+  Window done = 0;
+  ASSERT_TRUE(ui::WaitFor([&] {
+    std::vector<Window> skip = wins.known;
+    skip.push_back(wins.main);
+    const Window next = FindOtherTitled(display, caption, skip);
+    if (next == 0) return false;
+    if (CaptionWindows::InfoSized(display, next)) {
+      if (!info_shown) shot(next, "full-08-information.png");
+      info_shown = true;
+      return false;
+    }
+    done = next;
+    return true;
+  }, 180s)) << SetupLogOf(root.path());
+  EXPECT_TRUE(info_shown);
+  EXPECT_TRUE(ui::WaitForSettled(display, done));
+  EXPECT_GT(DarkPixels(display, done), 100u);
+  shot(done, "full-09-completed.png");
+  ExpectGolden(display, done, "completed.png");
+  std::optional<int> status;
+  ASSERT_TRUE(zel::test::WaitFor([&] {
+    if (wins.Viewable(done)) ui::FakeKey(display, done, XK_Return);
+    if (!status) status = zel::WaitProcess(pid, 300ms);
+    return status.has_value();
+  }, 60s));
+  EXPECT_EQ(*status, 0) << SetupLogOf(root.path());
+  XCloseDisplay(display);
+  // What the driver dump shows of the new printer.
+  zel::test::Child dump({(zel::test::BinDir() / "zeldrv").string(), "dump"});
+  std::string out;
+  while (auto line = dump.ReadLine(60s)) out += *line + "\n";
+  EXPECT_EQ(dump.Wait().value_or(-1), 0);
+  EXPECT_NE(out.find("default printer: Desk Photos\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  [Desk Photos]\n    driver: NORVO QM-8200\n    ports: QMPHOTOS\n"), std::string::npos) << out;
+  // The animation files the dialog wrote are gone with the run.
+  for (const char* f : {"FileCopy.avi", "FindEath.avi", "Install.avi"})
+    for (const auto& e : fs::recursive_directory_iterator(root.path(), fs::directory_options::skip_permission_denied))
+      EXPECT_NE(e.path().filename(), f) << e.path();
+  // The application's folder is the one dropped and browsed to.
+  const std::string log = SetupLogOf(root.path());
+  EXPECT_NE(log.find("CAppCstmPage::OnBnClickedCmdBrowse"), std::string::npos) << log;
+}
+
+// On a slow network the user clicks the network radio while the search
+// still runs: the information dialog covers the wait with its animation;
+// when the search has found the root's shared queue the dialog goes and
+// the network list holds it. Escape then cancels, and the animation file
+// the dialog wrote is gone.
+TEST(DriverWizardXvfb, TheNetworkRadioDuringASlowSearchShowsTheWait) {
+  ASSERT_TRUE(ui::DisplayUp());
+  zel::test::StagedRoot root;
+  const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
+  ASSERT_TRUE(fs::exists(setup / "DriverWizard"));
+  fs::remove(setup / "nvsetup.eif");
+  zel::test::WriteFile(setup / "nvsetup.eif",
+                       "[setup]\r\neifversion=7.60\r\noemdriver=NORVO\r\n"
+                       "nt61printer.inf=\"..\",\"QM8200.inf\"\r\napplication=photoapp,custom\r\n"
+                       "caption=\"NORVO QM-8200 Setup\"\r\n[photoapp]\r\n\"NORVO QM-8200\"=1\r\n");
+  ASSERT_TRUE(zel::spooler::AddPort(u"QMPHOTOS", u"/dev/null"));
+  // A queue of another maker shared on this machine, found slowly.
+  zel::spooler::DriverInfo d;
+  d.name = u"Other Maker Laser";
+  d.driver_path = d.data_file = d.config_file =
+      (zel::spooler::PrinterDriverDirectory() / "3" / "otherlaser.so").u16string();
+  ASSERT_TRUE(zel::spooler::AddPrinterDriver(d));
+  zel::spooler::PrinterInfo office;
+  office.name = u"Office Laser";
+  office.driver_name = d.name;
+  office.port_name = u"QMPHOTOS";
+  office.attributes = zel::spooler::kAttributeLocal | zel::spooler::kAttributeShared;
+  office.share_name = u"OFFICE";
+  ASSERT_TRUE(zel::spooler::AddPrinter(office));
+  zel::test::WriteFile(ui::NeighbourhoodSettingsFile(), "[Timing]\nResourceMs=4000\n");
+  ui::IgnoreXErrors();
+  Display* display = ui::OpenDisplayWithin();
+  ASSERT_NE(display, nullptr);
+  const std::string caption = "NORVO QM-8200 Setup";
+  const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/LOG:4"});
+  ASSERT_GT(pid, 0);
+  CaptionWindows wins{display, caption};
+  ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+  Window sheet = 0;
+  ASSERT_TRUE(ui::WaitFor([&] { return (sheet = wins.Next()) != 0; }, 60s));
+  wins.known.push_back(sheet);
+  ASSERT_TRUE(ui::WaitForSettled(display, sheet));
+  ui::FakeClick(display, sheet, 135, 22);
+  ASSERT_TRUE(ui::WaitFor([&] { return SetupLogOf(root.path()).find("CPrinterCstmPage::OnInitDialog") != std::string::npos; },
+                          30s));
+  // The network radio while the search runs.
+  ui::FakeClick(display, sheet, 30, 86);
+  Window info = 0;
+  ASSERT_TRUE(ui::WaitFor([&] {
+    std::vector<Window> skip = wins.known;
+    skip.push_back(wins.main);
+    info = FindOtherTitled(display, caption, skip);
+    return info != 0 && CaptionWindows::InfoSized(display, info);
+  }, 30s)) << SetupLogOf(root.path());
+  // It animates: a picture once it has drawn its text.
+  EXPECT_TRUE(ui::WaitFor([&] { return DarkPixels(display, info) > 100; }, 10s));
+  if (const auto png = Dump("driverwizard-search-wait.png"); !png.empty())
+    EXPECT_EQ(ui::DumpXWindowPng(display, info, png), 0);
+  const auto animation_written = [&] {
+    for (const auto& e : fs::recursive_directory_iterator(root.path(), fs::directory_options::skip_permission_denied))
+      if (e.path().filename() == "FindEath.avi") return true;
+    return false;
+  };
+  EXPECT_TRUE(animation_written());
+  // The search ends: the dialog goes, the found queue is in the list.
+  ASSERT_TRUE(ui::WaitFor([&] { return !wins.Viewable(info); }, 60s));
+  EXPECT_TRUE(ui::WaitForSettled(display, sheet));
+  if (const auto png = Dump("driverwizard-search-found.png"); !png.empty())
+    EXPECT_EQ(ui::DumpXWindowPng(display, sheet, png), 0);
+  const std::string log = SetupLogOf(root.path());
+  EXPECT_NE(log.find("CPrinterCstmPage::OnComplete"), std::string::npos) << log;
+  // Browse for the printer: the host, Open (Tab, Space), then its queue
+  // below the way up, and Enter.
+  ui::FakeClick(display, sheet, 338, 193);
+  Window browse = 0;
+  ASSERT_TRUE(ui::WaitFor([&] { return (browse = ui::FindViewableTitled(display, "Browse for Printer")) != 0; }, 30s));
+  EXPECT_TRUE(ui::WaitForSettled(display, browse));
+  int bw = 0, bh = 0;
+  const std::vector<std::uint32_t> top = ui::XWindowPixels(display, browse, &bw, &bh);
+  ui::FakeKey(display, browse, XK_Down);
+  ui::FakeKey(display, browse, XK_Tab);
+  ui::FakeKey(display, browse, XK_space);
+  ui::FakeKey(display, browse, XK_Down);
+  ui::FakeKey(display, browse, XK_Down);
+  // The keys have been taken once the picture changed and settled.
+  EXPECT_TRUE(ui::WaitFor([&] { return ui::XWindowPixels(display, browse, &bw, &bh) != top; }, 20s));
+  EXPECT_TRUE(ui::WaitForSettled(display, browse));
+  if (const auto png = Dump("driverwizard-browse-printer.png"); !png.empty())
+    EXPECT_EQ(ui::DumpXWindowPng(display, browse, png), 0);
+  ui::FakeKey(display, browse, XK_Return);
+  ASSERT_TRUE(ui::WaitFor([&] { return ui::FindViewableTitled(display, "Browse for Printer") == 0; }, 30s));
+  EXPECT_TRUE(ui::WaitForSettled(display, sheet));
+  if (const auto png = Dump("driverwizard-browse-chosen.png"); !png.empty())
+    EXPECT_EQ(ui::DumpXWindowPng(display, sheet, png), 0);
+  EXPECT_NE(SetupLogOf(root.path()).find("CPrinterCstmPage::OnBnClickedCmdBrowse"), std::string::npos);
+  ui::FakeKey(display, sheet, XK_Escape);
+  std::optional<int> status;
+  ASSERT_TRUE(zel::test::WaitFor([&] {
+    if (!status) status = zel::WaitProcess(pid, 300ms);
+    return status.has_value();
+  }, 60s));
+  EXPECT_EQ(*status, 3);
+  EXPECT_FALSE(animation_written());
   XCloseDisplay(display);
 }
 

@@ -5,19 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/root.h"
 #include "platform/text.h"
 #include "platform/ui/classlib/wnd.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/controls/list_view.h"
+#include "platform/ui/dialogs/browse_folder.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/drop_files.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/menu.h"
 #include "platform/ui/window/messages.h"
@@ -27,6 +32,7 @@
 #include "setup/driverwizard/common/fs_path.h"
 #include "platform/ui/dialogs/drives.h"
 #include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/dialogs/network_enum.h"
 #include "setup/driverwizard/common/ptr_array_ex.h"
 #include "setup/driverwizard/install/application.h"
 #include "setup/driverwizard/install/printer.h"
@@ -288,6 +294,47 @@ void ReadAndAnswerBox(ui::HWND, ui::UINT, ui::UINT_PTR, ui::DWORD) {
   }
 }
 
+// The shell's browse dialog as a user works it: steps run one by one from a
+// timer of its modal loop, each tried again until it answers true.
+std::vector<std::function<bool()>> g_steps;
+std::size_t g_next_step = 0;
+void RunStep(ui::HWND, ui::UINT, ui::UINT_PTR, ui::DWORD) {
+  if (g_next_step < g_steps.size() && g_steps[g_next_step]()) ++g_next_step;
+}
+
+ui::HWND ShownTitled(const char16_t* title) {
+  ui::HWND h = ui::FindWindowW(nullptr, title);
+  return h != nullptr && ui::IsWindowVisible(h) ? h : nullptr;
+}
+
+std::vector<std::u16string> BrowseList(ui::HWND dlg) {
+  std::vector<std::u16string> out;
+  ui::HWND list = ui::GetDlgItem(dlg, ui::kBrowseListId);
+  const auto n = ui::SendMessageW(list, ui::LB_GETCOUNT, 0, 0);
+  for (ui::LRESULT i = 0; i < n; ++i) {
+    std::u16string t(static_cast<std::size_t>(ui::SendMessageW(list, ui::LB_GETTEXTLEN, static_cast<ui::WPARAM>(i), 0)) + 1,
+                     u'\0');
+    ui::SendMessageW(list, ui::LB_GETTEXT, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(t.data()));
+    t.pop_back();
+    out.push_back(t);
+  }
+  return out;
+}
+
+void BrowsePick(ui::HWND dlg, const std::u16string& shown) {
+  const auto items = BrowseList(dlg);
+  const auto at = std::find(items.begin(), items.end(), shown);
+  ASSERT_NE(at, items.end()) << zel::ToUtf8(shown);
+  ui::HWND list = ui::GetDlgItem(dlg, ui::kBrowseListId);
+  ui::SendMessageW(list, ui::LB_SETCURSEL, static_cast<ui::WPARAM>(at - items.begin()), 0);
+  ui::SendMessageW(dlg, ui::WM_COMMAND, ui::MAKEWPARAM(ui::kBrowseListId, ui::LBN_SELCHANGE), reinterpret_cast<ui::LPARAM>(list));
+}
+
+std::u16string BrowseSelected(ui::HWND dlg) {
+  const auto i = ui::SendDlgItemMessageW(dlg, ui::kBrowseListId, ui::LB_GETCURSEL, 0, 0);
+  return i < 0 ? u"" : BrowseList(dlg)[static_cast<std::size_t>(i)];
+}
+
 class AppPageTest : public SheetTest {
  protected:
   void SetUp() override {
@@ -472,6 +519,93 @@ TEST_F(AppPageTest, AFixedFolderIsNeverChecked) {
   ASSERT_TRUE(ShowCustomPage());
   EXPECT_FALSE(ui::IsWindowEnabled(PageItem(kIdAppFolder)));
   EXPECT_TRUE(LeaveCustomPage());
+  EXPECT_TRUE(g_box_texts.empty());
+}
+
+// Browse starts at the folder typed on the page (the nearest that exists
+// when it is not made yet); the chosen folder replaces the text and the
+// edit has the focus. Cancel keeps the text.
+TEST_F(AppPageTest, BrowseStartsAtTheTypedFolderAndTakesTheChosenOne) {
+  const fs::path apps = root_.path() / "apps";
+  for (const char* d : {"Photo Studio", "Viewer"}) fs::create_directories(apps / d);
+  const std::u16string typed = PathText(apps / "Photo Studio" / "Album");
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancel" : "ok");
+    options_.printers.clear();
+    options_.applications.clear();
+    sheet_.reset();
+    Entry(u"NORVO QM-8200", kPrnScript);
+    Link(0, u"photoapp");
+    App(u"photoapp", u"Desk Photos Album", kAppNo | kAppInstall, typed);
+    Make();
+    ASSERT_TRUE(ShowCustomPage());
+    ui::KillTimer(nullptr, box_timer_);
+    ui::HWND dlg = nullptr;
+    std::u16string title, place, selected;
+    std::vector<std::u16string> listed;
+    g_next_step = 0;
+    g_steps = {
+        [&] { return (dlg = ShownTitled(u"Browse for Folder")) != nullptr; },
+        [&] {
+          title = ui::GetWindowTextString(ui::GetDlgItem(dlg, ui::kBrowseTitleId));
+          place = ui::GetWindowTextString(ui::GetDlgItem(dlg, ui::kBrowsePlaceId));
+          listed = BrowseList(dlg);
+          selected = BrowseSelected(dlg);
+          BrowsePick(dlg, u"[Viewer]");
+          ui::SendMessageW(ui::GetDlgItem(dlg, cancel ? ui::IDCANCEL : ui::IDOK), ui::BM_CLICK, 0, 0);
+          return true;
+        },
+    };
+    const ui::UINT_PTR steps = ui::SetTimer(nullptr, 0, 1, RunStep);
+    ui::SendMessageW(PageItem(kIdAppBrowse), ui::BM_CLICK, 0, 0);
+    ui::KillTimer(nullptr, steps);
+    box_timer_ = ui::SetTimer(nullptr, 0, 1, ReadAndAnswerBox);
+    ASSERT_EQ(g_next_step, g_steps.size());
+    EXPECT_EQ(title, Msg(542));
+    EXPECT_EQ(place, PathText(apps));
+    EXPECT_EQ(listed, (std::vector<std::u16string>{u"[..]", u"[Photo Studio]", u"[Viewer]"}));
+    EXPECT_EQ(selected, u"[Photo Studio]");
+    const std::u16string now = ui::GetWindowTextString(PageItem(kIdAppFolder));
+    EXPECT_EQ(now, cancel ? typed : PathText(apps / "Viewer"));
+    if (!cancel) {
+      EXPECT_EQ(ui::GetFocus(), PageItem(kIdAppFolder));
+      // The chosen folder is the one the page takes.
+      EXPECT_TRUE(LeaveCustomPage());
+      EXPECT_EQ(options_.applications[0]->install_folder, PathText(apps / "Viewer"));
+    }
+  }
+}
+
+// A folder dropped on the folder edit becomes its text (the first of
+// several); the label beside it takes no files.
+TEST_F(AppPageTest, AFolderDroppedOnTheEditBecomesItsText) {
+  Entry(u"NORVO QM-8200", kPrnScript);
+  Link(0, u"photoapp");
+  App(u"photoapp", u"Desk Photos Album", kAppNo | kAppInstall, u"/opt/album");
+  Make();
+  sheet_->ShowWindow(ui::SW_SHOW);
+  ASSERT_TRUE(ShowCustomPage());
+  ui::PumpUntilIdle();
+  auto middle = [&](int id) {
+    ui::RECT r{};
+    ui::GetWindowRect(PageItem(id), &r);
+    return ui::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const std::u16string dropped = PathText(root_.path() / "Photo Tools");
+  EXPECT_FALSE(ui::DropFilesAt(middle(kIdAppFolderLabel), {dropped}));
+  // A folder edit disabled with the Install box takes nothing.
+  ui::SendMessageW(PageItem(kIdAppInstall), ui::BM_CLICK, 0, 0);
+  ui::PumpUntilIdle();
+  EXPECT_FALSE(ui::DropFilesAt(middle(kIdAppFolder), {dropped}));
+  ui::SendMessageW(PageItem(kIdAppInstall), ui::BM_CLICK, 0, 0);
+  ui::PumpUntilIdle();
+  EXPECT_EQ(ui::GetWindowTextString(PageItem(kIdAppFolder)), u"/opt/album");
+  ASSERT_TRUE(ui::DropFilesAt(middle(kIdAppFolder), {dropped, u"/opt/other"}));
+  ui::PumpUntilIdle();
+  EXPECT_EQ(ui::GetWindowTextString(PageItem(kIdAppFolder)), dropped);
+  // The dropped folder is checked and taken as a typed one.
+  EXPECT_TRUE(LeaveCustomPage());
+  EXPECT_EQ(options_.applications[0]->install_folder, dropped);
   EXPECT_TRUE(g_box_texts.empty());
 }
 
@@ -816,6 +950,156 @@ TEST_F(CstmPageTest, TheSearchListsSharedQueuesOrTurnsToLocalPorts) {
   }
   // The threads have ended with their pages.
   sheet_.reset();
+  EXPECT_TRUE(zel::test::WaitFor([] { return CPrinterCstmPage::RunningSearches() == 0; }, std::chrono::seconds(10)));
+}
+
+// Browse on the network radio: the neighbourhood from the network folder,
+// the status line showing each selection's path; the chosen printer is
+// selected in the list and the placeholder goes; the next browse starts at
+// it, and a cancelled one brings the placeholder back.
+TEST_F(CstmPageTest, BrowseChoosesASharedPrinterOfTheNeighbourhood) {
+  Entry(u"NORVO QM-8200", kPrnScript);
+  AddOtherPrinter(u"Other Maker Laser", u"Office Laser", u"OFFICE");
+  AddOtherPrinter(u"Other Maker Laser", u"Lab Laser", u"LAB");
+  Make();
+  ShowPage();
+  ASSERT_EQ(ActiveIndex(), 1);
+  ui::SendMessageW(Ctl(kIdNetworkRadio), ui::BM_CLICK, 0, 0);
+  ui::PumpUntilIdle();
+  ASSERT_TRUE(ui::IsWindowEnabled(Ctl(kIdNetworkBrowse)));
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  const std::u16string host = u"\\\\" + zel::ToUtf16(name);
+  const std::u16string office = host + u"\\OFFICE";
+  ui::KillTimer(nullptr, box_timer_);
+  struct Run {
+    bool cancel = false;
+    std::u16string title, status, selected;
+    std::vector<std::u16string> first;
+    bool ok_on_host = true;
+  } runs[2];
+  runs[1].cancel = true;
+  for (Run& r : runs) {
+    SCOPED_TRACE(r.cancel ? "cancel" : "ok");
+    ui::HWND dlg = nullptr;
+    g_next_step = 0;
+    g_steps = {
+        [&] { return (dlg = ShownTitled(u"Browse for Printer")) != nullptr; },
+        [&] {
+          r.title = ui::GetWindowTextString(ui::GetDlgItem(dlg, ui::kBrowseTitleId));
+          r.first = BrowseList(dlg);
+          r.selected = BrowseSelected(dlg);
+          if (!r.cancel) {
+            BrowsePick(dlg, u"[" + host + u"]");
+            r.ok_on_host = ui::IsWindowEnabled(ui::GetDlgItem(dlg, ui::IDOK));
+            ui::SendMessageW(ui::GetDlgItem(dlg, ui::kBrowseOpenId), ui::BM_CLICK, 0, 0);
+            BrowsePick(dlg, u"OFFICE");
+          }
+          r.status = ui::GetWindowTextString(ui::GetDlgItem(dlg, ui::kBrowseStatusId));
+          ui::SendMessageW(ui::GetDlgItem(dlg, r.cancel ? ui::IDCANCEL : ui::IDOK), ui::BM_CLICK, 0, 0);
+          return true;
+        },
+    };
+    const ui::UINT_PTR steps = ui::SetTimer(nullptr, 0, 1, RunStep);
+    ui::SendMessageW(Ctl(kIdNetworkBrowse), ui::BM_CLICK, 0, 0);
+    ui::KillTimer(nullptr, steps);
+    ASSERT_EQ(g_next_step, g_steps.size());
+    EXPECT_EQ(r.title, Msg(527));
+    EXPECT_EQ(ui::GetFocus(), Ctl(kIdNetworkPrinters));
+    if (!r.cancel) {
+      // The placeholder was selected: no start item, the network's top.
+      EXPECT_EQ(r.first, std::vector<std::u16string>{u"[" + host + u"]"});
+      EXPECT_FALSE(r.ok_on_host);
+      EXPECT_EQ(r.status, office);
+      EXPECT_EQ(Selected(kIdNetworkPrinters), office);
+      const auto texts = Texts(kIdNetworkPrinters);
+      EXPECT_EQ(std::find(texts.begin(), texts.end(), Msg(524)), texts.end());
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), office), 1);
+    } else {
+      // The chosen printer is where the next browse starts.
+      EXPECT_EQ(r.first, (std::vector<std::u16string>{u"[..]", u"LAB", u"OFFICE"}));
+      EXPECT_EQ(r.selected, u"OFFICE");
+      EXPECT_EQ(r.status, office);
+      EXPECT_EQ(Selected(kIdNetworkPrinters), Msg(524));
+    }
+  }
+  box_timer_ = ui::SetTimer(nullptr, 0, 1, ReadAndAnswerBox);
+}
+
+// The network radio clicked while the search of a slow network still runs:
+// the user waits under the information dialog (608) and the lists stay
+// until the search ends, when the dialog goes and the network list opens.
+// Clicked after the end, no dialog. The page closed during the search
+// waits for it under message 609, and the search stops.
+TEST_F(CstmPageTest, TheNetworkRadioDuringTheSearchWaitsUnderTheInformationDialog) {
+  AddOtherPrinter(u"Other Maker Laser", u"Office Laser", u"OFFICE");
+  const fs::path settings = ui::NeighbourhoodSettingsFile();
+  struct Case {
+    const char* name;
+    int resource_ms;
+    bool click_while_searching;
+  } cases[] = {{"slow network, clicked during the search", 1500, true},
+               {"quick network, clicked after the search", 0, false}};
+  auto sent = [&](ui::UINT m, ui::WPARAM w) {
+    return std::find(g_main.begin(), g_main.end(), std::make_pair(m, w)) != g_main.end();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sheet_.reset();
+    options_.printers.clear();
+    zel::test::WriteFile(settings, "[Timing]\nResourceMs=" + std::to_string(c.resource_ms) + "\n");
+    Entry(u"NORVO QM-8200", kPrnScript);
+    Make();
+    g_main.clear();
+    if (c.click_while_searching) {
+      sheet_->SetActivePage(1);
+      ui::PumpUntilIdle();
+      ASSERT_TRUE(Page()->PageFlags() & kCstmSearching);
+    } else {
+      ShowPage();
+      ASSERT_FALSE(Page()->PageFlags() & kCstmSearching);
+    }
+    ui::SendMessageW(Ctl(kIdNetworkRadio), ui::BM_CLICK, 0, 0);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(sent(11024, 608), c.click_while_searching);
+    EXPECT_EQ(sent(11025, reinterpret_cast<ui::WPARAM>(sheet_->m_hWnd)), c.click_while_searching);
+    EXPECT_EQ(sent(11026, 1), c.click_while_searching);
+    if (c.click_while_searching) {
+      EXPECT_TRUE(Page()->PageFlags() & kCstmWaiting);
+      // The lists as they were: the network list still closed.
+      EXPECT_FALSE(ui::IsWindowEnabled(Ctl(kIdNetworkPrinters)));
+      EXPECT_FALSE(sent(11027, 1));
+      ASSERT_TRUE(zel::test::WaitFor([&] {
+        ui::PumpUntilIdle();
+        return !(Page()->PageFlags() & kCstmSearching);
+      }, std::chrono::seconds(30)));
+      ui::PumpUntilIdle();
+      EXPECT_TRUE(sent(11027, 1));
+      EXPECT_FALSE(Page()->PageFlags() & kCstmWaiting);
+    }
+    EXPECT_TRUE(Checked(kIdNetworkRadio));
+    EXPECT_TRUE(ui::IsWindowEnabled(Ctl(kIdNetworkPrinters)));
+    EXPECT_TRUE(ui::IsWindowEnabled(Ctl(kIdNetworkBrowse)));
+    EXPECT_FALSE(ui::IsWindowEnabled(Ctl(kIdLocalPorts)));
+    const auto texts = Texts(kIdNetworkPrinters);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const auto& t) { return t.size() > 7 && t.substr(t.size() - 7) == u"\\OFFICE"; }), 1);
+  }
+  // Closed while a slow search runs: 609 over the wait, then the dialog
+  // goes and the search has stopped.
+  sheet_.reset();
+  options_.printers.clear();
+  zel::test::WriteFile(settings, "[Timing]\nResourceMs=1500\n");
+  Entry(u"NORVO QM-8200", kPrnScript);
+  Make();
+  sheet_->SetActivePage(1);
+  ui::PumpUntilIdle();
+  ASSERT_TRUE(Page()->PageFlags() & kCstmSearching);
+  g_main.clear();
+  sheet_.reset();
+  EXPECT_TRUE(sent(11024, 609));
+  EXPECT_TRUE(sent(11026, 1));
+  EXPECT_TRUE(sent(11027, 1));
+  EXPECT_TRUE(sent(11025, 0));
   EXPECT_TRUE(zel::test::WaitFor([] { return CPrinterCstmPage::RunningSearches() == 0; }, std::chrono::seconds(10)));
 }
 
