@@ -5,18 +5,23 @@
 namespace zel {
 
 std::u16string ToUtf16(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+  // Never more units than bytes: written in place, cut to length at the end.
+  std::u16string out(s.size(), u'\0');
+  char16_t* o = out.data();
   std::size_t i = 0;
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      *o++ = c;
+      ++i;
+      continue;
+    }
     char32_t cp;
     std::size_t n;
-    if (c < 0x80) { cp = c; n = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 2; }
+    if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 2; }
     else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; n = 3; }
     else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; n = 4; }
-    else { out.push_back(u'\xFFFD'); ++i; continue; }
+    else { *o++ = u'\xFFFD'; ++i; continue; }
     bool bad = i + n > s.size();
     for (std::size_t k = 1; k < n && !bad; ++k) {
       unsigned char cc = static_cast<unsigned char>(s[i + k]);
@@ -28,16 +33,17 @@ std::u16string ToUtf16(std::string_view s) {
     static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
     bad = bad || cp < kLeast[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF;
     // A bad sequence costs its first byte only; what follows is read again.
-    if (bad) { out.push_back(u'\xFFFD'); ++i; continue; }
+    if (bad) { *o++ = u'\xFFFD'; ++i; continue; }
     i += n;
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      *o++ = static_cast<char16_t>(cp);
     }
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
