@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/root.h"
@@ -297,6 +299,51 @@ bool ApplyWrite(Document& doc, std::u16string_view section, const std::u16string
   return true;
 }
 
+// Sets or adds every key as ApplyWrite one after the other would, over the
+// document split into its sections, each found by name at once: many keys
+// cost the lines of their own sections, not the whole document each.
+void ApplyWrites(Document& doc, const std::vector<ProfileEntry>& entries) {
+  // blocks[0]: the lines before the first section; every other block: a
+  // section's header line and the lines up to the next header.
+  std::vector<std::vector<std::u16string>> blocks(1);
+  std::unordered_map<std::u16string, std::size_t> first;  // the first section of a name
+  for (auto& line : doc.lines) {
+    if (auto name = SectionOf(line)) {
+      first.try_emplace(FoldCase(*name), blocks.size());
+      blocks.emplace_back();
+    }
+    blocks.back().push_back(std::move(line));
+  }
+  for (const auto& e : entries) {
+    std::u16string line = e.key + u"=" + Protect(e.value);
+    const auto found = first.find(FoldCase(e.section));
+    if (found == first.end()) {
+      if (!blocks.back().empty() && !Trim(blocks.back().back()).empty()) blocks.back().push_back(u"");
+      blocks.emplace_back();
+      blocks.back().push_back(u"[" + e.section + u"]");
+      blocks.back().push_back(std::move(line));
+      if (auto name = SectionOf(blocks.back().front())) first.try_emplace(FoldCase(*name), blocks.size() - 1);
+      continue;
+    }
+    auto& section = blocks[found->second];
+    std::size_t last_key = 1;  // after the header: where a new key goes
+    bool set = false;
+    for (std::size_t i = 1; i < section.size() && !set; ++i) {
+      std::u16string_view k, v;
+      if (!KeyOf(section[i], &k, &v)) continue;
+      if (EqualsNoCase(k, e.key)) {
+        section[i] = line;
+        set = true;
+      }
+      last_key = i + 1;
+    }
+    if (!set) section.insert(section.begin() + static_cast<long>(last_key), std::move(line));
+  }
+  doc.lines.clear();
+  for (auto& block : blocks)
+    for (auto& line : block) doc.lines.push_back(std::move(line));
+}
+
 }  // namespace
 
 bool ProfileCanHold(std::u16string_view text) {
@@ -335,7 +382,7 @@ bool ProfileWriteEntries(const fs::path& file, const std::vector<ProfileEntry>& 
     if (fs::exists(file, ec)) return false;
     doc = Document{};
   }
-  for (const auto& e : entries) ApplyWrite(doc, e.section, &e.key, &e.value);
+  ApplyWrites(doc, entries);
   return Store(file, doc);
 }
 

@@ -5,12 +5,15 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/file_utility.h"
 #include "common/trace.h"
 #include "common/variant.h"
 #include "platform/atomic_file.h"
+#include "platform/number_text.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
 #include "station/client_types.h"
@@ -46,23 +49,23 @@ std::u16string Field(const std::uint8_t* p, std::size_t at, std::size_t chars) {
 
 std::u16string Decimal(long long v) { return ToUtf16(std::to_string(v)); }
 
-int WriteSection(CZELFileUtility& file, int index, const std::uint8_t* r) {
+// A record's section as the keys a save writes, in file order; a text the
+// file cannot hold (a line break) is refused before anything is written.
+int SectionEntries(int index, const std::uint8_t* r, std::vector<ProfileEntry>* out) {
   const std::u16string section = Decimal(index);
   const bool has_pc = r[366] != 0;
-  int rc = file.WriteInt(section.c_str(), u"PrinterID", Get<std::int32_t>(r, 0));
-  if (rc == ZELERROR_NO_ERROR) rc = file.WriteString(section.c_str(), u"PrinterName", Field(r, 36, 64).c_str());
-  if (rc == ZELERROR_NO_ERROR) rc = file.WriteInt(section.c_str(), u"ModelType", Get<std::int32_t>(r, 164));
-  if (rc == ZELERROR_NO_ERROR) rc = file.WriteString(section.c_str(), u"ModelName", Field(r, 168, 64).c_str());
-  if (rc == ZELERROR_NO_ERROR) rc = file.WriteString(section.c_str(), u"IPAddress", Field(r, 296, 32).c_str());
-  if (rc == ZELERROR_NO_ERROR) rc = file.WriteString(section.c_str(), u"SerialNo", Field(r, 4, 16).c_str());
-  if (rc == ZELERROR_NO_ERROR) rc = file.WriteInt(section.c_str(), u"HasControlPC", has_pc ? 1 : 0);
-  if (rc == ZELERROR_NO_ERROR && !has_pc)
-    rc = file.WriteString(section.c_str(), u"Port", Field(r, 368, 64).c_str());
-  for (int i = 0; i < 6 && rc == ZELERROR_NO_ERROR; ++i) {
-    const std::u16string key = u"MACAddress" + Decimal(i);
-    rc = file.WriteInt(section.c_str(), key.c_str(), r[360 + i]);
-  }
-  return rc;
+  auto put = [&](std::u16string key, std::u16string value) {
+    if (!ProfileCanHold(value)) return false;
+    out->push_back({section, std::move(key), std::move(value)});
+    return true;
+  };
+  bool ok = put(u"PrinterID", Decimal(Get<std::int32_t>(r, 0))) && put(u"PrinterName", Field(r, 36, 64)) &&
+            put(u"ModelType", Decimal(Get<std::int32_t>(r, 164))) && put(u"ModelName", Field(r, 168, 64)) &&
+            put(u"IPAddress", Field(r, 296, 32)) && put(u"SerialNo", Field(r, 4, 16)) &&
+            put(u"HasControlPC", Decimal(has_pc ? 1 : 0));
+  if (ok && !has_pc) ok = put(u"Port", Field(r, 368, 64));
+  for (int i = 0; i < 6 && ok; ++i) ok = put(u"MACAddress" + Decimal(i), Decimal(r[360 + i]));
+  return ok ? ZELERROR_NO_ERROR : ZELERROR_PARAMETER;
 }
 
 void PutText(std::uint8_t* r, std::size_t at, const char16_t* text, std::size_t chars) {
@@ -70,40 +73,59 @@ void PutText(std::uint8_t* r, std::size_t at, const char16_t* text, std::size_t 
   std::memcpy(r + at, text, n * 2);
 }
 
-int ReadSection(CZELFileUtility& file, int index, std::uint8_t* r) {
+std::u16string_view View(const char16_t* s) { return std::u16string_view(s, U16Len(s)); }
+
+// The list file as one load reads it: read once, each key then taken from
+// that text by the ini reader's rules (a missing key, or a file that cannot
+// be read, gives the default), a text cut to its room as the file utility
+// cuts it.
+class ListText {
+ public:
+  explicit ListText(const std::u16string& path) { snapshot_.Load(PathFromU16(path)); }
+  void GetString(const char16_t* section, const char16_t* key, const char16_t* def, char16_t* out,
+                 std::size_t size) const {
+    const auto v = snapshot_.Get(View(section), View(key));
+    U16Copy(out, size, v ? std::u16string_view(*v) : View(def));
+  }
+  int GetInt(const char16_t* section, const char16_t* key, int def) const {
+    const std::u16string fallback = Decimal(def);
+    char16_t text[512];
+    GetString(section, key, fallback.c_str(), text, 512);
+    return LeadingInteger<int>(View(text));
+  }
+
+ private:
+  ProfileSnapshot snapshot_;
+};
+
+int ReadSection(const ListText& file, int index, std::uint8_t* r) {
   const std::u16string section = Decimal(index);
   const char16_t* s = section.c_str();
   std::memset(r, 0, kRecordSize);
-  int id = 0;
-  int rc = file.GetInt(s, u"PrinterID", 0, id);
-  if (rc != ZELERROR_NO_ERROR) return rc;
+  const int id = file.GetInt(s, u"PrinterID", 0);
   if (id == 0) return Fail("out_stInfo.nPrinterID != 0", ZELERROR_READ_FILE);
   std::memcpy(r, &id, 4);
   char16_t text[64] = {};
-  if ((rc = file.GetString(s, u"PrinterName", u"", text, 64)) != ZELERROR_NO_ERROR) return rc;
+  file.GetString(s, u"PrinterName", u"", text, 64);
   PutText(r, 36, text, 64);
-  int model = 0;
-  if ((rc = file.GetInt(s, u"ModelType", INT_MAX, model)) != ZELERROR_NO_ERROR) return rc;
+  const int model = file.GetInt(s, u"ModelType", INT_MAX);
   if (model == INT_MAX) return Fail("out_stInfo.nModelType != INT_MAX", ZELERROR_READ_FILE);
   std::memcpy(r + 164, &model, 4);
-  if ((rc = file.GetString(s, u"ModelName", u"", text, 64)) != ZELERROR_NO_ERROR) return rc;
+  file.GetString(s, u"ModelName", u"", text, 64);
   PutText(r, 168, text, 64);
-  if ((rc = file.GetString(s, u"IPAddress", u"", text, 32)) != ZELERROR_NO_ERROR) return rc;
+  file.GetString(s, u"IPAddress", u"", text, 32);
   PutText(r, 296, text, 32);
-  if ((rc = file.GetString(s, u"SerialNo", u"", text, 16)) != ZELERROR_NO_ERROR) return rc;
+  file.GetString(s, u"SerialNo", u"", text, 16);
   PutText(r, 4, text, 16);
-  int has_pc = 0;
-  if ((rc = file.GetInt(s, u"HasControlPC", 0, has_pc)) != ZELERROR_NO_ERROR) return rc;
+  const int has_pc = file.GetInt(s, u"HasControlPC", 0);
   r[366] = has_pc != 0 ? 1 : 0;
   if (!has_pc) {
-    if ((rc = file.GetString(s, u"Port", u"", text, 64)) != ZELERROR_NO_ERROR) return rc;
+    file.GetString(s, u"Port", u"", text, 64);
     PutText(r, 368, text, 64);
   }
   for (int i = 0; i < 6; ++i) {
     const std::u16string key = u"MACAddress" + Decimal(i);
-    int b = 0;
-    if ((rc = file.GetInt(s, key.c_str(), 0, b)) != ZELERROR_NO_ERROR) return rc;
-    r[360 + i] = static_cast<std::uint8_t>(b);
+    r[360 + i] = static_cast<std::uint8_t>(file.GetInt(s, key.c_str(), 0));
   }
   return ZELERROR_NO_ERROR;
 }
@@ -127,17 +149,22 @@ int CZELStatusSerializationWin::Save(const CZELVariant* list) {
       return Fail("eTag == ZELTag_StatusModule_SerializedPrinterInfo", ZELERROR_PARAMETER);
     const int n = list->GetDataCount();
     if (n < 0) return Fail("0 <= nCount", ZELERROR_PRINTER_UNREGISTERED);
-    const std::u16string saved = path_ + u".save";
-    CZELFileUtility file;
-    int rc = file.ZEL_SetFilePath(saved.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
-    if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
+    // The whole list in one write of the file beside it, every text checked
+    // before that file is made.
     const auto* data = static_cast<const std::uint8_t*>(list->GetData());
+    std::vector<ProfileEntry> entries;
+    int rc = ZELERROR_NO_ERROR;
     for (int i = 0; i < n; ++i) {
-      rc = WriteSection(file, i + 1, data + static_cast<std::size_t>(i) * kRecordSize);
+      rc = SectionEntries(i + 1, data + static_cast<std::size_t>(i) * kRecordSize, &entries);
       if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
     }
-    rc = file.WriteInt(kListSection, kCountKey, n);
+    entries.push_back({kListSection, kCountKey, Decimal(n)});
+    const std::u16string saved = path_ + u".save";
+    CZELFileUtility file;
+    rc = file.ZEL_SetFilePath(saved.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
     if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
+    if (!ProfileWriteEntries(PathFromU16(saved), entries, true))
+      return Fail("errCode == ZELERROR_NO_ERROR", ZELERROR_SYSTEM);
     return ReplaceWithSavedFile(path_);
   });
 }
@@ -145,19 +172,23 @@ int CZELStatusSerializationWin::Save(const CZELVariant* list) {
 int CZELStatusSerializationWin::Load(CZELVariant* out) {
   if (!out) return ZELERROR_PARAMETER;
   return ZelGuard([&]() -> int {
-    CZELFileUtility file;
-    int rc = file.ZEL_SetFilePath(path_.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
+    CZELFileUtility check;
+    int rc = check.ZEL_SetFilePath(path_.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
     if (rc != ZELERROR_NO_ERROR) return rc;
-    int n = 0;
-    if ((rc = file.GetInt(kListSection, kCountKey, 0, n)) != ZELERROR_NO_ERROR) return rc;
+    // The file read once for the whole list.
+    const ListText file(path_);
+    const int n = file.GetInt(kListSection, kCountKey, 0);
     if (n < 0) return Fail("0 <= nCount", ZELERROR_READ_FILE);
     if (n == 0) {
       out->Clear();
       return ZELERROR_NO_ERROR;
     }
-    std::vector<std::uint8_t> all(static_cast<std::size_t>(n) * kRecordSize);
+    // Room grows with the sections read: a count beyond the file's sections
+    // fails at the first missing one, before it costs memory.
+    std::vector<std::uint8_t> all;
     for (int i = 0; i < n; ++i) {
-      rc = ReadSection(file, i + 1, all.data() + static_cast<std::size_t>(i) * kRecordSize);
+      all.resize(all.size() + kRecordSize);
+      rc = ReadSection(file, i + 1, all.data() + all.size() - kRecordSize);
       if (rc != ZELERROR_NO_ERROR) return rc;
     }
     out->Clear();
@@ -180,8 +211,11 @@ int CZELStatusSerializationWin::Append(const std::uint8_t* record) {
     int n = 0;
     if ((rc = file.GetInt(kListSection, kCountKey, 0, n)) != ZELERROR_NO_ERROR) return rc;
     if (n < 0) return Fail("0 <= nCount", ZELERROR_READ_FILE);
-    if ((rc = WriteSection(file, n + 1, record)) != ZELERROR_NO_ERROR) return rc;
-    return file.WriteInt(kListSection, kCountKey, n + 1);
+    // The section and the new count in one write of the file.
+    std::vector<ProfileEntry> entries;
+    if ((rc = SectionEntries(n + 1, record, &entries)) != ZELERROR_NO_ERROR) return rc;
+    entries.push_back({kListSection, kCountKey, Decimal(n + 1)});
+    return ProfileWriteEntries(PathFromU16(path_), entries, false) ? ZELERROR_NO_ERROR : ZELERROR_SYSTEM;
   });
 }
 

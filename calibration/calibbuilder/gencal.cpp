@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <numeric>
@@ -130,35 +131,57 @@ void CGencal::ScanCurve(const double* target, const double* measured, std::int32
 void CGencal::SearchCurve(const double* target, const double* measured, std::int32_t* curve) {
   constexpr int P = calib::kCurvePositions;
   const double* m[3] = {measured, measured + P, measured + 2 * P};
-  // The positions 1 .. P-1 ordered along the component of widest spread: a
-  // position whose difference in that component alone exceeds the best
-  // distance so far cannot be nearer, so each search looks only at a window
-  // around the target. The result is that of the plain scan: the lowest
-  // position among those at the smallest distance below 1000.
-  int axis = 0;
-  double widest = -1;
-  for (int k = 0; k < 3; ++k) {
-    const auto [lo, hi] = std::minmax_element(m[k] + 1, m[k] + P);
-    if (*hi - *lo > widest) {
-      widest = *hi - *lo;
-      axis = k;
-    }
-  }
-  if (std::any_of(m[axis] + 1, m[axis] + P, [](double v) { return std::isnan(v); })) {
-    ScanCurve(target, measured, curve);
-    return;
-  }
-  // The positions with their colours, side by side in the order of the
-  // axis, so the window is read from one array.
+  // The positions 1 .. P-1 in a k-d tree: a subtree beyond a splitting plane
+  // farther than the best distance so far cannot hold a nearer colour. The
+  // result is that of the plain scan: the lowest position among those at the
+  // smallest distance below 1000. A colour with a component that is not a
+  // finite number is at no distance from anything and never chosen; so is
+  // every position for such a target.
   struct Point {
-    double key, L, a, b;
+    double c[3];
     int index;
   };
-  std::vector<Point> points(P - 1);
-  for (int i = 1; i < P; ++i) points[i - 1] = {m[axis][i], m[0][i], m[1][i], m[2][i], i};
-  std::stable_sort(points.begin(), points.end(), [](const Point& x, const Point& y) { return x.key < y.key; });
-  std::vector<int> slot(P, 0);  // a position's place in points
-  for (int k = 0; k < P - 1; ++k) slot[points[k].index] = k;
+  std::vector<Point> points;
+  points.reserve(P - 1);
+  for (int i = 1; i < P; ++i)
+    if (std::isfinite(m[0][i]) && std::isfinite(m[1][i]) && std::isfinite(m[2][i]))
+      points.push_back({{m[0][i], m[1][i], m[2][i]}, i});
+  // Of neighbouring positions with the very same colour (a flat stretch of
+  // the curve) only the lowest can be chosen.
+  points.erase(std::unique(points.begin(), points.end(),
+                           [](const Point& x, const Point& y) {
+                             return x.c[0] == y.c[0] && x.c[1] == y.c[1] && x.c[2] == y.c[2];
+                           }),
+               points.end());
+  // Implicit tree: the node of [lo, hi) is its middle entry, split on the
+  // component of widest spread in the range (left of it no larger, right of
+  // it no smaller), with the bounds of the range's colours.
+  struct Node {
+    double low[3], high[3];
+    int axis;
+  };
+  std::vector<Node> nodes(points.size());
+  constexpr std::size_t kLeaf = 8;  // ranges this short are read whole
+  auto build = [&](auto& self, std::size_t lo, std::size_t hi) -> void {
+    if (hi - lo <= kLeaf) return;
+    Node box{};
+    for (int k = 0; k < 3; ++k) box.low[k] = box.high[k] = points[lo].c[k];
+    for (std::size_t i = lo + 1; i < hi; ++i)
+      for (int k = 0; k < 3; ++k) {
+        box.low[k] = std::min(box.low[k], points[i].c[k]);
+        box.high[k] = std::max(box.high[k], points[i].c[k]);
+      }
+    for (int k = 1; k < 3; ++k)
+      if (box.high[k] - box.low[k] > box.high[box.axis] - box.low[box.axis]) box.axis = k;
+    const std::size_t mid = lo + (hi - lo) / 2;
+    const int axis = box.axis;
+    std::nth_element(points.begin() + lo, points.begin() + mid, points.begin() + hi,
+                     [axis](const Point& x, const Point& y) { return x.c[axis] < y.c[axis]; });
+    nodes[mid] = box;
+    self(self, lo, mid);
+    self(self, mid + 1, hi);
+  };
+  build(build, 0, points.size());
   // Rounding of the distance stays far below this share of it.
   constexpr double kMargin = 1.0 + 1e-9;
 
@@ -166,40 +189,58 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   curve[1] = 1;
   int previous = 1;
   for (int c = 2; c < P; ++c) {
-    const double tL = target[c], ta = target[P + c], tb = target[2 * P + c];
-    const double tk = target[axis * P + c];
+    const double t[3] = {target[c], target[P + c], target[2 * P + c]};
+    curve[c] = 1;
+    if (!std::isfinite(t[0]) || !std::isfinite(t[1]) || !std::isfinite(t[2])) continue;
     // Only distances below 1000 count; among equal distances the lowest
     // position wins, as a scan that replaces only on a strictly nearer one.
     // The square root is taken only for a square within reach of the best.
     double best = 1000.0, reach = best * best * kMargin;
     int pos = -1;
-    auto visit = [&](const Point& p) {
-      const double dL = p.L - tL, da = p.a - ta, db = p.b - tb;
+    auto visit = [&](const double* p, int index) {
+      const double dL = p[0] - t[0], da = p[1] - t[1], db = p[2] - t[2];
       const double squared = dL * dL + da * da + db * db;
       if (squared > reach) return;
       const double d = std::sqrt(squared);
-      if (d < best || (d == best && pos >= 0 && p.index < pos)) {
+      if (d < best || (d == best && pos >= 0 && index < pos)) {
         best = d;
         reach = best * best * kMargin;
-        pos = p.index;
+        pos = index;
       }
     };
-    visit(points[slot[previous]]);  // a good first bound: neighbouring targets lie close
-    const int mid = static_cast<int>(
-        std::lower_bound(points.begin(), points.end(), tk, [](const Point& p, double v) { return p.key < v; }) -
-        points.begin());
-    // Outwards from the target's place, the nearer side first, so the bound
-    // tightens as early as it can.
-    int up = mid, down = mid - 1;
-    for (;;) {
-      const bool up_open = up < P - 1 && points[up].key - tk <= best * kMargin;
-      const bool down_open = down >= 0 && tk - points[down].key <= best * kMargin;
-      if (!up_open && !down_open) break;
-      if (up_open && (!down_open || points[up].key - tk <= tk - points[down].key)) visit(points[up++]);
-      else visit(points[down--]);
+    // A good first bound: neighbouring targets lie close.
+    const double near[3] = {m[0][previous], m[1][previous], m[2][previous]};
+    visit(near, previous);
+    // A range whose bounds lie farther than the best distance cannot hold a
+    // nearer colour; the side of the target first, so the bound tightens early.
+    auto search = [&](auto& self, std::size_t lo, std::size_t hi) -> void {
+      if (hi - lo <= kLeaf) {
+        for (std::size_t i = lo; i < hi; ++i) visit(points[i].c, points[i].index);
+        return;
+      }
+      const std::size_t mid = lo + (hi - lo) / 2;
+      const Node& box = nodes[mid];
+      double gap = 0;
+      for (int k = 0; k < 3; ++k) {
+        const double g = t[k] < box.low[k] ? box.low[k] - t[k] : t[k] > box.high[k] ? t[k] - box.high[k] : 0.0;
+        gap += g * g;
+      }
+      if (gap > reach) return;
+      const Point& node = points[mid];
+      visit(node.c, node.index);
+      if (t[box.axis] < node.c[box.axis]) {
+        self(self, lo, mid);
+        self(self, mid + 1, hi);
+      } else {
+        self(self, mid + 1, hi);
+        self(self, lo, mid);
+      }
+    };
+    search(search, 0, points.size());
+    if (pos >= 0) {
+      curve[c] = pos;
+      previous = pos;
     }
-    curve[c] = pos >= 0 ? pos : 1;
-    if (pos >= 0) previous = pos;
   }
   for (int c = 0; c < P; ++c)
     if (curve[c] > kFullScale) curve[c] = kFullScale;

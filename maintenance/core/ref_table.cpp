@@ -3,11 +3,15 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "common/errors.h"
 #include "common/file_utility.h"
 #include "common/module_path.h"
 #include "common/trace.h"
+#include "platform/atomic_file.h"
+#include "platform/number_text.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
 
@@ -21,6 +25,8 @@ constexpr int kMissingInt = -1;
 
 std::u16string Number(std::int32_t n) { return ToUtf16(std::to_string(n)); }
 
+std::u16string_view View(const char16_t* s) { return std::u16string_view(s, U16Len(s)); }
+
 bool IsNotRead(const char16_t* text) { return std::u16string_view(text, U16Len(text)) == kNotRead; }
 
 void Clear(ErrorRefInfo* record) { std::memset(record, 0, sizeof *record); }
@@ -31,6 +37,33 @@ int Bail(ErrorRefInfo* record, int code) {
   Clear(record);
   return code;
 }
+
+// The table file as one lookup reads it: read once, each key then taken from
+// that text by the ini reader's rules, a missing key giving the default.
+class TableText {
+ public:
+  explicit TableText(const std::u16string& path) {
+    std::string raw;
+    if (!path.empty() && ReadWholeFile(PathFromU16(path), &raw)) text_.emplace(raw);
+  }
+  bool HasSection(std::u16string_view section) const { return text_ && !text_->Keys(section).empty(); }
+  int GetString(const char16_t* section, const char16_t* key, const char16_t* def, char16_t* out, int size) const {
+    const auto v = text_ ? text_->Get(View(section), View(key)) : std::optional<std::u16string>();
+    U16Copy(out, static_cast<std::size_t>(size), v ? std::u16string_view(*v) : View(def));
+    return ZELERROR_NO_ERROR;
+  }
+  // As the file utility reads a number: the text of at most 511 characters.
+  int GetInt(const char16_t* section, const char16_t* key, int def, int& out) const {
+    const std::u16string fallback = Number(def);
+    char16_t text[512];
+    GetString(section, key, fallback.c_str(), text, 512);
+    out = LeadingInteger<int>(View(text));
+    return ZELERROR_NO_ERROR;
+  }
+
+ private:
+  std::optional<ProfileText> text_;
+};
 
 }  // namespace
 
@@ -59,18 +92,14 @@ int CRefTable::CheckFile() {
   }
 }
 
-bool CRefTable::HasSection(const std::u16string& section) const {
-  return !path_.empty() && !ProfileKeys(PathFromU16(path_), section).empty();
-}
-
 int CRefTable::GetErrorInfo(ErrorRefInfo* record, std::int32_t code) {
   if (!record) return ZELERROR_PARAMETER;
   try {
     const std::u16string section = Number(code);
     Clear(record);
-    if (!HasSection(section)) return ZELERROR_READ_FILE;
-    CZELFileUtility file;
-    int rc = file.ZEL_SetFilePath(path_.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
+    const TableText file(path_);
+    if (!file.HasSection(section)) return ZELERROR_READ_FILE;
+    int rc = CZELFileUtility().ZEL_SetFilePath(path_.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
     if (rc != ZELERROR_NO_ERROR) return Bail(record, rc);
     record->nErrorCode = code;
     const char16_t* s = section.c_str();
@@ -120,9 +149,9 @@ int CRefTable::GetErrorMessage(ErrorRefInfo* record, std::int32_t code) {
   try {
     const std::u16string prefix = Number(code) + u".";
     Clear(record);
-    if (!HasSection(u"ErrorMessage")) return ZELERROR_READ_FILE;
-    CZELFileUtility file;
-    int rc = file.ZEL_SetFilePath(path_.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
+    const TableText file(path_);
+    if (!file.HasSection(u"ErrorMessage")) return ZELERROR_READ_FILE;
+    int rc = CZELFileUtility().ZEL_SetFilePath(path_.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
     if (rc != ZELERROR_NO_ERROR) return Bail(record, rc);
     // The default button texts always come from the module-21 file.
     auto buttons_table = std::make_unique<CRefTable>();
@@ -170,9 +199,9 @@ int CRefTable::GetButtonString(std::int32_t button_code, char16_t* out) {
 int CRefTable::GetSectionString(const char16_t* section, std::int32_t key, char16_t* out) {
   if (!out || !section) return ZELERROR_PARAMETER;
   try {
-    if (!HasSection(section)) return ZELERROR_READ_FILE;
-    CZELFileUtility file;
-    int rc = file.ZEL_SetFilePath(path_.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
+    const TableText file(path_);
+    if (!file.HasSection(section)) return ZELERROR_READ_FILE;
+    int rc = CZELFileUtility().ZEL_SetFilePath(path_.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
     if (rc != ZELERROR_NO_ERROR) return rc;
     rc = file.GetString(section, Number(key).c_str(), kNotRead, out, 256);
     return rc == ZELERROR_NO_ERROR ? ZELERROR_NO_ERROR : ZELERROR_READ_FILE;

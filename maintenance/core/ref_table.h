@@ -51,7 +51,6 @@ class CRefTable {
 
  private:
   int ResolvePath();
-  bool HasSection(const std::u16string& section) const;
 
   std::u16string path_;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/private_profile.h"
 #include "testsupport/temp_root.h"
 
@@ -52,6 +55,46 @@ TEST(ProfileBatch, SnapshotMatchesSingleReads) {
   EXPECT_EQ(snap.Get(u"A", u"k"), u"1");
   EXPECT_FALSE(snap.Get(u"A", u"z").has_value());  // only the first section of a name counts
   EXPECT_FALSE(snap.Load(root.path() / "none.ini"));
+}
+
+// A batch leaves the file as the same keys written one at a time would:
+// duplicate and differently cased sections, keys before any section,
+// comments and blank lines, names the header does not keep as written.
+TEST(ProfileBatch, ABatchWritesAsSingleWritesInTurn) {
+  zel::test::TempRoot root;
+  struct Case {
+    const char* what;
+    std::string start;
+    std::vector<zel::ProfileEntry> entries;
+  };
+  std::vector<zel::ProfileEntry> many;
+  for (int i = 1; i <= 300; ++i)
+    for (const char16_t* k : {u"PrinterID", u"Name", u"Port"})
+      many.push_back({u"S" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u"x" +
+                          std::u16string(1, static_cast<char16_t>(u'a' + i % 26)),
+                      k, std::u16string(1, static_cast<char16_t>(u'A' + i % 26))});
+  const std::vector<Case> cases = {
+      {"empty file", "", {{u"A", u"k", u"1"}, {u"B", u"k", u"2"}, {u"a", u"K", u"3"}, {u"A", u"j", u"4"}}},
+      {"existing keys and sections",
+       "top=1\n\n[A]\nk=old\n; note\n\n[a]\nk=shadow\n[B]\n",
+       {{u"A", u"K", u"new"}, {u"A", u"added", u"x"}, {u"b", u"first", u"y"}, {u"C", u"c", u"z"}}},
+      {"section without keys then text", "[A]\n; only a note\n\n[B]\nz=1\n",
+       {{u"A", u"k", u"1"}, {u"A", u"l", u"2"}, {u"B", u"z", u"3"}}},
+      {"names the header changes", "[Q]\nq=1",
+       {{u" pad ", u"k", u"1"}, {u" pad ", u"k", u"2"}, {u"a]b", u"k", u"3"}, {u"a", u"m", u"4"}, {u"a]b", u"k", u"5"}}},
+      {"last line not blank", "[A]\nk=1\ntrailing text",
+       {{u"B", u"k", u"1"}}},
+      {"many sections", "[PRN_LIST]\nPrinterNum=0\n", many},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto batch = root.path() / "batch.ini", single = root.path() / "single.ini";
+    zel::test::WriteFile(batch, c.start);
+    zel::test::WriteFile(single, c.start);
+    ASSERT_TRUE(zel::ProfileWriteEntries(batch, c.entries, false));
+    for (const auto& e : c.entries) ASSERT_TRUE(zel::ProfileWrite(single, e.section, &e.key, &e.value));
+    EXPECT_EQ(zel::test::ReadFile(batch), zel::test::ReadFile(single));
+  }
 }
 
 }  // namespace

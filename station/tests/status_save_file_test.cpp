@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -213,6 +214,54 @@ TEST_F(SaveFile, AWriterKilledAtAnyPointLeavesAWholeList) {
   ASSERT_EQ(file.Save(&three), 0);
   for (const fs::path& name : Folder()) EXPECT_EQ(name.string().rfind("PrinterList.ini", 0), 0u) << name;
   EXPECT_FALSE(fs::exists(fs::path(Path() + u".save")));
+}
+
+TEST_F(SaveFile, AListOfManyPrintersComesBackWhole) {
+  CZELStatusSerializationWin file(Path().c_str());
+  std::vector<std::vector<std::uint8_t>> records;
+  for (int i = 1; i <= 400; ++i) records.push_back(Serialized(i, i % 3 == 0, u"Printer " + std::u16string(1, u'A' + i % 26)));
+  CZELVariant list = List(records);
+  ASSERT_EQ(file.Save(&list), 0);
+  EXPECT_EQ(Key(u"PRN_LIST", u"PrinterNum"), u"400");
+  EXPECT_EQ(Key(u"400", u"PrinterID"), u"400");
+  CZELVariant back;
+  ASSERT_EQ(file.Load(&back), 0);
+  ASSERT_EQ(back.GetDataCount(), 400);
+  const auto* r = static_cast<const std::uint8_t*>(back.GetData());
+  for (int i = 0; i < 400; ++i) {
+    std::vector<std::uint8_t> want = records[static_cast<std::size_t>(i)];
+    if (want[366]) std::memset(want.data() + 368, 0, 128);  // no port kept beside a control PC
+    ASSERT_EQ(std::vector<std::uint8_t>(r + i * 496, r + (i + 1) * 496), want) << i;
+  }
+}
+
+TEST_F(SaveFile, ACountBeyondTheSectionsFailsAtTheFirstMissingOne) {
+  for (const char* count : {"3", "2147483647"}) {
+    zel::test::WriteFile(fs::path(Path()), std::string("[PRN_LIST]\nPrinterNum=") + count +
+                                                "\n[1]\nPrinterID=5\nModelType=2\n[2]\nPrinterID=6\nModelType=2\n");
+    CZELStatusSerializationWin file(Path().c_str());
+    CZELVariant back;
+    EXPECT_EQ(file.Load(&back), -1002) << count;
+    EXPECT_EQ(back.GetDataCount(), 0) << count;
+  }
+}
+
+TEST_F(SaveFile, ATextTheFileCannotHoldIsRefusedAndTheListStays) {
+  CZELStatusSerializationWin file(Path().c_str());
+  CZELVariant list = List({Serialized(1, true, u"A"), Serialized(2, false, u"B")});
+  ASSERT_EQ(file.Save(&list), 0);
+  const std::string before = zel::test::ReadFile(fs::path(Path()));
+  for (const char16_t* name : {u"Two\nlines", u"Back\rto start"}) {
+    CZELVariant bad = List({Serialized(1, true, u"A"), Serialized(3, false, name)});
+    EXPECT_EQ(file.Save(&bad), -1004);
+    // Nothing of the refused record lands in the file, not even its first keys.
+    EXPECT_EQ(file.Append(Serialized(4, false, name).data()), -1004);
+    EXPECT_EQ(zel::test::ReadFile(fs::path(Path())), before);
+    EXPECT_EQ(Folder(), std::vector<fs::path>{"PrinterList.ini"});
+  }
+  CZELVariant back;
+  ASSERT_EQ(file.Load(&back), 0);
+  EXPECT_EQ(back.GetDataCount(), 2);
 }
 
 }  // namespace

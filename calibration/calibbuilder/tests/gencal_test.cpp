@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -76,7 +77,7 @@ TEST(Gencal, FarColoursMapToOne) {
   EXPECT_EQ(curve[2], 7);
 }
 
-// The windowed search gives the plain scan's positions, ties and far
+// The tree search gives the plain scan's positions, ties and far
 // colours included.
 TEST(Gencal, SearchEqualsThePlainScan) {
   constexpr int P = kCurvePositions;
@@ -108,6 +109,31 @@ TEST(Gencal, SearchEqualsThePlainScan) {
          for (auto& v : t) v = any(rng);
          for (auto& v : m) v = any(rng);
          m[100] = m[2 * P + 5] = std::nan("");
+       }},
+      {"infinite and not a number on both sides", [&](auto& t, auto& m) {
+         for (auto& v : t) v = any(rng);
+         for (auto& v : m) v = any(rng);
+         const double inf = std::numeric_limits<double>::infinity();
+         m[1] = m[P + 40] = inf;
+         m[2 * P + 41] = -inf;
+         m[300] = std::nan("");
+         t[2] = t[P + 50] = inf;
+         t[2 * P + 51] = std::nan("");
+         t[52] = -inf;
+         m[53] = t[53];  // the target's own colour, next to the ones that cannot be reached
+         m[P + 53] = t[P + 53];
+         m[2 * P + 53] = t[2 * P + 53];
+       }},
+      {"one colour everywhere", [&](auto& t, auto& m) {
+         for (auto& v : t) v = any(rng);
+         std::fill(m.begin(), m.end(), 12.5);
+       }},
+      {"zigzag through the range", [&](auto& t, auto& m) {
+         for (int p = 0; p < P; ++p)
+           for (int k = 0; k < 3; ++k) {
+             t[k * P + p] = 100.0 * std::sin(0.013 * p * (k + 1));
+             m[k * P + p] = 100.0 * std::sin(0.011 * p * (k + 2)) + (p % 7);
+           }
        }},
   };
   for (const auto& [name, fill] : cases) {
