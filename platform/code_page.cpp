@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <type_traits>
 #include <vector>
 
 #include "platform/number_text.h"
@@ -18,6 +19,27 @@ constexpr std::u16string_view kCodePageKey = u"SYSTEM\\CurrentControlSet\\Contro
 std::string IconvName(std::uint32_t cp) {
   if (cp == kCodePageUtf8) return "UTF-8";
   return "CP" + std::to_string(cp);
+}
+
+// Code pages that hold the ASCII characters as their own single bytes, in
+// both directions (UTF-8, the Windows ANSI pages, the two OEM pages of
+// Western Europe): text of ASCII only needs no converter for these.
+bool AsciiIdentical(std::uint32_t cp) {
+  switch (cp) {
+    case kCodePageUtf8:
+    case 437: case 850: case 874: case 932: case 936: case 949: case 950:
+    case 1250: case 1251: case 1252: case 1253: case 1254: case 1255: case 1256: case 1257: case 1258:
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <typename Unit>
+bool AllAscii(const Unit* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Unit>>(p[i])) >= 0x80) return false;
+  return true;
 }
 
 class Converter {
@@ -77,6 +99,10 @@ std::uint32_t SystemCodePage() {
 
 bool WideToAnsi(std::u16string_view text, std::uint32_t code_page, std::string* out) {
   out->clear();
+  if (AsciiIdentical(code_page) && AllAscii(text.data(), text.size())) {
+    out->assign(text.begin(), text.end());
+    return true;
+  }
   Converter c(IconvName(code_page), "UTF-16LE");
   if (!c.Ok()) return false;
   std::string le;
@@ -98,6 +124,10 @@ bool WideToAnsi(std::u16string_view text, std::uint32_t code_page, std::string* 
 
 bool AnsiToWide(std::string_view text, std::uint32_t code_page, std::u16string* out) {
   out->clear();
+  if (AsciiIdentical(code_page) && AllAscii(text.data(), text.size())) {
+    out->assign(text.begin(), text.end());
+    return true;
+  }
   Converter c("UTF-16LE", IconvName(code_page));
   if (!c.Ok()) return false;
   std::string le = c.Run(text.data(), text.size(), std::string_view("\xFD\xFF", 2),

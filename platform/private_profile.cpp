@@ -1,10 +1,14 @@
 #include "platform/private_profile.h"
 
-#include <cerrno>
-
 #include <signal.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -252,10 +256,68 @@ std::vector<std::u16string> KeysIn(const Lines& lines, std::u16string_view secti
 
 }  // namespace
 
+namespace {
+
+// The files parsed last. A key read still reads its file every time, so it
+// sees the file as it is now; only the parse is saved, when the bytes equal
+// those of a kept file. A file is kept the second time its bytes are read
+// (a document read once keeps no memory); a kept file is found by its whole
+// bytes, so a cached parse never outlives a change.
+class ParsedProfiles {
+ public:
+  std::shared_ptr<const ProfileText> Find(const std::string& bytes) {
+    const std::size_t digest = std::hash<std::string>{}(bytes);
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      for (Entry& e : kept_) {
+        if (e.text && e.digest == digest && e.bytes == bytes) {
+          e.used = ++clock_;
+          return e.text;
+        }
+      }
+      const bool again = std::find(seen_.begin(), seen_.end(), digest) != seen_.end();
+      if (!again || bytes.size() > kMaxKeptBytes) {
+        seen_[next_seen_++ % seen_.size()] = digest;
+        return nullptr;
+      }
+    }
+    auto text = std::make_shared<const ProfileText>(bytes);
+    std::lock_guard<std::mutex> hold(mutex_);
+    Entry* slot = &kept_[0];
+    for (Entry& e : kept_)
+      if (e.used < slot->used) slot = &e;
+    *slot = Entry{digest, bytes, text, ++clock_};
+    return text;
+  }
+
+ private:
+  // Ini files are a few KB; a larger one is parsed for its read only.
+  static constexpr std::size_t kMaxKeptBytes = 256 * 1024;
+  struct Entry {
+    std::size_t digest = 0;
+    std::string bytes;
+    std::shared_ptr<const ProfileText> text;
+    std::uint64_t used = 0;
+  };
+  std::mutex mutex_;
+  std::array<Entry, 16> kept_;
+  std::array<std::size_t, 32> seen_{};
+  std::size_t next_seen_ = 0;
+  std::uint64_t clock_ = 0;
+};
+
+ParsedProfiles& Parsed() {
+  static auto* parsed = new ParsedProfiles;
+  return *parsed;
+}
+
+}  // namespace
+
 std::optional<std::u16string> ProfileGet(const fs::path& file, std::u16string_view section,
                                          std::u16string_view key) {
   std::string raw;
   if (!ReadWholeFile(file, &raw)) return std::nullopt;
+  if (auto text = Parsed().Find(raw)) return text->Get(section, key);
   return ProfileText(raw).Get(section, key);
 }
 

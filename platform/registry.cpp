@@ -1,10 +1,13 @@
 #include "platform/registry.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "platform/atomic_file.h"
@@ -247,6 +250,14 @@ ValueEntry* FindValue(KeyEntry& k, std::u16string_view name) {
   return nullptr;
 }
 
+const KeyEntry* FindKey(const Hive& h, const std::vector<std::u16string>& path) {
+  return FindKey(const_cast<Hive&>(h), path);
+}
+
+const ValueEntry* FindValue(const KeyEntry& k, std::u16string_view name) {
+  return FindValue(const_cast<KeyEntry&>(k), name);
+}
+
 const char* TypeWord(RegType t) {
   switch (t) {
     case RegType::String: return "sz";
@@ -375,11 +386,7 @@ bool ParseValue(const std::vector<std::string_view>& f, RegValue* out) {
 
 // A missing file is an empty hive; a damaged one is refused, so that a
 // writer never replaces it with less than it held.
-bool Load(RegHive h, Hive* hive) {
-  std::string raw;
-  std::error_code ec;
-  if (!fs::exists(HiveFile(h), ec)) return !ec;
-  if (!ReadWholeFile(HiveFile(h), &raw)) return false;
+bool Parse(const std::string& raw, Hive* hive) {
   std::string_view rest(raw);
   // The next line (without its line feed); false at the end.
   auto next_line = [&rest](std::string_view* line) {
@@ -411,6 +418,48 @@ bool Load(RegHive h, Hive* hive) {
   return true;
 }
 
+bool Load(RegHive h, Hive* hive) {
+  std::string raw;
+  std::error_code ec;
+  if (!fs::exists(HiveFile(h), ec)) return !ec;
+  if (!ReadWholeFile(HiveFile(h), &raw)) return false;
+  return Parse(raw, hive);
+}
+
+// The hive parsed last of each kind. A read still reads the file under its
+// lock; it parses the bytes only when they differ from those parsed last,
+// so it never answers from a file that has changed since.
+class ParsedHives {
+ public:
+  // Null when the bytes are no hive.
+  std::shared_ptr<const Hive> Get(RegHive h, std::string raw) {
+    Entry& e = entries_[static_cast<std::size_t>(h)];
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      if (e.hive && e.bytes == raw) return e.hive;
+    }
+    auto hive = std::make_shared<Hive>();
+    if (!Parse(raw, hive.get())) return nullptr;
+    std::lock_guard<std::mutex> hold(mutex_);
+    e.bytes = std::move(raw);
+    e.hive = hive;
+    return hive;
+  }
+
+ private:
+  struct Entry {
+    std::string bytes;
+    std::shared_ptr<const Hive> hive;
+  };
+  std::mutex mutex_;
+  std::array<Entry, 3> entries_;
+};
+
+ParsedHives& Parsed() {
+  static auto* parsed = new ParsedHives;
+  return *parsed;
+}
+
 bool Save(RegHive h, const Hive& hive) {
   std::string out = std::string(kMagic) + "\n";
   for (const auto& k : hive.keys) {
@@ -427,14 +476,21 @@ template <typename F>
 RegResult Read(RegHive h, F&& f) {
   std::error_code ec;
   if (!fs::is_directory(RegistryFolder(), ec)) {
-    Hive empty;
+    const Hive empty;
     return f(empty);
   }
   LockFile lock(HiveLock(h), false);
   if (!lock.Held()) return RegResult::Failed;
-  Hive hive;
-  if (!Load(h, &hive)) return RegResult::Failed;
-  return f(hive);
+  if (!fs::exists(HiveFile(h), ec)) {
+    if (ec) return RegResult::Failed;
+    const Hive empty;
+    return f(empty);
+  }
+  std::string raw;
+  if (!ReadWholeFile(HiveFile(h), &raw)) return RegResult::Failed;
+  const std::shared_ptr<const Hive> hive = Parsed().Get(h, std::move(raw));
+  if (!hive) return RegResult::Failed;
+  return f(*hive);
 }
 
 // Runs a change of the hive under the exclusive lock and stores it when f
@@ -478,7 +534,7 @@ RegResult RegCreateKey(RegHive h, std::u16string_view key) {
 bool RegKeyExists(RegHive h, std::u16string_view key) {
   auto parts = SplitKey(key);
   if (parts.empty()) return true;
-  return Read(h, [&](Hive& hive) {
+  return Read(h, [&](const Hive& hive) {
            return FindKey(hive, parts) ? RegResult::Ok : RegResult::NoKey;
          }) == RegResult::Ok;
 }
@@ -516,10 +572,10 @@ RegResult RegSetValue(RegHive h, std::u16string_view key, std::u16string_view na
 RegResult RegGetValue(RegHive h, std::u16string_view key, std::u16string_view name,
                       RegValue* out) {
   auto parts = SplitKey(key);
-  return Read(h, [&](Hive& hive) {
-    KeyEntry* k = FindKey(hive, parts);
+  return Read(h, [&](const Hive& hive) {
+    const KeyEntry* k = FindKey(hive, parts);
     if (!k) return parts.empty() ? RegResult::NoValue : RegResult::NoKey;
-    ValueEntry* v = FindValue(*k, name);
+    const ValueEntry* v = FindValue(*k, name);
     if (!v) return RegResult::NoValue;
     if (out) *out = v->value;
     return RegResult::Ok;
@@ -542,7 +598,7 @@ RegResult RegDeleteValue(RegHive h, std::u16string_view key, std::u16string_view
 RegResult RegListSubKeys(RegHive h, std::u16string_view key, std::vector<std::u16string>* out) {
   auto parts = SplitKey(key);
   out->clear();
-  return Read(h, [&](Hive& hive) {
+  return Read(h, [&](const Hive& hive) {
     if (!parts.empty() && !FindKey(hive, parts)) return RegResult::NoKey;
     for (const auto& k : hive.keys)
       if (k.path.size() == parts.size() + 1 && PrefixOf(parts, k.path))
@@ -554,8 +610,8 @@ RegResult RegListSubKeys(RegHive h, std::u16string_view key, std::vector<std::u1
 RegResult RegQueryKeyInfo(RegHive h, std::u16string_view key, RegKeyInfo* out) {
   auto parts = SplitKey(key);
   *out = RegKeyInfo{};
-  return Read(h, [&](Hive& hive) {
-    KeyEntry* k = FindKey(hive, parts);
+  return Read(h, [&](const Hive& hive) {
+    const KeyEntry* k = FindKey(hive, parts);
     if (!k && !parts.empty()) return RegResult::NoKey;
     for (const auto& sub : hive.keys)
       if (sub.path.size() == parts.size() + 1 && PrefixOf(parts, sub.path)) {
@@ -575,8 +631,8 @@ RegResult RegQueryKeyInfo(RegHive h, std::u16string_view key, RegKeyInfo* out) {
 RegResult RegListValues(RegHive h, std::u16string_view key, std::vector<std::u16string>* out) {
   auto parts = SplitKey(key);
   out->clear();
-  return Read(h, [&](Hive& hive) {
-    KeyEntry* k = FindKey(hive, parts);
+  return Read(h, [&](const Hive& hive) {
+    const KeyEntry* k = FindKey(hive, parts);
     if (!k) return parts.empty() ? RegResult::Ok : RegResult::NoKey;
     for (const auto& v : k->values) out->push_back(v.name);
     return RegResult::Ok;

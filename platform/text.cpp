@@ -100,7 +100,7 @@ bool U16Copy(char16_t* dst, std::size_t cap, std::u16string_view src) {
   if (!dst || cap == 0) return src.empty();
   std::size_t n = src.size() < cap - 1 ? src.size() : cap - 1;
   if (n > 0) std::memcpy(dst, src.data(), n * sizeof(char16_t));  // an empty view may hold no pointer
-  for (std::size_t i = n; i < cap; ++i) dst[i] = 0;
+  std::memset(dst + n, 0, (cap - n) * sizeof(char16_t));
   return n == src.size();
 }
 

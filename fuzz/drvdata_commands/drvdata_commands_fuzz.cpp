@@ -16,6 +16,7 @@
 #include "driver/tools/model_data_builder.h"
 #include "fuzz/fuzz_paths.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/root_state.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ constexpr char kPrinter[] = "QM-8200 Photos";
 constexpr std::int32_t kIds[] = {10, 20, 30, 40, 50, 60, 70, 201, 203, 212, 213, 218, 223, 230, 236, 1024, 11};
 constexpr std::size_t kGuard = 64, kBufferBytes = 4096;
 constexpr std::uint8_t kFill = 0xA5;
+
+zel::fuzz::RootState& SetUp() {
+  static zel::fuzz::RootState state;
+  return state;
+}
 
 bool Installed() {
   static const bool installed = [] {
@@ -39,6 +45,7 @@ bool Installed() {
     if (!zel::drv::BuildModelData(model, &file, &error)) return false;
     std::ofstream(package.folder / "QM8200.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+    SetUp().Take();
     return true;
   }();
   return installed;
@@ -81,6 +88,10 @@ std::size_t PointerOffset(std::int32_t id, int op) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 512) return 0;
   FUZZ_CHECK(Installed());
+  // Declared first, so it runs last: what the calls stored goes.
+  struct Restore {
+    ~Restore() { SetUp().Restore(); }
+  } restore;
   Input in{data, size};
   const std::int32_t id = kIds[in.Byte() % (sizeof kIds / sizeof kIds[0])];
   const std::uint8_t flags = in.Byte();

@@ -15,6 +15,7 @@
 #include "driver/tools/model_data_builder.h"
 #include "fuzz/fuzz_paths.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/root_state.h"
 
 namespace {
 
@@ -23,6 +24,11 @@ namespace pic = zel::pic;
 constexpr std::size_t kGuard = 64;
 constexpr std::uint8_t kFill = 0xA5;
 constexpr std::int32_t kSizes[] = {1040, 2064, 1032, 1040, 2064, 1024, 16};
+
+zel::fuzz::RootState& SetUp() {
+  static zel::fuzz::RootState state;
+  return state;
+}
 
 // The driver package and the model's data, installed once for the process.
 bool Installed() {
@@ -41,6 +47,7 @@ bool Installed() {
     if (!zel::drv::BuildModelData(model, &file, &error)) return false;
     std::ofstream(package.folder / "QM8200.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+    SetUp().Take();
     return true;
   }();
   return ready;
@@ -95,6 +102,11 @@ void Overlay(std::vector<std::uint8_t>* bytes, std::size_t at, const std::uint8_
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2 || size > 4096) return 0;
+  // Declared before the instance, so it runs after its disposal: what the
+  // calls stored goes.
+  struct Restore {
+    ~Restore() { SetUp().Restore(); }
+  } restore;
   Bound bound;
   pic::InstanceRecord* record = bound.get();
   FUZZ_CHECK(record != nullptr);

@@ -2,6 +2,7 @@
 // wide record public parts, the option text records and the settings,
 // range and printing-information records. Every conversion stays within
 // its record, clears what it must and leaves texts terminated.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@ namespace {
 // The input repeated over size bytes (zeros for an empty input).
 std::vector<std::uint8_t> Fill(const std::uint8_t* data, std::size_t size, std::size_t bytes) {
   std::vector<std::uint8_t> out(bytes, 0);
-  for (std::size_t i = 0; size && i < bytes; ++i) out[i] = data[i % size];
+  if (size == 0) return out;
+  // Whole copies of the input, then the rest of one.
+  for (std::size_t at = 0; at < bytes; at += size) std::memcpy(out.data() + at, data, std::min(size, bytes - at));
   return out;
 }
 

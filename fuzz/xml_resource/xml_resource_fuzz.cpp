@@ -1,6 +1,7 @@
 // The toolkit's resource file and the values read from it: any bytes load or
 // fail to load, every lookup answers a text, and the value readers either
 // accept, log, or throw their format error.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   ReadValue(zel::ToUtf16(std::string(reinterpret_cast<const char*>(data), size)));
+  // The lookups' log goes with the input: the next starts without it, and
+  // a long run does not fill the root.
+  std::error_code ec;
+  std::filesystem::remove(path.parent_path() / "Res.log", ec);
   return 0;
 }

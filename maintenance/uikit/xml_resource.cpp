@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -80,6 +82,7 @@ void XmlLocalizeManager::BuildVariants() {
     list = {u"default"};
   }
   for (std::size_t i = 0; i < list.size() && i < 6; ++i) variants_[i] = list[i];
+  for (std::size_t i = 0; i < 6; ++i) variants_utf8_[i] = ToUtf8(variants_[i]);
 }
 
 int XmlLocalizeManager::Load(std::u16string_view name, const CLocale& locale) {
@@ -105,16 +108,45 @@ void XmlLocalizeManager::Unload() {
   loaded_ = false;
 }
 
+namespace {
+
+// Lookups compile the same few hundred expressions again and again, of any
+// document: each is compiled once and kept (one that does not compile as an
+// empty entry). The set is bounded; past its size it starts over.
+std::shared_ptr<const pugi::xpath_query> CompiledQuery(const std::string& expr) {
+  static std::mutex lock;
+  static auto* queries = new std::unordered_map<std::string, std::shared_ptr<const pugi::xpath_query>>;
+  constexpr std::size_t kMaxQueries = 4096;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto it = queries->find(expr); it != queries->end()) return it->second;
+  }
+  std::shared_ptr<const pugi::xpath_query> query;
+  try {
+    query = std::make_shared<const pugi::xpath_query>(expr.c_str());
+  } catch (const pugi::xpath_exception&) {
+    // Finds nothing, now and later.
+  }
+  std::lock_guard<std::mutex> hold(lock);
+  if (queries->size() >= kMaxQueries) queries->clear();
+  queries->emplace(expr, query);
+  return query;
+}
+
+}  // namespace
+
 std::u16string XmlLocalizeManager::GetText(std::u16string_view path, std::u16string_view fallback,
                                            int log_missing) {
   if (!document_) return std::u16string(fallback);
-  const std::u16string slashed = Dotted(path);
-  for (const std::u16string& variant : variants_) {
-    if (variant.empty()) continue;
-    const std::string expr = ToUtf8(u"/Root/" + slashed + u"/" + variant);
+  // The path converted once for all variants (they join at a '/').
+  const std::string prefix = "/Root/" + ToUtf8(Dotted(path)) + "/";
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (variants_[i].empty()) continue;
+    const std::string expr = prefix + variants_utf8_[i];
     try {
-      const pugi::xpath_query query(expr.c_str());
-      const pugi::xpath_node found = query.evaluate_node(*document_);
+      const std::shared_ptr<const pugi::xpath_query> query = CompiledQuery(expr);
+      if (!query) continue;
+      const pugi::xpath_node found = query->evaluate_node(*document_);
       if (!found.node()) continue;
       std::string text;
       CollectText(found.node(), text);

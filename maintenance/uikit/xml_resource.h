@@ -84,6 +84,8 @@ class XmlLocalizeManager {
   std::u16string log_name_;
   CLocale locale_;
   std::u16string variants_[6];
+  // The variants as UTF-8, as the lookup's expressions take them.
+  std::string variants_utf8_[6];
 };
 
 class XmlResAccessor {

@@ -60,6 +60,47 @@ TEST(CodePage, BrokenTextBecomesReplacementCharacters) {
   EXPECT_TRUE(out.empty());
 }
 
+// ASCII text comes out byte for byte in every page that holds ASCII, both
+// ways; the rest of the text still goes through the page.
+TEST(CodePage, AsciiTextIsItsOwnBytesInThePagesThatHoldIt) {
+  std::string ascii;
+  std::u16string wide_ascii;
+  for (int c = 0; c < 0x80; ++c) {
+    ascii.push_back(static_cast<char>(c));
+    wide_ascii.push_back(static_cast<char16_t>(c));
+  }
+  struct Case {
+    std::uint32_t code_page;
+    std::u16string text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {kCodePageUtf8, u"a\u00E9", "a\xC3\xA9"}, {437, u"a\u00E9", "a\x82"},  {850, u"a\u00E9", "a\x82"},
+      {874, u"a\u0E01", "a\xA1"},               {932, u"a\uFF8F", "a\xCF"},  {936, u"a\u4E2D", "a\xD6\xD0"},
+      {949, u"a\uAC00", "a\xB0\xA1"},           {950, u"a\u4E2D", "a\xA4\xA4"}, {1250, u"a\u0160", "a\x8A"},
+      {1251, u"a\u0416", "a\xC6"},              {1252, u"a\u00E9", "a\xE9"}, {1253, u"a\u03A9", "a\xD9"},
+      {1254, u"a\u011F", "a\xF0"},              {1255, u"a\u05D0", "a\xE0"}, {1256, u"a\u0627", "a\xC7"},
+      {1257, u"a\u0160", "a\xD0"},              {1258, u"a\u20AB", "a\xFE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code_page);
+    std::string out;
+    std::u16string wide;
+    ASSERT_TRUE(WideToAnsi(wide_ascii, c.code_page, &out));
+    EXPECT_EQ(out, ascii);
+    ASSERT_TRUE(AnsiToWide(ascii, c.code_page, &wide));
+    EXPECT_EQ(wide, wide_ascii);
+    ASSERT_TRUE(WideToAnsi(c.text, c.code_page, &out));
+    EXPECT_EQ(out, c.bytes);
+    ASSERT_TRUE(AnsiToWide(c.bytes, c.code_page, &wide));
+    EXPECT_EQ(wide, c.text);
+  }
+  std::string out;
+  EXPECT_FALSE(WideToAnsi(u"plain", 99999, &out)) << "a page iconv does not know, even for ASCII";
+  std::u16string wide;
+  EXPECT_FALSE(AnsiToWide("plain", 99999, &wide));
+}
+
 TEST(CodePage, LeadBytesOfTheDoubleBytePages) {
   const struct {
     std::uint32_t code_page;

@@ -8,6 +8,7 @@
 #include <vector>
 #include <csignal>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,31 @@ TEST(PrivateProfile, EveryReaderTakesSectionLinesAlike) {
 }
 
 // Texts a line cannot hold are refused before anything is written.
+// A key read answers from the file as it is now, however often the same
+// bytes were read before: a change of the same size made behind the
+// writer's back is seen at once, in either encoding and at any path.
+TEST(PrivateProfile, ReadsFollowEveryChangeOfTheFile) {
+  test::TempRoot root;
+  const fs::path a = root.path() / "a.ini", b = root.path() / "b.ini";
+  const std::string one = "[S]\r\nK=1\r\n", two = "[S]\r\nK=2\r\n";
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& [text, expected] : {std::pair<const std::string*, const char16_t*>{&one, u"1"}, {&two, u"2"}}) {
+      test::WriteFile(a, *text);
+      for (int read = 0; read < 3; ++read) EXPECT_EQ(ProfileGet(a, u"s", u"k"), std::u16string(expected));
+    }
+  }
+  test::WriteFile(b, one);
+  EXPECT_EQ(ProfileGet(b, u"S", u"K"), std::u16string(u"1"));
+  EXPECT_EQ(ProfileGet(a, u"S", u"K"), std::u16string(u"2"));
+  // The same text as UTF-16 with its mark.
+  std::string wide = "\xFF\xFE";
+  for (char c : two) wide += std::string{c, '\0'};
+  test::WriteFile(b, wide);
+  EXPECT_EQ(ProfileGet(b, u"S", u"K"), std::u16string(u"2"));
+  fs::remove(a);
+  EXPECT_EQ(ProfileGet(a, u"S", u"K"), std::nullopt);
+}
+
 TEST(PrivateProfile, WritesOfLineBreaksAndNulAreRefused) {
   const std::u16string bad[] = {u"a\nb", u"a\r\nb", u"a\rb", std::u16string(u"a\0b", 3), u"\n[FileInfo]\nEnd=1"};
   test::TempRoot root;

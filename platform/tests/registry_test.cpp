@@ -1,6 +1,8 @@
 #include "platform/registry.h"
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -134,6 +136,42 @@ TEST(Registry, DamagedHiveIsRefusedAndLeftAlone) {
   EXPECT_EQ(v.data, (std::vector<std::uint8_t>{0x0a, 0xff}));
   ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"S", &v), RegResult::Ok);
   EXPECT_EQ(*v.AsString(), u"A/B");
+}
+
+// Every read answers from the hive as it is now: a change of the same size
+// made behind the API's back, between reads, is seen at once, and so is a
+// return to the bytes read before.
+TEST(Registry, ReadsFollowEveryChangeOfTheFile) {
+  TempRoot root;
+  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kKey), RegResult::Ok);
+  ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kKey, u"N", RegValue::DWord(1)), RegResult::Ok);
+  const auto file = RegistryFolder() / "HKLM.reg";
+  const std::string one = zel::test::ReadFile(file);
+  std::string two = one;
+  const auto at = two.find("dword\t1");
+  ASSERT_NE(at, std::string::npos);
+  two[at + 6] = '2';
+  RegValue v;
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& [bytes, expected] : {std::pair<const std::string*, unsigned>{&one, 1u}, {&two, 2u}}) {
+      zel::test::WriteFile(file, *bytes);
+      for (int read = 0; read < 2; ++read) {
+        ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::Ok);
+        EXPECT_EQ(v.AsDWord(), expected);
+      }
+    }
+  }
+  // Another root's hive with the same bytes reads alike; a removed one is empty.
+  {
+    TempRoot other;
+    EXPECT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::NoKey);
+    ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kKey), RegResult::Ok);
+    zel::test::WriteFile(RegistryFolder() / "HKLM.reg", two);
+    ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::Ok);
+    EXPECT_EQ(v.AsDWord(), 2u);
+  }
+  std::filesystem::remove(file);
+  EXPECT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::NoKey);
 }
 
 TEST(Registry, ConcurrentWritersLoseNothing) {

@@ -31,6 +31,7 @@ bool CStoreFile::LoadBytes(std::string bytes) {
     Clear();
     return false;
   }
+  code_page_ = zel::SystemCodePage();
   return true;
 }
 
@@ -161,9 +162,10 @@ bool CStoreFile::Text(std::size_t offset, std::u16string* text, std::size_t* end
   return false;
 }
 
-int CStoreFile::CopyText(const std::u16string& text, char* buffer, std::size_t size) {
+int CStoreFile::CopyText(const std::u16string& text, char* buffer, std::size_t size) const {
   if (buffer == nullptr) return 0;
-  const std::string narrow = zel::WideToAnsi(text);
+  std::string narrow;
+  if (!zel::WideToAnsi(text, code_page_, &narrow)) zel::WideToAnsi(text, zel::kCodePageUtf8, &narrow);
   if (narrow.size() >= size) return 0;
   std::memcpy(buffer, narrow.c_str(), narrow.size() + 1);
   return 1;

@@ -57,9 +57,12 @@ class CStoreFile {
   bool ListItem(std::size_t offset, std::uint32_t index, std::uint32_t* value) const;
   // The text at offset (to its 0 character) and the offset past it.
   bool Text(std::size_t offset, std::u16string* text, std::size_t* end) const;
-  static int CopyText(const std::u16string& text, char* buffer, std::size_t size);
+  int CopyText(const std::u16string& text, char* buffer, std::size_t size) const;
 
   std::string data_;
+  // The system code page as the load found it: every text of one load is
+  // converted alike, and the registry is read once per load, not per text.
+  std::uint32_t code_page_ = 0;
 };
 
 }  // namespace scancorrect

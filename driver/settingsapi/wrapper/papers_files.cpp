@@ -115,8 +115,10 @@ std::int32_t CDataWrapperForPic::AddUserPaperA(CData* settings, const char* name
 std::int32_t CDataWrapperForPic::CheckTextA(const char* text128, char16_t out42[42]) {
   const char* p = text128;
   std::size_t characters = 0;
+  // One text, one code page: looked up once, not per character.
+  const std::uint32_t code_page = zel::SystemCodePage();
   while (p < text128 + 128 && *p) {
-    const char* next = zel::CharNextA(p);
+    const char* next = zel::CharNextA(code_page, p);
     if (next > text128 + 128) return 5;
     p = next;
     ++characters;

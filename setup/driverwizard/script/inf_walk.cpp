@@ -204,11 +204,18 @@ bool CInfWalk::OpenW(const char16_t* path, std::uint32_t flags, std::uint32_t co
   Close();
   code_page_ = code_page;
   lines_ = LoadFile(path, (flags & kInfNoCompaction) == 0, code_page);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const std::u16string& l = lines_[i];
+    if (l.empty() || l[0] != u'[') continue;
+    for (std::size_t j = 1; j < l.size(); ++j)
+      if (l[j] == u']') headers_by_length_[j - 1].push_back(i);
+  }
   return IsOpen();
 }
 
 void CInfWalk::Close() {
   lines_.clear();
+  headers_by_length_.clear();
   positions_.assign(1, kNoLine);
 }
 
@@ -224,10 +231,10 @@ std::u16string_view CInfWalk::CurrentLine() const {
 
 std::vector<std::size_t> CInfWalk::HeadersOf(std::u16string_view section) const {
   std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
+  const auto candidates = headers_by_length_.find(section.size());
+  if (candidates == headers_by_length_.end()) return out;
+  for (std::size_t i : candidates->second) {
     const std::u16string& l = lines_[i];
-    if (l.size() < section.size() + 2 || l[0] != u'[') continue;
-    if (l[section.size() + 1] != u']') continue;
     if (zel::EqualsNoCase(std::u16string_view(l).substr(1, section.size()), section)) out.push_back(i);
   }
   return out;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace driverwizard {
@@ -111,6 +112,9 @@ class CInfWalk {
   std::size_t CurrentIndex() const { return positions_.back(); }
 
   LineBuffer lines_;
+  // The lines that can head a section of each name length n (a '[' first
+  // and a ']' at n + 1), in file order: a lookup compares only those.
+  std::unordered_map<std::size_t, std::vector<std::size_t>> headers_by_length_;
   std::uint32_t code_page_ = 0;
   std::vector<std::size_t> positions_;
 };

@@ -131,6 +131,23 @@ TEST_F(InfWalkTest, SectionTwice) {
   EXPECT_FALSE(walk_.FindNextMatchLineW(u"k"));
 }
 
+// A header line heads every name that a ']' in it closes; a file opened
+// next knows only its own sections.
+TEST_F(InfWalkTest, HeaderNamesEndAtEachBracketAndGoWithTheirFile) {
+  ASSERT_TRUE(OpenText("[a]b]\nk=1\n[A]\nm=2\n"));
+  EXPECT_TRUE(walk_.FindFirstLineW(u"a]b", u"k"));
+  EXPECT_TRUE(walk_.FindFirstLineW(u"a", u"k"));
+  EXPECT_TRUE(walk_.FindFirstLineW(u"A", u"m"));
+  EXPECT_EQ(Field(1), "2");
+  EXPECT_FALSE(walk_.FindFirstLineW(u"a]", nullptr));
+  EXPECT_FALSE(walk_.FindFirstLineW(u"b", nullptr));
+  ASSERT_TRUE(OpenText("[c]\nn=3\n"));
+  EXPECT_FALSE(walk_.FindFirstLineW(u"a", nullptr));
+  EXPECT_FALSE(walk_.FindFirstLineW(u"a]b", nullptr));
+  EXPECT_TRUE(walk_.FindFirstLineW(u"C", u"n"));
+  EXPECT_EQ(walk_.GetSectionLineCountW(u"c"), 1);
+}
+
 TEST_F(InfWalkTest, KeysAndFields) {
   struct Case {
     const char* line;
