@@ -1,27 +1,20 @@
 #pragma once
 // A clock for machine control's waits on a printer emulator behind a
-// stand-in queue: time passes at once while the printer has settled, and at
-// the real rate while anything is under way. Settled: the queue holds no
-// job, the printer has a record of every job the queue took, receives none
-// and has no busy time running. A settled printer changes its status only
-// on a command, so a wait that ends on a time-out ends as it would on the
-// steady clock, only sooner; a wait on a job or an operation lasts as long
-// as the printer takes.
-#include <algorithm>
+// stand-in queue (SettledWaitClock): time passes at once while the queue
+// holds no job, the printer has a record of every job the queue took,
+// receives none and has no busy time running.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "emulator/emulator_control.h"
 #include "emulator/emulator_files.h"
 #include "emulator/job_archive.h"
 #include "emulator/printer_state.h"
-#include "mechdriver/wait_clock.h"
+#include "emulator/settled_wait_clock.h"
 #include "platform/atomic_file.h"
 #include "platform/root.h"
 #include "platform/spooler.h"
@@ -29,33 +22,14 @@
 
 namespace zel::test {
 
-class SettledPrinterClock : public IWaitClock {
+class SettledPrinterClock : public qm_emu::SettledWaitClock {
  public:
   // The queue's name; its emulator keeps its state below the present root.
   explicit SettledPrinterClock(std::u16string queue)
       : queue_(std::move(queue)), state_(qm_emu::EmulatorControl::ForPrinter(queue_).Folder()) {}
 
-  Clock::time_point Now() override {
-    std::lock_guard lk(mutex_);
-    return Clock::now() + skipped_;
-  }
-
-  void Sleep(std::chrono::milliseconds duration) override {
-    auto left = std::chrono::duration_cast<Clock::duration>(duration);
-    while (left > Clock::duration::zero()) {
-      if (Settled()) {
-        std::lock_guard lk(mutex_);
-        skipped_ += left;
-        break;
-      }
-      const auto step = std::min<Clock::duration>(left, kLook);
-      std::this_thread::sleep_for(step);
-      left -= step;
-    }
-  }
-
   // True when the printer and its queue have settled (see above).
-  bool Settled() const {
+  bool Settled() const override {
     zel::spooler::PrinterHandle handle{};
     if (!zel::spooler::OpenPrinter(queue_, &handle)) return false;
     zel::spooler::PrinterInfo info;
@@ -74,8 +48,6 @@ class SettledPrinterClock : public IWaitClock {
   }
 
  private:
-  static constexpr std::chrono::milliseconds kLook{10};
-
   // The jobs the queue has numbered so far, nullopt when that cannot be
   // read: the stand-in spooler numbers them from 1 and keeps the next
   // number in the queue's folder, rewritten under the file's lock.
@@ -93,8 +65,6 @@ class SettledPrinterClock : public IWaitClock {
 
   const std::u16string queue_;
   const std::filesystem::path state_;
-  std::mutex mutex_;
-  Clock::duration skipped_{};
 };
 
 }  // namespace zel::test

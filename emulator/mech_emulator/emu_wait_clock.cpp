@@ -20,31 +20,16 @@ CEmuWaitClock* CEmuWaitClock::ForPrinter(std::u16string_view name) {
   return clock;
 }
 
-IWaitClock::Clock::time_point CEmuWaitClock::Now() {
-  std::lock_guard lk(mutex_);
-  return Clock::now() + skipped_;
-}
-
 void CEmuWaitClock::Sleep(std::chrono::milliseconds duration) {
-  auto left = std::chrono::duration_cast<Clock::duration>(duration);
   // Off, the sleep is the steady clock's, taken whole.
   if (!EmulatorControl(folder_).Read().settled_waits) {
-    std::this_thread::sleep_for(left);
+    std::this_thread::sleep_for(duration);
     return;
   }
-  while (left > Clock::duration::zero()) {
-    if (Jumps()) {
-      std::lock_guard lk(mutex_);
-      skipped_ += left;
-      return;
-    }
-    const auto step = std::min<Clock::duration>(left, kLook);
-    std::this_thread::sleep_for(step);
-    left -= step;
-  }
+  SettledWaitClock::Sleep(duration);
 }
 
-bool CEmuWaitClock::Jumps() const {
+bool CEmuWaitClock::Settled() const {
   if (!EmulatorControl(folder_).Read().settled_waits) return false;
   std::string text;
   if (!ReadFileBytes(folder_ / kStateFile, &text)) return false;
