@@ -66,6 +66,10 @@ class CalibrationControlPc : public bridgetest::BridgeControlPcFixture {
   // page lasts three looks.
   static constexpr int kEndMonitorPollMs = 500;
   static constexpr std::uint32_t kOperationMs = 3 * kEndMonitorPollMs;
+  // The printer goes down within a fifth of a look: the restart of the
+  // flash write waits for the standby and system-off states, which stay,
+  // at its next looks.
+  static constexpr int kShutdownMs = kEndMonitorPollMs / 5;
   CalibrationControlPc() {
     end_monitor_poll_ms_ = kEndMonitorPollMs;
     page_ms_ = kOperationMs;
@@ -73,6 +77,9 @@ class CalibrationControlPc : public bridgetest::BridgeControlPcFixture {
     // print server's ten looks for a next product to join it are 50 ms
     // apart, not 300.
     join_retry_ms_ = 50;
+    // The emulated printer answers while it goes down; the restart waits
+    // for its system-off state at the looks that follow, not 12 s.
+    system_off_settle_ms_ = kEndMonitorPollMs;
   }
   void SetUp() override {
     BridgeControlPcFixture::SetUp();
@@ -283,9 +290,14 @@ TEST_F(CalibrationControlPc, ChartPrintedMeasuredCorrectedCheckedAndWritten) {
   ASSERT_NO_FATAL_FAILURE(PolledPrinter());
   // The nozzle check at the chart start lasts across the print server's
   // polls, as the printer's does; set once the printer is polled, as the
-  // start-up's shut-down is an operation too.
-  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(
-      [](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; }));
+  // start-up's shut-down is an operation too. Machine control's waits on a
+  // settled printer (the status rounds of the flash write's update) pass
+  // at once: only what the printer does takes time.
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
+    s.operation_ms = kOperationMs;
+    s.shutdown_ms = kShutdownMs;
+    s.settled_waits = true;
+  }));
   ASSERT_NO_FATAL_FAILURE(MakeBridge());
   ASSERT_NE(bridge_->GetSavedPrinters(), nullptr);
   // The maintenance lock, held as the maintenance window holds it.

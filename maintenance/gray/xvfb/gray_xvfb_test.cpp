@@ -87,6 +87,17 @@ struct ModalStep {
 
 class GrayUnderXvfb : public InfoWindowControlPc {
  protected:
+  // The print server's orders look at the printer every half second, a
+  // quarter of its 2 seconds, as its status poll does; a chart page lasts
+  // three looks, so that the chart's wait sees it printing. Each chart is a
+  // product of its own that no other one follows: the print server's ten
+  // looks for a next product to join it are 50 ms apart, not 300.
+  static constexpr int kEndMonitorPollMs = 500;
+  GrayUnderXvfb() {
+    end_monitor_poll_ms_ = kEndMonitorPollMs;
+    page_ms_ = 3 * kEndMonitorPollMs;
+    join_retry_ms_ = 50;
+  }
   carepanel::CMaintenanceDlg* window_ = nullptr;
   ui::HWND hwnd_ = nullptr;
   std::unique_ptr<BoxAnswerer> boxes_;

@@ -28,6 +28,17 @@ using namespace carepaneltest;
 using pagetest::ClickPoint;
 using pagetest::Dump;
 
+// The information window's fixture with the looks of the page host: the
+// print server's end monitor looks at the printer every half second, a
+// quarter of its 2 seconds, as its status poll does; a cleaning lasts
+// three looks. (Of the same name, so that the tests keep theirs.)
+class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
+ protected:
+  static constexpr int kEndMonitorPollMs = 500;
+  static constexpr std::uint32_t kOperationMs = 3 * kEndMonitorPollMs;
+  InfoWindowControlPc() { end_monitor_poll_ms_ = kEndMonitorPollMs; }
+};
+
 // A point of a control in the coordinates of its top-level window's picture.
 ui::POINT CentreIn(ui::HWND top, ui::HWND control) {
   ui::RECT w{}, c{};
@@ -44,11 +55,11 @@ TEST_F(InfoWindowControlPc, UnderXvfbThePagesShowTheirControlsAndTheCleaningItsH
     s.aid_results = std::vector<std::uint32_t>{0, 0, 0, 1, 5, 16, 20, 0, 0, 0, 21, 0};
   }));
   ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
-  // Minutes on the printer; the print server polls its busy state every 2 s.
-  // Set once the printer is polled: the start-up's shut-down is an
+  // Minutes on the printer: three of the print server's looks at its busy
+  // state. Set once the printer is polled: the start-up's shut-down is an
   // operation too, which the print server waits for in half-second steps.
   ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(
-      [](qm_emu::ControlSettings& s) { s.operation_ms = 6000; }));
+      [](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; }));
   ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
   ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
   ui::SetResourceInstance(ui::ResourcesOfModule(ToUtf8(Path(16))));  // CarePanel's own bundle, as staged

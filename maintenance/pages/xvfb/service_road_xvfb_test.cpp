@@ -361,11 +361,20 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
   // A viewable top-level window whose title holds part; its whole title
   // in title_.
   Window Titled(const std::string& part) { return ui::FindViewableTitled(display_, part, &title_); }
-  // The selection window closed, then ServiceConsole ends.
+  // The selection window closed, then ServiceConsole ends. Started on a
+  // printer, it may end with its maintenance window and never show the
+  // selection window: its end is looked for beside the window.
   void EndConsole(zel::test::Child& console) {
     Window selection = 0;
-    if (WaitFor([&] { return (selection = Titled("[P0001]")) != 0; }, 10s)) ui::SendDeleteWindow(display_, selection);
-    EXPECT_TRUE(console.Wait(60s).has_value()) << AllTitles(display_);
+    std::optional<int> ended;
+    WaitFor([&] {
+      if ((selection = Titled("[P0001]")) != 0) return true;
+      ended = console.Wait(0ms);
+      return ended.has_value();
+    }, 10s);
+    if (selection != 0) ui::SendDeleteWindow(display_, selection);
+    if (!ended) ended = console.Wait(60s);
+    EXPECT_TRUE(ended.has_value()) << AllTitles(display_);
   }
   std::u16string settings_;
   fs::path maintenance_;
@@ -835,9 +844,14 @@ TEST_F(ServiceRoadShutDownXvfb, AnInkDischargeEndsWithThePrinterShutDownAndTheWi
   for (int i = 0; i < 12 && !shut_down() && (shut = Titled("[P0006]")) != 0; ++i) {
     ui::WaitForSettled(display_, shut);
     if (i == 0) DumpX(shut, "service-road-discharge-shutdown.png");
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> step = ui::XWindowPixels(display_, shut, &w, &h);
     ui::FakeClick(display_, shut, ok.x, ok.y);
     XSync(display_, False);
-    WaitFor([&] { return shut_down() || Titled("[P0006]") == 0; }, 2s);  // pacing only
+    // Pacing only: each OK shows the guidance's next text and picture.
+    WaitFor([&] {
+      return shut_down() || Titled("[P0006]") == 0 || ui::XWindowPixels(display_, shut, &w, &h) != step;
+    }, 2s);
   }
   EXPECT_TRUE(WaitFor(shut_down, 180s)) << DumpAll("service-road-discharge-shutdown") << Lines("ShutDownDlg");
   EXPECT_TRUE(WaitFor([&] { return Titled("[P0006]") == 0; }, 60s)) << DumpAll("service-road-discharge-end");

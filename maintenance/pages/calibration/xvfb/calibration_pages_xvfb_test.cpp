@@ -46,11 +46,36 @@ bool PumpLoopUntil(const std::function<bool()>& pred, std::chrono::milliseconds 
 
 std::string Text(ui::HWND page, int id) { return ToUtf8(ui::GetWindowTextString(ui::GetDlgItem(page, id))); }
 
+// The information window's fixture with the looks of the page host: the
+// print server's orders look at the printer every half second, a quarter
+// of its 2 seconds, and the write's restart waits for the system-off
+// state at those looks instead of 12 s. (Of the same name, so that the
+// test keeps its own.)
+class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
+ protected:
+  static constexpr int kEndMonitorPollMs = 500;
+  InfoWindowControlPc() {
+    end_monitor_poll_ms_ = kEndMonitorPollMs;
+    system_off_settle_ms_ = kEndMonitorPollMs;
+  }
+  // After the checkup: an operation lasts three looks, the printer goes
+  // down within a fifth of one, and machine control's waits on a settled
+  // printer (the status rounds of the flash write) pass at once.
+  void QuickOperations() {
+    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
+      s.operation_ms = 3 * kEndMonitorPollMs;
+      s.shutdown_ms = kEndMonitorPollMs / 5;
+      s.settled_waits = true;
+    }));
+  }
+};
+
 TEST_F(InfoWindowControlPc, UnderXvfbTheCorrectionValueWritePageWritesTheClickedRowAndTheNameWindowTakesKeys) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
   ui::UseTestFont(false);  // the real fonts: the pictures are for a person to read
   ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
   ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+  ASSERT_NO_FATAL_FAILURE(QuickOperations());
   ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
   ui::SetResourceInstance(ui::ResourcesOfModule(ToUtf8(Path(16))));  // CarePanel's own bundle, as staged
   const auto boxes = AnswerAll(Caption());

@@ -5,6 +5,7 @@
 // carriage counter with the pointer, presses Apply, types the access code
 // into its dialog with the keyboard and the printer holds 0; on page 061
 // a click on Ping checks the connection to the control PC.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
 #include "maintenance/pages/service/clear_counter2_dlg.h"
 #include "maintenance/pages/service/connect_confirm_dlg.h"
+#include "maintenance/pages/service/input_check_base.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/gdi/surface.h"
 #include "platform/ui/presenter/x11_presenter.h"
@@ -29,6 +31,15 @@ void Dump(ui::HWND hwnd, const std::string& name) {
   if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR"))
     EXPECT_EQ(ui::DumpWindowPng(hwnd, (fs::path(dir) / name).string()), 0) << name;
 }
+
+// The information window's fixture with the looks of the page host: the
+// print server's end monitor looks at the printer every half second, a
+// quarter of its 2 seconds, as its status poll does. (Of the same name, so
+// that the test keeps its own.)
+class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
+ protected:
+  InfoWindowControlPc() { end_monitor_poll_ms_ = 500; }
+};
 
 // The centre of a control in the client coordinates of its top-level window.
 ui::POINT ClickPoint(ui::HWND top, ui::HWND control) {
@@ -184,7 +195,12 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheServicePagesShowAndTheCounterClearTakesT
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(ui::IsWindowVisible(page->m_hWnd));
     // The live pages show their first notice; the others their reads.
-    Pump(std::string(code).rfind("042", 0) == 0 ? 4s : 300ms);
+    if (auto* live = dynamic_cast<carepanel::CInputCheckPage*>(page)) {
+      EXPECT_TRUE(PumpUntil([&] {
+        return std::any_of(live->m_LastNotice.begin(), live->m_LastNotice.end(), [](std::uint8_t b) { return b != 0; });
+      }, 30s)) << "no notice shown";
+    }
+    Pump(300ms);
     if (std::string(code) == "061") {
       // A series to the control PC, its results shown.
       ASSERT_TRUE(user.Click(ClickPoint(hwnd, ui::GetDlgItem(page->m_hWnd, carepanel::kIdConnectPing)), pump));
