@@ -440,6 +440,18 @@ TEST(DriverWizardXvfb, SheetChoosesTheModelOrCancels) {
 
 std::string SetupLogOf(const fs::path& root);
 
+// True once another top-level window (a dropped list) lies over the point
+// of the window: there is no window manager, the top-level windows are the
+// root's children.
+bool CoveredAt(Display* d, Window x, int px, int py) {
+  const Window root = DefaultRootWindow(d);
+  int rx = 0, ry = 0, ux = 0, uy = 0;
+  Window child = 0, under = 0;
+  XTranslateCoordinates(d, x, root, px, py, &rx, &ry, &child);
+  XTranslateCoordinates(d, root, root, rx, ry, &ux, &uy, &under);
+  return under != 0 && under != x;
+}
+
 // A screenshot of the run held against its golden picture in the source
 // tree (ZEL_UPDATE_GOLDEN=1 writes it there instead); the pixels are
 // compared, a difference picture goes to the dump folder.
@@ -526,7 +538,8 @@ TEST(DriverWizardXvfb, CustomizePageShowsThePortsAndNamesAndEscapeCancels) {
     return page != model;
   }, 30s));
   // The search ends (nothing shared here) and the page settles.
-  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(ui::WaitFor([&] { return SetupLogOf(root.path()).find("CPrinterCstmPage::OnComplete") != std::string::npos; },
+                          30s));
   EXPECT_TRUE(ui::WaitForSettled(display, sheet));
   EXPECT_GT(DarkPixels(display, sheet), 300u);
   if (const auto png = Dump("driverwizard-sheet-customize.png"); !png.empty())
@@ -602,7 +615,7 @@ TEST(DriverWizardXvfb, FullRunWithoutPInstallsTheCustomisedPrinter) {
   shot(sheet, "full-02-customize.png");
   // QMPHOTOS from the dropped list of local ports.
   ui::FakeClick(display, sheet, 300, 55);
-  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(ui::WaitFor([&] { return CoveredAt(display, sheet, 210, 72); }, 10s)) << "the list never dropped";
   ui::FakeClick(display, sheet, 210, 72);
   // The printer name typed over the model's.
   ui::FakeClick(display, sheet, 290, 119);
