@@ -58,12 +58,11 @@ class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
     end_monitor_poll_ms_ = kEndMonitorPollMs;
     system_off_settle_ms_ = kEndMonitorPollMs;
   }
-  // After the checkup: an operation lasts three looks, the printer goes
-  // down within a fifth of one, and machine control's waits on a settled
-  // printer (the status rounds of the flash write) pass at once.
+  // After the checkup: the printer goes down within a fifth of a look,
+  // and machine control's waits on a settled printer (the status rounds of
+  // the flash write) pass at once.
   void QuickOperations() {
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
-      s.operation_ms = 3 * kEndMonitorPollMs;
       s.shutdown_ms = kEndMonitorPollMs / 5;
       s.settled_waits = true;
     }));
