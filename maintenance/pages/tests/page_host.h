@@ -52,9 +52,14 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // follows: the print server's ten looks for a next product to join it
     // are 50 ms apart, not 300.
     join_retry_ms_ = kJoinRetryMs;
+    // The print server's status poll looks with its end monitor, an eighth
+    // of its 2 seconds; the emulator's start-up stays shorter than a poll.
+    status_poll_ms_ = kEndMonitorPollMs;
+    checkup_ms_ = 200;
     // StationCore polls the print server as often while the printer is idle
-    // as while it prints: the pages wait on states, no test on the poll.
-    station_poll_ms_ = station_printing_poll_ms_;
+    // as while it prints, and as often as the print server looks: the pages
+    // wait on states, no test on the poll.
+    station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;
   }
   // The printer's operations after the checkup. Machine control's waits
   // on a settled printer (the five status rounds after a remote command,
