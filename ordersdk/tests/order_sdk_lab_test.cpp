@@ -171,12 +171,19 @@ TEST_F(OperatorPcsOfALab, EightOperatorPcsPrintATaskEachAtOnceAndEveryPagePrints
   ASSERT_FALSE(HasFailure());
   for (int i = 0; i < kOperatorPcs; ++i) ASSERT_NO_FATAL_FAILURE(RegisterPrinter(i)) << "operator PC " << i;
 
-  // All applications start together; each one's output is read as it comes.
+  // Every PC's photos made first, side by side; then all applications
+  // start together, and each one's output is read as it comes.
+  std::vector<std::future<std::vector<std::string>>> marking;
+  for (int i = 0; i < kOperatorPcs; ++i)
+    marking.push_back(std::async(std::launch::async, [this, i] { return MarkedPhotos(i); }));
+  std::vector<std::vector<std::string>> photos_of;
+  for (auto& m : marking) photos_of.push_back(m.get());
+  ASSERT_FALSE(HasFailure());
   std::vector<std::unique_ptr<zel::test::Child>> apps;
   std::vector<std::vector<std::string>> logs(kOperatorPcs);
   for (int i = 0; i < kOperatorPcs; ++i) {
     std::vector<std::string> args = {"--printer", ctl_pc_.printer, "--limit", "600"};
-    const auto photos = MarkedPhotos(i);
+    const auto& photos = photos_of[i];
     args.insert(args.end(), photos.begin(), photos.end());
     PresentRoot present(pcs_[i].root->path());
     apps.push_back(apitest::In(*ops_[i], apitest::Bin("SdkPrint"), args));

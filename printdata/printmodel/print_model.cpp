@@ -102,10 +102,13 @@ PrintModel::PrintModel(const Paper& paper) : paper_(paper) {
   for (int d = 0; d < kDotSizes; ++d)
     film_[static_cast<std::size_t>(d)] =
         paper.drop_ink[static_cast<std::size_t>(d)] / paper.dot_area[static_cast<std::size_t>(d)] / large;
+  const double n = paper.yule_nielsen;
+  for (std::size_t i = 0; i < absorbed_.size(); ++i)
+    for (std::size_t d = 0; d < film_.size(); ++d)
+      for (std::size_t c = 0; c < 3; ++c) absorbed_[i][d][c] = 1 - std::exp(log_transmittance_[i][c] * film_[d] / n);
 }
 
 std::array<double, 3> PrintModel::InkFactor(Ink ink, const std::array<double, kDotSizes>& share) const {
-  const double n = paper_.yule_nielsen;
   const auto i = static_cast<std::size_t>(ink);
   double area[kDotSizes], sum = 0;
   for (std::size_t d = 0; d < kDotSizes; ++d) {
@@ -117,7 +120,7 @@ std::array<double, 3> PrintModel::InkFactor(Ink ink, const std::array<double, kD
   for (std::size_t c = 0; c < 3; ++c) {
     f[c] = 1;
     for (std::size_t d = 0; d < kDotSizes; ++d)
-      f[c] -= scale * area[d] * (1 - std::exp(log_transmittance_[i][c] * film_[d] / n));
+      f[c] -= scale * area[d] * absorbed_[i][d][c];
   }
   return f;
 }

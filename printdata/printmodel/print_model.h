@@ -68,6 +68,9 @@ class PrintModel {
   Paper paper_;
   std::array<std::array<double, 3>, kInks> log_transmittance_{};  // per cone channel, of the large solid
   std::array<double, kDotSizes> film_{};                         // film thickness of each size, large = 1
+  // What a dot of each size takes from each channel where it lies: the
+  // same for every patch, so worked out once.
+  std::array<std::array<std::array<double, 3>, kDotSizes>, kInks> absorbed_{};
 };
 
 // Colour helpers shared by the model's users (IEC 61966-2-1, CIE 1976 with the

@@ -36,8 +36,13 @@ class ServerRestartControlPc : public cpstest::SdkControlPcFixture {
  protected:
   // The checkup's orders end on the print server's look at the printer:
   // every half second instead of every 2 s, still longer than the
-  // emulator's start-up and mechanical operations.
-  ServerRestartControlPc() { end_monitor_poll_ms_ = 500; }
+  // emulator's start-up and mechanical operations. A page lasts two of the
+  // print server's half-second status polls, and two of StationCore's
+  // printing polls at their quicker setting.
+  ServerRestartControlPc() {
+    end_monitor_poll_ms_ = 500;
+    page_ms_ = 1000;
+  }
   // A page image file of its own content.
   std::filesystem::path ImageFile(int seed) {
     return SdkControlPcFixture::ImageFile("photo" + std::to_string(seed) + ".rgb", kWidth, kHeight, seed);

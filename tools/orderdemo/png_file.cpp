@@ -15,6 +15,9 @@ int WritePng(const std::filesystem::path& file, const Image& image, std::string*
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = image.channels == 3 ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
+  // Photos and previews of whole pages: written fast, a larger file of
+  // the same pixels.
+  png.flags = PNG_IMAGE_FLAG_FAST;
   if (!png_image_write_to_file(&png, file.c_str(), 0, image.data.data(), 0, nullptr)) {
     if (error) *error = png.message;
     png_image_free(&png);

@@ -10,7 +10,9 @@
 //     --reply <event>=<button>  answers the event when it goes on
 //     --cancel-after <n>        cancels the task after n printed copies
 //     --limit <s>               how long to wait for the task's end (180)
-//     --work <folder>           where the page images are written (a temporary folder)
+//     --work <folder>           where the page images are written (default: a
+//                               folder of its own in the user's temporary
+//                               folder below the machine root)
 //     --task-per-page           each image a one-page task of its own, all
 //                               queued before the first ends
 // Each page image is the photo's 24-bit RGB rows in a file of its own. The
@@ -35,6 +37,7 @@
 #include <vector>
 
 #include "ordersdk/order_sdk.h"
+#include "platform/temp_files.h"
 #include "tools/orderdemo/png_file.h"
 
 namespace fs = std::filesystem;
@@ -168,8 +171,20 @@ int main(int argc, char** argv) {
   }
   if (images.empty()) return Usage();
   const bool own_work = work.empty();
-  if (own_work) work = fs::temp_directory_path() / ("SdkPrint-" + std::to_string(::getpid()));
   std::error_code ec;
+  if (own_work) {
+    // Below the machine root, as everything of this operator PC: a folder
+    // no other run shares.
+    std::string pattern = (zel::UserTempFolder() / "SdkPrint-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      Say("work folder %s: cannot make it", pattern.c_str());
+      return 1;
+    }
+    work = pattern;
+    // The suite's programs of this PC read the page images, as they read
+    // the suite's other folders.
+    fs::permissions(work, fs::perms::owner_all | fs::perms::group_all, ec);
+  }
   fs::create_directories(work, ec);
   // On every way out: a folder SdkPrint made goes; of a folder the caller
   // named, only the page images written into it.

@@ -96,11 +96,11 @@ CMaintenancePage* MakeAdjustment(const PageArguments& a) { return new CMaintenan
 
 class CarePanelControlPc : public bridgetest::BridgeControlPcFixture {
  protected:
-  // The print server's orders look at the printer every half second, a
-  // quarter of its 2 seconds; after the system's power-off they look again
+  // The print server's orders look at the printer every quarter second, an
+  // eighth of its 2 seconds; after the system's power-off they look again
   // a look later rather than in 12 seconds (the emulated printer answers
   // while it goes down).
-  static constexpr int kEndMonitorPollMs = 500;
+  static constexpr int kEndMonitorPollMs = 250;
   CarePanelControlPc() {
     end_monitor_poll_ms_ = kEndMonitorPollMs;
     system_off_settle_ms_ = kEndMonitorPollMs;
@@ -290,10 +290,11 @@ TEST_F(CarePanelControlPc, InputChecksNoticesAndClosingOverTheControlPc) {
 TEST_F(CarePanelControlPc, AFatalStateRebootsThePrinterBeforeTheItemChanges) {
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
-  // The soft reset of a reboot lasts three looks, so that the reboot's
-  // wait sees it; the printer goes down within a look.
+  // The soft reset of a reboot lasts six looks, so that the reboot's wait
+  // sees it even when a loaded machine lets a look slip; the printer goes
+  // down within a look.
   ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) {
-    s.operation_ms = 3 * kEndMonitorPollMs;
+    s.operation_ms = 6 * kEndMonitorPollMs;
     s.shutdown_ms = kEndMonitorPollMs / 5;
   }));
   std::uint8_t fatal[4] = {};

@@ -105,9 +105,9 @@ TEST_F(PageHost, ThePatternPrintsAndTheAutomaticCheckComesBack) {
   EXPECT_EQ(Nvram(kNvramAid), 1);
   const qm_emu::PrintedPageRecord printed(StateFolder());
   const std::size_t before = printed.List().size();
-  // The page lasts three of the print server's looks, which must see it
+  // The page lasts six of the print server's looks, which must see it
   // print before the order ends.
-  SetEmulator([](qm_emu::ControlSettings& s) { s.page_ms = 3 * kEndMonitorPollMs; });
+  SetEmulator([](qm_emu::ControlSettings& s) { s.page_ms = kOperationMs; });
   Press(page, carepanel::kIdNozzlePattern);
   EXPECT_EQ(TextOf(page, carepanel::kIdNozzleStatus1), Key(u"Msg0004")) << BoxTexts();
   EXPECT_TRUE(PumpUntil([&] { return Nvram(kNvramAid) == 0; }, 20s)) << "withdrawn while the pattern prints";

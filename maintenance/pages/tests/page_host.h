@@ -29,11 +29,12 @@ using namespace std::chrono_literals;
 
 class PageHost : public carepaneltest::InfoWindowControlPc {
  protected:
-  // The print server's end monitor looks at the printer every half second,
-  // a quarter of its 2 seconds, as its status poll does; a cleaning or
-  // check lasts three looks.
-  static constexpr int kEndMonitorPollMs = 500;
-  static constexpr std::uint32_t kOperationMs = 3 * kEndMonitorPollMs;
+  // The print server's end monitor looks at the printer every quarter
+  // second, an eighth of its 2 seconds (the orders that count idle looks
+  // end in as many looks); a cleaning or check lasts six looks, so that a
+  // look a loaded machine lets slip still leaves it seen at work.
+  static constexpr int kEndMonitorPollMs = 250;
+  static constexpr std::uint32_t kOperationMs = 6 * kEndMonitorPollMs;
   // The printer goes down within a fifth of a look: the orders of a
   // restart wait for the standby and system-off states, which stay, at
   // their next looks.
@@ -44,16 +45,21 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // The emulated printer answers while it goes down; the order waits for
     // its system-off state at the looks that follow.
     system_off_settle_ms_ = kEndMonitorPollMs;
-    // A page lasts three looks, as an operation does: the pattern orders
-    // see it printing or, when no look fell on it, printed.
+    // A page lasts as long as an operation: the pattern orders see it
+    // printing or, when no look fell on it, printed.
     page_ms_ = kOperationMs;
     // A page's pattern or chart is a product of its own that no other one
     // follows: the print server's ten looks for a next product to join it
     // are 50 ms apart, not 300.
     join_retry_ms_ = kJoinRetryMs;
+    // The print server's status poll looks with its end monitor, an eighth
+    // of its 2 seconds; the emulator's start-up stays shorter than a poll.
+    status_poll_ms_ = kEndMonitorPollMs;
+    checkup_ms_ = 200;
     // StationCore polls the print server as often while the printer is idle
-    // as while it prints: the pages wait on states, no test on the poll.
-    station_poll_ms_ = station_printing_poll_ms_;
+    // as while it prints, and as often as the print server looks: the pages
+    // wait on states, no test on the poll.
+    station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;
   }
   // The printer's operations after the checkup. Machine control's waits
   // on a settled printer (the five status rounds after a remote command,

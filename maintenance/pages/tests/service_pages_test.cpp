@@ -637,7 +637,7 @@ std::vector<int> EnabledSteps(carepanel::CMaintenancePage* page) {
 
 TEST_F(PageHost, HeadWashingRunsItsSixStepsInOrderThenShutsThePrinterDownAndCloses) {
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0325"));
-  // Each drain and wash lasts three of the print server's looks at the
+  // Each drain and wash lasts six of the print server's looks at the
   // printer, which must see the printer at work before it counts a step
   // as done (OpenOn's kOperationMs).
   SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });

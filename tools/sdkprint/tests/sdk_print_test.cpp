@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 #include "testsupport/temp_root.h"
@@ -29,6 +30,8 @@ Ended SdkPrint(const zel::test::TempRoot& root, std::vector<std::string> args) {
   return r;
 }
 
+// The folder it makes lies in the user's temporary folder below the
+// machine root, not in the process's temporary folder, and goes.
 TEST(SdkPrintWork, AFolderItMadeGoesWhenItEndsEarly) {
   zel::test::TempRoot root;
   fs::create_directories(root.path() / "tmp");
@@ -36,6 +39,13 @@ TEST(SdkPrintWork, AFolderItMadeGoesWhenItEndsEarly) {
   EXPECT_EQ(r.rc, 1) << r.out;
   EXPECT_NE(r.out.find("call ZELAPI_Initialize"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_empty(root.path() / "tmp"));
+  const fs::path users = root.path() / "Users";
+  ASSERT_TRUE(fs::is_directory(users)) << "the work folder was made outside the root";
+  for (const auto& user : fs::directory_iterator(users)) {
+    const fs::path temp = user.path() / "AppData" / "Local" / "Temp";
+    EXPECT_TRUE(fs::is_directory(temp)) << temp;
+    EXPECT_TRUE(fs::is_empty(temp)) << temp;
+  }
 }
 
 TEST(SdkPrintWork, AFolderTheCallerNamedKeepsWhatWasInIt) {
