@@ -251,8 +251,10 @@ TEST_F(DriverRoad, ThreePhotosPrintedThroughTheDriverComeOutOfThePrinter) {
   // Dots per raster line over every ink; a line is inked at a tenth of the fullest.
   std::map<std::int32_t, std::uint64_t> dots;
   for (const auto& [colour, plane] : page.planes)
-    for (const auto& [line, row] : plane.lines)
-      for (std::uint8_t d : row.dots) dots[line] += d != 0 ? 1 : 0;
+    for (const auto& [line, row] : plane.lines) {
+      std::uint64_t& n = dots[line];  // one look-up a line, not a dot
+      for (std::uint8_t d : row.dots) n += d != 0 ? 1 : 0;
+    }
   std::uint64_t fullest = 0;
   for (const auto& [line, n] : dots) fullest = std::max(fullest, n);
   ASSERT_GT(fullest, 0u);
