@@ -287,12 +287,8 @@ std::vector<std::uint64_t> CountsNow(const Presenter& p) {
 
 bool SameThreads(const detail::QuietMark& a, const detail::QuietMark& b) {
   if (a.tops != b.tops || a.threads.size() != b.threads.size()) return false;
-  for (std::size_t i = 0; i < a.threads.size(); ++i) {
-    const auto &x = a.threads[i], &y = b.threads[i];
-    if (x.q != y.q || x.wake_seq != y.wake_seq || x.waits != y.waits || x.taken != y.taken || x.waiting != y.waiting ||
-        x.handling != y.handling)
-      return false;
-  }
+  for (std::size_t i = 0; i < a.threads.size(); ++i)
+    if (!detail::SameState(a.threads[i], b.threads[i])) return false;
   return true;
 }
 

@@ -159,31 +159,41 @@ bool MarkQuiet(const std::vector<HWND>& tops, QuietMark* mark) {
   for (const auto& q : queues) {
     std::lock_guard<std::mutex> lock(q->m);
     if (!q->alive) continue;
-    for (const Timer& t : q->timers)
-      if (t.due <= now || (!t.fired && t.due <= now + kSoonMs)) return false;
     QuietMark::Thread t;
     t.q = q;
     t.wake_seq = q->wake_seq;
     t.waits = q->waits;
     t.taken = q->taken.load();
     t.waiting = q->waiting && q->waiting_seq == q->wake_seq && q->sent.empty();
-    if (!t.waiting) {
-      if (!q->sent.empty() || !q->posted.empty() || q->input_pending != 0) return false;
+    if (t.waiting) {
+      // It wakes for a timer due (a thread outside its loop takes none).
+      for (const Timer& timer : q->timers)
+        if (timer.due <= now || (!timer.fired && timer.due <= now + kSoonMs)) return false;
+    } else {
+      // Input fed to it is not yet taken; what is sent or posted to a
+      // thread inside a window procedure waits for its return.
+      if (q->input_pending != 0) return false;
       t.handling = q->handling.load() != 0;
+      if (!t.handling && (!q->sent.empty() || !q->posted.empty())) return false;
     }
     mark->threads.push_back(std::move(t));
   }
   return true;
 }
 
+bool SameState(const QuietMark::Thread& a, const QuietMark::Thread& b) {
+  return a.q == b.q && a.waiting == b.waiting && a.handling == b.handling && a.waits == b.waits && a.taken == b.taken &&
+         (a.handling || a.wake_seq == b.wake_seq);
+}
+
 bool StillQuiet(const QuietMark& mark) {
   QuietMark now;
   if (!MarkQuiet(mark.tops, &now) || now.threads.size() != mark.threads.size()) return false;
+  // A thread may have taken something meanwhile (a timer's tick) and be
+  // done again: what it changed of the pictures the caller's counts tell.
   for (std::size_t i = 0; i < now.threads.size(); ++i) {
     const QuietMark::Thread &a = mark.threads[i], &b = now.threads[i];
-    if (a.q != b.q || a.wake_seq != b.wake_seq || a.waits != b.waits || a.taken != b.taken || a.waiting != b.waiting ||
-        a.handling != b.handling)
-      return false;
+    if (a.q != b.q || a.waiting != b.waiting || a.handling != b.handling) return false;
   }
   return true;
 }

@@ -221,8 +221,9 @@ bool ComposeWhenChanged(HWND hwnd, std::uint64_t since, bool force, Surface* out
 // has not come, or that runs no window procedure and has nothing sent,
 // posted or fed to it, and no timer due or about to fire for the first time
 // (work put off for a moment); none of the windows waits for paint or has a
-// DC out over its pixels. A thread inside a window procedure with nothing new is
-// told as such (`handling`): the caller judges how long it has been so.
+// DC out over its pixels. A thread inside a window procedure that has taken
+// all input fed to it is told as such (`handling`): the caller judges how
+// long it has been so.
 struct QuietMark {
   struct Thread {
     std::shared_ptr<ThreadQueue> q;
@@ -235,8 +236,13 @@ struct QuietMark {
 };
 // False when one of them is not done; otherwise their state in mark.
 bool MarkQuiet(const std::vector<HWND>& tops, QuietMark* mark);
-// True when the threads of the mark are still done and began nothing since.
+// True when the threads of the mark are done again as they were (waiting,
+// or inside a window procedure or not): what they did meanwhile shows in
+// their windows' change counts.
 bool StillQuiet(const QuietMark& mark);
+// Two marks' states of a thread are the same (what is sent or posted to a
+// thread inside a window procedure aside).
+bool SameState(const QuietMark::Thread& a, const QuietMark::Thread& b);
 
 // Hooks of the calling thread of one kind, in call order.
 std::vector<Hook> HooksOf(int kind);
