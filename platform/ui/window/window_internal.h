@@ -218,9 +218,9 @@ bool ComposeWhenChanged(HWND hwnd, std::uint64_t since, bool force, Surface* out
 
 // Whether the threads of a set of top-level windows are done with what
 // came to them: a thread that waits in its message loop for a wake-up that
-// has not come, or that runs no window procedure and has nothing sent,
-// posted or fed to it, and no timer due or about to fire for the first time
-// (work put off for a moment); none of the windows waits for paint or has a
+// has not come, with no timer due or about to fire for the first time (work
+// put off for a moment), or that runs no window procedure and has nothing
+// sent, posted or fed to it; none of the windows waits for paint or has a
 // DC out over its pixels. A thread inside a window procedure that has taken
 // all input fed to it is told as such (`handling`): the caller judges how
 // long it has been so.
