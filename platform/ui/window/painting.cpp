@@ -120,12 +120,13 @@ void AddLook(Window& w, std::vector<std::uint64_t>* look) {
   look->push_back(0);  // ids are never 0: the end of its children
 }
 
-// Whether a window of the tree waits for paint or has a DC out; the
-// queues of the tree's windows are added to queues.
+// Whether a shown window of the tree waits for paint or has a DC out (a
+// window under a hidden one is not painted until it shows); the queues of
+// the tree's windows are added to queues.
 bool TreeBusy(const Window& w, std::vector<std::shared_ptr<ThreadQueue>>* queues) {
   if (w.queue && std::find(queues->begin(), queues->end(), w.queue) == queues->end()) queues->push_back(w.queue);
-  if (!w.dcs.empty()) return true;
-  if ((w.style & WS_VISIBLE) && !w.destroying && (!w.update.empty() || w.nc_dirty)) return true;
+  if (!(w.style & WS_VISIBLE) || w.destroying) return false;
+  if (!w.dcs.empty() || !w.update.empty() || w.nc_dirty) return true;
   for (HWND c : w.children)
     if (const Window* cw = Find(c); cw != nullptr && TreeBusy(*cw, queues)) return true;
   return false;

@@ -493,6 +493,24 @@ TEST_F(PresenterChanges, AWaitForTheScreenAnswersWithTheLatestStateShown) {
   }
 }
 
+// A page under a hidden parent waits for paint until it shows: the wait
+// for the screen does not wait for it.
+TEST_F(PresenterChanges, AWaitForTheScreenLeavesAsideWhatAHiddenParentHolds) {
+  HWND panel = Block(main_, 10, 10, 200, 200, RGB(0, 0, 120));
+  HWND inside = Block(panel, 10, 10, 50, 50, RGB(0, 120, 0));
+  ShowWindow(panel, SW_HIDE);
+  AsUser([&](Display* d) {
+    OnWindowThread(main_, [&] { InvalidateRect(inside, nullptr, TRUE); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForPresented(d, PresentedWindow(main_)), ScreenState::kShown);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // Shown, it paints and the screen shows it.
+    OnWindowThread(main_, [&] { ShowWindow(panel, SW_SHOW); });
+    EXPECT_EQ(WaitForPresented(d, PresentedWindow(main_)), ScreenState::kShown);
+    EXPECT_EQ(ScreenAt(d, main_, 30, 30), Pixel(RGB(0, 120, 0)));
+  });
+}
+
 TEST_F(PresenterChanges, AWaitForTheScreenSaysWhenAnXWindowIsNotTheLayers) {
   AsUser([&](Display* d) {
     const Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 50, 50, 0, 0, 0);
