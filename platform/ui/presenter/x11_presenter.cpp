@@ -87,9 +87,6 @@ struct Presenter {
   detail::QuietMark handling_mark;
   std::vector<std::uint64_t> handling_counts;
   std::chrono::steady_clock::time_point handling_since;
-  // Windows shown in the layer that wait for their first paint, and since
-  // when (an X window would show them black).
-  std::map<HWND, std::chrono::steady_clock::time_point> unpainted;
   // Files dragged in from another X client (XDND, version 5): the atoms,
   // and the drag under way.
   struct {
@@ -163,8 +160,6 @@ void Sync(Presenter& p, bool all = false) {
     ++it;
     if (std::find(now.begin(), now.end(), h) == now.end()) Destroy(p, h);
   }
-  for (auto it = p.unpainted.begin(); it != p.unpainted.end();)
-    it = std::find(now.begin(), now.end(), it->first) == now.end() ? p.unpainted.erase(it) : std::next(it);
   const int screen = DefaultScreen(p.display);
   std::vector<HWND> composed;
   for (HWND h : now) {
@@ -172,12 +167,6 @@ void Sync(Presenter& p, bool all = false) {
     const int w = std::max(1, static_cast<int>(c.right - c.left)), ht = std::max(1, static_cast<int>(c.bottom - c.top));
     auto it = p.shown.find(h);
     if (it == p.shown.end()) {
-      // Made once it has painted, or shown as it is after a while when its
-      // thread is busy.
-      constexpr auto kFirstPaintWait = std::chrono::milliseconds(500);
-      const auto seen = p.unpainted.emplace(h, std::chrono::steady_clock::now()).first->second;
-      if (detail::WaitsForPaint(h) && std::chrono::steady_clock::now() - seen < kFirstPaintWait) continue;
-      p.unpainted.erase(h);
       XSetWindowAttributes a;
       a.override_redirect = (GetWindowLongPtrW(h, GWL_STYLE) & WS_CAPTION) != WS_CAPTION;
       a.background_pixel = BlackPixel(p.display, screen);
@@ -318,7 +307,7 @@ void ServeWaits(Presenter& p) {
   std::vector<HWND> tops;
   for (const auto& [h, s] : p.shown) tops.push_back(h);
   detail::QuietMark mark;
-  bool quiet = p.unpainted.empty() && detail::MarkQuiet(tops, &mark);  // no window about to show
+  bool quiet = detail::MarkQuiet(tops, &mark);
   if (quiet && std::any_of(mark.threads.begin(), mark.threads.end(), [](const auto& t) { return t.handling; })) {
     const std::vector<std::uint64_t> counts = CountsNow(p);
     if (!SameThreads(mark, p.handling_mark) || counts != p.handling_counts) {
@@ -730,7 +719,6 @@ bool StartPresenter(const char* display) {
   p.done_atom = XInternAtom(p.display, "ZEL_PRESENT_DONE", False);
   p.waits.clear();
   p.answered.clear();
-  p.unpainted.clear();
   p.drag = Presenter::Drag{};
   p.stop = false;
   p.ended = false;

@@ -1,7 +1,6 @@
 #include "platform/ui/window/painting.h"
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 #include "platform/ui/controls/scroll_bar.h"
@@ -144,19 +143,6 @@ std::uint64_t CountChanges(Window& top) {
     ++top.changes;
   }
   return top.changes;
-}
-
-bool WaitsForPaint(HWND h) {
-  std::lock_guard<std::recursive_mutex> lock(WindowLock());
-  std::function<bool(const Window&)> waits = [&](const Window& w) {
-    if (!(w.style & WS_VISIBLE) || w.destroying) return false;
-    if (!w.update.empty() || w.nc_dirty) return true;
-    for (HWND c : w.children)
-      if (const Window* cw = Find(c); cw != nullptr && waits(*cw)) return true;
-    return false;
-  };
-  const Window* w = Find(h);
-  return w != nullptr && waits(*w);
 }
 
 bool MarkQuiet(const std::vector<HWND>& tops, QuietMark* mark) {

@@ -234,8 +234,6 @@ struct QuietMark {
   std::vector<HWND> tops;
   std::vector<Thread> threads;
 };
-// A shown window of h's tree waits for paint.
-bool WaitsForPaint(HWND h);
 // False when one of them is not done; otherwise their state in mark.
 bool MarkQuiet(const std::vector<HWND>& tops, QuietMark* mark);
 // True when the threads of the mark are done again as they were (waiting,

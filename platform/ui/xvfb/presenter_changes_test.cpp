@@ -493,41 +493,6 @@ TEST_F(PresenterChanges, AWaitForTheScreenAnswersWithTheLatestStateShown) {
   }
 }
 
-// A window shown while its thread is busy before its first paint: its X
-// window comes with the painted picture, not black; a thread busy for long
-// has its window shown as it is meanwhile (and painted after).
-TEST_F(PresenterChanges, AWindowShowsWithItsFirstPaintOrAfterAWhileWhenItsThreadIsBusy) {
-  for (int busy_ms : {150, 1500}) {
-    SCOPED_TRACE(busy_ms);
-    HWND w = CreateWindowExW(0, u"ChangeFill", u"Busy", WS_POPUP, 600, 100, 200, 150, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(w, nullptr);
-    g_fill = RGB(0, 90, 180);
-    std::atomic<std::uint32_t> first{0xFF000000};
-    std::atomic<bool> busy_over{false}, shown_while_busy{false}, painted{false};
-    AsUser([&](Display* d) {
-      std::function<void()> show = [&] {
-        ShowWindow(w, SW_SHOWNA);
-        std::this_thread::sleep_for(std::chrono::milliseconds(busy_ms));
-        busy_over = true;
-      };
-      std::thread ui_side([&] { SendMessageW(main_, kRun, 0, reinterpret_cast<LPARAM>(&show)); });
-      if (WaitFor([&] { return PresentedWindow(w) != 0; }, std::chrono::seconds(20))) {
-        first = ScreenAt(d, w, 100, 75);
-        shown_while_busy = !busy_over;
-      }
-      ui_side.join();
-      painted = WaitFor([&] { return ScreenAt(d, w, 100, 75) == Pixel(RGB(0, 90, 180)); }, std::chrono::seconds(20));
-    });
-    if (busy_ms < 500) {
-      EXPECT_EQ(first, Pixel(RGB(0, 90, 180))) << "the first picture on the screen was not painted";
-    } else {
-      EXPECT_TRUE(shown_while_busy) << "the window waited for its busy thread";
-    }
-    EXPECT_TRUE(painted);
-    DestroyWindow(w);
-  }
-}
-
 // A page under a hidden parent waits for paint until it shows: the wait
 // for the screen does not wait for it.
 TEST_F(PresenterChanges, AWaitForTheScreenLeavesAsideWhatAHiddenParentHolds) {
