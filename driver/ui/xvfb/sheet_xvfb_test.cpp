@@ -469,13 +469,16 @@ ui::LONG FullSheetFunction(ui::PROPSHEETUI_INFO* info, ui::LPARAM l) {
 // the X server closes.
 TEST_F(SheetsUnderXvfb, TheFullPageSetUpPageTellsOfAMissingTroubleshootingTarget) {
   ui::InitCommonControls();
+  fs::remove(Png("xvfb-troubleshooting"));  // of an earlier run in a kept folder
   std::atomic<int> failed{0};
   std::thread user = User(
       &failed,
       [&](Display* d, Window* x) {
+        // Once the script has taken its picture: a Return at once would
+        // close the box before the script's steps saw it.
         ui::HWND box = ui::FindWindowW(nullptr, u"Troubleshooting");
         *x = box ? ui::PresentedWindow(box) : 0;
-        return Viewable(d, *x);
+        return Viewable(d, *x) && fs::exists(Png("xvfb-troubleshooting"));
       },
       [](Display* d) { Press(d, XK_Return); });
   const std::vector<std::uint8_t> record = PrinterRecord();

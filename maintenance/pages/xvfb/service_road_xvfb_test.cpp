@@ -831,6 +831,9 @@ TEST_F(ServiceRoadShutDownXvfb, AnInkDischargeEndsWithThePrinterShutDownAndTheWi
   Window shut = 0;
   ASSERT_TRUE(WaitFor([&] { return (shut = Titled("[P0006]")) != 0; }, 180s))
       << DumpAll("service-road-discharge-drain") << Lines("InkEmission");
+  // The dialog opens before the window's close is taken: once the program
+  // is done with both, the screen shows the dialog alone.
+  EXPECT_TRUE(ui::WaitForSettled(display_, shut));
   EXPECT_EQ(Titled("[SS]"), 0u) << title_;
   EXPECT_NE(Lines("mainteID 1020"), "");
 

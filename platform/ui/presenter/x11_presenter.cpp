@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/message_box.h"
 #include "platform/ui/gdi/surface.h"
+#include "platform/ui/window/change_count.h"
 #include "platform/ui/window/drop_files.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/menu.h"
@@ -38,8 +40,22 @@ struct Shown {
   Window x = 0;
   RECT client;            // screen rectangle of the client area last placed
   std::u16string title;
+  bool titled = false;
   std::vector<std::uint32_t> last;  // the pixels last put
   XImage* image = nullptr;
+  // The window's change count last composed; composed whatever its count
+  // when new, exposed or placed anew.
+  std::uint64_t composed = 0;
+  bool force = true;
+  std::uint64_t marked = 0;  // the count the X window's property tells
+};
+
+// A test's wait for the screen to show the layer's state: its X window,
+// the token to answer with, and how long it is served.
+struct ScreenWait {
+  Window x = 0;
+  long token = 0;
+  std::chrono::steady_clock::time_point until;
 };
 
 // The presenter thread alone changes the maps and uses the display; m
@@ -60,6 +76,17 @@ struct Presenter {
   // with their title and pixels.
   std::map<HWND, Window> published;
   std::uint64_t beeps = 0;
+  // The count of each window the server has been given (after XSync), and
+  // its X window's property telling it; the waits for the screen to show
+  // the layer's state, the last tokens answered (token, answer), and since
+  // when threads inside a window procedure have begun nothing new.
+  std::map<HWND, std::uint64_t> presented;
+  Atom presented_atom = 0, wait_atom = 0, done_atom = 0;
+  std::vector<ScreenWait> waits;
+  std::deque<long> answered;
+  detail::QuietMark handling_mark;
+  std::vector<std::uint64_t> handling_counts;
+  std::chrono::steady_clock::time_point handling_since;
   // Files dragged in from another X client (XDND, version 5): the atoms,
   // and the drag under way.
   struct {
@@ -102,6 +129,7 @@ void Destroy(Presenter& p, HWND h) {
   {
     std::lock_guard<std::mutex> lock(p.m);
     p.published.erase(h);
+    p.presented.erase(h);
   }
   if (it->second.image != nullptr) XDestroyImage(it->second.image);
   XDestroyWindow(p.display, it->second.x);
@@ -109,8 +137,23 @@ void Destroy(Presenter& p, HWND h) {
   p.shown.erase(it);
 }
 
-// Windows made, placed, titled and drawn as the layer has them.
-void Sync(Presenter& p) {
+// The window's text as the layer keeps it (no message to its thread).
+std::u16string TitleOf(HWND h) {
+  std::lock_guard<std::recursive_mutex> lock(detail::WindowLock());
+  const detail::Window* w = detail::Find(h);
+  return w != nullptr ? w->text : std::u16string();
+}
+
+void MarkPresented(Presenter& p, Window x, std::uint64_t count) {
+  const long value = static_cast<long>(count & 0x7FFFFFFF);  // format 32 arrives as longs
+  XChangeProperty(p.display, x, p.presented_atom, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+// Windows made, placed, titled and drawn as the layer has them: a window
+// is composed when its change count moved since it was last composed (or
+// `all`), and its pixels are put when they differ from those last put.
+void Sync(Presenter& p, bool all = false) {
   const std::vector<HWND> now = TopLevels();
   for (auto it = p.shown.begin(); it != p.shown.end();) {
     HWND h = it->first;
@@ -118,6 +161,7 @@ void Sync(Presenter& p) {
     if (std::find(now.begin(), now.end(), h) == now.end()) Destroy(p, h);
   }
   const int screen = DefaultScreen(p.display);
+  std::vector<HWND> composed;
   for (HWND h : now) {
     const RECT c = ClientOnScreen(h);
     const int w = std::max(1, static_cast<int>(c.right - c.left)), ht = std::max(1, static_cast<int>(c.bottom - c.top));
@@ -135,6 +179,7 @@ void Sync(Presenter& p) {
       const long version = 5;
       XChangeProperty(p.display, x, p.xdnd.aware, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(&version), 1);
+      MarkPresented(p, x, 0);  // also tells waiters the window is ours
       XSizeHints hints;
       hints.flags = PPosition | PSize;
       hints.x = c.left;
@@ -152,11 +197,13 @@ void Sync(Presenter& p) {
       XMoveResizeWindow(p.display, it->second.x, c.left, c.top, static_cast<unsigned>(w), static_cast<unsigned>(ht));
       it->second.client = c;
       it->second.last.clear();
+      it->second.force = true;
     }
     Shown& s = it->second;
-    const std::u16string title = GetWindowTextString(h);
-    if (title != s.title || s.title.empty()) {
+    const std::u16string title = TitleOf(h);
+    if (title != s.title || !s.titled) {
       s.title = title;
+      s.titled = true;
       const std::string utf8 = ToUtf8(title);
       XStoreName(p.display, s.x, utf8.c_str());
       const Atom net_name = XInternAtom(p.display, "_NET_WM_NAME", False);
@@ -166,7 +213,11 @@ void Sync(Presenter& p) {
     }
     // The client area's pixels, put when they changed.
     Surface whole;
-    if (!ComposeWindow(h, &whole)) continue;
+    std::uint64_t count = 0;
+    if (!detail::ComposeWhenChanged(h, s.composed, s.force || all, &whole, &count)) continue;
+    s.composed = count;
+    s.force = false;
+    composed.push_back(h);
     RECT wr;
     GetWindowRect(h, &wr);
     const int ox = c.left - wr.left, oy = c.top - wr.top;
@@ -182,13 +233,22 @@ void Sync(Presenter& p) {
     if (pixels == s.last) continue;
     s.last = pixels;
     if (s.image != nullptr) XDestroyImage(s.image);
+    s.image = nullptr;
     auto* data = static_cast<char*>(std::malloc(pixels.size() * 4));
-    if (data == nullptr) continue;
+    if (data == nullptr) {
+      s.last.clear();
+      s.force = true;
+      composed.pop_back();
+      continue;
+    }
     std::memcpy(data, pixels.data(), pixels.size() * 4);
     s.image = XCreateImage(p.display, DefaultVisual(p.display, screen), static_cast<unsigned>(DefaultDepth(p.display, screen)),
                            ZPixmap, 0, data, static_cast<unsigned>(w), static_cast<unsigned>(ht), 32, 0);
     if (s.image == nullptr) {
       std::free(data);
+      s.last.clear();
+      s.force = true;
+      composed.pop_back();
       continue;
     }
     XPutImage(p.display, s.x, DefaultGC(p.display, screen), s.image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(ht));
@@ -199,10 +259,93 @@ void Sync(Presenter& p) {
     if (auto it = p.shown.find(h); it != p.shown.end()) order.push_back(it->second.x);
   if (order != p.stacked && !order.empty()) XRestackWindows(p.display, order.data(), static_cast<int>(order.size()));
   p.stacked = std::move(order);
-  // The server has done all of it before others learn the windows' ids.
+  // The server has done all of it before others learn the windows' ids
+  // and counts.
   XSync(p.display, False);
-  std::lock_guard<std::mutex> lock(p.m);
-  for (const auto& [h, s] : p.shown) p.published[h] = s.x;
+  bool marked = false;
+  {
+    std::lock_guard<std::mutex> lock(p.m);
+    for (const auto& [h, s] : p.shown) p.published[h] = s.x;
+    for (HWND h : composed) p.presented[h] = p.shown[h].composed;
+  }
+  for (HWND h : composed) {
+    Shown& s = p.shown[h];
+    if (s.marked == s.composed) continue;
+    s.marked = s.composed;
+    MarkPresented(p, s.x, s.composed);
+    marked = true;
+  }
+  if (marked) XFlush(p.display);
+}
+
+// The counts of the shown windows now.
+std::vector<std::uint64_t> CountsNow(const Presenter& p) {
+  std::vector<std::uint64_t> out;
+  for (const auto& [h, s] : p.shown) out.push_back(WindowChangeCount(h));
+  return out;
+}
+
+bool SameThreads(const detail::QuietMark& a, const detail::QuietMark& b) {
+  if (a.tops != b.tops || a.threads.size() != b.threads.size()) return false;
+  for (std::size_t i = 0; i < a.threads.size(); ++i)
+    if (!detail::SameState(a.threads[i], b.threads[i])) return false;
+  return true;
+}
+
+// The waits for the screen are answered once the layer's threads are done
+// with what came to them and their windows' latest pictures are on the
+// server: each X window waited on gets its token in its done property
+// (with 1), or with 0 when the threads were not done within the wait's
+// time.
+void ServeWaits(Presenter& p) {
+  if (p.waits.empty()) return;
+  // A thread inside a window procedure counts as done once it began
+  // nothing and the pictures stayed for this long (a handler waiting on
+  // something else).
+  constexpr auto kHandlingQuiet = std::chrono::seconds(1);
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<HWND> tops;
+  for (const auto& [h, s] : p.shown) tops.push_back(h);
+  detail::QuietMark mark;
+  bool quiet = detail::MarkQuiet(tops, &mark);
+  if (quiet && std::any_of(mark.threads.begin(), mark.threads.end(), [](const auto& t) { return t.handling; })) {
+    const std::vector<std::uint64_t> counts = CountsNow(p);
+    if (!SameThreads(mark, p.handling_mark) || counts != p.handling_counts) {
+      p.handling_mark = mark;
+      p.handling_counts = counts;
+      p.handling_since = now;
+      quiet = false;
+    } else {
+      quiet = now - p.handling_since >= kHandlingQuiet;
+    }
+  }
+  if (quiet) {
+    Sync(p, true);
+    std::vector<HWND> after;
+    for (const auto& [h, s] : p.shown) after.push_back(h);
+    quiet = after == tops && detail::StillQuiet(mark);
+    for (const auto& [h, s] : p.shown) quiet = quiet && WindowChangeCount(h) == s.composed;
+  }
+  std::vector<Window> touched;
+  for (auto it = p.waits.begin(); it != p.waits.end();) {
+    const bool gone = p.by_x.find(it->x) == p.by_x.end();
+    if (!gone && !quiet && now < it->until) {
+      ++it;
+      continue;
+    }
+    if (!gone) {
+      p.answered.push_back(it->token);
+      p.answered.push_back(quiet ? 1 : 0);
+      while (p.answered.size() > 32) p.answered.pop_front();
+      if (std::find(touched.begin(), touched.end(), it->x) == touched.end()) touched.push_back(it->x);
+    }
+    it = p.waits.erase(it);
+  }
+  const std::vector<long> list(p.answered.begin(), p.answered.end());
+  for (Window x : touched)
+    XChangeProperty(p.display, x, p.done_atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
+  if (!touched.empty()) XFlush(p.display);
 }
 
 // The virtual key of a key: by the key's own (unshifted) symbol, the
@@ -439,6 +582,10 @@ void Handle(Presenter& p, XEvent& e) {
     case ClientMessage:
       if (e.xclient.message_type == p.protocols_atom) {
         if (static_cast<Atom>(e.xclient.data.l[0]) == p.delete_atom) PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+      } else if (e.xclient.message_type == p.wait_atom) {
+        // Served for this long, then answered as not done.
+        constexpr auto kWaitServed = std::chrono::seconds(20);
+        p.waits.push_back(ScreenWait{e.xclient.window, e.xclient.data.l[0], std::chrono::steady_clock::now() + kWaitServed});
       } else if (e.xclient.format == 32) {
         HandleXdnd(p, e.xclient);
       }
@@ -473,7 +620,10 @@ void Handle(Presenter& p, XEvent& e) {
         p.shown[h].client = want;
       break;
     }
-    case Expose: p.shown[h].last.clear(); break;
+    case Expose:
+      p.shown[h].last.clear();
+      p.shown[h].force = true;
+      break;
     default: break;
   }
 }
@@ -520,6 +670,7 @@ void Loop(Presenter& p) {
     }
     if (p.stop) break;
     Sync(p);
+    ServeWaits(p);
     // A bell for each new MessageBeep.
     for (const std::uint64_t now = MessageBeepCount(); p.beeps < now; ++p.beeps) XBell(p.display, 0);
     fd_set set;
@@ -563,6 +714,11 @@ bool StartPresenter(const char* display) {
   p.xdnd.action_copy = XInternAtom(p.display, "XdndActionCopy", False);
   p.xdnd.uri_list = XInternAtom(p.display, "text/uri-list", False);
   p.xdnd.property = XInternAtom(p.display, "ZEL_DROPPED_FILES", False);
+  p.presented_atom = XInternAtom(p.display, "ZEL_PRESENTED", False);
+  p.wait_atom = XInternAtom(p.display, "ZEL_PRESENT_WAIT", False);
+  p.done_atom = XInternAtom(p.display, "ZEL_PRESENT_DONE", False);
+  p.waits.clear();
+  p.answered.clear();
   p.drag = Presenter::Drag{};
   p.stop = false;
   p.ended = false;
@@ -592,6 +748,13 @@ void StopPresenter() {
   }
   p.thread.join();
   ResetScreen();
+}
+
+std::uint64_t PresentedCount(void* hwnd) {
+  Presenter& p = P();
+  std::lock_guard<std::mutex> lock(p.m);
+  auto it = p.presented.find(static_cast<HWND>(hwnd));
+  return it != p.presented.end() ? it->second : 0;
 }
 
 unsigned long PresentedWindow(void* hwnd) {

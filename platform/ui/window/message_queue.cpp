@@ -90,8 +90,20 @@ void Wake(ThreadQueue& q) {
   q.cv.notify_all();
 }
 
+namespace {
+
+// A window procedure runs on the thread while it lives.
+struct Handling {
+  explicit Handling(ThreadQueue& q) : q(q) { q.handling.fetch_add(1); }
+  ~Handling() { q.handling.fetch_sub(1); }
+  ThreadQueue& q;
+};
+
+}  // namespace
+
 LRESULT CallGuarded(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (proc == nullptr) return 0;
+  const Handling handling(*CurrentQueue());
   try {
     return proc(h, msg, w, l);
   } catch (const std::exception& e) {
@@ -310,11 +322,15 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, st
       }
       if (best != nullptr) {
         msg = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), 0, {}};
-        if (remove) best->due = now + std::max<std::uint64_t>(best->interval, 1);
+        if (remove) {
+          best->due = now + std::max<std::uint64_t>(best->interval, 1);
+          best->fired = true;
+        }
         found = true;
       }
     }
     if (found) {
+      q->taken.fetch_add(1);
       if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && (msg.lParam & kKeyToFocus) != 0) {
         std::lock_guard<std::recursive_mutex> lock(WindowLock());
         if (Find(q->focus) != nullptr) msg.hwnd = q->focus;
@@ -339,11 +355,17 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, st
       if (now >= start + wait_ms) return false;
       until = std::min(until, start + wait_ms);
     }
+    if (until <= now && until != UINT64_MAX) continue;
+    // Nothing to take until the next wake-up.
+    q->waiting = true;
+    q->waiting_seq = seq;
+    ++q->waits;
     if (until == UINT64_MAX) {
       q->cv.wait(lock);
-    } else if (until > now) {
+    } else {
       q->cv.wait_for(lock, clock->RealWait(until - now));
     }
+    q->waiting = false;
   }
 }
 

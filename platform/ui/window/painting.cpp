@@ -8,7 +8,9 @@
 #include "platform/ui/gdi/raster.h"
 #include "platform/ui/gdi/shapes.h"
 #include "platform/ui/gdi/text_draw.h"
+#include "platform/ui/window/change_count.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/window/ui_clock.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_internal.h"
 
@@ -26,9 +28,15 @@ RECT ClientBounds(const Window& w) {
 void FitSurfaces(Window& w) {
   if (w.handle == DesktopHandle()) return;  // the desktop draws on the screen DC
   const RECT c = ClientBounds(w);
-  if (w.client.width() != c.right || w.client.height() != c.bottom) w.client.Create(c.right, c.bottom);
+  if (w.client.width() != c.right || w.client.height() != c.bottom) {
+    w.client.Create(c.right, c.bottom);
+    ++w.drawn;
+  }
   const int fw = w.rect.right - w.rect.left, fh = w.rect.bottom - w.rect.top;
-  if (w.frame.width() != fw || w.frame.height() != fh) w.frame.Create(std::max(fw, 0), std::max(fh, 0));
+  if (w.frame.width() != fw || w.frame.height() != fh) {
+    w.frame.Create(std::max(fw, 0), std::max(fh, 0));
+    ++w.drawn;
+  }
 }
 
 HWND PaintTargetIn(Window& w, const ThreadQueue& q) {
@@ -48,6 +56,7 @@ void TakeParentPixels(Window& w, const RegionData& area) {
   if (p == nullptr) return;
   const RECT nc = NonClientOf(w);
   const int ox = w.rect.left + nc.left, oy = w.rect.top + nc.top;
+  ++w.drawn;
   for (const RECT& r : area.rects())
     for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, w.client.height()); ++y)
       for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, w.client.width()); ++x)
@@ -87,6 +96,107 @@ HWND FindPaintTarget(ThreadQueue& q) {
     if (Window* w = Find(h))
       if (HWND t = PaintTargetIn(*w, q)) return t;
   return nullptr;
+}
+
+namespace {
+
+// What a window's part of its top-level window's picture is made of: its
+// place, styles (shown, frame, scroll bars, transparency) and drawn count,
+// then those of its shown children in z-order; a DC out over its pixels
+// counts as drawing under way.
+void AddLook(Window& w, std::vector<std::uint64_t>* look) {
+  FitSurfaces(w);
+  if (!w.dcs.empty()) ++w.drawn;
+  auto pair = [](std::int64_t a, std::int64_t b) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+  };
+  look->push_back(w.id);
+  look->push_back(pair(w.rect.left, w.rect.top));
+  look->push_back(pair(w.rect.right, w.rect.bottom));
+  look->push_back(pair(w.style, w.exstyle));
+  look->push_back(w.drawn);
+  for (HWND c : w.children)
+    if (Window* cw = Find(c); cw != nullptr && (cw->style & WS_VISIBLE)) AddLook(*cw, look);
+  look->push_back(0);  // ids are never 0: the end of its children
+}
+
+// Whether a shown window of the tree waits for paint or has a DC out (a
+// window under a hidden one is not painted until it shows); the queues of
+// the tree's windows are added to queues.
+bool TreeBusy(const Window& w, std::vector<std::shared_ptr<ThreadQueue>>* queues) {
+  if (w.queue && std::find(queues->begin(), queues->end(), w.queue) == queues->end()) queues->push_back(w.queue);
+  if (!(w.style & WS_VISIBLE) || w.destroying) return false;
+  if (!w.dcs.empty() || !w.update.empty() || w.nc_dirty) return true;
+  for (HWND c : w.children)
+    if (const Window* cw = Find(c); cw != nullptr && TreeBusy(*cw, queues)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::uint64_t CountChanges(Window& top) {
+  thread_local std::vector<std::uint64_t> now;
+  now.clear();
+  AddLook(top, &now);
+  if (now != top.look) {
+    top.look.swap(now);
+    ++top.changes;
+  }
+  return top.changes;
+}
+
+bool MarkQuiet(const std::vector<HWND>& tops, QuietMark* mark) {
+  mark->tops = tops;
+  mark->threads.clear();
+  std::vector<std::shared_ptr<ThreadQueue>> queues;
+  {
+    std::lock_guard<std::recursive_mutex> lock(WindowLock());
+    for (HWND h : tops)
+      if (const Window* w = Find(h); w != nullptr && TreeBusy(*w, &queues)) return false;
+  }
+  // A timer first due within this is work put off for a moment.
+  constexpr std::uint64_t kSoonMs = 250;
+  const std::uint64_t now = UiNowMs();
+  for (const auto& q : queues) {
+    std::lock_guard<std::mutex> lock(q->m);
+    if (!q->alive) continue;
+    QuietMark::Thread t;
+    t.q = q;
+    t.wake_seq = q->wake_seq;
+    t.waits = q->waits;
+    t.taken = q->taken.load();
+    t.waiting = q->waiting && q->waiting_seq == q->wake_seq && q->sent.empty();
+    if (t.waiting) {
+      // It wakes for a timer due (a thread outside its loop takes none).
+      for (const Timer& timer : q->timers)
+        if (timer.due <= now || (!timer.fired && timer.due <= now + kSoonMs)) return false;
+    } else {
+      // Input fed to it is not yet taken; what is sent or posted to a
+      // thread inside a window procedure waits for its return.
+      if (q->input_pending != 0) return false;
+      t.handling = q->handling.load() != 0;
+      if (!t.handling && (!q->sent.empty() || !q->posted.empty())) return false;
+    }
+    mark->threads.push_back(std::move(t));
+  }
+  return true;
+}
+
+bool SameState(const QuietMark::Thread& a, const QuietMark::Thread& b) {
+  return a.q == b.q && a.waiting == b.waiting && a.handling == b.handling && a.waits == b.waits && a.taken == b.taken &&
+         (a.handling || a.wake_seq == b.wake_seq);
+}
+
+bool StillQuiet(const QuietMark& mark) {
+  QuietMark now;
+  if (!MarkQuiet(mark.tops, &now) || now.threads.size() != mark.threads.size()) return false;
+  // A thread may have taken something meanwhile (a timer's tick) and be
+  // done again: what it changed of the pictures the caller's counts tell.
+  for (std::size_t i = 0; i < now.threads.size(); ++i) {
+    const QuietMark::Thread &a = mark.threads[i], &b = now.threads[i];
+    if (a.q != b.q || a.waiting != b.waiting || a.handling != b.handling) return false;
+  }
+  return true;
 }
 
 }  // namespace detail
@@ -409,8 +519,18 @@ int ReleaseDC(HWND hwnd, HDC dc) {
   if (dc == nullptr) return 0;
   if (dc == GetScreenDC()) return 1;
   {
+    // What was drawn through it is to be shown.
     Lock lock(WindowLock());
-    if (Window* w = Find(hwnd)) w->dcs.erase(std::remove(w->dcs.begin(), w->dcs.end(), dc), w->dcs.end());
+    auto give_back = [dc](Window* w) {
+      if (w == nullptr) return false;
+      auto it = std::find(w->dcs.begin(), w->dcs.end(), dc);
+      if (it == w->dcs.end()) return false;
+      w->dcs.erase(it);
+      ++w->drawn;
+      return true;
+    };
+    if (!give_back(Find(hwnd)))
+      if (HDC live = AsDC(dc); live != nullptr && live->window != nullptr) give_back(Find(live->window));
   }
   return DeleteDC(dc);
 }
@@ -424,6 +544,24 @@ bool ComposeWindow(HWND hwnd, Surface* out) {
   if (!out->Create(std::max(width, 0), std::max(height, 0))) return false;
   Compose(*w, *out, 0, 0, RECT{0, 0, width, height});
   return true;
+}
+
+bool detail::ComposeWhenChanged(HWND hwnd, std::uint64_t since, bool force, Surface* out, std::uint64_t* count) {
+  std::lock_guard<std::recursive_mutex> lock(WindowLock());
+  Window* w = Find(hwnd);
+  if (w == nullptr || out == nullptr) return false;
+  *count = CountChanges(*TopLevel(w));
+  if (!force && *count == since) return false;
+  const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+  if (!out->Create(std::max(width, 0), std::max(height, 0))) return false;
+  Compose(*w, *out, 0, 0, RECT{0, 0, width, height});
+  return true;
+}
+
+std::uint64_t WindowChangeCount(HWND hwnd) {
+  Lock lock(WindowLock());
+  Window* w = Find(hwnd);
+  return w != nullptr && hwnd != DesktopHandle() ? CountChanges(*TopLevel(w)) : 0;
 }
 
 int DumpWindowPng(HWND hwnd, const std::string& path) {

@@ -2,6 +2,7 @@
 // The window layer's shared state: windows, classes and the message queue of
 // each thread. One lock guards the window tree; window procedures are always
 // called without it.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -51,6 +52,7 @@ struct Timer {
   std::uint64_t interval = 0;
   std::uint64_t due = 0;
   TIMERPROC proc = nullptr;
+  bool fired = false;  // since it was set
 };
 
 struct Hook {
@@ -84,6 +86,14 @@ struct ThreadQueue {
   bool input_in_hand = false;
   bool input_slow = false;  // a wait for it ran out: not waited for until it catches up
   std::condition_variable input_cv;
+  // Whether the thread is busy (for the presenter). Under m: it waits in
+  // its message loop for the wake-up after waiting_seq, and how many such
+  // waits it began.
+  bool waiting = false;
+  std::uint64_t waiting_seq = 0;
+  std::uint64_t waits = 0;
+  std::atomic<std::uint64_t> taken{0};  // messages its loop found
+  std::atomic<int> handling{0};         // window procedures running on it
 };
 
 // One scroll bar's values (SetScrollInfo).
@@ -128,6 +138,14 @@ struct Window {
   // The horizontal and vertical scroll bar (WS_HSCROLL, WS_VSCROLL); a
   // scroll-bar control keeps its values in the one of its direction.
   ScrollData scroll[2];
+  // Moves whenever its pixels may have changed: a DC over them given back
+  // or out, the pixels remade or taken from the parent.
+  std::uint64_t drawn = 0;
+  // Of a top-level window: what its picture was last composed of (the
+  // places, styles and drawn counts of it and its shown children) and how
+  // often that was seen to change.
+  std::vector<std::uint64_t> look;
+  std::uint64_t changes = 0;
 };
 
 // A new window handle number: never 0, never handed out twice within the
@@ -191,6 +209,40 @@ HWND FindPaintTarget(ThreadQueue& q);
 void EraseNow(HWND hwnd);
 // Draws the plain frame and caption of a window's non-client area.
 void DrawNonClient(HWND hwnd);
+// The change count of a top-level window (lock held): it moves when what
+// its picture is composed of differs from when it was last counted.
+std::uint64_t CountChanges(Window& top);
+// The window's change count, and its picture composed into out when the
+// count differs from `since` or `force` is set (true then); as one step.
+bool ComposeWhenChanged(HWND hwnd, std::uint64_t since, bool force, Surface* out, std::uint64_t* count);
+
+// Whether the threads of a set of top-level windows are done with what
+// came to them: a thread that waits in its message loop for a wake-up that
+// has not come, with no timer due or about to fire for the first time (work
+// put off for a moment), or that runs no window procedure and has nothing
+// sent, posted or fed to it; none of the windows waits for paint or has a
+// DC out over its pixels. A thread inside a window procedure that has taken
+// all input fed to it is told as such (`handling`): the caller judges how
+// long it has been so.
+struct QuietMark {
+  struct Thread {
+    std::shared_ptr<ThreadQueue> q;
+    std::uint64_t wake_seq = 0, waits = 0, taken = 0;
+    bool waiting = false;
+    bool handling = false;
+  };
+  std::vector<HWND> tops;
+  std::vector<Thread> threads;
+};
+// False when one of them is not done; otherwise their state in mark.
+bool MarkQuiet(const std::vector<HWND>& tops, QuietMark* mark);
+// True when the threads of the mark are done again as they were (waiting,
+// or inside a window procedure or not): what they did meanwhile shows in
+// their windows' change counts.
+bool StillQuiet(const QuietMark& mark);
+// Two marks' states of a thread are the same (what is sent or posted to a
+// thread inside a window procedure aside).
+bool SameState(const QuietMark::Thread& a, const QuietMark::Thread& b);
 
 // Hooks of the calling thread of one kind, in call order.
 std::vector<Hook> HooksOf(int kind);

@@ -4,6 +4,7 @@
 // does. Include after every other header (Xlib's macros). The XTEST
 // helpers need libXtst.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -12,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -154,9 +158,77 @@ inline std::vector<std::uint32_t> XWindowPixels(Display* d, Window x, int* width
   return out;
 }
 
-// True once the window shows the same picture twice 200 ms apart and it is
-// not of one colour: its painting has settled.
+// How a wait for the screen to show the layer's state ended: shown; the
+// X window is not shown by the layer's presenter; the presenter answered
+// that the window's threads were not done within its time; no answer came
+// (the window went, or the presenter is stopped).
+enum class ScreenState { kShown, kNotOurs, kNotDone, kNoAnswer };
+
+// Asks the presenter of an X window to put the latest state of the layer's
+// shown windows on the screen, once their threads are done with what came
+// to them (the input sent before included), and waits up to `limit` for
+// its answer.
+inline ScreenState WaitForPresented(Display* d, Window x, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const Atom presented = XInternAtom(d, "ZEL_PRESENTED", False), wait = XInternAtom(d, "ZEL_PRESENT_WAIT", False),
+             done = XInternAtom(d, "ZEL_PRESENT_DONE", False);
+  // A property of 32-bit numbers; false when the window has none (or went).
+  auto numbers = [&](Atom name, std::vector<long>* out) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool ok = XGetWindowProperty(d, x, name, 0, 256, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+                        Success &&
+                    type == XA_CARDINAL && format == 32;
+    out->clear();
+    if (ok && data != nullptr) {
+      const auto* v = reinterpret_cast<const long*>(data);  // format 32 arrives as longs
+      out->assign(v, v + count);
+    }
+    if (data != nullptr) XFree(data);
+    return ok;
+  };
+  std::vector<long> v;
+  if (!numbers(presented, &v)) return ScreenState::kNotOurs;
+  // Of this process and this wait: another waiter's answer is not ours.
+  static std::atomic<long> next{0};
+  const long token = ((static_cast<long>(getpid()) & 0xFFFF) << 15) | (++next & 0x7FFF);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = x;
+  e.xclient.message_type = wait;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = token;
+  XSendEvent(d, x, False, NoEventMask, &e);
+  XFlush(d);
+  const auto until = std::chrono::steady_clock::now() + limit;
+  do {
+    std::vector<long> answered;
+    if (!numbers(done, &answered)) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(d, x, &a)) return ScreenState::kNoAnswer;
+    }
+    for (std::size_t i = 0; i + 1 < answered.size(); i += 2)
+      if (answered[i] == token) return answered[i + 1] == 1 ? ScreenState::kShown : ScreenState::kNotDone;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (std::chrono::steady_clock::now() < until);
+  return ScreenState::kNoAnswer;
+}
+
+// True once the window's painting has settled and it is not of one colour.
+// A window of the layer's presenter has settled when the presenter says
+// its latest state is on the screen; another X window (or one whose
+// threads stay busy) once it shows the same picture twice 200 ms apart.
 inline bool WaitForSettled(Display* d, Window x) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (WaitForPresented(d, x) == ScreenState::kShown) {
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> now = XWindowPixels(d, x, &w, &h);
+    if (!now.empty() && std::any_of(now.begin(), now.end(), [&](std::uint32_t p) { return p != now.front(); }))
+      return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   std::vector<std::uint32_t> last;
   return WaitFor([&] {
     int w = 0, h = 0;
