@@ -106,9 +106,13 @@ bool PrinterModel::FaultStatus(int* status) const {
 
 int PrinterModel::InnerStatus() const {
   if (control_.status) return *control_.status;
+  const PrinterState& s = *state_;
+  // Gone down (the system shut-down, or firmware taken): the printer tells
+  // its update state, whatever error it had; a fault still there shows
+  // again once it starts up.
+  if (s.mode == kStatusUpdate && s.busy_until <= now_) return kStatusUpdate;
   int fault;
   if (FaultStatus(&fault)) return fault;
-  const PrinterState& s = *state_;
   if (s.busy_until > now_) return s.busy_status;
   if (s.mode != 0) return s.mode;
   if (s.pending_pages > 0) return kStatusPrinting;
