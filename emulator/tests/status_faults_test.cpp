@@ -252,8 +252,8 @@ TEST_F(StatusFaults, TheShutDownTakesItsOwnTimeWhenGiven) {
 
 // A printer in an error state is told the system shut-down: once it has
 // gone down, the next status read reports the update state, not the error
-// it had. Its start-up brings a fault that is still there back; one cleared
-// meanwhile shows no more.
+// it had; a fault that comes later shows. Its start-up brings a fault that
+// is still there back; one cleared meanwhile shows no more.
 TEST_F(StatusFaults, AFaultedPrinterGoesDownOnTheSystemShutDown) {
   struct Case {
     const char* name;
@@ -285,6 +285,12 @@ TEST_F(StatusFaults, AFaultedPrinterGoesDownOnTheSystemShutDown) {
     // Still going down: the error shows.
     if (std::chrono::steady_clock::now() - told < kDown) EXPECT_EQ(Read().status, c.faulted.status);
     std::this_thread::sleep_until(told + kDown + std::chrono::milliseconds(50));
+    EXPECT_EQ(Read().status, qm_emu::kStatusUpdate);
+    // A fault that comes while it is down shows; gone again, the printer
+    // is down as before.
+    ASSERT_TRUE(Control().Update([](ControlSettings& d) { d.cover_open.push_back(34); }));
+    EXPECT_EQ(Read().status, c.faulted.status);
+    ASSERT_TRUE(Control().Update([](ControlSettings& d) { d.cover_open.pop_back(); }));
     EXPECT_EQ(Read().status, qm_emu::kStatusUpdate);
     // Started again with the fault still there: the error again.
     Ask(Through(Build(0x1000B, {{u"m1", {0}}})));
