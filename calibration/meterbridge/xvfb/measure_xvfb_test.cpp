@@ -324,9 +324,15 @@ class MeasureXvfb : public ::testing::Test {
       ADD_FAILURE() << "frame at " << FrameOf(h) << ", not " << want << "; tones " << Tones().size() << " of "
                     << readings_;
   }
+  // A picture of the dialog as its thread has painted it: what is still to
+  // be painted (controls just shown, a focus just moved) is painted first,
+  // each paint sent to the dialog's thread and answered once done.
   void Dump(ui::HWND h, const char* name) {
-    if (const char* dir = std::getenv("METERBRIDGE_DUMP_DIR"))
+    if (const char* dir = std::getenv("METERBRIDGE_DUMP_DIR")) {
+      ui::UpdateWindow(h);
+      ui::SendMessageW(h, ui::WM_NULL, 0, 0);
       EXPECT_EQ(ui::DumpWindowPng(h, (fs::path(dir) / name).string()), 0);
+    }
   }
   // Steps' actions.
   Act ClickOn(int id) {

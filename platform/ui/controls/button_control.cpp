@@ -4,6 +4,8 @@
 
 #include "platform/ui/controls/control_support.h"
 #include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/gdi/gdi_objects.h"
+#include "platform/ui/gdi/raster.h"
 #include "platform/ui/gdi/shapes.h"
 #include "platform/ui/window/def_window_proc.h"
 #include "platform/ui/window/messages.h"
@@ -22,7 +24,8 @@ struct ButtonState : StateBase {
   bool tracking = false;    // the left button went down on it
   bool space = false;       // the space bar is held on it
   bool focused = false;
-  HGDIOBJ image = nullptr;  // BM_SETIMAGE is not used by the suite
+  bool see_through = false;  // the parent's brush leaves its pixels showing
+  HGDIOBJ image = nullptr;   // BM_SETIMAGE is not used by the suite
 };
 
 DWORD TypeOf(HWND h) { return StyleOf(h) & BS_TYPEMASK; }
@@ -42,10 +45,19 @@ void Disc(HDC dc, const RECT& box, double radius, COLORREF c) {
 }
 bool IsPush(DWORD t) { return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON; }
 
+// The button paints its whole face, so a repaint asks for no erase: an
+// erase puts the parent's pixels in first, and until the paint is done the
+// screen would show the button without its face (a radio button without
+// its circle). Owner-drawn buttons and those on a brush that draws nothing
+// are painted over the parent's pixels.
+void Redraw(HWND h, ButtonState* s) {
+  InvalidateRect(h, nullptr, TypeOf(h) == BS_OWNERDRAW || s->see_through ? TRUE : FALSE);
+}
+
 void SetPushed(HWND h, ButtonState* s, bool pushed) {
   if (s->pushed == pushed) return;
   s->pushed = pushed;
-  InvalidateRect(h, nullptr, TRUE);
+  Redraw(h, s);
 }
 
 // The automatic forms change their state before the parent hears the click.
@@ -53,10 +65,10 @@ void Click(HWND h, ButtonState* s) {
   const DWORD t = TypeOf(h);
   if (t == BS_AUTOCHECKBOX) {
     s->check = s->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-    InvalidateRect(h, nullptr, TRUE);
+    Redraw(h, s);
   } else if (t == BS_AUTO3STATE) {
     s->check = (s->check + 1) % 3;
-    InvalidateRect(h, nullptr, TRUE);
+    Redraw(h, s);
   } else if (t == BS_AUTORADIOBUTTON) {
     // This one checked, the other automatic radio buttons of its group not.
     HWND parent = GetParent(h);
@@ -101,22 +113,21 @@ void DrawOwner(HWND h, ButtonState* s, HDC dc) {
   SendMessageW(GetParent(h), WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
 }
 
-void Paint(HWND h, ButtonState* s) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  if (dc == nullptr) return;
+// The face, drawn whole into dc (r: the client rectangle).
+void DrawFace(HWND h, ButtonState* s, HDC dc, const RECT& r) {
   const DWORD style = StyleOf(h);
-  DWORD type = style & BS_TYPEMASK;
-  RECT r;
-  GetClientRect(h, &r);
-  if (type == BS_OWNERDRAW) {
-    DrawOwner(h, s, dc);
-    EndPaint(h, &ps);
-    return;
-  }
+  const DWORD type = style & BS_TYPEMASK;
   const bool push_like = (style & BS_PUSHLIKE) && (IsCheck(type) || IsRadio(type));
   const bool pressed = s->pushed || (push_like && s->check != BST_UNCHECKED);
   HBRUSH back = ParentBrush(h, dc, IsPush(type) || push_like ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, COLOR_BTNFACE);
+  // A brush that draws nothing shows the parent beneath: from the next
+  // repaint on, the button is painted over the parent's pixels.
+  const HBRUSH live = AsBrush(back);
+  const bool see_through = live != nullptr && (live->style == Brush::Style::kNull || live->style == Brush::Style::kHatched);
+  if (see_through != s->see_through) {
+    s->see_through = see_through;
+    if (see_through) InvalidateRect(h, nullptr, TRUE);
+  }
   FillRect(dc, &r, back);
   SelectControlFont(h, dc, s);
   SetBkMode(dc, TRANSPARENT);
@@ -163,11 +174,45 @@ void Paint(HWND h, ButtonState* s) {
     RECT t = right ? RECT{r.left, r.top, r.right - kBox - 4, r.bottom} : RECT{r.left + kBox + 4, r.top, r.right, r.bottom};
     DrawTextW(dc, text.data(), static_cast<int>(text.size()), &t, format);
   }
+}
+
+void Paint(HWND h, ButtonState* s) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc == nullptr) return;
+  RECT r;
+  GetClientRect(h, &r);
+  if (TypeOf(h) == BS_OWNERDRAW) {
+    DrawOwner(h, s, dc);
+    EndPaint(h, &ps);
+    return;
+  }
+  // Drawn aside, over what the window shows now, and put back in one copy:
+  // the window goes from the old face to the new one without a face-less
+  // moment in between.
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bits = mem != nullptr && r.right > 0 && r.bottom > 0 ? CreateCompatibleBitmap(dc, r.right, r.bottom) : nullptr;
+  if (bits != nullptr) {
+    const HGDIOBJ old = SelectObject(mem, bits);
+    mem->window = h;  // the DC's window, as the paint DC's
+    BitBlt(mem, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+    DrawFace(h, s, mem, r);
+    BitBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteObject(bits);
+  } else {
+    DrawFace(h, s, dc, r);
+  }
+  if (mem != nullptr) DeleteDC(mem);
   EndPaint(h, &ps);
 }
 
 LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   auto* s = StateOf<ButtonState>(h);
+  if (m == WM_ENABLE) {
+    Redraw(h, s);
+    return 0;
+  }
   LRESULT r = 0;
   if (CommonMessage(h, s, m, w, l, &r)) return r;
   const DWORD type = TypeOf(h);
@@ -192,7 +237,7 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         const WPARAM v = (type == BS_3STATE || type == BS_AUTO3STATE) ? std::min<WPARAM>(w, 2) : (w != 0 ? 1 : 0);
         if (v != s->check) {
           s->check = v;
-          InvalidateRect(h, nullptr, TRUE);
+          Redraw(h, s);
         }
         // The checked radio button is its group's tab stop.
         if (IsRadio(type)) {
@@ -207,7 +252,7 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case BM_SETSTYLE: {
       const DWORD style = (StyleOf(h) & ~0xFFFFu) | (static_cast<DWORD>(w) & 0xFFFF);
       SetWindowLongPtrW(h, GWL_STYLE, static_cast<LONG_PTR>(style));
-      if (l) InvalidateRect(h, nullptr, TRUE);
+      if (l) Redraw(h, s);
       return 0;
     }
     case BM_CLICK:
@@ -260,19 +305,19 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return 0;
     case WM_SETFOCUS:
       s->focused = true;
-      InvalidateRect(h, nullptr, TRUE);
+      Redraw(h, s);
       if (StyleOf(h) & BS_NOTIFY) NotifyParent(h, BN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       s->focused = false;
       s->space = false;
       SetPushed(h, s, false);
-      InvalidateRect(h, nullptr, TRUE);
+      Redraw(h, s);
       if (StyleOf(h) & BS_NOTIFY) NotifyParent(h, BN_KILLFOCUS);
       return 0;
     case WM_SETTEXT: {
       const LRESULT res = DefWindowProcW(h, m, w, l);
-      InvalidateRect(h, nullptr, TRUE);
+      Redraw(h, s);
       return res;
     }
     case WM_ERASEBKGND: return 1;  // painted whole in WM_PAINT

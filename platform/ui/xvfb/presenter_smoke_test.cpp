@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <mutex>
@@ -138,6 +140,127 @@ TEST(Presenter, GalleryShowsTakesAClickMatchesItsPictureAndCloses) {
   EXPECT_TRUE(picture_matched);
   EXPECT_EQ(code, IDCANCEL);  // Close is Cancel
   EXPECT_FALSE(IsWindow(dlg));
+}
+
+// The ring and dot of a checked 16 x 16 radio button (no text: its label is
+// a static beside it) in a block of X screen pixels (0x00RRGGBB) whose top
+// left is the button's: how many of the pixels on the ring have the frame
+// colour, of how many, and whether the dot's centre has the text colour.
+struct RadioSeen {
+  int ring = 0, ring_of = 0;
+  bool dot = false;
+};
+RadioSeen LookAtRadio(const std::vector<std::uint32_t>& px, int width, int left, int top) {
+  auto rgb = [](COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+  const std::uint32_t frame = rgb(GetSysColor(COLOR_WINDOWFRAME)), text = rgb(GetSysColor(COLOR_WINDOWTEXT));
+  // The 13-pixel circle at the left, centred in the height.
+  const double cx = 6.5, cy = (16 - 13) / 2 + 6.5;
+  RadioSeen seen;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const std::uint32_t p = px[static_cast<std::size_t>(top + y) * static_cast<std::size_t>(width) + left + x];
+      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+      if (d > 5.8 && d < 6.2) {
+        ++seen.ring_of;
+        if (p == frame) ++seen.ring;
+      }
+      if (x == 6 && y == 7) seen.dot = p == text;
+    }
+  return seen;
+}
+
+// A checked radio button repainted again and again (its focus taken and
+// given back, the button disabled and enabled again, as the measuring
+// dialog does between readings) never shows on the X screen without its
+// circle: each repaint replaces the whole picture at once, so the
+// presenter's syncs (every 30 ms) find the ring whenever they fall. The
+// repaints come back to back and at pauses below, at and above that period.
+TEST(Presenter, ARepaintedCheckedRadioButtonKeepsItsCircleOnTheScreen) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
+  zel::test::TempRoot root;
+  UseTestFont(true);
+  RegisterPredefinedClasses();
+  WNDCLASSEXW c;
+  c.lpfnWndProc = DefWindowProcW;
+  c.lpszClassName = u"RadioHost";
+  c.hbrBackground = reinterpret_cast<void*>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1));
+  RegisterClassExW(&c);
+  HWND h = CreateWindowExW(0, u"RadioHost", u"Radio repaints", WS_POPUP | WS_CAPTION | WS_VISIBLE, 120, 120, 240, 120,
+                           nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  HWND radio = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_RADIOBUTTON, 20, 30, 16, 16,
+                               h, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(201)), nullptr, nullptr);
+  HWND push = CreateWindowExW(0, u"Button", u"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 120, 26, 80, 26,
+                              h, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(IDOK)), nullptr, nullptr);
+  ASSERT_NE(radio, nullptr);
+  ASSERT_NE(push, nullptr);
+  SendMessageW(radio, BM_SETCHECK, BST_CHECKED, 0);
+  SetFocus(radio);
+  UpdateWindow(h);
+  ASSERT_TRUE(StartPresenter(nullptr));
+  // The window's thread takes its messages while the X window is waited for.
+  auto pump = [] {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  };
+  Display* d = nullptr;
+  Window x = 0;
+  std::atomic<int> opened{-1};
+  std::thread opener([&] { opened = OpenAndWaitForShown(h, &d, &x); });
+  while (opened < 0) {
+    pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  opener.join();
+  ASSERT_EQ(opened, 0);
+  POINT at{0, 0};
+  MapWindowPoints(radio, h, &at, 1);
+  auto look = [&] {
+    int w = 0, ht = 0;
+    const std::vector<std::uint32_t> px = XWindowPixels(d, x, &w, &ht);
+    if (px.empty() || at.x + 16 > w || at.y + 16 > ht) return RadioSeen{};
+    return LookAtRadio(px, w, at.x, at.y);
+  };
+  // Shown once settled: the whole ring and the dot.
+  RadioSeen first;
+  ASSERT_TRUE(WaitFor([&] {
+    pump();
+    first = look();
+    return first.ring == first.ring_of && first.dot;
+  })) << first.ring << " of " << first.ring_of << " ring pixels";
+  ASSERT_GE(first.ring_of, 16);
+
+  for (int pause_ms : {0, 10, 30, 45}) {
+    std::atomic<bool> done{false};
+    std::atomic<int> looks{0}, faults{0}, least{first.ring_of};
+    std::thread user([&] {
+      while (!done) {
+        const RadioSeen s = look();
+        ++looks;
+        if (s.ring < least) least = s.ring;
+        if (s.ring * 2 < s.ring_of || !s.dot) ++faults;
+      }
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+      if (i % 2 == 0) {
+        SetFocus(i % 4 == 0 ? push : radio);
+      } else {
+        EnableWindow(radio, i % 4 == 1 ? FALSE : TRUE);
+      }
+      UpdateWindow(h);
+      pump();
+      if (pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    }
+    done = true;
+    user.join();
+    EXPECT_EQ(faults, 0) << "pause " << pause_ms << " ms: " << faults << " of " << looks
+                         << " looks without the circle (fewest ring pixels " << least << " of " << first.ring_of << ")";
+    EXPECT_GT(looks, 10) << "pause " << pause_ms << " ms";
+  }
+  XCloseDisplay(d);
+  StopPresenter();
+  DestroyWindow(h);
 }
 
 std::mutex g_log_m;
