@@ -88,6 +88,18 @@ void PrinterModel::SetControl(const ControlSettings& control) {
   take(s.paper_end_reset, static_cast<std::uint8_t>(s.paper_end_reset & EmptyRolls()));
 }
 
+std::string PrinterModel::FaultKey() const {
+  int status;
+  if (!FaultStatus(&status)) return {};
+  std::string key = std::to_string(static_cast<int>(control_.paper_end)) + ";" + std::to_string(control_.error_status) +
+                    ";" + std::to_string(control_.fatal_error);
+  for (const Bytes* codes : {&control_.cover_open, &control_.errors}) {
+    key += ";";
+    for (std::uint8_t code : *codes) key += std::to_string(code) + ",";
+  }
+  return key;
+}
+
 bool PrinterModel::FaultStatus(int* status) const {
   if (PaperEndStops() != 0) {
     *status = kStatusPaperError;
@@ -106,9 +118,15 @@ bool PrinterModel::FaultStatus(int* status) const {
 
 int PrinterModel::InnerStatus() const {
   if (control_.status) return *control_.status;
+  const PrinterState& s = *state_;
+  // Gone down by the system shut-down from an error state: the printer
+  // tells its update state while it has the faults it went down with; a
+  // fault that comes later shows, and one still there shows again once it
+  // starts up.
+  if (s.mode == kStatusUpdate && s.busy_until <= now_ && !s.down_faults.empty() && s.down_faults == FaultKey())
+    return kStatusUpdate;
   int fault;
   if (FaultStatus(&fault)) return fault;
-  const PrinterState& s = *state_;
   if (s.busy_until > now_) return s.busy_status;
   if (s.mode != 0) return s.mode;
   if (s.pending_pages > 0) return kStatusPrinting;
@@ -248,6 +266,7 @@ void PrinterModel::StartCheckup(std::uint8_t startup_mode) {
   PrinterState& s = *state_;
   s.startup_mode = startup_mode;
   s.mode = 0;
+  s.down_faults.clear();
   BeginBusy(kStatusCheckup, control_.checkup_ms);
 }
 
@@ -261,6 +280,7 @@ void PrinterModel::WakeUp() {
 bool PrinterModel::Shutdown(std::uint32_t mode) {
   if (Printing()) return false;
   const std::uint32_t ms = control_.shutdown_ms ? static_cast<std::uint32_t>(*control_.shutdown_ms) : control_.operation_ms;
+  state_->down_faults = mode == 0 ? std::string() : FaultKey();
   BeginBusy(kStatusRemoteBusy, ms, mode == 0 ? kStatusStandby : kStatusUpdate);
   return true;
 }

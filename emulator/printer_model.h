@@ -97,6 +97,9 @@ class PrinterModel {
  private:
   bool PrintingHeld() const;
   bool FaultStatus(int* status) const;
+  // The faults of the control file that give an error state, as one text;
+  // empty without any.
+  std::string FaultKey() const;
   // The open covers that are errors: all but the upper door while the
   // host has told the printer to ignore it (head maintenance by hand).
   Bytes CoverErrors() const;

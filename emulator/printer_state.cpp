@@ -112,6 +112,7 @@ std::string FormatState(const PrinterState& s) {
   ini.Set("Engine", "BusyUntil", std::to_string(s.busy_until));
   ini.Set("Engine", "BusyStatus", std::to_string(s.busy_status));
   ini.Set("Engine", "AfterBusyMode", std::to_string(s.after_busy_mode));
+  ini.Set("Engine", "DownFaults", s.down_faults);
   ini.Set("Engine", "StartupMode", std::to_string(s.startup_mode));
   ini.Set("Engine", "PendingPages", std::to_string(s.pending_pages));
   ini.Set("Engine", "NextPageAt", std::to_string(s.next_page_at));
@@ -202,6 +203,7 @@ void ParseState(std::string_view text, PrinterState* s) {
   GetNum(ini, "Engine", "BusyUntil", &s->busy_until);
   GetNum(ini, "Engine", "BusyStatus", &s->busy_status);
   GetNum(ini, "Engine", "AfterBusyMode", &s->after_busy_mode);
+  GetText(ini, "Engine", "DownFaults", &s->down_faults);
   GetNum(ini, "Engine", "StartupMode", &s->startup_mode);
   GetNum(ini, "Engine", "PendingPages", &s->pending_pages);
   GetNum(ini, "Engine", "NextPageAt", &s->next_page_at);

@@ -71,6 +71,9 @@ struct PrinterState {
   std::int64_t busy_until = 0;
   int busy_status = 0;
   int after_busy_mode = -1;  // mode taken when the busy time ends (-1: unchanged)
+  // The faults the printer had when the system shut-down took it down: while
+  // it is down they no longer show (PrinterModel::FaultKey; empty: none).
+  std::string down_faults;
   std::uint8_t startup_mode = 0;
   std::uint32_t pending_pages = 0;  // received, not yet printed
   std::vector<PrintedPage> queued_pages;  // those pages, oldest first, when the job stream named them

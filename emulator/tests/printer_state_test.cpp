@@ -14,6 +14,7 @@ TEST(PrinterState, TheStateFileKeepsEveryField) {
   s.busy_until = 1234567890123;
   s.busy_status = 11;
   s.after_busy_mode = 0xF2;
+  s.down_faults = "0;2;84541698;;0,";
   s.pending_pages = 3;
   s.receiving = {{7, 4242, true, false}, {8, 4243, false, true}};
   s.cartridges[2] = {5, 5, 17};

@@ -250,6 +250,61 @@ TEST_F(StatusFaults, TheShutDownTakesItsOwnTimeWhenGiven) {
   EXPECT_EQ(Read().status, 11);
 }
 
+// A printer in an error state is told the system shut-down: once it has
+// gone down, the next status read reports the update state, not the error
+// it had; a fault that comes later shows. Its start-up brings a fault that
+// is still there back; one cleared meanwhile shows no more.
+TEST_F(StatusFaults, AFaultedPrinterGoesDownOnTheSystemShutDown) {
+  struct Case {
+    const char* name;
+    std::function<void(ControlSettings&)> fault;
+    Status faulted;
+  };
+  const Case cases[] = {
+      {"fatal error",
+       [](ControlSettings& s) {
+         s.fatal_error = 0x050A0102;
+         s.errors = {0};
+         s.error_status = qm_emu::kStatusError;
+       },
+       {2, {0}, {}, {0x05, 0x0A, 0x01, 0x02}}},
+      {"cover open", [](ControlSettings& s) { s.cover_open = {33}; }, {2, {33}, {}, {}}},
+      {"paper end", [](ControlSettings& s) { s.paper_end = PaperEnd::kUpper; }, {14, {21}, {}, {}}},
+  };
+  constexpr auto kDown = std::chrono::milliseconds(300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlSettings s;
+    s.checkup_ms = 0;
+    s.shutdown_ms = static_cast<int>(kDown.count());
+    c.fault(s);
+    ASSERT_TRUE(Control().Write(s));
+    EXPECT_EQ(Read(), c.faulted);
+    const auto told = std::chrono::steady_clock::now();
+    EXPECT_EQ(Text(Parsed(Ask(Build(0x20005, {{u"m1", {0x00, 0x01}}}))).get(), u"Result"), "OK");
+    // Still going down: the error shows.
+    if (std::chrono::steady_clock::now() - told < kDown) EXPECT_EQ(Read().status, c.faulted.status);
+    std::this_thread::sleep_until(told + kDown + std::chrono::milliseconds(50));
+    EXPECT_EQ(Read().status, qm_emu::kStatusUpdate);
+    // A fault that comes while it is down shows; gone again, the printer
+    // is down as before.
+    ASSERT_TRUE(Control().Update([](ControlSettings& d) { d.cover_open.push_back(34); }));
+    EXPECT_EQ(Read().status, c.faulted.status);
+    ASSERT_TRUE(Control().Update([](ControlSettings& d) { d.cover_open.pop_back(); }));
+    EXPECT_EQ(Read().status, qm_emu::kStatusUpdate);
+    // Started again with the fault still there: the error again.
+    Ask(Through(Build(0x1000B, {{u"m1", {0}}})));
+    EXPECT_EQ(Read(), c.faulted);
+    // Down again, the fault cleared meanwhile: started, the printer is idle.
+    EXPECT_EQ(Text(Parsed(Ask(Build(0x20005, {{u"m1", {0x00, 0x01}}}))).get(), u"Result"), "OK");
+    std::this_thread::sleep_for(kDown + std::chrono::milliseconds(50));
+    ASSERT_TRUE(Control().ClearFaults());
+    EXPECT_EQ(Read(), (Status{qm_emu::kStatusUpdate, {}, {}, {}}));
+    Ask(Through(Build(0x1000B, {{u"m1", {0}}})));
+    EXPECT_EQ(Read(), (Status{0, {}, {}, {}}));
+  }
+}
+
 TEST_F(StatusFaults, VersionsAndInformationAreThePrinters) {
   ControlSettings s;
   s.serial = "QM99000042";
