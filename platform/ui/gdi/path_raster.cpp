@@ -47,6 +47,8 @@ thread_local double g_reach = 0;
 
 // Pieces outside this box are dropped (null: none).
 thread_local const BoxD* g_keep = nullptr;
+// Whether the outline already holds the whole kept box as a piece.
+thread_local bool g_keep_covered = false;
 
 bool Outside(double x0, double y0, double x1, double y1) {
   return g_keep != nullptr &&
@@ -69,8 +71,26 @@ void AddPiece(std::vector<FlatFigure>& out, PolygonD poly) {
   out.push_back({std::move(poly), true});
 }
 
+// True when the circle holds the whole kept box.
+bool HoldsKept(PointD c, double r) {
+  if (g_keep == nullptr) return false;
+  const double dx = std::max(std::fabs(g_keep->left - c.x), std::fabs(g_keep->right - c.x));
+  const double dy = std::max(std::fabs(g_keep->top - c.y), std::fabs(g_keep->bottom - c.y));
+  return std::hypot(dx, dy) < r;
+}
+
 void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
   if (Outside(c.x - r, c.y - r, c.x + r, c.y + r)) return;
+  // A circle round the whole kept box covers it as the box does: four
+  // points instead of thousands (a wide pen's every round join), and once
+  // for the outline, which is filled as the union of its pieces.
+  if (HoldsKept(c, r)) {
+    if (!g_keep_covered)
+      AddPiece(out, {{g_keep->left, g_keep->top}, {g_keep->right, g_keep->top}, {g_keep->right, g_keep->bottom},
+                     {g_keep->left, g_keep->bottom}});
+    g_keep_covered = true;
+    return;
+  }
   int n = 8;
   if (r > kFlattenTolerance) {
     const double step = std::acos(1 - kFlattenTolerance / r);
@@ -267,8 +287,14 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
 std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, const StrokeStyle& style,
                                       const BoxD* keep) {
   struct KeepScope {
-    explicit KeepScope(const BoxD* k) { g_keep = k; }
-    ~KeepScope() { g_keep = nullptr; }
+    explicit KeepScope(const BoxD* k) {
+      g_keep = k;
+      g_keep_covered = false;
+    }
+    ~KeepScope() {
+      g_keep = nullptr;
+      g_keep_covered = false;
+    }
   } scope(keep);
   std::vector<FlatFigure> out;
   const double hw = std::max(style.width, 1.0) / 2;
