@@ -230,6 +230,18 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
   }
   if (edges.empty()) return;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.row_start < b.row_start; });
+  {
+    // The most edges any row crosses: past the limit the fill is refused.
+    std::vector<int> ends;
+    ends.reserve(edges.size());
+    for (const Edge& e : edges) ends.push_back(e.row_end);
+    std::sort(ends.begin(), ends.end());
+    std::size_t active = 0, ended = 0;
+    for (const Edge& e : edges) {
+      while (ended < ends.size() && ends[ended] <= e.row_start) ++ended, --active;
+      if (++active > kMaxRowCrossings) return;
+    }
+  }
   struct Cross {
     double x;
     int dir;
@@ -247,9 +259,14 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
     const double yc = y + 0.5 + offset.y;
     for (Cross& c : xs) c.x = c.edge->x0 + (yc - c.edge->y0) * c.edge->slope;
     // Many crossings within one row (a dense self-crossing figure) would
-    // make the insertion sort quadratic: past a budget the row is sorted.
+    // make the insertion sort quadratic: a row whose order turned over in
+    // many places is sorted at once, and past a budget of moves any row is.
+    std::size_t descents = 0;
+    for (std::size_t i = 1; i < xs.size(); ++i) descents += xs[i].x < xs[i - 1].x;
+    const bool sort_now = descents * 8 > xs.size() + 64;
+    if (sort_now) std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
     std::size_t budget = 8 * xs.size() + 64;
-    for (std::size_t i = 1; i < xs.size(); ++i) {
+    for (std::size_t i = 1; i < xs.size() && !sort_now; ++i) {
       const Cross c = xs[i];
       std::size_t j = i;
       for (; j > 0 && c.x < xs[j - 1].x && budget > 0; --j, --budget) xs[j] = xs[j - 1];

@@ -77,6 +77,29 @@ TEST(PathFill, DenseCrossingsMatchAPointTestOfEveryCentre) {
   }
 }
 
+// A fill whose rows cross more edges than the limit draws nothing; one at
+// the limit draws every figure.
+TEST(PathFill, RowsOfTooManyCrossingsAreRefused) {
+  auto bars = [](std::size_t n) {
+    std::vector<FlatFigure> f;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x = static_cast<double>(i) * 2;
+      f.push_back(Closed({{x, 0}, {x + 1, 0}, {x + 1, 10}, {x, 10}}));
+    }
+    return f;
+  };
+  const auto at_limit = Pixels(bars(kMaxRowCrossings / 2), FillRule::kWinding);
+  EXPECT_EQ(at_limit.size(), kMaxRowCrossings / 2 * 10);
+  EXPECT_TRUE(Pixels(bars(kMaxRowCrossings / 2 + 1), FillRule::kWinding).empty());
+  // Crossings of different rows do not add up.
+  std::vector<FlatFigure> staggered = bars(kMaxRowCrossings / 2);
+  for (FlatFigure& f : bars(kMaxRowCrossings / 2)) {
+    for (PointD& p : f.points) p.y += 20;
+    staggered.push_back(std::move(f));
+  }
+  EXPECT_EQ(Pixels(staggered, FillRule::kWinding).size(), kMaxRowCrossings * 10);
+}
+
 TEST(PathFlatten, BeziersStayWithinTheTolerance) {
   const PointD p0{0, 0}, p1{300, -200}, p2{-100, 400}, p3{250, 120};
   std::vector<PointD> pts{p0};
