@@ -71,26 +71,17 @@ void AddPiece(std::vector<FlatFigure>& out, PolygonD poly) {
   out.push_back({std::move(poly), true});
 }
 
-// True when the circle holds the whole kept box.
-bool HoldsKept(PointD c, double r) {
+// True when a polygon of n sides drawn round c at radius r (its chords
+// come no nearer than r cos(pi / n)) holds the whole kept box.
+bool HoldsKept(PointD c, double r, int n) {
   if (g_keep == nullptr) return false;
   const double dx = std::max(std::fabs(g_keep->left - c.x), std::fabs(g_keep->right - c.x));
   const double dy = std::max(std::fabs(g_keep->top - c.y), std::fabs(g_keep->bottom - c.y));
-  return std::hypot(dx, dy) < r;
+  return std::hypot(dx, dy) < r * std::cos(std::numbers::pi / n);
 }
 
 void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
   if (Outside(c.x - r, c.y - r, c.x + r, c.y + r)) return;
-  // A circle round the whole kept box covers it as the box does: four
-  // points instead of thousands (a wide pen's every round join), and once
-  // for the outline, which is filled as the union of its pieces.
-  if (HoldsKept(c, r)) {
-    if (!g_keep_covered)
-      AddPiece(out, {{g_keep->left, g_keep->top}, {g_keep->right, g_keep->top}, {g_keep->right, g_keep->bottom},
-                     {g_keep->left, g_keep->bottom}});
-    g_keep_covered = true;
-    return;
-  }
   int n = 8;
   if (r > kFlattenTolerance) {
     const double step = std::acos(1 - kFlattenTolerance / r);
@@ -98,6 +89,16 @@ void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
   }
   // A multiple of 4 sides: the same polygon after a quarter turn or a mirror.
   n = (n + 3) / 4 * 4;
+  // A circle round the whole kept box covers it as the box does: four
+  // points instead of thousands (a wide pen's every round join), and once
+  // for the outline, which is filled as the union of its pieces.
+  if (HoldsKept(c, r, n)) {
+    if (!g_keep_covered)
+      AddPiece(out, {{g_keep->left, g_keep->top}, {g_keep->right, g_keep->top}, {g_keep->right, g_keep->bottom},
+                     {g_keep->left, g_keep->bottom}});
+    g_keep_covered = true;
+    return;
+  }
   PolygonD poly;
   for (int i = 0; i < n; ++i) {
     const double t = 2 * std::numbers::pi * i / n;
