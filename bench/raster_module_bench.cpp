@@ -1,7 +1,8 @@
 // The rasterising module QmRaster64 (loaded and bound by ordinal as the
 // despooler binds it) beside Cairo's image surfaces, aliased, in the same
 // run: a filled polygon, a 10-pixel dashed stroke and a copy of a 24-bit
-// photo, in megapixels per second on one core; and the peak memory of an
+// photo, in megapixels per second on one core; a stroke of a pen far
+// wider than the page with two thousand round joins; and the peak memory of an
 // 8 x 10 inch page at 720 dpi in page mode 3 and in page mode 2.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -126,6 +127,27 @@ void BM_ModuleDashedStroke(benchmark::State& state) {
   M().end_doc(in);
 }
 BENCHMARK(BM_ModuleDashedStroke)->Unit(benchmark::kMillisecond);
+
+// A pen far wider than the page, round joined: every join's circle holds
+// the whole band, in strokes per second.
+void BM_ModuleWidePenZigzag(benchmark::State& state) {
+  RasterInstance in = Instance(kSide, kSide);
+  M().start_page(3, in);
+  std::vector<std::int32_t> zig;
+  for (int i = 0; i < 2000; ++i) {
+    zig.push_back(kSide / 2 + (i % 2 ? 3 : -3));
+    zig.push_back(kSide / 2 + (i % 3) * 2);
+  }
+  M().pen_width(static_cast<std::int32_t>(state.range(0)), in);
+  for (auto _ : state) {
+    M().move_to(zig[0], zig[1], in);
+    M().line_to(zig.data() + 2, static_cast<std::int32_t>(zig.size() / 2 - 1), in);
+    if (M().stroke(in) != 0) state.SkipWithError("stroke failed");
+  }
+  M().end_page(in);
+  M().end_doc(in);
+}
+BENCHMARK(BM_ModuleWidePenZigzag)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 std::vector<std::uint8_t> Photo(int w, int h, int bytes) {
   std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * bytes);

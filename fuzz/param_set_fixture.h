@@ -18,6 +18,9 @@ namespace zel::fuzz {
 struct ParamSetFolders {
   std::string plain, encrypted, work;
   scancorrect::PassPhrases phrases;
+  // The parameter phrase's cipher, keyed once; each whole transform starts
+  // its keystream afresh.
+  mutable scancorrect::CFileCipher cipher;
   // The session state's run event, held for the process: each input's
   // session state then opens it instead of making (and the platform
   // looking for stale ones among) a new one.
@@ -37,6 +40,9 @@ struct ParamSetFolders {
     zel::WriteFileAtomic(encrypted + scancorrect::kPassPhraseFile,
                          std::string("[PASSPHRASE]\r\n") + phrase_key + "=Fuz-input\r\nLOG=fuzz1\r\n", false);
     scancorrect::LoadPassPhrases(encrypted.c_str(), &phrases, phrase_key);
+    cipher.SetParams(scancorrect::kCipherProvider, scancorrect::kCipherProviderRsaFull, scancorrect::kCipherHashSha1,
+                     scancorrect::kCipherRc4, scancorrect::kCipherKey128);
+    FUZZ_CHECK(cipher.DeriveKey(phrases.parameter.c_str()));
     std::string error;
     scanparams::WriteParamSet(set, plain, scanparams::ParamForm::kStore, "", &error);
     scanparams::WriteParamSet(set, encrypted, scanparams::ParamForm::kStore, phrases.parameter, &error);
@@ -49,16 +55,17 @@ struct ParamSetFolders {
     Replaced(const ParamSetFolders& sets, bool encrypted, const char* file, const std::uint8_t* data, std::size_t size)
         : work_(sets.work), target_((encrypted ? sets.encrypted : sets.plain) + file) {
       zel::ReadWholeFile(target_, &original_);
-      const std::string bytes(reinterpret_cast<const char*>(data), size);
+      std::string bytes(reinterpret_cast<const char*>(data), size);
       if (encrypted) {
-        const std::string plain = sets.work + "input";
-        zel::WriteFileAtomic(plain, bytes, false);
-        scancorrect::TransformWithPhrase(sets.phrases.parameter, scancorrect::kCipherEncrypt, target_.c_str(),
-                                         plain.c_str(), scancorrect::kFileCreateAlways, scancorrect::kFileOpenExisting);
-        std::filesystem::remove(plain);
-      } else {
-        zel::WriteFileAtomic(target_, bytes, false);
+        // Enciphered in memory as the store's file transform does (one
+        // keystream from the file's first byte; the inputs are below its
+        // block of 64 KiB).
+        FUZZ_CHECK(size < scancorrect::CFileCipher::kBlockSize && sets.cipher.HasKey());
+        std::size_t length = bytes.size();
+        auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+        FUZZ_CHECK(sets.cipher.TransformBuffer(scancorrect::kCipherEncrypt, p, bytes.size(), p, &length, true));
       }
+      zel::WriteFileAtomic(target_, bytes, false);
     }
     ~Replaced() {
       // No plain copy outlives the load.

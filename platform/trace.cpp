@@ -31,7 +31,10 @@ CTraceChannel::LockState CTraceChannel::Lock() {
       std::string root = zel::MachineRoot().native();
       if (stamp != -1 && stamp == absent_stamp_ && now < absent_until_ && root == absent_root_)
         return LockState::None;
-      mutex_ = zel::NamedMutex::Open(kTraceMutexName);
+      // A look at the mutex's lock file costs a few calls; an open costs many
+      // more (it also sweeps the machine's stale objects), so only a live
+      // mutex is opened.
+      if (zel::NamedObjectExists(kTraceMutexName)) mutex_ = zel::NamedMutex::Open(kTraceMutexName);
       if (!mutex_) {
         absent_stamp_ = stamp;
         absent_root_ = std::move(root);

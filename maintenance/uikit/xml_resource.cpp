@@ -135,11 +135,29 @@ std::shared_ptr<const pugi::xpath_query> CompiledQuery(const std::string& expr) 
 
 }  // namespace
 
+bool XmlLocalizeManager::FindsNothing(const std::string& expr) const {
+  const std::shared_ptr<const pugi::xpath_query> query = CompiledQuery(expr);
+  if (!query || query->return_type() != pugi::xpath_type_node_set) return false;
+  try {
+    return !query->evaluate_node(*document_);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 std::u16string XmlLocalizeManager::GetText(std::u16string_view path, std::u16string_view fallback,
                                            int log_missing) {
   if (!document_) return std::u16string(fallback);
   // The path converted once for all variants (they join at a '/').
-  const std::string prefix = "/Root/" + ToUtf8(Dotted(path)) + "/";
+  const std::string stem = "/Root/" + ToUtf8(Dotted(path));
+  // A variant is a child step after the path's last location path: when the
+  // path alone is a node set and finds nothing, no variant can find a node,
+  // and one lookup answers for all six (the usual case of an absent key).
+  if (FindsNothing(stem)) {
+    if (log_missing & 1) WriteLog(path);
+    return std::u16string(fallback);
+  }
+  const std::string prefix = stem + "/";
   for (std::size_t i = 0; i < 6; ++i) {
     if (variants_[i].empty()) continue;
     const std::string expr = prefix + variants_utf8_[i];

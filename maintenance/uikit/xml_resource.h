@@ -74,6 +74,8 @@ class XmlLocalizeManager {
   const CLocale& Locale() const { return locale_; }
 
  private:
+  // True when the expression is a node set that finds nothing in the document.
+  bool FindsNothing(const std::string& expr) const;
   void BuildVariants();
 
   std::unique_ptr<pugi::xml_document> document_;

@@ -1,7 +1,11 @@
 #include "spoolrenderer/jobcontrol/job_heap.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace zel::jc {
@@ -15,6 +19,9 @@ struct alignas(16) JobHeap::Prefix {
 namespace {
 
 constexpr std::size_t kMinChunk = 4096;
+// From this size a chunk is mapped pages of its own (as the C library maps
+// its large blocks).
+constexpr std::size_t kMappedChunk = 256 * 1024;
 
 // The smallest class whose blocks (16 << class bytes) hold size bytes.
 int ClassOf(std::size_t size) {
@@ -37,14 +44,36 @@ std::unique_ptr<JobHeap> JobHeap::Create(std::size_t initial_size) {
 
 JobHeap::~JobHeap() = default;
 
+JobHeap::Chunk::~Chunk() {
+  if (!base) return;
+  if (mapped) ::munmap(base, mapped);
+  else delete[] base;
+}
+
 bool JobHeap::AddChunk(std::size_t at_least) {
-  const std::size_t size = ((std::max(at_least, kMinChunk) + 15) / 16) * 16;
-  std::unique_ptr<std::uint8_t[]> chunk(new (std::nothrow) std::uint8_t[size + 16]);
-  if (!chunk) return false;
-  auto at = reinterpret_cast<std::uintptr_t>(chunk.get());
-  next_ = chunk.get() + ((16 - at % 16) % 16);
+  std::size_t size = ((std::max(at_least, kMinChunk) + 15) / 16) * 16;
+  if (size > std::numeric_limits<std::size_t>::max() / 2) return false;
+  chunks_.reserve(chunks_.size() + 1);
+  if (size >= kMappedChunk) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    size = (size + page - 1) / page * page;
+    void* p = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    auto* base = static_cast<std::uint8_t*>(p);
+    if (::mprotect(base + size, page, PROT_NONE) != 0) {
+      ::munmap(p, size + page);
+      return false;
+    }
+    chunks_.emplace_back(base, size + page);
+    next_ = base;
+  } else {
+    auto* chunk = new (std::nothrow) std::uint8_t[size + 16];
+    if (!chunk) return false;
+    chunks_.emplace_back(chunk, 0);
+    auto at = reinterpret_cast<std::uintptr_t>(chunk);
+    next_ = chunk + ((16 - at % 16) % 16);
+  }
   left_ = size;
-  chunks_.push_back(std::move(chunk));
   return true;
 }
 

@@ -2,6 +2,9 @@
 // A private heap of a job: blocks are carved from the heap's chunks and
 // carry a prefix naming the heap they came from, so a block goes back to its
 // own heap when freed. The heap is destroyed whole with all its blocks.
+// Large chunks are pages of their own, touched only as blocks are carved,
+// and end at an inaccessible page: a heap sized for a sheet of many images
+// costs nothing until used, and a block written past its chunk faults.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,8 +38,19 @@ class JobHeap {
   explicit JobHeap(std::size_t initial_size) : initial_size_(initial_size) {}
   bool AddChunk(std::size_t at_least);
 
+  // A chunk of its own pages (large chunks) or of the process heap.
+  struct Chunk {
+    std::uint8_t* base = nullptr;
+    std::size_t mapped = 0;  // bytes mapped, guard page included; 0 for the process heap
+    Chunk() = default;
+    Chunk(std::uint8_t* b, std::size_t m) : base(b), mapped(m) {}
+    Chunk(Chunk&& o) noexcept : base(o.base), mapped(o.mapped) { o.base = nullptr; }
+    Chunk& operator=(Chunk&&) = delete;
+    ~Chunk();
+  };
+
   std::size_t initial_size_;
-  std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+  std::vector<Chunk> chunks_;
   std::uint8_t* next_ = nullptr;
   std::size_t left_ = 0;
   std::vector<Prefix*> free_[48];  // by size class: 16 << class bytes

@@ -1,6 +1,8 @@
 // The resource accessor over a fixture file and a tree of windows.
 #include "maintenance/uikit/xml_resource.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "maintenance/uikit/resource_values.h"
@@ -153,6 +155,47 @@ TEST_F(Accessor, DeeplyNestedTextIsReadWhole) {
   std::ofstream(folder_ / "Deep.xml") << deep;
   ASSERT_TRUE(Resources().Load(ToUtf16(folder_.string()), u"Deep", CLocale(u"", u"", u"")));
   EXPECT_EQ(Resources().GetAttribute(u"D", kAttrCaption, 0), u"in");
+}
+
+// Paths of any form answer as their six variant expressions do: a path that
+// finds nothing answers not found (and logs), one that is no node set or
+// does not compile alone is still tried with each variant.
+TEST_F(Accessor, PathsOfAnyFormAnswerAsTheirVariants) {
+  std::ofstream(folder_ / "Forms.xml")
+      << "<Root><A><B n=\"1\"><_en><![CDATA[AB en]]></_en><default>AB</default></B>"
+         "<B n=\"2\"><default>AB2</default></B></A>"
+         "<C><default>C</default></C><E/></Root>";
+  XmlResAccessor& res = Resources();
+  ASSERT_TRUE(res.Load(ToUtf16(folder_.string()), u"Forms", CLocale(u"en", u"", u"")));
+  const struct {
+    const char16_t* path;
+    const char16_t* want;
+  } cases[] = {
+      {u"A.B", u"AB en"},
+      {u"A/B[@n='2']", u"AB2"},
+      {u"A/B[2]", u"AB2"},
+      {u"C", u"C"},
+      {u"X | /Root/C", u"C"},
+      {u"C|X", u"C"},  // the variant step goes with X; the union holds C itself
+      {u"", u"AB en"},  // "/Root//_en" once the variant is joined
+      {u"A/", u"AB en"},
+      {u"X|C", u"RESOURCE_NOT_FOUND"},
+      {u"E", u"RESOURCE_NOT_FOUND"},
+      {u"A.X", u"RESOURCE_NOT_FOUND"},
+      {u"A/B/@n", u"RESOURCE_NOT_FOUND"},
+      {u"A/B[@n='3']", u"RESOURCE_NOT_FOUND"},
+      {u"A[", u"RESOURCE_NOT_FOUND"},
+      {u"A[B", u"RESOURCE_NOT_FOUND"},
+      {u"A or C", u"RESOURCE_NOT_FOUND"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(res.GetText(c.path, 0, 1), c.want) << ToUtf8(c.path);
+  // Every path not found is logged once.
+  std::ifstream log(folder_ / "Forms.log");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "X|C");
+  EXPECT_EQ(lines[7], "A or C");
 }
 
 TEST_F(Accessor, UnloadAllReleasesEveryDocument) {

@@ -47,6 +47,8 @@ thread_local double g_reach = 0;
 
 // Pieces outside this box are dropped (null: none).
 thread_local const BoxD* g_keep = nullptr;
+// Whether the outline already holds the whole kept box as a piece.
+thread_local bool g_keep_covered = false;
 
 bool Outside(double x0, double y0, double x1, double y1) {
   return g_keep != nullptr &&
@@ -69,6 +71,15 @@ void AddPiece(std::vector<FlatFigure>& out, PolygonD poly) {
   out.push_back({std::move(poly), true});
 }
 
+// True when a polygon of n sides drawn round c at radius r (its chords
+// come no nearer than r cos(pi / n)) holds the whole kept box.
+bool HoldsKept(PointD c, double r, int n) {
+  if (g_keep == nullptr) return false;
+  const double dx = std::max(std::fabs(g_keep->left - c.x), std::fabs(g_keep->right - c.x));
+  const double dy = std::max(std::fabs(g_keep->top - c.y), std::fabs(g_keep->bottom - c.y));
+  return std::hypot(dx, dy) < r * std::cos(std::numbers::pi / n);
+}
+
 void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
   if (Outside(c.x - r, c.y - r, c.x + r, c.y + r)) return;
   int n = 8;
@@ -78,6 +89,16 @@ void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
   }
   // A multiple of 4 sides: the same polygon after a quarter turn or a mirror.
   n = (n + 3) / 4 * 4;
+  // A circle round the whole kept box covers it as the box does: four
+  // points instead of thousands (a wide pen's every round join), and once
+  // for the outline, which is filled as the union of its pieces.
+  if (HoldsKept(c, r, n)) {
+    if (!g_keep_covered)
+      AddPiece(out, {{g_keep->left, g_keep->top}, {g_keep->right, g_keep->top}, {g_keep->right, g_keep->bottom},
+                     {g_keep->left, g_keep->bottom}});
+    g_keep_covered = true;
+    return;
+  }
   PolygonD poly;
   for (int i = 0; i < n; ++i) {
     const double t = 2 * std::numbers::pi * i / n;
@@ -210,6 +231,18 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
   }
   if (edges.empty()) return;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.row_start < b.row_start; });
+  {
+    // The most edges any row crosses: past the limit the fill is refused.
+    std::vector<int> ends;
+    ends.reserve(edges.size());
+    for (const Edge& e : edges) ends.push_back(e.row_end);
+    std::sort(ends.begin(), ends.end());
+    std::size_t active = 0, ended = 0;
+    for (const Edge& e : edges) {
+      while (ended < ends.size() && ends[ended] <= e.row_start) ++ended, --active;
+      if (++active > kMaxRowCrossings) return;
+    }
+  }
   struct Cross {
     double x;
     int dir;
@@ -227,9 +260,14 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
     const double yc = y + 0.5 + offset.y;
     for (Cross& c : xs) c.x = c.edge->x0 + (yc - c.edge->y0) * c.edge->slope;
     // Many crossings within one row (a dense self-crossing figure) would
-    // make the insertion sort quadratic: past a budget the row is sorted.
+    // make the insertion sort quadratic: a row whose order turned over in
+    // many places is sorted at once, and past a budget of moves any row is.
+    std::size_t descents = 0;
+    for (std::size_t i = 1; i < xs.size(); ++i) descents += xs[i].x < xs[i - 1].x;
+    const bool sort_now = descents * 8 > xs.size() + 64;
+    if (sort_now) std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
     std::size_t budget = 8 * xs.size() + 64;
-    for (std::size_t i = 1; i < xs.size(); ++i) {
+    for (std::size_t i = 1; i < xs.size() && !sort_now; ++i) {
       const Cross c = xs[i];
       std::size_t j = i;
       for (; j > 0 && c.x < xs[j - 1].x && budget > 0; --j, --budget) xs[j] = xs[j - 1];
@@ -267,8 +305,14 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
 std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, const StrokeStyle& style,
                                       const BoxD* keep) {
   struct KeepScope {
-    explicit KeepScope(const BoxD* k) { g_keep = k; }
-    ~KeepScope() { g_keep = nullptr; }
+    explicit KeepScope(const BoxD* k) {
+      g_keep = k;
+      g_keep_covered = false;
+    }
+    ~KeepScope() {
+      g_keep = nullptr;
+      g_keep_covered = false;
+    }
   } scope(keep);
   std::vector<FlatFigure> out;
   const double hw = std::max(style.width, 1.0) / 2;

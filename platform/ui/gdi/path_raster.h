@@ -42,6 +42,13 @@ struct StrokeStyle {
 
 using PolygonD = std::vector<PointD>;
 
+// A fill that would have a row cross more edges than this is refused: it
+// draws nothing. A row of small text set as outlines crosses a few
+// thousand at most; a pen wider than the band stroking tens of thousands
+// of segments crosses all their outlines in every row, and sorting them
+// row by row would take seconds.
+constexpr std::size_t kMaxRowCrossings = 16384;
+
 // Calls fn(y, x0, x1) for each run of rows [y_lo, y_hi), rows top down,
 // runs of a row left to right and apart. Closed and open figures alike are
 // filled as closed. Each pixel is sampled at its centre moved by `offset`

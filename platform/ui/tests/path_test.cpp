@@ -77,6 +77,29 @@ TEST(PathFill, DenseCrossingsMatchAPointTestOfEveryCentre) {
   }
 }
 
+// A fill whose rows cross more edges than the limit draws nothing; one at
+// the limit draws every figure.
+TEST(PathFill, RowsOfTooManyCrossingsAreRefused) {
+  auto bars = [](std::size_t n) {
+    std::vector<FlatFigure> f;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x = static_cast<double>(i) * 2;
+      f.push_back(Closed({{x, 0}, {x + 1, 0}, {x + 1, 10}, {x, 10}}));
+    }
+    return f;
+  };
+  const auto at_limit = Pixels(bars(kMaxRowCrossings / 2), FillRule::kWinding);
+  EXPECT_EQ(at_limit.size(), kMaxRowCrossings / 2 * 10);
+  EXPECT_TRUE(Pixels(bars(kMaxRowCrossings / 2 + 1), FillRule::kWinding).empty());
+  // Crossings of different rows do not add up.
+  std::vector<FlatFigure> staggered = bars(kMaxRowCrossings / 2);
+  for (FlatFigure& f : bars(kMaxRowCrossings / 2)) {
+    for (PointD& p : f.points) p.y += 20;
+    staggered.push_back(std::move(f));
+  }
+  EXPECT_EQ(Pixels(staggered, FillRule::kWinding).size(), kMaxRowCrossings * 10);
+}
+
 TEST(PathFlatten, BeziersStayWithinTheTolerance) {
   const PointD p0{0, 0}, p1{300, -200}, p2{-100, 400}, p3{250, 120};
   std::vector<PointD> pts{p0};
@@ -314,6 +337,74 @@ TEST(PathCanvas, ABandShowsWhatThePageShowsForFarReachingDashesAndCurves) {
       }
     EXPECT_GT(painted, 0);
   }
+}
+
+// Round joins and caps of a wide pen whose circles hold the whole band: the
+// band, drawn on its own, shows what the page (where the circles do not
+// hold everything) shows there; a zigzag of thousands of such joins too.
+TEST(PathCanvas, WidePenRoundJoinsShowOnABandAsOnThePage) {
+  struct Case {
+    const char* name;
+    double width;
+    std::function<void(Path&)> make;
+  } cases[] = {
+      {"one join", 60, [](Path& p) { p.MoveTo({-40, 60}); p.LineTo({24, 23}); p.LineTo({90, 60}); }},
+      {"a dot", 60, [](Path& p) { p.MoveTo({24, 23}); p.LineTo({24, 23}); }},
+      {"zigzag", 70,
+       [](Path& p) {
+         p.MoveTo({0, 23});
+         for (int i = 1; i < 3000; ++i) p.LineTo({24 + (i % 2 ? 0.5 : -0.5), 23 + (i % 3) * 0.25});
+       }},
+      {"far joins", 60, [](Path& p) { p.MoveTo({24, -200}); p.LineTo({30, -150}); p.LineTo({24, 23}); }},
+  };
+  constexpr int kW = 48, kH = 40, kTop = 16, kBottom = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Path path;
+    c.make(path);
+    StrokeStyle pen;
+    pen.width = c.width;
+    const Surface page = Render(kW, kH, Affine{}, [&](PathCanvas& canvas) {
+      canvas.SetPen(pen);
+      canvas.StrokePath(path);
+    });
+    Surface band;
+    band.Create(kW, kBottom - kTop);
+    band.Fill(kWhitePixel);
+    PathCanvas canvas;
+    canvas.Attach(&band, kW, kH, kTop);
+    canvas.SetPen(pen);
+    canvas.StrokePath(path);
+    int painted = 0;
+    for (int y = kTop; y < kBottom; ++y)
+      for (int x = 0; x < kW; ++x) {
+        ASSERT_EQ(band.At(x, y - kTop), page.At(x, y)) << x << "," << y;
+        painted += page.At(x, y) != kWhitePixel;
+      }
+    EXPECT_GT(painted, 0);
+  }
+}
+
+// The outline of such a stroke holds the kept box once, not a circle of
+// thousands of points per join.
+TEST(PathStroke, JoinsRoundTheKeptBoxMakeOnePiece) {
+  std::vector<PointD> zigzag;
+  for (int i = 0; i < 1000; ++i) zigzag.push_back({10.0 + (i % 2), 10.0 + (i % 3)});
+  StrokeStyle pen;
+  pen.width = 1e5;
+  const BoxD keep{0, 0, 20, 20};
+  const auto outline = StrokeOutline({{zigzag, false}}, pen, &keep);
+  // A piece per segment, and the box for every join and both caps.
+  ASSERT_EQ(outline.size(), 999u + 1);
+  int boxes = 0;
+  for (const FlatFigure& f : outline) {
+    EXPECT_EQ(f.points.size(), 4u);
+    bool is_box = f.points.size() == 4;
+    for (const PointD& p : f.points)
+      is_box = is_box && (p.x == keep.left || p.x == keep.right) && (p.y == keep.top || p.y == keep.bottom);
+    boxes += is_box;
+  }
+  EXPECT_EQ(boxes, 1);
 }
 
 TEST(PathCanvas, TiesAreDecidedAsOnTheUprightPage) {

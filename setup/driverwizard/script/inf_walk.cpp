@@ -51,22 +51,21 @@ std::vector<std::basic_string<Char>> SplitLines(const Char* p, std::size_t n) {
   std::size_t i = 0;
   while (i < n) {
     while (i < n && (p[i] == Char(' ') || p[i] == Char('\t'))) ++i;
-    std::basic_string<Char> line;
+    // The line runs to the comment's ';' or to its end, taken at once.
+    const std::size_t start = i;
+    std::size_t end = npos;
     bool quoted = false;
-    bool cut = false;
-    while (i < n && p[i] != Char('\r') && p[i] != Char('\n') && p[i] != Char(0)) {
-      const Char c = p[i++];
-      if (cut) continue;
-      if (c == Char('"')) {
+    for (; i < n && p[i] != Char('\r') && p[i] != Char('\n') && p[i] != Char(0); ++i) {
+      if (end != npos) continue;
+      if (p[i] == Char('"')) {
         quoted = !quoted;
-      } else if (c == Char(';') && !quoted) {
-        cut = true;
-        continue;
+      } else if (p[i] == Char(';') && !quoted) {
+        end = i;
       }
-      line.push_back(c);
     }
+    if (end == npos) end = i;
     const bool end_of_text = i < n && p[i] == Char(0);
-    if (!line.empty()) out.push_back(std::move(line));
+    if (end > start) out.emplace_back(p + start, end - start);
     if (end_of_text) break;
     if (i < n) ++i;
   }
@@ -231,38 +230,49 @@ std::u16string_view CInfWalk::CurrentLine() const {
 
 std::vector<std::size_t> CInfWalk::HeadersOf(std::u16string_view section) const {
   std::vector<std::size_t> out;
+  ForEachHeader(section, [&](std::size_t i) {
+    out.push_back(i);
+    return true;
+  });
+  return out;
+}
+
+template <class Visit>
+void CInfWalk::ForEachHeader(std::u16string_view section, Visit visit) const {
   const auto candidates = headers_by_length_.find(section.size());
-  if (candidates == headers_by_length_.end()) return out;
+  if (candidates == headers_by_length_.end()) return;
   for (std::size_t i : candidates->second) {
     const std::u16string& l = lines_[i];
-    if (zel::EqualsNoCase(std::u16string_view(l).substr(1, section.size()), section)) out.push_back(i);
+    if (zel::EqualsNoCase(std::u16string_view(l).substr(1, section.size()), section) && !visit(i)) return;
   }
-  return out;
 }
 
 bool CInfWalk::FindFirstLineW(const char16_t* section, const char16_t* key) {
   if (!IsOpen() || section == nullptr) return false;
-  const std::vector<std::size_t> headers = HeadersOf(section);
-  if (headers.empty()) {
-    Current() = EndMarkIndex();
-    return false;
-  }
-  if (key == nullptr) {
-    Current() = headers[0] + 1;
-    return IsLineAt(Current());
-  }
+  // The headers of the section are visited in place, in line order.
+  bool any = false, found = false;
   std::size_t end = EndMarkIndex();
-  for (std::size_t h : headers) {
+  ForEachHeader(section, [&](std::size_t h) {
+    if (key == nullptr) {
+      found = IsLineAt(h + 1);
+      Current() = h + 1;
+      any = true;
+      return false;
+    }
+    any = true;
     std::size_t i = h + 1;
     for (; IsLineAt(i); ++i) {
       if (LineMatchesKey(lines_[i], key)) {
         Current() = i;
-        return true;
+        found = true;
+        return false;
       }
     }
     end = i;
-  }
-  Current() = end;
+    return true;
+  });
+  if (found || (any && key == nullptr)) return found;
+  Current() = any ? end : EndMarkIndex();
   return false;
 }
 
@@ -312,10 +322,11 @@ int CInfWalk::GetLineFieldCountW(const char16_t* text) {
 
 int CInfWalk::GetSectionLineCountW(const char16_t* section) const {
   if (!IsOpen() || section == nullptr) return 0;
-  const std::vector<std::size_t> headers = HeadersOf(section);
-  if (headers.empty()) return 0;
   int n = 0;
-  for (std::size_t i = headers[0] + 1; IsLineAt(i); ++i) ++n;
+  ForEachHeader(section, [&](std::size_t h) {
+    for (std::size_t i = h + 1; IsLineAt(i); ++i) ++n;
+    return false;
+  });
   return n;
 }
 

@@ -108,6 +108,10 @@ class CInfWalk {
   std::size_t EndMarkIndex() const { return lines_.empty() ? kNoLine : lines_.size() - 1; }
   // Index of each header line of the section, in file order.
   std::vector<std::size_t> HeadersOf(std::u16string_view section) const;
+  // Calls visit(line index) for each header of the section in line order
+  // until it answers false.
+  template <class Visit>
+  void ForEachHeader(std::u16string_view section, Visit visit) const;
   std::size_t& Current() { return positions_.back(); }
   std::size_t CurrentIndex() const { return positions_.back(); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "platform/text.h"
 #include "platform/ui/dialogs/message_box.h"
@@ -259,7 +260,11 @@ bool CScriptFileIF::FindFirstLineEx(CInfWalk* walk, const std::u16string& sectio
   if (walk->FindFirstLineW(section.c_str(), key->c_str())) return true;
   if (walk->GetSectionLineCountW(section.c_str()) == 0) return false;
   std::u16string name;
+  // Each macro is looked for from the last one's name, so a name met again
+  // starts the same round over: nothing further can be found.
+  std::set<std::u16string> tried;
   for (int guard = 0; guard < 10000 && FindMacro(walk, *key, &name, string_section); ++guard) {
+    if (!tried.insert(name).second) break;
     const std::u16string ref = u"%" + name + u"%";
     if (walk->FindFirstLineW(section.c_str(), ref.c_str())) {
       *key = ref;

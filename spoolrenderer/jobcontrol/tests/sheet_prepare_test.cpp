@@ -441,5 +441,51 @@ TEST(JobHeapBlocks, BackToTheirOwnHeap) {
   a->Compact();
 }
 
+std::size_t ResidentBytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0, resident = 0;
+  const bool read = f && std::fscanf(f, "%lu %lu", &pages, &resident) == 2;
+  if (f) std::fclose(f);
+  return read ? resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The heap of a sheet of 255 images: its 256 MiB are taken only as blocks
+// are used, and they come cleared.
+TEST(JobHeapBlocks, LargeHeapTakesMemoryAsBlocksAreUsed) {
+  const std::size_t before = ResidentBytes();
+  auto heap = JobHeap::Create(SheetHeapSize(255, std::uint64_t{1} << 40));
+  ASSERT_NE(heap, nullptr);
+  EXPECT_EQ(heap->InitialSize(), 256u << 20);
+  EXPECT_LT(ResidentBytes(), before + (16u << 20));
+  auto* block = static_cast<std::uint8_t*>(heap->Allocate(8u << 20));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u);
+  for (std::size_t i = 0; i < (8u << 20); i += 4096) ASSERT_EQ(block[i], 0) << i;
+  std::memset(block, 0x5A, 8u << 20);
+  JobHeap::Free(block);
+  auto* again = static_cast<std::uint8_t*>(heap->Allocate(5u << 20));
+  EXPECT_EQ(again, block);
+  EXPECT_EQ(again[0], 0);
+  EXPECT_EQ(again[(8u << 20) - 1], 0);
+  EXPECT_EQ(JobHeap::HeapOf(again), heap.get());
+  EXPECT_EQ(heap->BlocksInUse(), 1u);
+  EXPECT_LT(ResidentBytes(), before + (32u << 20));
+}
+
+// Blocks that fill a chunk exactly: writing past the last one faults
+// instead of reaching whatever lies behind the chunk.
+TEST(JobHeapBlocksDeathTest, WritingPastTheChunkFaults) {
+  auto heap = JobHeap::Create(256 * 1024);
+  ASSERT_NE(heap, nullptr);
+  std::uint8_t* last = nullptr;
+  for (int i = 0; i < 256 * 1024 / 32; ++i) last = static_cast<std::uint8_t*>(heap->Allocate(16));
+  ASSERT_NE(last, nullptr);
+  last[15] = 1;  // the block's own last byte
+  void* next = heap->Allocate(16);
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(static_cast<std::uint8_t*>(next), last + 32);
+  EXPECT_DEATH(static_cast<volatile std::uint8_t*>(last)[16] = 1, "");
+}
+
 }  // namespace
 }  // namespace zel::jc

@@ -294,6 +294,42 @@ TEST_F(ScriptFileIfTest, VariantsAndMacrosInEveryEncoding) {
   EXPECT_EQ(section, u"kickmodule.winnt60");
 }
 
+// A key found through the strings' macros of its value, in the strings'
+// order: each next macro is looked for from the last one's name, so a
+// duplicate name turns the chain back (B, A, B, ...); such a chain ends as
+// not found once it comes round, and a later section's macro is still found.
+TEST_F(ScriptFileIfTest, MacroChainsThatComeRoundEnd) {
+  zel::test::WriteFile(media_ / "nvsetup.eif",
+                       "[setup]\r\neifversion=7.60\r\n"
+                       "[strings]\r\nA=\"x\"\r\nB=\"QM-8200\"\r\nA=\"QM-8200\"\r\nC=\"QM-8200\"\r\n"
+                       "[none]\r\nother=1\r\n"
+                       "[viaa]\r\n%A%=2\r\n"
+                       "[viab]\r\n%A%=3\r\n%B%=4\r\n"
+                       "[viac]\r\n%C%=5\r\n");
+  CScriptFileIF script(&options_, &log_);
+  ASSERT_TRUE(script.OpenEifFile());
+  const OsRecord win7{2, 6, 1, 7601, 1};
+  script.MakeOsOptTbl(&win7);
+  script.MakeLangOptTbl(0x0409);
+  CInfWalk* walk = script.GetEifWalk(0);
+  ASSERT_NE(walk, nullptr);
+  const struct {
+    const char16_t* section;
+    bool found;
+    const char16_t* key;
+  } cases[] = {
+      {u"none", false, u"QM-8200"},
+      {u"viaa", true, u"%A%"},
+      {u"viab", true, u"%B%"},  // B comes first in the chain
+      {u"viac", false, u"QM-8200"},  // C lies past the turn: never reached
+  };
+  for (const auto& c : cases) {
+    std::u16string key = u"QM-8200";
+    EXPECT_EQ(script.FindFirstLineEx(walk, c.section, &key, u"strings"), c.found) << zel::ToUtf8(c.section);
+    EXPECT_EQ(key, c.key) << zel::ToUtf8(c.section);
+  }
+}
+
 TEST_F(ScriptFileIfTest, FolderPrefixesOfPaths) {
   options_.windows_folder = PathText(root_.path() / "Windows");
   CmnContext context{&log_, &options_};
