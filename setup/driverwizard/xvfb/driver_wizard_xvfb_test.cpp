@@ -740,7 +740,7 @@ TEST(DriverWizardXvfb, TheNetworkRadioDuringASlowSearchShowsTheWait) {
   office.share_name = u"OFFICE";
   ASSERT_TRUE(zel::spooler::AddPrinter(office));
   // Each answer of the network 2 s: the search outlasts the information
-  // dialog's first paint (about 0.1 s after the click here) many times over.
+  // dialog coming up (about 0.1 s after the click here) many times over.
   zel::test::WriteFile(ui::NeighbourhoodSettingsFile(), "[Timing]\nResourceMs=2000\n");
   ui::IgnoreXErrors();
   Display* display = ui::OpenDisplayWithin();
