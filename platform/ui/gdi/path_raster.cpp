@@ -221,8 +221,8 @@ bool ClipSegment(PointD a, PointD b, const BoxD& box, double& t0, double& t1) {
 }  // namespace
 
 void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, int y_hi,
-               const std::function<void(int, int, int)>& fn, PointD offset) {
-  if (y_lo >= y_hi) return;
+               const std::function<void(int, int, int)>& fn, PointD offset, int x_lo, int x_hi) {
+  if (y_lo >= y_hi || x_lo >= x_hi) return;
   std::vector<Edge> edges;
   for (const FlatFigure& f : figures) {
     const std::size_t n = f.points.size();
@@ -243,60 +243,124 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
       if (++active > kMaxRowCrossings) return;
     }
   }
+  auto column = [&](double x) { return std::clamp(ClampRow(std::ceil(x - 0.5 - offset.x)), x_lo, x_hi); };
+  auto cross_at = [&](const Edge& e, int y) { return column(e.x0 + (y + 0.5 + offset.y - e.y0) * e.slope); };
+  // An edge whose every row crosses at or left of the first column only
+  // adds to the winding of the runs right of it, one at or right of the
+  // last column only ends the last run there: such edges are summed per
+  // row as they start and end instead of being crossed and sorted (a wide
+  // pen's outline has thousands of them beside the page).
+  struct Side {
+    std::vector<const Edge*> starts, ends;
+    std::size_t started = 0, ended = 0;
+    int dir = 0, count = 0;
+    void Add(const Edge& e) { starts.push_back(&e), ends.push_back(&e); }
+    void Prepare() {
+      std::sort(ends.begin(), ends.end(), [](const Edge* a, const Edge* b) { return a->row_end < b->row_end; });
+    }
+    void Advance(int y) {
+      for (; started < starts.size() && starts[started]->row_start <= y; ++started)
+        dir += starts[started]->dir, ++count;
+      for (; ended < ends.size() && ends[ended]->row_end <= y; ++ended) dir -= ends[ended]->dir, --count;
+    }
+    bool Done() const { return started == starts.size() && count == 0; }
+  } lefts, rights;
+  std::vector<const Edge*> crossed;
+  for (const Edge& e : edges) {
+    const int a = cross_at(e, e.row_start), b = cross_at(e, e.row_end - 1);
+    if (a == x_lo && b == x_lo) lefts.Add(e);
+    else if (a == x_hi && b == x_hi) rights.Add(e);
+    else crossed.push_back(&e);
+  }
+  lefts.Prepare();
+  rights.Prepare();
   struct Cross {
-    double x;
+    int col;
     int dir;
     const Edge* edge;
   };
-  // The active edges' crossings, kept in the previous row's order: from row
-  // to row that order changes little, so an insertion sort is near linear.
+  // The crossed edges' crossings, kept in the previous row's order: from
+  // row to row that order changes little, so an insertion sort is near
+  // linear. A crossing is kept as the first column whose sample lies at or
+  // right of it, held to [x_lo, x_hi]: runs start and end only there.
   std::vector<Cross> xs;
+  std::vector<int> column_dir, column_count;
+  const std::size_t span = static_cast<std::size_t>(static_cast<long long>(x_hi) - x_lo + 1);
   std::size_t next = 0;
   int y = edges.front().row_start;
-  while (y < y_hi && (next < edges.size() || !xs.empty())) {
-    if (xs.empty() && next < edges.size() && edges[next].row_start > y) y = edges[next].row_start;
-    while (next < edges.size() && edges[next].row_start <= y) xs.push_back({0, edges[next].dir, &edges[next]}), ++next;
-    std::erase_if(xs, [y](const Cross& c) { return c.edge->row_end <= y; });
-    const double yc = y + 0.5 + offset.y;
-    for (Cross& c : xs) c.x = c.edge->x0 + (yc - c.edge->y0) * c.edge->slope;
-    // Many crossings within one row (a dense self-crossing figure) would
-    // make the insertion sort quadratic: a row whose order turned over in
-    // many places is sorted at once, and past a budget of moves any row is.
-    std::size_t descents = 0;
-    for (std::size_t i = 1; i < xs.size(); ++i) descents += xs[i].x < xs[i - 1].x;
-    const bool sort_now = descents * 8 > xs.size() + 64;
-    if (sort_now) std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
-    std::size_t budget = 8 * xs.size() + 64;
-    for (std::size_t i = 1; i < xs.size() && !sort_now; ++i) {
-      const Cross c = xs[i];
-      std::size_t j = i;
-      for (; j > 0 && c.x < xs[j - 1].x && budget > 0; --j, --budget) xs[j] = xs[j - 1];
-      xs[j] = c;
-      if (budget == 0) {
-        std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
-        break;
-      }
+  while (y < y_hi && (next < crossed.size() || !xs.empty() || !lefts.Done() || !rights.Done())) {
+    if (xs.empty() && lefts.count == 0 && rights.count == 0) {
+      // Nothing crosses this row: on to the next row where something starts.
+      int first = y_hi;
+      if (next < crossed.size()) first = std::min(first, crossed[next]->row_start);
+      if (lefts.started < lefts.starts.size()) first = std::min(first, lefts.starts[lefts.started]->row_start);
+      if (rights.started < rights.starts.size()) first = std::min(first, rights.starts[rights.started]->row_start);
+      y = std::max(y, first);
+      if (y >= y_hi) break;
     }
+    lefts.Advance(y);
+    rights.Advance(y);
+    while (next < crossed.size() && crossed[next]->row_start <= y) xs.push_back({0, crossed[next]->dir, crossed[next]}), ++next;
+    std::erase_if(xs, [y](const Cross& c) { return c.edge->row_end <= y; });
+    for (Cross& c : xs) c.col = cross_at(*c.edge, y);
+    // The row's crossings left to right: the edges summed left of the
+    // columns, the crossed ones, the edges summed right of them.
     int wind = 0;
+    bool crossed_one = false;
+    int prev = 0;
     int rs = 0, re = 0;
     bool pending = false;
-    for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
-      wind += rule == FillRule::kWinding ? xs[k].dir : 1;
+    auto cross = [&](int col, int dir, int count) {
       const bool inside = rule == FillRule::kWinding ? wind != 0 : (wind & 1) != 0;
-      if (!inside) continue;
-      const int x0 = ClampRow(std::ceil(xs[k].x - 0.5 - offset.x));
-      const int x1 = ClampRow(std::ceil(xs[k + 1].x - 0.5 - offset.x));
-      if (x0 >= x1) continue;
-      // Touching inside intervals make one run.
-      if (pending && x0 <= re) {
-        re = std::max(re, x1);
-        continue;
+      if (crossed_one && inside && prev < col) {
+        // Touching inside intervals make one run.
+        if (pending && prev <= re) {
+          re = std::max(re, col);
+        } else {
+          if (pending) fn(y, rs, re);
+          rs = prev;
+          re = col;
+          pending = true;
+        }
       }
-      if (pending) fn(y, rs, re);
-      rs = x0;
-      re = x1;
-      pending = true;
+      wind += rule == FillRule::kWinding ? dir : count;
+      prev = col;
+      crossed_one = true;
+    };
+    if (lefts.count > 0) cross(x_lo, lefts.dir, lefts.count);
+    // As many crossings as columns: summed per column, which needs no
+    // order (crossings in one column bound no run between them).
+    if (xs.size() > 64 && span <= 8 * xs.size()) {
+      if (column_dir.size() < span) column_dir.resize(span), column_count.resize(span);
+      for (const Cross& c : xs) column_dir[c.col - x_lo] += c.dir, ++column_count[c.col - x_lo];
+      for (std::size_t k = 0; k < span; ++k) {
+        if (column_count[k] == 0) continue;
+        cross(x_lo + static_cast<int>(k), column_dir[k], column_count[k]);
+        column_dir[k] = column_count[k] = 0;
+      }
+    } else {
+      // Many crossings within one row (a dense self-crossing figure) would
+      // make the insertion sort quadratic: a row whose order turned over in
+      // many places is sorted at once, and past a budget of moves any row is.
+      std::size_t descents = 0;
+      for (std::size_t i = 1; i < xs.size(); ++i) descents += xs[i].col < xs[i - 1].col;
+      const bool sort_now = descents * 8 > xs.size() + 64;
+      auto by_col = [](const Cross& a, const Cross& b) { return a.col < b.col; };
+      if (sort_now) std::sort(xs.begin(), xs.end(), by_col);
+      std::size_t budget = 8 * xs.size() + 64;
+      for (std::size_t i = 1; i < xs.size() && !sort_now; ++i) {
+        const Cross c = xs[i];
+        std::size_t j = i;
+        for (; j > 0 && c.col < xs[j - 1].col && budget > 0; --j, --budget) xs[j] = xs[j - 1];
+        xs[j] = c;
+        if (budget == 0) {
+          std::sort(xs.begin(), xs.end(), by_col);
+          break;
+        }
+      }
+      for (const Cross& c : xs) cross(c.col, c.dir, 1);
     }
+    if (rights.count > 0) cross(x_hi, rights.dir, rights.count);
     if (pending) fn(y, rs, re);
     ++y;
   }

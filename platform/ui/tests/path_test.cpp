@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "platform/ui/gdi/path_canvas.h"
@@ -74,6 +75,51 @@ TEST(PathFill, DenseCrossingsMatchAPointTestOfEveryCentre) {
         if (rule == FillRule::kWinding ? wind != 0 : cross % 2 != 0) want.insert({x, y});
       }
     EXPECT_EQ(Pixels(figures, rule), want) << (rule == FillRule::kWinding ? "winding" : "alternate");
+  }
+}
+
+// Runs cut to a band of columns are the whole fill's runs cut to them,
+// whether the edges lie across the columns, wholly beside them (summed per
+// row, not crossed) or outnumber the columns (summed per column).
+TEST(PathFill, RunsCutToColumnsAreTheWholeFillsRunsCut) {
+  std::vector<PointD> zigzag;
+  for (int i = 0; i < 300; ++i) zigzag.push_back({20.0 + 7 * std::sin(i * 0.7), 3.0 + i * 0.11});
+  StrokeStyle wide;
+  wide.width = 400;
+  wide.join = LineJoin::kBevel;
+  const BoxD keep{-1, -1, 41, 41};
+  std::vector<PointD> star;
+  for (int i = 0; i < 240; ++i) {
+    const double a = 0.0137 + i * 0.4171, b = 0.0137 + (239 - i) * 0.4171;
+    star.push_back({i % 2 == 0 ? a : b - 30, i % 2 == 0 ? 0.1 : 39.9});
+  }
+  struct Case {
+    const char* name;
+    std::vector<FlatFigure> figures;
+  } cases[] = {
+      {"wide pen outline", StrokeOutline({{zigzag, false}}, wide, &keep)},
+      {"dense crossings", {Closed(star)}},
+      {"beside the columns", {Closed({{-50, 2}, {-10, 5}, {-30, 30}}), Closed({{60, 2}, {90, 5}, {70, 30}}),
+                              Closed({{-50, 10}, {90, 10}, {90, 20}, {-50, 20}})}},
+      {"opposite turns", {Closed({{-60, 0}, {100, 0}, {100, 30}, {-60, 30}}),
+                          Closed({{5, 5}, {5, 25}, {35, 25}, {35, 5}}), Closed({{-70, 8}, {-70, 12}, {-65, 12}})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const FillRule rule : {FillRule::kAlternate, FillRule::kWinding}) {
+      for (const auto& [lo, hi] : std::vector<std::pair<int, int>>{{0, 40}, {7, 9}, {-5, 3}, {12, 200}}) {
+        std::vector<std::tuple<int, int, int>> whole, cut;
+        FillSpans(c.figures, rule, 0, 40, [&](int y, int x0, int x1) {
+          x0 = std::max(x0, lo);
+          x1 = std::min(x1, hi);
+          if (x0 < x1) whole.emplace_back(y, x0, x1);
+        });
+        FillSpans(
+            c.figures, rule, 0, 40, [&](int y, int x0, int x1) { cut.emplace_back(y, x0, x1); }, {}, lo, hi);
+        EXPECT_EQ(cut, whole) << lo << ".." << hi << (rule == FillRule::kWinding ? " winding" : " alternate");
+        EXPECT_FALSE(c.figures.empty());
+      }
+    }
   }
 }
 
