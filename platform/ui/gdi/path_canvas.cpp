@@ -192,7 +192,7 @@ void PathCanvas::StrokePath(const Path& path) {
   const double hw = std::max(pen.width, 1.0) / 2;
   const double reach = hw * std::max(pen.miter_limit, 1.0) + hw + 2;
   const BoxD near{keep.left - reach, keep.top - reach, keep.right + reach, keep.bottom + reach};
-  FillFigures(StrokeOutline(path.Flatten(shift, &near), pen, &keep), FillRule::kWinding);
+  FillFigures(StrokeOutline(path.Flatten(shift, &near), pen, &keep, true), FillRule::kWinding);
 }
 
 void PathCanvas::ClipToPath(const Path& path, FillRule rule) {

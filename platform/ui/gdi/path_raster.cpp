@@ -80,15 +80,20 @@ bool HoldsKept(PointD c, double r, int n) {
   return std::hypot(dx, dy) < r * std::cos(std::numbers::pi / n);
 }
 
-void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
-  if (Outside(c.x - r, c.y - r, c.x + r, c.y + r)) return;
+// The sides of a circle of radius r: at least 8, a multiple of 4 (the same
+// polygon after a quarter turn or a mirror).
+int CircleSides(double r) {
   int n = 8;
   if (r > kFlattenTolerance) {
     const double step = std::acos(1 - kFlattenTolerance / r);
     n = std::clamp(static_cast<int>(std::ceil(std::numbers::pi / step)), 8, 4096);
   }
-  // A multiple of 4 sides: the same polygon after a quarter turn or a mirror.
-  n = (n + 3) / 4 * 4;
+  return (n + 3) / 4 * 4;
+}
+
+void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
+  if (Outside(c.x - r, c.y - r, c.x + r, c.y + r)) return;
+  const int n = CircleSides(r);
   // A circle round the whole kept box covers it as the box does: four
   // points instead of thousands (a wide pen's every round join), and once
   // for the outline, which is filled as the union of its pieces.
@@ -153,10 +158,38 @@ std::vector<PointD> Dedupe(const FlatFigure& f) {
   return pts;
 }
 
+// Whether the figure's stroke has a round join or cap whose circle holds the
+// whole kept box (as AddJoin and StrokeFigure would add them).
+bool CircleHoldsKept(const std::vector<PointD>& pts, bool closed, const StrokeStyle& st, double hw) {
+  const std::size_t n = pts.size();
+  if (g_keep == nullptr || n == 0) return false;
+  const int sides = CircleSides(hw);
+  auto holds = [&](PointD c) { return HoldsKept(c, hw, sides); };
+  if (n == 1) return st.cap == LineCap::kRound && holds(pts[0]);
+  if (!closed && st.cap == LineCap::kRound && (holds(pts.front()) || holds(pts.back()))) return true;
+  if (st.join != LineJoin::kRound) return false;
+  for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
+    const PointD& v = pts[i];
+    if (!holds(v)) continue;
+    const PointD d1 = Unit(pts[(i + n - 1) % n], v), d2 = Unit(v, pts[(i + 1) % n]);
+    const double cross = d1.x * d2.y - d1.y * d2.x;
+    const double dot = d1.x * d2.x + d1.y * d2.y;
+    if (!(std::fabs(cross) < 1e-12 && dot > 0)) return true;
+  }
+  return false;
+}
+
+// Set while an outline may stop at the first piece that holds the kept box.
+thread_local bool g_stop_when_covered = false;
+
 void StrokeFigure(std::vector<FlatFigure>& out, const FlatFigure& f, const StrokeStyle& st, double hw) {
   const std::vector<PointD> pts = Dedupe(f);
   const std::size_t n = pts.size();
   if (n == 0) return;
+  if (g_stop_when_covered && CircleHoldsKept(pts, f.closed, st, hw)) {
+    g_keep_covered = true;
+    return;
+  }
   if (n == 1) {
     if (st.cap == LineCap::kRound) AddCircle(out, pts[0], hw);
     if (st.cap == LineCap::kSquare) {
@@ -366,8 +399,13 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
   }
 }
 
+namespace {
+bool DashPieces(const std::vector<FlatFigure>& figures, const std::vector<double>& dashes, double offset,
+                const std::function<bool(const std::vector<PointD>&)>& sink);
+}  // namespace
+
 std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, const StrokeStyle& style,
-                                      const BoxD* keep) {
+                                      const BoxD* keep, bool stop_when_covered) {
   struct KeepScope {
     explicit KeepScope(const BoxD* k) {
       g_keep = k;
@@ -376,34 +414,57 @@ std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, co
     ~KeepScope() {
       g_keep = nullptr;
       g_keep_covered = false;
+      g_stop_when_covered = false;
     }
   } scope(keep);
+  g_stop_when_covered = stop_when_covered && keep != nullptr;
   std::vector<FlatFigure> out;
   const double hw = std::max(style.width, 1.0) / 2;
   g_reach = hw * std::max(style.miter_limit, 1.0) + hw + 1;
-  const std::vector<FlatFigure> pieces =
-      style.dashes.empty() ? figures : DashFigures(figures, style.dashes, style.dash_offset);
-  for (const FlatFigure& f : pieces) StrokeFigure(out, f, style, hw);
+  // Stroked as the pieces come: once one holds the whole box (and the
+  // outline may stop there) the rest cannot change what the box shows.
+  auto stroke = [&](const FlatFigure& f) {
+    StrokeFigure(out, f, style, hw);
+    return !(g_stop_when_covered && g_keep_covered);
+  };
+  bool dashed = false;
+  if (!style.dashes.empty())
+    dashed = DashPieces(figures, style.dashes, style.dash_offset,
+                        [&](const std::vector<PointD>& piece) { return stroke(FlatFigure{piece, false}); });
+  if (!dashed)
+    for (const FlatFigure& f : figures)
+      if (!stroke(f)) break;
+  if (g_stop_when_covered && g_keep_covered) {
+    out.clear();
+    AddPiece(out, {{keep->left, keep->top}, {keep->right, keep->top}, {keep->right, keep->bottom},
+                   {keep->left, keep->bottom}});
+  }
   return out;
 }
 
-std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, const std::vector<double>& dashes,
-                                    double offset) {
+namespace {
+
+// Hands each drawn piece of the figures under the dash pattern to sink, in
+// order, until it answers false; false when the pattern is solid (no
+// pieces: the figures draw as they are).
+bool DashPieces(const std::vector<FlatFigure>& figures, const std::vector<double>& dashes, double offset,
+                const std::function<bool(const std::vector<PointD>&)>& sink) {
   std::vector<double> d;
   double total = 0;
   for (double v : dashes) {
     d.push_back(std::isfinite(v) ? std::max(v, 0.0) : 0.0);
     total += d.back();
   }
-  if (d.empty() || total < 1e-3) return figures;
+  if (d.empty() || total < 1e-3) return false;
   double length = 0;
   for (const FlatFigure& f : figures) length += FigureLength(f);
   // A pattern too fine for the path's length draws solid.
-  if (length / total * d.size() > 1e7) return figures;
-  std::vector<FlatFigure> out;
+  if (length / total * d.size() > 1e7) return false;
+  bool stopped = false;
   double start = std::isfinite(offset) ? std::fmod(offset, total) : 0;
   if (start < 0) start += total;
   for (const FlatFigure& f : figures) {
+    if (stopped) break;
     std::vector<PointD> pts = f.points;
     if (pts.empty()) continue;
     if (f.closed) pts.push_back(pts.front());
@@ -430,19 +491,19 @@ std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, cons
         }
         keep = !Outside(x0 - g_reach, y0 - g_reach, x1 + g_reach, y1 + g_reach);
       }
-      if (keep) out.push_back({piece, false});
+      if (keep && !stopped && !sink(piece)) stopped = true;
       piece.clear();
       piece_len = 0;
     };
     if (on) piece.push_back(pts[0]);
-    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+    for (std::size_t k = 0; k + 1 < pts.size() && !stopped; ++k) {
       const PointD a = pts[k], b = pts[k + 1];
       const double len = std::hypot(b.x - a.x, b.y - a.y);
       double done = 0;
       auto at = [&](double pos) { return PointD{a.x + (b.x - a.x) * pos / len, a.y + (b.y - a.y) * pos / len}; };
       // Dashes up to `stop` along the segment.
       auto walk = [&](double stop) {
-        while (stop - done > rem) {
+        while (stop - done > rem && !stopped) {
           done += rem;
           const PointD m = at(done);
           if (on) {
@@ -507,6 +568,19 @@ std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, cons
     }
     if (on) emit();
   }
+  return true;
+}
+
+}  // namespace
+
+std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, const std::vector<double>& dashes,
+                                    double offset) {
+  std::vector<FlatFigure> out;
+  if (!DashPieces(figures, dashes, offset, [&](const std::vector<PointD>& piece) {
+        out.push_back({piece, false});
+        return true;
+      }))
+    return figures;
   return out;
 }
 

@@ -60,9 +60,11 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
                int x_hi = 1 << 30);
 
 // Closed figures whose winding fill is the stroke of the figures; with a
-// box, pieces that lie wholly outside it are left out.
+// box, pieces that lie wholly outside it are left out. With
+// stop_when_covered, an outline with a piece that holds the whole box is
+// that box alone (its fill within the box is the same).
 std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, const StrokeStyle& style,
-                                      const BoxD* keep = nullptr);
+                                      const BoxD* keep = nullptr, bool stop_when_covered = false);
 
 // The drawn pieces of the figures under the dash pattern.
 std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, const std::vector<double>& dashes,

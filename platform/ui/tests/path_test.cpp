@@ -453,6 +453,58 @@ TEST(PathStroke, JoinsRoundTheKeptBoxMakeOnePiece) {
   EXPECT_EQ(boxes, 1);
 }
 
+// An outline that may stop at the first piece holding the whole box is that
+// box when a round join or cap holds it, dashed or not, and else the whole
+// outline; either way it fills the box's pixels as the whole outline does.
+TEST(PathStroke, AnOutlineStoppedAtACoveringPieceFillsTheSame) {
+  std::vector<PointD> zigzag;
+  for (int i = 0; i < 400; ++i) zigzag.push_back({10.0 + 30 * std::sin(i * 0.9), -40.0 + i * 0.3});
+  const BoxD keep{-1, 9, 41, 31};
+  struct Case {
+    const char* name;
+    double width;
+    LineJoin join;
+    LineCap cap;
+    std::vector<double> dashes;
+    bool closed;
+    bool covered;
+  } cases[] = {
+      {"wide round joins", 1e4, LineJoin::kRound, LineCap::kFlat, {}, false, true},
+      {"wide round caps of dashes", 1e4, LineJoin::kBevel, LineCap::kRound, {3, 5}, false, true},
+      {"wide bevel joins", 1e4, LineJoin::kBevel, LineCap::kFlat, {}, false, false},
+      {"wide miter joins of a closed figure", 1e4, LineJoin::kMiter, LineCap::kRound, {}, true, false},
+      {"narrow round pen", 3, LineJoin::kRound, LineCap::kRound, {}, false, false},
+      {"narrow dashes", 2, LineJoin::kRound, LineCap::kRound, {4, 2}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StrokeStyle pen;
+    pen.width = c.width;
+    pen.join = c.join;
+    pen.cap = c.cap;
+    pen.dashes = c.dashes;
+    const std::vector<FlatFigure> figures{{zigzag, c.closed}};
+    const auto whole = StrokeOutline(figures, pen, &keep);
+    const auto stopped = StrokeOutline(figures, pen, &keep, true);
+    if (c.covered) {
+      ASSERT_EQ(stopped.size(), 1u);
+      EXPECT_EQ(stopped[0].points.size(), 4u);
+      EXPECT_GT(whole.size(), 100u);
+    } else {
+      ASSERT_EQ(stopped.size(), whole.size());
+      for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(stopped[i].points, whole[i].points) << i;
+    }
+    auto pixels = [&](const std::vector<FlatFigure>& outline) {
+      std::vector<std::tuple<int, int, int>> runs;
+      FillSpans(outline, FillRule::kWinding, 10, 30, [&](int y, int x0, int x1) { runs.emplace_back(y, x0, x1); },
+                {}, 0, 40);
+      return runs;
+    };
+    EXPECT_EQ(pixels(stopped), pixels(whole));
+    EXPECT_FALSE(pixels(whole).empty());
+  }
+}
+
 TEST(PathCanvas, TiesAreDecidedAsOnTheUprightPage) {
   // Edges through pixel centres, drawn upright and turned a quarter and a half turn.
   auto draw = [](PathCanvas& c) {
