@@ -40,7 +40,9 @@ std::vector<bool> UsedItemIndexes(const CmdNode& fd, std::u16string_view name, s
   std::vector<bool> used(limit + 1, false);
   for (const auto& item : fd.Items()) {
     std::u16string_view key = item.first;
-    if (key.size() <= name.size() + 1 || key.substr(0, name.size()) != name || key[name.size()] != u'_') continue;
+    if (key.size() <= name.size() + 1 || key[name.size()] != u'_' ||
+        std::memcmp(key.data(), name.data(), name.size() * sizeof(char16_t)) != 0)
+      continue;
     const std::u16string_view digits = key.substr(name.size() + 1);
     if (digits.size() > 9 || (digits.size() > 1 && digits[0] == u'0')) continue;  // not as ItemName writes it
     std::size_t k = 0;
