@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t kHeader = 28;
 constexpr std::uint64_t kMaxDecoded = 512ull << 20;
+constexpr std::int64_t kMaxPatternSide = 16384;
 
 struct Picture {
   unsigned kind = 0, compression = 0;
@@ -229,6 +230,10 @@ bool PictureToWords(const std::uint8_t* data, std::size_t size, std::vector<std:
   if (!Parse(data, p) || p.kind == 0 || p.kind == 3) return false;
   if (kHeader + static_cast<std::uint64_t>(p.palette_bytes) + p.pixel_bytes > size) return false;
   if (static_cast<std::uint64_t>(p.width) * static_cast<std::uint64_t>(p.rows) > (1u << 22)) return false;
+  // The rasterising module refuses a pattern with a side over 16384 pixels
+  // (as the device refuses such 8-bit patterns): such a picture is refused
+  // before its pixels are made (RLE data of a few bytes may claim it).
+  if (p.width > kMaxPatternSide || p.rows > kMaxPatternSide) return false;
   std::vector<std::uint8_t> decoded;
   const std::uint8_t* rows = Rows(p, decoded);
   out.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.rows) * 4, 0);

@@ -164,6 +164,25 @@ TEST(PictureWords, EachKindGivesRedGreenBlueTopDown) {
   std::vector<std::uint8_t> words;
   int w = 0, h = 0;
   EXPECT_FALSE(PictureToWords(cases[1].picture.data(), cases[1].picture.size() - 1, words, w, h));
+  // Run-length encoded rows of a few bytes may claim any height: a side the
+  // rasterising module takes (16384) is turned, one past it refused.
+  for (const std::int32_t rows : {16384, 16385, -16385, 100000}) {
+    SCOPED_TRACE(rows);
+    Bytes rle = header(2, 1, 2, rows, 0, 12, 4);
+    add(rle, palette);
+    add(rle, {2, 1, 0, 1});  // two pixels of entry 1, then the end of the bitmap
+    words.clear();
+    const bool fits = rows == 16384;
+    EXPECT_EQ(PictureToWords(rle.data(), rle.size(), words, w, h), fits);
+    if (fits) {
+      ASSERT_EQ(words.size(), 2u * 16384 * 4);
+      // Stored bottom up: the first row stored is the last one out.
+      const std::size_t last = (16384 - 1) * 2 * 4;
+      EXPECT_EQ(Bytes(words.begin() + last, words.begin() + last + 4), (Bytes{0x44, 0x55, 0x66, 0}));
+      // Rows the data leave out are of entry 0.
+      EXPECT_EQ(Bytes(words.begin(), words.begin() + 4), (Bytes{0x11, 0x22, 0x33, 0}));
+    }
+  }
 }
 
 }  // namespace
