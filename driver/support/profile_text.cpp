@@ -25,7 +25,7 @@ class KeptProfiles {
                                     std::u16string_view key) {
     Stamp stamp;
     if (!StampOf(path, &stamp)) return std::nullopt;
-    std::shared_ptr<const zel::ProfileText> text;
+    std::shared_ptr<const zel::ProfileSnapshot> text;
     {
       std::lock_guard<std::mutex> hold(mutex_);
       for (Entry& e : kept_) {
@@ -39,8 +39,10 @@ class KeptProfiles {
     if (!text) {
       std::string raw;
       if (!zel::ReadWholeFile(path, &raw)) return std::nullopt;
-      text = std::make_shared<const zel::ProfileText>(raw);
-      if (!Settled(stamp)) return text->Get(section, key);
+      if (!Settled(stamp)) return zel::ProfileText(raw).Get(section, key);
+      auto parsed = std::make_shared<zel::ProfileSnapshot>();
+      parsed->LoadBytes(raw);
+      text = std::move(parsed);
       // Kept under the stamp taken before the read: a change during it
       // shows as another stamp at the next read.
       std::lock_guard<std::mutex> hold(mutex_);
@@ -68,7 +70,7 @@ class KeptProfiles {
   struct Entry {
     std::filesystem::path path;
     Stamp stamp;
-    std::shared_ptr<const zel::ProfileText> text;
+    std::shared_ptr<const zel::ProfileSnapshot> text;
     std::uint64_t used = 0;
   };
 
