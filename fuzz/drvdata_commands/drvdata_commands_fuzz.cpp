@@ -17,7 +17,6 @@
 #include "fuzz/fuzz_paths.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/root_state.h"
-#include "platform/registry.h"
 
 namespace {
 
@@ -31,15 +30,6 @@ constexpr std::uint8_t kFill = 0xA5;
 zel::fuzz::RootState& SetUp() {
   static zel::fuzz::RootState state;
   return state;
-}
-
-// The registry hives read again as restored: the parse the registry keeps
-// is then the one the next input starts from, so an input that changed a
-// hive frees what it allocated (libFuzzer checks for leaks, slowly, after
-// every input that does not).
-void Reread() {
-  for (zel::RegHive hive : {zel::RegHive::LocalMachine, zel::RegHive::CurrentUser, zel::RegHive::Users})
-    (void)zel::RegKeyExists(hive, u"SOFTWARE");
 }
 
 void WarmUp() {
@@ -117,10 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(Installed());
   // Declared first, so it runs last: what the calls stored goes.
   struct Restore {
-    ~Restore() {
-      SetUp().Restore();
-      Reread();
-    }
+    ~Restore() { SetUp().Restore(); }
   } restore;
   Input in{data, size};
   const std::int32_t id = kIds[in.Byte() % (sizeof kIds / sizeof kIds[0])];

@@ -16,7 +16,6 @@
 #include "fuzz/fuzz_paths.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/root_state.h"
-#include "platform/registry.h"
 
 namespace {
 
@@ -29,15 +28,6 @@ constexpr std::int32_t kSizes[] = {1040, 2064, 1032, 1040, 2064, 1024, 16};
 zel::fuzz::RootState& SetUp() {
   static zel::fuzz::RootState state;
   return state;
-}
-
-// The registry hives read again as restored: the parse the registry keeps
-// is then the one the next input starts from, so an input that changed a
-// hive frees what it allocated (libFuzzer checks for leaks, slowly, after
-// every input that does not).
-void Reread() {
-  for (zel::RegHive hive : {zel::RegHive::LocalMachine, zel::RegHive::CurrentUser, zel::RegHive::Users})
-    (void)zel::RegKeyExists(hive, u"SOFTWARE");
 }
 
 void WarmUp() {
@@ -133,10 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Declared before the instance, so it runs after its disposal: what the
   // calls stored goes.
   struct Restore {
-    ~Restore() {
-      SetUp().Restore();
-      Reread();
-    }
+    ~Restore() { SetUp().Restore(); }
   } restore;
   Bound bound;
   pic::InstanceRecord* record = bound.get();
