@@ -8,6 +8,15 @@ namespace {
 
 using namespace carepaneltest;
 
+// The information window's fixture with the print server's end monitor
+// looking at the printer every half second, a quarter of its 2 seconds, as
+// its status poll does: the information file's fetches end at its looks.
+// (Of the same name, so that the tests keep theirs.)
+class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
+ protected:
+  InfoWindowControlPc() { end_monitor_poll_ms_ = 500; }
+};
+
 TEST_F(InfoWindowControlPc, TheWindowShowsThePrinterAndOwnsItsMaintenanceWindow) {
   ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
   ASSERT_NO_FATAL_FAILURE(SeedCutCount(printer_));
