@@ -44,9 +44,19 @@ class EnergyField {
         kernel_.push_back(static_cast<std::int64_t>(std::lround(e * (1 << 20))));
       }
     }
+    // The field of the fewer of set and free pixels: every offset of the
+    // kernel lands on each pixel once, so the set pixels' field is the
+    // kernel's sum less the free pixels' field (integers: the same values).
     std::fill(energy_.begin(), energy_.end(), 0);
+    const auto count = static_cast<std::size_t>(std::count_if(set.begin(), set.end(), [](std::uint8_t v) { return v; }));
+    const bool free_pixels = 2 * count > set.size();
     for (std::size_t i = 0; i < set.size(); ++i) {
-      if (set[i]) Add(static_cast<int>(i), 1);
+      if ((set[i] != 0) != free_pixels) Spread(static_cast<int>(i), 1);
+    }
+    if (free_pixels) {
+      std::int64_t sum = 0;
+      for (std::int64_t k : kernel_) sum += k;
+      for (std::int64_t& e : energy_) e = sum - e;
     }
     MarkAll();
   }
@@ -55,15 +65,39 @@ class EnergyField {
   void Add(int at, int sign) {
     const int x0 = at % w_;
     const int y0 = at / w_;
-    std::size_t k = 0;
     for (int dy = -r_; dy <= r_; ++dy) {
       const int y = (y0 + dy + h_) % h_;
       MarkRow(y);
-      const int y_right = (y + shift_) % h_, y_left = (y - shift_ + h_) % h_;
       if (shift_ != 0) {
-        if (x0 + r_ >= w_) MarkRow(y_right);
-        if (x0 - r_ < 0) MarkRow(y_left);
+        if (x0 + r_ >= w_) MarkRow((y + shift_) % h_);
+        if (x0 - r_ < 0) MarkRow((y - shift_ + h_) % h_);
       }
+    }
+    Spread(at, sign);
+  }
+
+ private:
+  // Add's change to the field, without marking rows.
+  void Spread(int at, int sign) {
+    const int x0 = at % w_;
+    const int y0 = at / w_;
+    const int side = 2 * r_ + 1;
+    if (x0 - r_ >= 0 && x0 + r_ < w_) {  // no wrap across the sides
+      for (int dy = -r_; dy <= r_; ++dy) {
+        const int y = (y0 + dy + h_) % h_;
+        std::int64_t* out = &energy_[static_cast<std::size_t>(y) * w_ + x0 - r_];
+        const std::int64_t* in = &kernel_[static_cast<std::size_t>(dy + r_) * side];
+        if (sign > 0)
+          for (int i = 0; i < side; ++i) out[i] += in[i];
+        else
+          for (int i = 0; i < side; ++i) out[i] -= in[i];
+      }
+      return;
+    }
+    std::size_t k = 0;
+    for (int dy = -r_; dy <= r_; ++dy) {
+      const int y = (y0 + dy + h_) % h_;
+      const int y_right = (y + shift_) % h_, y_left = (y - shift_ + h_) % h_;
       for (int dx = -r_; dx <= r_; ++dx, ++k) {
         int x = x0 + dx, row = y;
         if (x >= w_) x -= w_, row = y_right;
@@ -72,6 +106,8 @@ class EnergyField {
       }
     }
   }
+
+ public:
   // The set pixel of highest energy (tightest cluster) or the free pixel of
   // lowest energy (largest void); the first in row order on a tie.
   int Cluster(const std::vector<std::uint8_t>& set) const { return Pick(set, 1, true); }
