@@ -16,6 +16,21 @@ namespace {
 
 using Complex = std::complex<double>;
 
+// exp(-2 pi i k / n) for k below n / 2, made once for each size on each
+// thread.
+const std::vector<Complex>& Twiddles(std::size_t n) {
+  thread_local std::map<std::size_t, std::vector<Complex>> tables;
+  std::vector<Complex>& table = tables[n];
+  if (table.empty()) {
+    table.resize(std::max<std::size_t>(1, n / 2));
+    for (std::size_t k = 0; k < n / 2; ++k) {
+      const double angle = -2 * M_PI * static_cast<double>(k) / static_cast<double>(n);
+      table[k] = Complex(std::cos(angle), std::sin(angle));
+    }
+  }
+  return table;
+}
+
 void Fft(std::vector<Complex>& a, bool inverse = false) {
   const std::size_t n = a.size();
   for (std::size_t i = 1, j = 0; i < n; ++i) {
@@ -24,17 +39,23 @@ void Fft(std::vector<Complex>& a, bool inverse = false) {
     j ^= bit;
     if (i < j) std::swap(a[i], a[j]);
   }
+  // On the doubles of the complex numbers (as the standard lets a complex
+  // array be read): the compiler keeps them in registers.
+  const double* twiddles = reinterpret_cast<const double*>(Twiddles(n).data());
+  double* d = reinterpret_cast<double*>(a.data());
+  const double sign = inverse ? -1 : 1;
   for (std::size_t len = 2; len <= n; len <<= 1) {
-    const double angle = (inverse ? 2 : -2) * M_PI / static_cast<double>(len);
-    const Complex step(std::cos(angle), std::sin(angle));
+    const std::size_t half = len / 2, stride = n / len;
     for (std::size_t i = 0; i < n; i += len) {
-      Complex w(1);
-      for (std::size_t k = 0; k < len / 2; ++k) {
-        const Complex u = a[i + k];
-        const Complex v = a[i + k + len / 2] * w;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-        w *= step;
+      double* p = d + 2 * i;
+      double* q = p + 2 * half;
+      for (std::size_t k = 0; k < half; ++k) {
+        const double wr = twiddles[2 * k * stride], wi = sign * twiddles[2 * k * stride + 1];
+        const double br = q[2 * k], bi = q[2 * k + 1];
+        const double vr = br * wr - bi * wi, vi = br * wi + bi * wr;
+        const double ur = p[2 * k], ui = p[2 * k + 1];
+        p[2 * k] = ur + vr, p[2 * k + 1] = ui + vi;
+        q[2 * k] = ur - vr, q[2 * k + 1] = ui - vi;
       }
     }
   }
