@@ -1,6 +1,7 @@
 #include "mechdriver/prt_ctrl_cmd.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -30,7 +31,14 @@ std::uint16_t KindOfNode(CmdNode& node) {
 }
 
 std::u16string ItemName(std::u16string_view name, std::uint32_t index) {
-  return std::u16string(name) + u"_" + ToUtf16(std::to_string(index));
+  char digits[16];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+  std::u16string out;
+  out.reserve(name.size() + 1 + static_cast<std::size_t>(end - digits));
+  out.append(name);
+  out.push_back(u'_');
+  for (const char* d = digits; d < end; ++d) out.push_back(static_cast<char16_t>(*d));
+  return out;
 }
 
 // Which of the indexes 0 .. limit the node's items (ItemName) hold, in one
@@ -40,7 +48,9 @@ std::vector<bool> UsedItemIndexes(const CmdNode& fd, std::u16string_view name, s
   std::vector<bool> used(limit + 1, false);
   for (const auto& item : fd.Items()) {
     std::u16string_view key = item.first;
-    if (key.size() <= name.size() + 1 || key.substr(0, name.size()) != name || key[name.size()] != u'_') continue;
+    if (key.size() <= name.size() + 1 || key[name.size()] != u'_' ||
+        std::memcmp(key.data(), name.data(), name.size() * sizeof(char16_t)) != 0)
+      continue;
     const std::u16string_view digits = key.substr(name.size() + 1);
     if (digits.size() > 9 || (digits.size() > 1 && digits[0] == u'0')) continue;  // not as ItemName writes it
     std::size_t k = 0;

@@ -2,6 +2,7 @@
 // An ordered tree node: a value and children kept in insertion order,
 // looked up by key with a linear search (first match). Copies are deep.
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,12 +40,12 @@ class CVectorMap {
   }
   CVectorMap* FindPtr(std::u16string_view key) {
     for (auto& item : items_)
-      if (item.first == key) return &item.second;
+      if (SameKey(item.first, key)) return &item.second;
     return nullptr;
   }
   const CVectorMap* FindPtr(std::u16string_view key) const {
     for (const auto& item : items_)
-      if (item.first == key) return &item.second;
+      if (SameKey(item.first, key)) return &item.second;
     return nullptr;
   }
   bool Add(std::u16string key, CVectorMap child) {
@@ -61,6 +62,12 @@ class CVectorMap {
   std::size_t Count() const { return items_.size(); }
 
  private:
+  // Keys of a node share long prefixes (array items): the length first,
+  // then the bytes at once.
+  static bool SameKey(const std::u16string& a, std::u16string_view b) {
+    return a.size() == b.size() && (b.empty() || std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0);
+  }
+
   V value_{};
   std::vector<Item> items_;
 };

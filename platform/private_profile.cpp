@@ -223,41 +223,6 @@ fs::path PathFromU16(std::u16string_view p) {
 
 namespace {
 
-template <typename Lines>
-std::optional<std::u16string> GetIn(const Lines& lines, std::u16string_view section, std::u16string_view key) {
-  std::size_t b, e;
-  if (!FindSection(lines, section, &b, &e)) return std::nullopt;
-  for (std::size_t i = b; i < e; ++i) {
-    std::u16string_view k, v;
-    if (KeyOf(lines[i], &k, &v) && EqualsNoCase(k, key)) return std::u16string(Unquote(v));
-  }
-  return std::nullopt;
-}
-
-template <typename Lines>
-std::vector<std::u16string> SectionsIn(const Lines& lines) {
-  std::vector<std::u16string> out;
-  for (const auto& l : lines)
-    if (auto s = SectionOf(l)) out.emplace_back(*s);
-  return out;
-}
-
-template <typename Lines>
-std::vector<std::u16string> KeysIn(const Lines& lines, std::u16string_view section) {
-  std::vector<std::u16string> out;
-  std::size_t b, e;
-  if (!FindSection(lines, section, &b, &e)) return out;
-  for (std::size_t i = b; i < e; ++i) {
-    std::u16string_view k, v;
-    if (KeyOf(lines[i], &k, &v)) out.emplace_back(k);
-  }
-  return out;
-}
-
-}  // namespace
-
-namespace {
-
 // The files parsed last. A key read still reads its file every time, so it
 // sees the file as it is now; only the parse is saved, when the bytes equal
 // those of a kept file. A file is kept the second time its bytes are read
@@ -498,14 +463,48 @@ ProfileText::ProfileText(std::string_view bytes) {
   Encoding enc;
   text_ = Decode(bytes, &enc);
   lines_ = SplitLines(text_);
+  // The section lines once: each read then looks only at them and at its
+  // section's body.
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (auto s = SectionOf(lines_[i])) headers_.emplace_back(*s, i);
+}
+
+bool ProfileText::Body(std::u16string_view section, std::size_t* begin, std::size_t* end) const {
+  for (std::size_t h = 0; h < headers_.size(); ++h) {
+    if (!EqualsNoCase(headers_[h].first, section)) continue;
+    *begin = headers_[h].second + 1;
+    *end = h + 1 < headers_.size() ? headers_[h + 1].second : lines_.size();
+    return true;
+  }
+  return false;
 }
 
 std::optional<std::u16string> ProfileText::Get(std::u16string_view section, std::u16string_view key) const {
-  return GetIn(lines_, section, key);
+  std::size_t b, e;
+  if (!Body(section, &b, &e)) return std::nullopt;
+  for (std::size_t i = b; i < e; ++i) {
+    std::u16string_view k, v;
+    if (KeyOf(lines_[i], &k, &v) && EqualsNoCase(k, key)) return std::u16string(Unquote(v));
+  }
+  return std::nullopt;
 }
 
-std::vector<std::u16string> ProfileText::Sections() const { return SectionsIn(lines_); }
+std::vector<std::u16string> ProfileText::Sections() const {
+  std::vector<std::u16string> out;
+  out.reserve(headers_.size());
+  for (const auto& [name, line] : headers_) out.emplace_back(name);
+  return out;
+}
 
-std::vector<std::u16string> ProfileText::Keys(std::u16string_view section) const { return KeysIn(lines_, section); }
+std::vector<std::u16string> ProfileText::Keys(std::u16string_view section) const {
+  std::vector<std::u16string> out;
+  std::size_t b, e;
+  if (!Body(section, &b, &e)) return out;
+  for (std::size_t i = b; i < e; ++i) {
+    std::u16string_view k, v;
+    if (KeyOf(lines_[i], &k, &v)) out.emplace_back(k);
+  }
+  return out;
+}
 
 }  // namespace zel

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zel {
@@ -74,8 +75,13 @@ class ProfileText {
   std::vector<std::u16string> Keys(std::u16string_view section) const;
 
  private:
+  // The body of the first section of the name: lines [begin, end).
+  bool Body(std::u16string_view section, std::size_t* begin, std::size_t* end) const;
+
   std::u16string text_;
   std::vector<std::u16string_view> lines_;  // into text_
+  // Each section line: its name (into text_) and its line's index.
+  std::vector<std::pair<std::u16string_view, std::size_t>> headers_;
 };
 
 // Narrow path of a UTF-16 path text (either separator accepted).

@@ -2,6 +2,8 @@
 // the rasterising module takes (RLE data decoded first), with palette and
 // raster code.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -13,6 +15,7 @@ namespace {
 
 constexpr std::size_t kHeader = 28;
 constexpr std::uint64_t kMaxDecoded = 512ull << 20;
+constexpr std::int64_t kMaxPatternSide = 16384;
 
 struct Picture {
   unsigned kind = 0, compression = 0;
@@ -227,25 +230,36 @@ bool PictureToWords(const std::uint8_t* data, std::size_t size, std::vector<std:
   if (!Parse(data, p) || p.kind == 0 || p.kind == 3) return false;
   if (kHeader + static_cast<std::uint64_t>(p.palette_bytes) + p.pixel_bytes > size) return false;
   if (static_cast<std::uint64_t>(p.width) * static_cast<std::uint64_t>(p.rows) > (1u << 22)) return false;
+  // The rasterising module refuses a pattern with a side over 16384 pixels
+  // (as the device refuses such 8-bit patterns): such a picture is refused
+  // before its pixels are made (RLE data of a few bytes may claim it).
+  if (p.width > kMaxPatternSide || p.rows > kMaxPatternSide) return false;
   std::vector<std::uint8_t> decoded;
   const std::uint8_t* rows = Rows(p, decoded);
   out.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.rows) * 4, 0);
-  for (std::int64_t y = 0; y < p.rows; ++y) {
-    const std::uint8_t* s = rows + static_cast<std::size_t>(p.bottom_up() ? p.rows - 1 - y : y) * p.stride;
-    std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * p.width * 4;
-    for (std::int64_t x = 0; x < p.width; ++x) {
-      std::uint32_t bgr = 0;
-      if (p.kind == 1) {
-        bgr = Entry(p, (x % 2 == 0) ? s[x / 2] >> 4 : s[x / 2] & 0x0F);
-      } else if (p.kind == 2) {
-        bgr = Entry(p, s[x]);
-      } else {
-        const std::uint8_t* px = s + x * 3;
-        bgr = p.kind == 5 ? (px[0] | (px[1] << 8) | (px[2] << 16)) : (px[2] | (px[1] << 8) | (px[0] << 16));
-      }
+  // Each row's pixels by the picture's kind (chosen once per row): red,
+  // green, blue and the zero byte, on a little-endian machine one word.
+  auto put = [](std::uint8_t* o, std::int64_t x, std::uint32_t bgr) {
+    if constexpr (std::endian::native == std::endian::little) {
+      const std::uint32_t word = (bgr >> 16 & 0xFF) | (bgr & 0xFF00) | (bgr & 0xFF) << 16;
+      std::memcpy(o + 4 * x, &word, 4);
+    } else {
       o[4 * x] = static_cast<std::uint8_t>(bgr >> 16);
       o[4 * x + 1] = static_cast<std::uint8_t>(bgr >> 8);
       o[4 * x + 2] = static_cast<std::uint8_t>(bgr);
+    }
+  };
+  for (std::int64_t y = 0; y < p.rows; ++y) {
+    const std::uint8_t* s = rows + static_cast<std::size_t>(p.bottom_up() ? p.rows - 1 - y : y) * p.stride;
+    std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * p.width * 4;
+    if (p.kind == 1) {
+      for (std::int64_t x = 0; x < p.width; ++x) put(o, x, Entry(p, (x % 2 == 0) ? s[x / 2] >> 4 : s[x / 2] & 0x0F));
+    } else if (p.kind == 2) {
+      for (std::int64_t x = 0; x < p.width; ++x) put(o, x, Entry(p, s[x]));
+    } else if (p.kind == 5) {
+      for (std::int64_t x = 0; x < p.width; ++x, s += 3) put(o, x, s[0] | (s[1] << 8) | (s[2] << 16));
+    } else {
+      for (std::int64_t x = 0; x < p.width; ++x, s += 3) put(o, x, s[2] | (s[1] << 8) | (s[0] << 16));
     }
   }
   width = p.width;

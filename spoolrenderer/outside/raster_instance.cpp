@@ -1,6 +1,7 @@
 #include "spoolrenderer/outside/raster_instance.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -115,11 +116,21 @@ std::uint16_t Instance::Deliver(int first, int end) {
       if (y >= height_ || y - buffer_top_ >= buffer_.height()) break;
       const std::uint32_t* src = buffer_.Row(y - buffer_top_);
       std::uint8_t* dst = scratch_.data() + stride * static_cast<std::size_t>(r);
-      for (int x = 0; x < width_; ++x) {
-        dst[4 * x] = static_cast<std::uint8_t>(src[x] >> 16);
-        dst[4 * x + 1] = static_cast<std::uint8_t>(src[x] >> 8);
-        dst[4 * x + 2] = static_cast<std::uint8_t>(src[x]);
-        dst[4 * x + 3] = 0;
+      // Red, green, blue and a zero byte per pixel: on a little-endian
+      // machine one word per pixel.
+      if constexpr (std::endian::native == std::endian::little) {
+        for (int x = 0; x < width_; ++x) {
+          const std::uint32_t p = src[x];
+          const std::uint32_t word = (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
+          std::memcpy(dst + 4 * static_cast<std::size_t>(x), &word, 4);
+        }
+      } else {
+        for (int x = 0; x < width_; ++x) {
+          dst[4 * x] = static_cast<std::uint8_t>(src[x] >> 16);
+          dst[4 * x + 1] = static_cast<std::uint8_t>(src[x] >> 8);
+          dst[4 * x + 2] = static_cast<std::uint8_t>(src[x]);
+          dst[4 * x + 3] = 0;
+        }
       }
     }
     const RasterArea area = unit.area;

@@ -223,12 +223,21 @@ TEST_F(SelectionControlPc, AnInformationRequestDuringAStartUpIsSentAgainFourTime
     bridge_->m_hSelectWindow = relay.m_hWnd;
     ui::SetUiClock(clock);
     Request(hwnd, {3, P(), 1, 0, 0, 2}, 24);
-    // The clock in steps of 100 ms until the fourth re-send has come.
+    // The clock in steps of 100 ms until the fourth re-send has come. The
+    // first step after a request gives its re-send thread time to start its
+    // wait, the steps from 500 ms on time for the re-send; between them
+    // none is due and a shorter look does.
     for (int step = 0; step < 40 && relay.Count() < 4; ++step) {
       early_box = early_box || boxes.Saw(String(u"Msg0035"));
       const std::size_t had = relay.Count();
+      std::uint64_t last = 0;
+      {
+        std::lock_guard lk(relay.lock);
+        if (!relay.at.empty()) last = relay.at.back();
+      }
       clock->Advance(100);
-      WaitFor([&] { return relay.Count() > had; }, 500ms);
+      const std::uint64_t since = ui::UiNowMs() - last;
+      WaitFor([&] { return relay.Count() > had; }, since >= 200 && since < 500 ? 100ms : 500ms);
     }
     if (!WaitFor([&] { return boxes.Saw(String(u"Msg0035")); }, 30s)) failed.push_back("no Msg0035");
     ui::SetUiClock(nullptr);

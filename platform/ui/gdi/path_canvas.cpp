@@ -158,8 +158,10 @@ void PathCanvas::FillFigures(const std::vector<FlatFigure>& figures, FillRule ru
   if (surface_ == nullptr) return;
   const int lo = std::max(band_top_, surface_top_);
   const int hi = std::min({band_bottom_, surface_top_ + surface_->height(), page_height_});
+  // Only the page's columns on the surface are painted (see Visible).
   FillSpans(
-      figures, rule, lo, hi, [&](int y, int x0, int x1) { PaintRun(y, x0, x1, nullptr); }, SampleOffset());
+      figures, rule, lo, hi, [&](int y, int x0, int x1) { PaintRun(y, x0, x1, nullptr); }, SampleOffset(), 0,
+      std::min(page_width_, surface_->width()));
 }
 
 void PathCanvas::FillPath(const Path& path, FillRule rule) {
@@ -190,7 +192,7 @@ void PathCanvas::StrokePath(const Path& path) {
   const double hw = std::max(pen.width, 1.0) / 2;
   const double reach = hw * std::max(pen.miter_limit, 1.0) + hw + 2;
   const BoxD near{keep.left - reach, keep.top - reach, keep.right + reach, keep.bottom + reach};
-  FillFigures(StrokeOutline(path.Flatten(shift, &near), pen, &keep), FillRule::kWinding);
+  FillFigures(StrokeOutline(path.Flatten(shift, &near), pen, &keep, true), FillRule::kWinding);
 }
 
 void PathCanvas::ClipToPath(const Path& path, FillRule rule) {

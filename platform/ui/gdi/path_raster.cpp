@@ -80,15 +80,20 @@ bool HoldsKept(PointD c, double r, int n) {
   return std::hypot(dx, dy) < r * std::cos(std::numbers::pi / n);
 }
 
-void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
-  if (Outside(c.x - r, c.y - r, c.x + r, c.y + r)) return;
+// The sides of a circle of radius r: at least 8, a multiple of 4 (the same
+// polygon after a quarter turn or a mirror).
+int CircleSides(double r) {
   int n = 8;
   if (r > kFlattenTolerance) {
     const double step = std::acos(1 - kFlattenTolerance / r);
     n = std::clamp(static_cast<int>(std::ceil(std::numbers::pi / step)), 8, 4096);
   }
-  // A multiple of 4 sides: the same polygon after a quarter turn or a mirror.
-  n = (n + 3) / 4 * 4;
+  return (n + 3) / 4 * 4;
+}
+
+void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
+  if (Outside(c.x - r, c.y - r, c.x + r, c.y + r)) return;
+  const int n = CircleSides(r);
   // A circle round the whole kept box covers it as the box does: four
   // points instead of thousands (a wide pen's every round join), and once
   // for the outline, which is filled as the union of its pieces.
@@ -153,10 +158,38 @@ std::vector<PointD> Dedupe(const FlatFigure& f) {
   return pts;
 }
 
+// Whether the figure's stroke has a round join or cap whose circle holds the
+// whole kept box (as AddJoin and StrokeFigure would add them).
+bool CircleHoldsKept(const std::vector<PointD>& pts, bool closed, const StrokeStyle& st, double hw) {
+  const std::size_t n = pts.size();
+  if (g_keep == nullptr || n == 0) return false;
+  const int sides = CircleSides(hw);
+  auto holds = [&](PointD c) { return HoldsKept(c, hw, sides); };
+  if (n == 1) return st.cap == LineCap::kRound && holds(pts[0]);
+  if (!closed && st.cap == LineCap::kRound && (holds(pts.front()) || holds(pts.back()))) return true;
+  if (st.join != LineJoin::kRound) return false;
+  for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
+    const PointD& v = pts[i];
+    if (!holds(v)) continue;
+    const PointD d1 = Unit(pts[(i + n - 1) % n], v), d2 = Unit(v, pts[(i + 1) % n]);
+    const double cross = d1.x * d2.y - d1.y * d2.x;
+    const double dot = d1.x * d2.x + d1.y * d2.y;
+    if (!(std::fabs(cross) < 1e-12 && dot > 0)) return true;
+  }
+  return false;
+}
+
+// Set while an outline may stop at the first piece that holds the kept box.
+thread_local bool g_stop_when_covered = false;
+
 void StrokeFigure(std::vector<FlatFigure>& out, const FlatFigure& f, const StrokeStyle& st, double hw) {
   const std::vector<PointD> pts = Dedupe(f);
   const std::size_t n = pts.size();
   if (n == 0) return;
+  if (g_stop_when_covered && CircleHoldsKept(pts, f.closed, st, hw)) {
+    g_keep_covered = true;
+    return;
+  }
   if (n == 1) {
     if (st.cap == LineCap::kRound) AddCircle(out, pts[0], hw);
     if (st.cap == LineCap::kSquare) {
@@ -221,8 +254,8 @@ bool ClipSegment(PointD a, PointD b, const BoxD& box, double& t0, double& t1) {
 }  // namespace
 
 void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, int y_hi,
-               const std::function<void(int, int, int)>& fn, PointD offset) {
-  if (y_lo >= y_hi) return;
+               const std::function<void(int, int, int)>& fn, PointD offset, int x_lo, int x_hi) {
+  if (y_lo >= y_hi || x_lo >= x_hi) return;
   std::vector<Edge> edges;
   for (const FlatFigure& f : figures) {
     const std::size_t n = f.points.size();
@@ -243,67 +276,136 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
       if (++active > kMaxRowCrossings) return;
     }
   }
+  auto column = [&](double x) { return std::clamp(ClampRow(std::ceil(x - 0.5 - offset.x)), x_lo, x_hi); };
+  auto cross_at = [&](const Edge& e, int y) { return column(e.x0 + (y + 0.5 + offset.y - e.y0) * e.slope); };
+  // An edge whose every row crosses at or left of the first column only
+  // adds to the winding of the runs right of it, one at or right of the
+  // last column only ends the last run there: such edges are summed per
+  // row as they start and end instead of being crossed and sorted (a wide
+  // pen's outline has thousands of them beside the page).
+  struct Side {
+    std::vector<const Edge*> starts, ends;
+    std::size_t started = 0, ended = 0;
+    int dir = 0, count = 0;
+    void Add(const Edge& e) { starts.push_back(&e), ends.push_back(&e); }
+    void Prepare() {
+      std::sort(ends.begin(), ends.end(), [](const Edge* a, const Edge* b) { return a->row_end < b->row_end; });
+    }
+    void Advance(int y) {
+      for (; started < starts.size() && starts[started]->row_start <= y; ++started)
+        dir += starts[started]->dir, ++count;
+      for (; ended < ends.size() && ends[ended]->row_end <= y; ++ended) dir -= ends[ended]->dir, --count;
+    }
+    bool Done() const { return started == starts.size() && count == 0; }
+  } lefts, rights;
+  std::vector<const Edge*> crossed;
+  for (const Edge& e : edges) {
+    const int a = cross_at(e, e.row_start), b = cross_at(e, e.row_end - 1);
+    if (a == x_lo && b == x_lo) lefts.Add(e);
+    else if (a == x_hi && b == x_hi) rights.Add(e);
+    else crossed.push_back(&e);
+  }
+  lefts.Prepare();
+  rights.Prepare();
   struct Cross {
-    double x;
+    int col;
     int dir;
     const Edge* edge;
   };
-  // The active edges' crossings, kept in the previous row's order: from row
-  // to row that order changes little, so an insertion sort is near linear.
+  // The crossed edges' crossings, kept in the previous row's order: from
+  // row to row that order changes little, so an insertion sort is near
+  // linear. A crossing is kept as the first column whose sample lies at or
+  // right of it, held to [x_lo, x_hi]: runs start and end only there.
   std::vector<Cross> xs;
+  std::vector<int> column_dir, column_count;
+  const std::size_t span = static_cast<std::size_t>(static_cast<long long>(x_hi) - x_lo + 1);
   std::size_t next = 0;
   int y = edges.front().row_start;
-  while (y < y_hi && (next < edges.size() || !xs.empty())) {
-    if (xs.empty() && next < edges.size() && edges[next].row_start > y) y = edges[next].row_start;
-    while (next < edges.size() && edges[next].row_start <= y) xs.push_back({0, edges[next].dir, &edges[next]}), ++next;
-    std::erase_if(xs, [y](const Cross& c) { return c.edge->row_end <= y; });
-    const double yc = y + 0.5 + offset.y;
-    for (Cross& c : xs) c.x = c.edge->x0 + (yc - c.edge->y0) * c.edge->slope;
-    // Many crossings within one row (a dense self-crossing figure) would
-    // make the insertion sort quadratic: a row whose order turned over in
-    // many places is sorted at once, and past a budget of moves any row is.
-    std::size_t descents = 0;
-    for (std::size_t i = 1; i < xs.size(); ++i) descents += xs[i].x < xs[i - 1].x;
-    const bool sort_now = descents * 8 > xs.size() + 64;
-    if (sort_now) std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
-    std::size_t budget = 8 * xs.size() + 64;
-    for (std::size_t i = 1; i < xs.size() && !sort_now; ++i) {
-      const Cross c = xs[i];
-      std::size_t j = i;
-      for (; j > 0 && c.x < xs[j - 1].x && budget > 0; --j, --budget) xs[j] = xs[j - 1];
-      xs[j] = c;
-      if (budget == 0) {
-        std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
-        break;
-      }
+  while (y < y_hi && (next < crossed.size() || !xs.empty() || !lefts.Done() || !rights.Done())) {
+    if (xs.empty() && lefts.count == 0 && rights.count == 0) {
+      // Nothing crosses this row: on to the next row where something starts.
+      int first = y_hi;
+      if (next < crossed.size()) first = std::min(first, crossed[next]->row_start);
+      if (lefts.started < lefts.starts.size()) first = std::min(first, lefts.starts[lefts.started]->row_start);
+      if (rights.started < rights.starts.size()) first = std::min(first, rights.starts[rights.started]->row_start);
+      y = std::max(y, first);
+      if (y >= y_hi) break;
     }
+    lefts.Advance(y);
+    rights.Advance(y);
+    while (next < crossed.size() && crossed[next]->row_start <= y) xs.push_back({0, crossed[next]->dir, crossed[next]}), ++next;
+    std::erase_if(xs, [y](const Cross& c) { return c.edge->row_end <= y; });
+    for (Cross& c : xs) c.col = cross_at(*c.edge, y);
+    // The row's crossings left to right: the edges summed left of the
+    // columns, the crossed ones, the edges summed right of them.
     int wind = 0;
+    bool crossed_one = false;
+    int prev = 0;
     int rs = 0, re = 0;
     bool pending = false;
-    for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
-      wind += rule == FillRule::kWinding ? xs[k].dir : 1;
+    auto cross = [&](int col, int dir, int count) {
       const bool inside = rule == FillRule::kWinding ? wind != 0 : (wind & 1) != 0;
-      if (!inside) continue;
-      const int x0 = ClampRow(std::ceil(xs[k].x - 0.5 - offset.x));
-      const int x1 = ClampRow(std::ceil(xs[k + 1].x - 0.5 - offset.x));
-      if (x0 >= x1) continue;
-      // Touching inside intervals make one run.
-      if (pending && x0 <= re) {
-        re = std::max(re, x1);
-        continue;
+      if (crossed_one && inside && prev < col) {
+        // Touching inside intervals make one run.
+        if (pending && prev <= re) {
+          re = std::max(re, col);
+        } else {
+          if (pending) fn(y, rs, re);
+          rs = prev;
+          re = col;
+          pending = true;
+        }
       }
-      if (pending) fn(y, rs, re);
-      rs = x0;
-      re = x1;
-      pending = true;
+      wind += rule == FillRule::kWinding ? dir : count;
+      prev = col;
+      crossed_one = true;
+    };
+    if (lefts.count > 0) cross(x_lo, lefts.dir, lefts.count);
+    // As many crossings as columns: summed per column, which needs no
+    // order (crossings in one column bound no run between them).
+    if (xs.size() > 64 && span <= 8 * xs.size()) {
+      if (column_dir.size() < span) column_dir.resize(span), column_count.resize(span);
+      for (const Cross& c : xs) column_dir[c.col - x_lo] += c.dir, ++column_count[c.col - x_lo];
+      for (std::size_t k = 0; k < span; ++k) {
+        if (column_count[k] == 0) continue;
+        cross(x_lo + static_cast<int>(k), column_dir[k], column_count[k]);
+        column_dir[k] = column_count[k] = 0;
+      }
+    } else {
+      // Many crossings within one row (a dense self-crossing figure) would
+      // make the insertion sort quadratic: a row whose order turned over in
+      // many places is sorted at once, and past a budget of moves any row is.
+      std::size_t descents = 0;
+      for (std::size_t i = 1; i < xs.size(); ++i) descents += xs[i].col < xs[i - 1].col;
+      const bool sort_now = descents * 8 > xs.size() + 64;
+      auto by_col = [](const Cross& a, const Cross& b) { return a.col < b.col; };
+      if (sort_now) std::sort(xs.begin(), xs.end(), by_col);
+      std::size_t budget = 8 * xs.size() + 64;
+      for (std::size_t i = 1; i < xs.size() && !sort_now; ++i) {
+        const Cross c = xs[i];
+        std::size_t j = i;
+        for (; j > 0 && c.col < xs[j - 1].col && budget > 0; --j, --budget) xs[j] = xs[j - 1];
+        xs[j] = c;
+        if (budget == 0) {
+          std::sort(xs.begin(), xs.end(), by_col);
+          break;
+        }
+      }
+      for (const Cross& c : xs) cross(c.col, c.dir, 1);
     }
+    if (rights.count > 0) cross(x_hi, rights.dir, rights.count);
     if (pending) fn(y, rs, re);
     ++y;
   }
 }
 
+namespace {
+bool DashPieces(const std::vector<FlatFigure>& figures, const std::vector<double>& dashes, double offset,
+                const std::function<bool(const std::vector<PointD>&)>& sink);
+}  // namespace
+
 std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, const StrokeStyle& style,
-                                      const BoxD* keep) {
+                                      const BoxD* keep, bool stop_when_covered) {
   struct KeepScope {
     explicit KeepScope(const BoxD* k) {
       g_keep = k;
@@ -312,34 +414,57 @@ std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, co
     ~KeepScope() {
       g_keep = nullptr;
       g_keep_covered = false;
+      g_stop_when_covered = false;
     }
   } scope(keep);
+  g_stop_when_covered = stop_when_covered && keep != nullptr;
   std::vector<FlatFigure> out;
   const double hw = std::max(style.width, 1.0) / 2;
   g_reach = hw * std::max(style.miter_limit, 1.0) + hw + 1;
-  const std::vector<FlatFigure> pieces =
-      style.dashes.empty() ? figures : DashFigures(figures, style.dashes, style.dash_offset);
-  for (const FlatFigure& f : pieces) StrokeFigure(out, f, style, hw);
+  // Stroked as the pieces come: once one holds the whole box (and the
+  // outline may stop there) the rest cannot change what the box shows.
+  auto stroke = [&](const FlatFigure& f) {
+    StrokeFigure(out, f, style, hw);
+    return !(g_stop_when_covered && g_keep_covered);
+  };
+  bool dashed = false;
+  if (!style.dashes.empty())
+    dashed = DashPieces(figures, style.dashes, style.dash_offset,
+                        [&](const std::vector<PointD>& piece) { return stroke(FlatFigure{piece, false}); });
+  if (!dashed)
+    for (const FlatFigure& f : figures)
+      if (!stroke(f)) break;
+  if (g_stop_when_covered && g_keep_covered) {
+    out.clear();
+    AddPiece(out, {{keep->left, keep->top}, {keep->right, keep->top}, {keep->right, keep->bottom},
+                   {keep->left, keep->bottom}});
+  }
   return out;
 }
 
-std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, const std::vector<double>& dashes,
-                                    double offset) {
+namespace {
+
+// Hands each drawn piece of the figures under the dash pattern to sink, in
+// order, until it answers false; false when the pattern is solid (no
+// pieces: the figures draw as they are).
+bool DashPieces(const std::vector<FlatFigure>& figures, const std::vector<double>& dashes, double offset,
+                const std::function<bool(const std::vector<PointD>&)>& sink) {
   std::vector<double> d;
   double total = 0;
   for (double v : dashes) {
     d.push_back(std::isfinite(v) ? std::max(v, 0.0) : 0.0);
     total += d.back();
   }
-  if (d.empty() || total < 1e-3) return figures;
+  if (d.empty() || total < 1e-3) return false;
   double length = 0;
   for (const FlatFigure& f : figures) length += FigureLength(f);
   // A pattern too fine for the path's length draws solid.
-  if (length / total * d.size() > 1e7) return figures;
-  std::vector<FlatFigure> out;
+  if (length / total * d.size() > 1e7) return false;
+  bool stopped = false;
   double start = std::isfinite(offset) ? std::fmod(offset, total) : 0;
   if (start < 0) start += total;
   for (const FlatFigure& f : figures) {
+    if (stopped) break;
     std::vector<PointD> pts = f.points;
     if (pts.empty()) continue;
     if (f.closed) pts.push_back(pts.front());
@@ -366,19 +491,19 @@ std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, cons
         }
         keep = !Outside(x0 - g_reach, y0 - g_reach, x1 + g_reach, y1 + g_reach);
       }
-      if (keep) out.push_back({piece, false});
+      if (keep && !stopped && !sink(piece)) stopped = true;
       piece.clear();
       piece_len = 0;
     };
     if (on) piece.push_back(pts[0]);
-    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+    for (std::size_t k = 0; k + 1 < pts.size() && !stopped; ++k) {
       const PointD a = pts[k], b = pts[k + 1];
       const double len = std::hypot(b.x - a.x, b.y - a.y);
       double done = 0;
       auto at = [&](double pos) { return PointD{a.x + (b.x - a.x) * pos / len, a.y + (b.y - a.y) * pos / len}; };
       // Dashes up to `stop` along the segment.
       auto walk = [&](double stop) {
-        while (stop - done > rem) {
+        while (stop - done > rem && !stopped) {
           done += rem;
           const PointD m = at(done);
           if (on) {
@@ -443,6 +568,19 @@ std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, cons
     }
     if (on) emit();
   }
+  return true;
+}
+
+}  // namespace
+
+std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, const std::vector<double>& dashes,
+                                    double offset) {
+  std::vector<FlatFigure> out;
+  if (!DashPieces(figures, dashes, offset, [&](const std::vector<PointD>& piece) {
+        out.push_back({piece, false});
+        return true;
+      }))
+    return figures;
   return out;
 }
 

@@ -53,14 +53,18 @@ constexpr std::size_t kMaxRowCrossings = 16384;
 // runs of a row left to right and apart. Closed and open figures alike are
 // filled as closed. Each pixel is sampled at its centre moved by `offset`
 // (see PathCanvas: a small offset fixed in page coordinates decides ties
-// the same way whatever the page's direction).
+// the same way whatever the page's direction). Runs are cut to the columns
+// [x_lo, x_hi): what lies outside costs no sorting.
 void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, int y_hi,
-               const std::function<void(int, int, int)>& fn, PointD offset = {});
+               const std::function<void(int, int, int)>& fn, PointD offset = {}, int x_lo = -(1 << 30),
+               int x_hi = 1 << 30);
 
 // Closed figures whose winding fill is the stroke of the figures; with a
-// box, pieces that lie wholly outside it are left out.
+// box, pieces that lie wholly outside it are left out. With
+// stop_when_covered, an outline with a piece that holds the whole box is
+// that box alone (its fill within the box is the same).
 std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, const StrokeStyle& style,
-                                      const BoxD* keep = nullptr);
+                                      const BoxD* keep = nullptr, bool stop_when_covered = false);
 
 // The drawn pieces of the figures under the dash pattern.
 std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, const std::vector<double>& dashes,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "platform/ui/gdi/path_canvas.h"
@@ -74,6 +75,51 @@ TEST(PathFill, DenseCrossingsMatchAPointTestOfEveryCentre) {
         if (rule == FillRule::kWinding ? wind != 0 : cross % 2 != 0) want.insert({x, y});
       }
     EXPECT_EQ(Pixels(figures, rule), want) << (rule == FillRule::kWinding ? "winding" : "alternate");
+  }
+}
+
+// Runs cut to a band of columns are the whole fill's runs cut to them,
+// whether the edges lie across the columns, wholly beside them (summed per
+// row, not crossed) or outnumber the columns (summed per column).
+TEST(PathFill, RunsCutToColumnsAreTheWholeFillsRunsCut) {
+  std::vector<PointD> zigzag;
+  for (int i = 0; i < 300; ++i) zigzag.push_back({20.0 + 7 * std::sin(i * 0.7), 3.0 + i * 0.11});
+  StrokeStyle wide;
+  wide.width = 400;
+  wide.join = LineJoin::kBevel;
+  const BoxD keep{-1, -1, 41, 41};
+  std::vector<PointD> star;
+  for (int i = 0; i < 240; ++i) {
+    const double a = 0.0137 + i * 0.4171, b = 0.0137 + (239 - i) * 0.4171;
+    star.push_back({i % 2 == 0 ? a : b - 30, i % 2 == 0 ? 0.1 : 39.9});
+  }
+  struct Case {
+    const char* name;
+    std::vector<FlatFigure> figures;
+  } cases[] = {
+      {"wide pen outline", StrokeOutline({{zigzag, false}}, wide, &keep)},
+      {"dense crossings", {Closed(star)}},
+      {"beside the columns", {Closed({{-50, 2}, {-10, 5}, {-30, 30}}), Closed({{60, 2}, {90, 5}, {70, 30}}),
+                              Closed({{-50, 10}, {90, 10}, {90, 20}, {-50, 20}})}},
+      {"opposite turns", {Closed({{-60, 0}, {100, 0}, {100, 30}, {-60, 30}}),
+                          Closed({{5, 5}, {5, 25}, {35, 25}, {35, 5}}), Closed({{-70, 8}, {-70, 12}, {-65, 12}})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const FillRule rule : {FillRule::kAlternate, FillRule::kWinding}) {
+      for (const auto& [lo, hi] : std::vector<std::pair<int, int>>{{0, 40}, {7, 9}, {-5, 3}, {12, 200}}) {
+        std::vector<std::tuple<int, int, int>> whole, cut;
+        FillSpans(c.figures, rule, 0, 40, [&](int y, int x0, int x1) {
+          x0 = std::max(x0, lo);
+          x1 = std::min(x1, hi);
+          if (x0 < x1) whole.emplace_back(y, x0, x1);
+        });
+        FillSpans(
+            c.figures, rule, 0, 40, [&](int y, int x0, int x1) { cut.emplace_back(y, x0, x1); }, {}, lo, hi);
+        EXPECT_EQ(cut, whole) << lo << ".." << hi << (rule == FillRule::kWinding ? " winding" : " alternate");
+        EXPECT_FALSE(c.figures.empty());
+      }
+    }
   }
 }
 
@@ -405,6 +451,58 @@ TEST(PathStroke, JoinsRoundTheKeptBoxMakeOnePiece) {
     boxes += is_box;
   }
   EXPECT_EQ(boxes, 1);
+}
+
+// An outline that may stop at the first piece holding the whole box is that
+// box when a round join or cap holds it, dashed or not, and else the whole
+// outline; either way it fills the box's pixels as the whole outline does.
+TEST(PathStroke, AnOutlineStoppedAtACoveringPieceFillsTheSame) {
+  std::vector<PointD> zigzag;
+  for (int i = 0; i < 400; ++i) zigzag.push_back({10.0 + 30 * std::sin(i * 0.9), -40.0 + i * 0.3});
+  const BoxD keep{-1, 9, 41, 31};
+  struct Case {
+    const char* name;
+    double width;
+    LineJoin join;
+    LineCap cap;
+    std::vector<double> dashes;
+    bool closed;
+    bool covered;
+  } cases[] = {
+      {"wide round joins", 1e4, LineJoin::kRound, LineCap::kFlat, {}, false, true},
+      {"wide round caps of dashes", 1e4, LineJoin::kBevel, LineCap::kRound, {3, 5}, false, true},
+      {"wide bevel joins", 1e4, LineJoin::kBevel, LineCap::kFlat, {}, false, false},
+      {"wide miter joins of a closed figure", 1e4, LineJoin::kMiter, LineCap::kRound, {}, true, false},
+      {"narrow round pen", 3, LineJoin::kRound, LineCap::kRound, {}, false, false},
+      {"narrow dashes", 2, LineJoin::kRound, LineCap::kRound, {4, 2}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StrokeStyle pen;
+    pen.width = c.width;
+    pen.join = c.join;
+    pen.cap = c.cap;
+    pen.dashes = c.dashes;
+    const std::vector<FlatFigure> figures{{zigzag, c.closed}};
+    const auto whole = StrokeOutline(figures, pen, &keep);
+    const auto stopped = StrokeOutline(figures, pen, &keep, true);
+    if (c.covered) {
+      ASSERT_EQ(stopped.size(), 1u);
+      EXPECT_EQ(stopped[0].points.size(), 4u);
+      EXPECT_GT(whole.size(), 100u);
+    } else {
+      ASSERT_EQ(stopped.size(), whole.size());
+      for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(stopped[i].points, whole[i].points) << i;
+    }
+    auto pixels = [&](const std::vector<FlatFigure>& outline) {
+      std::vector<std::tuple<int, int, int>> runs;
+      FillSpans(outline, FillRule::kWinding, 10, 30, [&](int y, int x0, int x1) { runs.emplace_back(y, x0, x1); },
+                {}, 0, 40);
+      return runs;
+    };
+    EXPECT_EQ(pixels(stopped), pixels(whole));
+    EXPECT_FALSE(pixels(whole).empty());
+  }
 }
 
 TEST(PathCanvas, TiesAreDecidedAsOnTheUprightPage) {

@@ -739,7 +739,9 @@ TEST(DriverWizardXvfb, TheNetworkRadioDuringASlowSearchShowsTheWait) {
   office.attributes = zel::spooler::kAttributeLocal | zel::spooler::kAttributeShared;
   office.share_name = u"OFFICE";
   ASSERT_TRUE(zel::spooler::AddPrinter(office));
-  zel::test::WriteFile(ui::NeighbourhoodSettingsFile(), "[Timing]\nResourceMs=4000\n");
+  // Each answer of the network 2 s: the search outlasts the information
+  // dialog coming up (about 0.1 s after the click here) many times over.
+  zel::test::WriteFile(ui::NeighbourhoodSettingsFile(), "[Timing]\nResourceMs=2000\n");
   ui::IgnoreXErrors();
   Display* display = ui::OpenDisplayWithin();
   ASSERT_NE(display, nullptr);

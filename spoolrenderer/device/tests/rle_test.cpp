@@ -1,7 +1,9 @@
 // RLE4 and RLE8 decoding against hand-decoded rows, its cuts at the row,
-// the bitmap and the data's end, and run-length encoded images drawn.
+// the bitmap and the data's end, run-length encoded images drawn, and
+// pictures of each kind turned into pattern pixels.
 #include <gtest/gtest.h>
 
+#include "spoolrenderer/device/draw_internal.h"
 #include "spoolrenderer/device/rle_decode.h"
 #include "spoolrenderer/device/tests/device_fixture.h"
 
@@ -107,6 +109,80 @@ TEST(RleDecode, ImagesDrawTheDecodedRows) {
   Bytes sizeless = Picture(2, 1, 4, 1, 0, std::vector<std::uint32_t>(256, 0), {});
   ASSERT_EQ(d.Image(ImageRec16(0xCC, 0xCC, 0, 0, 4, 1), sizeless), 1);
   EXPECT_EQ(Recorder::Get().BytesOf(1700), (Bytes{0, 0, 0, 0}));
+}
+
+// A picture (header, palette, pixels) of each kind as pattern pixels: red,
+// green, blue and a zero byte each, rows top down whichever way the
+// picture stores them.
+TEST(PictureWords, EachKindGivesRedGreenBlueTopDown) {
+  auto header = [](std::uint16_t kind, std::uint16_t compression, std::int32_t w, std::int32_t h,
+                   std::uint32_t stride, std::uint32_t palette, std::uint32_t pixels) {
+    Bytes b(28, 0);
+    std::memcpy(b.data(), &kind, 2);
+    std::memcpy(b.data() + 2, &compression, 2);
+    std::memcpy(b.data() + 4, &w, 4);
+    std::memcpy(b.data() + 8, &h, 4);
+    std::memcpy(b.data() + 12, &stride, 4);
+    std::memcpy(b.data() + 16, &palette, 4);
+    std::memcpy(b.data() + 20, &pixels, 4);
+    return b;
+  };
+  // Palette entries 0x00RRGGBB: 0 = 0x112233, 1 = 0x445566, 2 = 0x778899.
+  const Bytes palette{0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0, 0x99, 0x88, 0x77, 0};
+  struct Case {
+    const char* name;
+    Bytes picture;
+    Bytes want;  // 3 x 2 pixels, top row first
+  } cases[] = {
+      {"4 bits, bottom up", header(1, 0, 3, 2, 4, 12, 8), {}},
+      {"8 bits, top down", header(2, 0, 3, -2, 4, 12, 8), {}},
+      {"24 bits, blue first, top down", header(5, 0, 3, -2, 12, 0, 24), {}},
+      {"24 bits, red first, bottom up", header(6, 0, 3, 2, 12, 0, 24), {}},
+  };
+  const Bytes rgb_top{0x11, 0x22, 0x33, 0, 0x44, 0x55, 0x66, 0, 0x77, 0x88, 0x99, 0,
+                      0x77, 0x88, 0x99, 0, 0x11, 0x22, 0x33, 0, 0x44, 0x55, 0x66, 0};
+  // Top row: entries 0 1 2; second row: 2 0 1.
+  auto add = [](Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); };
+  add(cases[0].picture, palette);
+  add(cases[0].picture, {0x20, 0x10, 0, 0, 0x01, 0x20, 0, 0});  // stored bottom row first
+  add(cases[1].picture, palette);
+  add(cases[1].picture, {0, 1, 2, 0, 2, 0, 1, 0});
+  add(cases[2].picture, {0x33, 0x22, 0x11, 0x66, 0x55, 0x44, 0x99, 0x88, 0x77, 0, 0, 0,
+                         0x99, 0x88, 0x77, 0x33, 0x22, 0x11, 0x66, 0x55, 0x44, 0, 0, 0});
+  add(cases[3].picture, {0x77, 0x88, 0x99, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0, 0, 0,
+                         0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0, 0, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> words;
+    int w = 0, h = 0;
+    ASSERT_TRUE(PictureToWords(c.picture.data(), c.picture.size(), words, w, h));
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(words, rgb_top);
+  }
+  // Too short for its pixels: refused.
+  std::vector<std::uint8_t> words;
+  int w = 0, h = 0;
+  EXPECT_FALSE(PictureToWords(cases[1].picture.data(), cases[1].picture.size() - 1, words, w, h));
+  // Run-length encoded rows of a few bytes may claim any height: a side the
+  // rasterising module takes (16384) is turned, one past it refused.
+  for (const std::int32_t rows : {16384, 16385, -16385, 100000}) {
+    SCOPED_TRACE(rows);
+    Bytes rle = header(2, 1, 2, rows, 0, 12, 4);
+    add(rle, palette);
+    add(rle, {2, 1, 0, 1});  // two pixels of entry 1, then the end of the bitmap
+    words.clear();
+    const bool fits = rows == 16384;
+    EXPECT_EQ(PictureToWords(rle.data(), rle.size(), words, w, h), fits);
+    if (fits) {
+      ASSERT_EQ(words.size(), 2u * 16384 * 4);
+      // Stored bottom up: the first row stored is the last one out.
+      const std::size_t last = (16384 - 1) * 2 * 4;
+      EXPECT_EQ(Bytes(words.begin() + last, words.begin() + last + 4), (Bytes{0x44, 0x55, 0x66, 0}));
+      // Rows the data leave out are of entry 0.
+      EXPECT_EQ(Bytes(words.begin(), words.begin() + 4), (Bytes{0x11, 0x22, 0x33, 0}));
+    }
+  }
 }
 
 }  // namespace

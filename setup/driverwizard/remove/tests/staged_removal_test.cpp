@@ -3,12 +3,16 @@
 // as it was before, file by file and key by key, but for what the removal
 // keeps on purpose.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/registry.h"
@@ -64,14 +68,65 @@ class StagedRemoval : public ::testing::Test {
 
   // Every file and folder of the root but the run folder, the event log,
   // the registry's and the spooler's stores (the dump covers both) and the
-  // test doubles' own records of their calls.
-  std::set<std::string> Files() const {
-    const std::string root = Q(root_.path());
-    const std::string prune =
-        "\\( -path ./run -o -path ./EventLog -o -path ./registry -o -path ./spool -o -path ./fixtures \\) -prune -o";
-    return Lines(Output("cd " + root + " && find . " + prune + " -type d -printf 'folder %p\\n' && find . " + prune +
-                        " -type l -printf 'link %p -> %l\\n' && find . " + prune +
-                        " -type f -print0 | xargs -0 -r sha256sum"));
+  // test doubles' own records of their calls: "folder ./x", "link ./x -> t"
+  // and a file's SHA-256 with its path. A file whose inode, size, mtime and
+  // ctime are as they were when it was last hashed keeps that hash (any
+  // write or attribute change moves the ctime).
+  std::set<std::string> Files() {
+    std::set<std::string> lines;
+    const std::set<std::string> pruned = {"./run", "./EventLog", "./registry", "./spool", "./fixtures"};
+    lines.insert("folder .");
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root_.path(), ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string rel = "./" + it->path().lexically_relative(root_.path()).generic_string();
+      if (pruned.count(rel)) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      struct stat st {};
+      if (::lstat(it->path().c_str(), &st) != 0) {
+        lines.insert("unreadable " + rel);
+        continue;
+      }
+      if (S_ISDIR(st.st_mode)) {
+        lines.insert("folder " + rel);
+      } else if (S_ISLNK(st.st_mode)) {
+        lines.insert("link " + rel + " -> " + fs::read_symlink(it->path(), ec).string());
+      } else if (S_ISREG(st.st_mode)) {
+        lines.insert(Hash(it->path(), st) + "  " + rel);
+      }
+    }
+    if (ec) lines.insert("walk failed: " + ec.message());
+    return lines;
+  }
+
+  std::string Hash(const fs::path& file, const struct stat& st) {
+    const auto key = std::make_tuple(st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                                     st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    const auto known = hashes_.find(key);
+    if (known != hashes_.end()) return known->second;
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) return "unreadable";
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    std::vector<unsigned char> buffer(1 << 20);
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) EVP_DigestUpdate(ctx, buffer.data(), n);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(ctx, digest, &length);
+    EVP_MD_CTX_free(ctx);
+    if (failed) return "unreadable";
+    std::string hex;
+    char two[3];
+    for (unsigned int i = 0; i < length; ++i) {
+      std::snprintf(two, sizeof two, "%02x", digest[i]);
+      hex += two;
+    }
+    hashes_.emplace(key, hex);
+    return hex;
   }
 
   std::set<std::string> Registry() const {
@@ -106,6 +161,7 @@ class StagedRemoval : public ::testing::Test {
 
   zel::test::StagedRoot root_;
   fs::path medium_;
+  std::map<std::tuple<dev_t, ino_t, off_t, time_t, long, time_t, long>, std::string> hashes_;
 };
 
 // What may stay of the run: nothing with /RCP; with /LOG the setup log (and
