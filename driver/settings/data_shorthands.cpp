@@ -7,6 +7,7 @@
 
 #include "driver/settings/data.h"
 #include "driver/settings/driver_ini.h"
+#include "driver/support/profile_text.h"
 #include "driver/support/safe_text.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
@@ -26,7 +27,7 @@ std::uint16_t Index16(std::uint32_t i) { return static_cast<std::uint16_t>(i); }
 std::optional<std::u16string> IniValue(const char16_t* file, const char16_t* section, const char16_t* key) {
   if (!file || !section || !key) return std::nullopt;
   try {
-    return zel::ProfileGet(zel::PathFromU16(file), section, key);
+    return zel::drv::KeptProfileGet(zel::PathFromU16(file), section, key);
   } catch (...) {
     return std::nullopt;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#include "driver/support/profile_text.h"
 #include "driver/support/safe_text.h"
 #include "platform/private_profile.h"
 
@@ -42,7 +43,7 @@ std::uint32_t CData::RegionText(const char16_t* key, char16_t* out) {
   if (!Flnx().GetDataFilePath(data_file, 260)) return 0;
   std::optional<std::u16string> value;
   try {
-    value = zel::ProfileGet(zel::PathFromU16(data_file), u"Region Setting", key);
+    value = zel::drv::KeptProfileGet(zel::PathFromU16(data_file), u"Region Setting", key);
   } catch (...) {
     return 0;
   }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "driver/support/profile_text.h"
 #include "driver/support/safe_text.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
@@ -111,7 +112,7 @@ std::uint32_t CNVFile::GetProfileString(const char16_t* section, const char16_t*
   if (!key || !FileExists(name_)) return 0;
   std::optional<std::u16string> value;
   try {
-    if (section) value = zel::ProfileGet(zel::PathFromU16(name_), section, key);
+    if (section) value = zel::drv::KeptProfileGet(zel::PathFromU16(name_), section, key);
   } catch (...) {
     value.reset();
   }

@@ -107,7 +107,13 @@ CWat::~CWat() = default;
 bool CWat::OneFile() const { return std::u16string(user_path_) == std::u16string(record_path_); }
 
 bool CWat::LoadResources() {
-  if (resources_ == nullptr) resources_ = zel::ui::LoadResourceModule(zel::PathFromU16(resource_path_));
+  if (resources_ != nullptr) return true;
+  if (!resource_path_known_) {
+    resource_path_[0] = 0;
+    if (!Flnx().GetUiResourceModule(resource_path_, kPathChars)) resource_path_[0] = 0;
+    resource_path_known_ = true;
+  }
+  resources_ = zel::ui::LoadResourceModule(zel::PathFromU16(resource_path_));
   return resources_ != nullptr;
 }
 
@@ -115,8 +121,7 @@ bool CWat::LoadResources() {
 
 int CWat::OpenRecordFile() {
   if (TestModelFlags('A', 0x80)) return 0;
-  resource_path_[0] = 0;
-  if (!Flnx().GetUiResourceModule(resource_path_, kPathChars)) resource_path_[0] = 0;
+  resource_path_known_ = false;
   record_path_[0] = 0;
   if (!Flnx().GetWatermarkFilePath(record_path_, kPathChars, 0) || record_path_[0] == 0) return 0;
 

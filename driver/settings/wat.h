@@ -98,7 +98,10 @@ class CWat : public virtual CCfgDat {
   std::vector<std::uint8_t> records_;  // allocated once
   bool block_made_ = false;
   char16_t record_path_[wat::kPathChars] = {};
+  // Looked up when the resources are first needed after an open (most
+  // opens need none); empty before the first open.
   char16_t resource_path_[wat::kPathChars] = {};
+  bool resource_path_known_ = true;
   void* resources_ = nullptr;
   char16_t user_path_[wat::kPathChars] = {};
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/support/profile_text.h"
 #include "driver/support/safe_text.h"
 #include "platform/private_profile.h"
 
@@ -32,7 +33,7 @@ std::u16string ReadValue(const char16_t* section, int number, const char16_t* in
   try {
     const std::string digits = std::to_string(number);
     const std::u16string key(digits.begin(), digits.end());
-    auto value = ProfileGet(PathFromU16(ini_path), section, key);
+    auto value = zel::drv::KeptProfileGet(PathFromU16(ini_path), section, key);
     if (!value) return {};
     if (value->size() > kValueCapacity - 1) value->resize(kValueCapacity - 1);
     return *value;

@@ -32,6 +32,18 @@ zel::fuzz::RootState& SetUp() {
   return state;
 }
 
+void WarmUp() {
+  std::vector<std::uint8_t> block(1184 + dd::kSettingsRecordBytes, 0);
+  std::uint8_t* record = block.data();
+  const std::uint16_t at = 1184;
+  std::memcpy(record + dd::kSizeField, &at, 2);
+  std::memcpy(record + dd::kModelNameField, "QM-8200", 7);
+  std::memcpy(record + dd::kPrinterNameField, kPrinter, sizeof kPrinter - 1);
+  dd::NvddGetOrgDevMode(record, record + at);
+  std::uint8_t request[48] = {};
+  dd::NvddGetData(record, 10, reinterpret_cast<std::intptr_t>(request));
+}
+
 bool Installed() {
   static const bool installed = [] {
     zel::fuzz::Root();
@@ -45,6 +57,11 @@ bool Installed() {
     if (!zel::drv::BuildModelData(model, &file, &error)) return false;
     std::ofstream(package.folder / "QM8200.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+    // A first settings record made before the root is taken: what any call
+    // leaves (the model files folder and its recorded path, the user paper
+    // and watermark files) is there for every input, which then restores
+    // only what it changed itself.
+    WarmUp();
     SetUp().Take();
     return true;
   }();

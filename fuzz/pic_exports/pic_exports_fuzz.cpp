@@ -30,6 +30,19 @@ zel::fuzz::RootState& SetUp() {
   return state;
 }
 
+void WarmUp() {
+  pic::InstanceRecord record{};
+  if (pic::CreateInstance(&record, 2600, pic::kSettingsInstance) != 0) return;
+  std::uint8_t printer[272] = {};
+  if (pic::PrinterSpecifiesW(&record, printer, u"QM-8200 Photos") == 0) {
+    std::int32_t size = 0;
+    pic::GetDevMode(&record, nullptr, &size, false);
+    pic::SettingsRecordW settings{};
+    pic::GetDataW(&record, nullptr, &settings);
+  }
+  pic::DisposeInstance(&record);
+}
+
 // The driver package and the model's data, installed once for the process.
 bool Installed() {
   static const bool ready = [] {
@@ -47,6 +60,11 @@ bool Installed() {
     if (!zel::drv::BuildModelData(model, &file, &error)) return false;
     std::ofstream(package.folder / "QM8200.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+    // A first printer made before the root is taken: what any binding
+    // leaves (the model files folder and its recorded path, the user paper
+    // and watermark files) is there for every input, which then restores
+    // only what it changed itself.
+    WarmUp();
     SetUp().Take();
     return true;
   }();

@@ -2,6 +2,7 @@
 // fail to load, every lookup answers a text, and the value readers either
 // accept, log, or throw their format error.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,14 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string folder = zel::ToUtf16(path.parent_path().string());
   Resources().SetLogFolder(folder);
   Resources().Load(folder, u"Res", zel::uikit::CLocale(u"en", u"US", u"EU"));
+  // The readers depend on the value alone: each distinct value is read once
+  // (most lookups of a small file answer the same not-found text).
+  std::set<std::u16string> values;
   for (const char16_t* key : {u"A", u"A.B", u"A.B.C", u"Dialog.Ctl"}) {
     for (int kind = 0; kind <= 18; ++kind) {
       const std::u16string v = Resources().GetAttribute(key, kind, 0);
       FUZZ_CHECK(v == Resources().GetAttribute(key, kind, 0));
-      ReadValue(v);
+      values.insert(v);
     }
   }
-  ReadValue(zel::ToUtf16(std::string(reinterpret_cast<const char*>(data), size)));
+  values.insert(zel::ToUtf16(std::string(reinterpret_cast<const char*>(data), size)));
+  for (const std::u16string& v : values) ReadValue(v);
   // The lookups' log goes with the input: the next starts without it, and
   // a long run does not fill the root.
   std::error_code ec;

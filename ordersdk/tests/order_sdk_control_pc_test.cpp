@@ -472,6 +472,10 @@ class OrderSdkFaults : public OrderSdkControlPc {
     bool event_on = false;             // the fault's event reached the application
   };
   static constexpr int kPages = 6;
+  // A page lasts three of the print server's half-second status polls: the
+  // fault, set once two pages are heard printed, meets the printer with
+  // four pages still to come (six seconds of printing).
+  static constexpr int kFaultPageMs = 1500;
   // The order's paper source: 0 the upper roll only, 127 any roll.
   int source_ = 0;
 
@@ -565,7 +569,7 @@ class OrderSdkFaults : public OrderSdkControlPc {
 // The cover opens after the second page; the operator closes it once the
 // application hears of it. The printer goes on with the held pages.
 TEST_F(OrderSdkFaults, ACoverOpenedAndClosedLetsTheOrderPrintWhole) {
-  ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
+  ASSERT_NO_FATAL_FAILURE(StartPrinting(kFaultPageMs));
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetCoverOpen({32})); }, 2001,
                                  [&] { ASSERT_TRUE(emulator.SetCoverOpen({})); });
@@ -581,7 +585,7 @@ TEST_F(OrderSdkFaults, ACoverOpenedAndClosedLetsTheOrderPrintWhole) {
 // printer goes on with the held pages, nothing asks which roll to use, and
 // the application's late answer is refused.
 TEST_F(OrderSdkFaults, ARollReloadedBeforeTheAnswerLetsTheOrderPrintWholeAndRefusesTheLateAnswer) {
-  ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
+  ASSERT_NO_FATAL_FAILURE(StartPrinting(kFaultPageMs));
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   SZELEventInfo held{};
   const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper)); }, 2111,
@@ -616,7 +620,7 @@ TEST_F(OrderSdkFaults, APaperEndFeedsTheRestFromAMatchingRollWithoutAnyoneCleari
     s.upper_media = 16;
     s.lower_media = 16;
   }));
-  ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
+  ASSERT_NO_FATAL_FAILURE(StartPrinting(kFaultPageMs));
   source_ = 127;
   const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper)); }, 0, [] {});
   for (const auto& text : h.log) {

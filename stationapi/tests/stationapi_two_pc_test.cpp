@@ -47,12 +47,13 @@ class OutgoingUdp {
     if (fd_ >= 0) ::close(fd_);
   }
   bool Open() const { return fd_ >= 0; }
-  // Every payload of the given size that left until the limit passed.
+  // The first payload of the given size that left before the limit passed
+  // (none when none did).
   std::vector<std::vector<std::uint8_t>> Payloads(std::size_t size, std::chrono::milliseconds limit) {
     std::vector<std::vector<std::uint8_t>> out;
     const auto end = std::chrono::steady_clock::now() + limit;
     std::vector<std::uint8_t> frame(2048);
-    while (std::chrono::steady_clock::now() < end) {
+    while (out.empty() && std::chrono::steady_clock::now() < end) {
       sockaddr_ll from{};
       socklen_t len = sizeof from;
       const ssize_t n = ::recvfrom(fd_, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 
 namespace orderdemo {
@@ -15,6 +16,17 @@ namespace pm = zel::printmodel;
 // Printer colour codes of the model's inks: cyan, magenta, yellow, black,
 // light cyan, light magenta.
 constexpr std::uint8_t kInkCodes[pm::kInks] = {0x02, 0x01, 0x04, 0x00, 0x12, 0x11};
+
+// Runs body(first, last) over [0, n) in two halves at once. The per-pixel
+// passes below are independent of each other and take seconds a page; the
+// tests that run them hold two processors.
+template <class Body>
+void InTwoHalves(std::size_t n, const Body& body) {
+  const std::size_t half = n / 2;
+  std::thread other([&] { body(half, n); });
+  body(0, half);
+  other.join();
+}
 
 }  // namespace
 
@@ -75,34 +87,36 @@ int PagePreview(const qm_emu::DecodedPage& page, const PageGeometry& g, const pm
       page_out.expected[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x)] =
           first + l0 >= g.area_line;
     }
-  for (int y = 0; y < g.height; ++y) {
-    for (int x = 0; x < g.width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x);
-      double near_places = 0, own_ink = 0;
-      std::array<std::array<double, 3>, pm::kInks> near{};
-      for (int ny = std::max(0, y - 1); ny <= std::min(g.height - 1, y + 1); ++ny)
-        for (int nx = std::max(0, x - 1); nx <= std::min(g.width - 1, x + 1); ++nx) {
-          const std::size_t j = static_cast<std::size_t>(ny) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(nx);
-          near_places += places[j];
-          for (std::size_t k = 0; k < pm::kInks; ++k)
-            for (std::size_t d = 0; d < 3; ++d) near[k][d] += counts[j * pm::kInks + k][d];
+  InTwoHalves(static_cast<std::size_t>(g.height), [&](std::size_t first_row, std::size_t last_row) {
+    for (int y = static_cast<int>(first_row); y < static_cast<int>(last_row); ++y) {
+      for (int x = 0; x < g.width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x);
+        double near_places = 0, own_ink = 0;
+        std::array<std::array<double, 3>, pm::kInks> near{};
+        for (int ny = std::max(0, y - 1); ny <= std::min(g.height - 1, y + 1); ++ny)
+          for (int nx = std::max(0, x - 1); nx <= std::min(g.width - 1, x + 1); ++nx) {
+            const std::size_t j = static_cast<std::size_t>(ny) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(nx);
+            near_places += places[j];
+            for (std::size_t k = 0; k < pm::kInks; ++k)
+              for (std::size_t d = 0; d < 3; ++d) near[k][d] += counts[j * pm::kInks + k][d];
+          }
+        std::array<double, 3> product = {1, 1, 1};
+        for (std::size_t k = 0; k < pm::kInks; ++k) {
+          std::array<double, 3> share;
+          for (std::size_t d = 0; d < 3; ++d) {
+            share[d] = near[k][d] / near_places;
+            own_ink += counts[i * pm::kInks + k][d] * model.paper().drop_ink[d] / places[i];
+          }
+          const auto f = model.InkFactor(static_cast<pm::Ink>(k), share);
+          for (std::size_t c = 0; c < 3; ++c) product[c] *= f[c];
         }
-      std::array<double, 3> product = {1, 1, 1};
-      for (std::size_t k = 0; k < pm::kInks; ++k) {
-        std::array<double, 3> share;
-        for (std::size_t d = 0; d < 3; ++d) {
-          share[d] = near[k][d] / near_places;
-          own_ink += counts[i * pm::kInks + k][d] * model.paper().drop_ink[d] / places[i];
-        }
-        const auto f = model.InkFactor(static_cast<pm::Ink>(k), share);
-        for (std::size_t c = 0; c < 3; ++c) product[c] *= f[c];
+        page_out.ink[i] = own_ink;
+        const auto rgb = model.SrgbOfFactors(product);
+        for (std::size_t c = 0; c < 3; ++c)
+          page_out.preview.data[i * 3 + c] = static_cast<std::uint8_t>(std::lround(rgb[c] * 255));
       }
-      page_out.ink[i] = own_ink;
-      const auto rgb = model.SrgbOfFactors(product);
-      for (std::size_t c = 0; c < 3; ++c)
-        page_out.preview.data[i * 3 + c] = static_cast<std::uint8_t>(std::lround(rgb[c] * 255));
     }
-  }
+  });
   *out = std::move(page_out);
   return 0;
 }
@@ -119,27 +133,52 @@ GateFigures Gate(const Image& photo, const PrintedPage& page, double sigma) {
     for (std::size_t i = 0; i < pixels; ++i) plane[i] = pm::SrgbToLinear(image.data[i * 3 + static_cast<std::size_t>(c)] / 255.0);
     return GaussianBlur(plane, w, h, sigma);
   };
+  // The photo's planes and the printed ink beside the preview's planes.
   std::array<std::vector<double>, 3> a, b;
-  for (int c = 0; c < 3; ++c) a[static_cast<std::size_t>(c)] = linear(photo, c), b[static_cast<std::size_t>(c)] = linear(p, c);
+  std::vector<double> ink;
+  std::thread photo_side([&] {
+    for (int c = 0; c < 3; ++c) a[static_cast<std::size_t>(c)] = linear(photo, c);
+    if (page.ink.size() == pixels) ink = GaussianBlur(page.ink, w, h, sigma);
+  });
+  for (int c = 0; c < 3; ++c) b[static_cast<std::size_t>(c)] = linear(p, c);
+  photo_side.join();
   const bool all = page.expected.size() != pixels;
+  // Each pixel's terms worked out a block at a time in two halves, then
+  // summed pixel by pixel in order: the sums are those of one pass.
+  struct Terms {
+    double de, ya, yb, ca, cb;
+  };
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  std::vector<Terms> terms(std::min(kBlock, pixels));
   double de = 0, ya = 0, yb = 0, ca = 0, cb = 0, counted = 0, covered = 0;
-  for (std::size_t i = 0; i < pixels; ++i) {
-    if (!all && !page.expected[i]) continue;
-    counted += 1;
-    if (i < page.covered.size() && page.covered[i]) covered += 1;
-    const auto xa = pm::LinearSrgbToXyz({a[0][i], a[1][i], a[2][i]}), xb = pm::LinearSrgbToXyz({b[0][i], b[1][i], b[2][i]});
-    const pm::Lab la = pm::XyzToLab(xa), lb = pm::XyzToLab(xb);
-    de += pm::DeltaE2000(la, lb);
-    ya += xa[1], yb += xb[1];
-    ca += pm::Chroma(la), cb += pm::Chroma(lb);
+  for (std::size_t start = 0; start < pixels; start += kBlock) {
+    const std::size_t count = std::min(kBlock, pixels - start);
+    InTwoHalves(count, [&](std::size_t first, std::size_t last) {
+      for (std::size_t j = first; j < last; ++j) {
+        const std::size_t i = start + j;
+        if (!all && !page.expected[i]) continue;
+        const auto xa = pm::LinearSrgbToXyz({a[0][i], a[1][i], a[2][i]}),
+                   xb = pm::LinearSrgbToXyz({b[0][i], b[1][i], b[2][i]});
+        const pm::Lab la = pm::XyzToLab(xa), lb = pm::XyzToLab(xb);
+        terms[j] = {pm::DeltaE2000(la, lb), xa[1], xb[1], pm::Chroma(la), pm::Chroma(lb)};
+      }
+    });
+    for (std::size_t j = 0; j < count; ++j) {
+      const std::size_t i = start + j;
+      if (!all && !page.expected[i]) continue;
+      counted += 1;
+      if (i < page.covered.size() && page.covered[i]) covered += 1;
+      de += terms[j].de;
+      ya += terms[j].ya, yb += terms[j].yb;
+      ca += terms[j].ca, cb += terms[j].cb;
+    }
   }
   const double n = std::max(1.0, counted);
   f.delta_e = de / n;
   f.luminance_ratio = ya > 0 ? yb / ya : 0;
   f.chroma_ratio = ca > 0 ? cb / ca : 0;
   f.coverage = covered / n;
-  if (page.ink.size() == pixels)
-    for (double v : GaussianBlur(page.ink, w, h, sigma)) f.peak_ink = std::max(f.peak_ink, v);
+  for (double v : ink) f.peak_ink = std::max(f.peak_ink, v);
   return f;
 }
 

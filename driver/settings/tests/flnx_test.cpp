@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "driver/settings/driver_ini.h"
 #include "driver/settings/flnx.h"
 #include "driver/settings/tests/driver_package.h"
 #include "driver/settings/ui_core_mutex.h"
+#include "platform/atomic_file.h"
 #include "platform/registry.h"
 #include "platform/root.h"
 #include "platform/text.h"
@@ -90,6 +92,45 @@ TEST_F(FlnxTest, AnErrorValueIsMissing) {
   // Without entry 41 the auxiliary program has its built-in name.
   EXPECT_EQ(flnx_.GetAuxProgramName(buf, 64), 1);
   EXPECT_EQ(std::u16string(buf), u"NVIBSR30.EXE");
+}
+
+TEST_F(FlnxTest, AChangedDataFileIsReadAgain) {
+  Install("LangIDI=1041\n");
+  const std::u16string data = package_.data_file.u16string();
+  const auto entry3 = [&] {
+    char16_t buf[64] = {};
+    EXPECT_EQ(GetDriverIniKey(3, buf, 64, data.c_str()), 1);
+    return std::u16string(buf);
+  };
+  // Rewrites in place, of the same size, as a file's times may not show.
+  const auto rewrite = [&](const std::string& from, const std::string& to) {
+    std::string text;
+    ASSERT_TRUE(zel::ReadWholeFile(package_.data_file, &text));
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), to);
+    std::FILE* f = std::fopen(package_.data_file.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+    std::fclose(f);
+  };
+  EXPECT_EQ(entry3(), u"1041");
+  rewrite("LangIDI=1041", "LangIDI=1042");
+  EXPECT_EQ(entry3(), u"1042") << "just written";
+  // A file left alone for a while is read once and kept; a change shows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  EXPECT_EQ(entry3(), u"1042");
+  EXPECT_EQ(entry3(), u"1042");
+  rewrite("LangIDI=1042", "LangIDI=1043");
+  EXPECT_EQ(entry3(), u"1043") << "rewritten in place";
+  std::string text;
+  ASSERT_TRUE(zel::ReadWholeFile(package_.data_file, &text));
+  text.replace(text.find("LangIDI=1043"), 12, "LangIDI=1044");
+  ASSERT_TRUE(zel::WriteFileAtomic(package_.data_file, text, false));
+  EXPECT_EQ(entry3(), u"1044") << "replaced";
+  fs::remove(package_.data_file);
+  char16_t buf[64] = {};
+  EXPECT_EQ(GetDriverIniKey(3, buf, 64, data.c_str()), 0) << "removed";
 }
 
 TEST_F(FlnxTest, TheDriverLanguageMatchesByPrimaryAndSubLanguage) {

@@ -18,6 +18,15 @@ namespace {
 
 using namespace carepaneltest;
 
+// The information window's fixture with the print server's end monitor
+// looking at the printer every half second, a quarter of its 2 seconds, as
+// its status poll does: the information file's fetches end at its looks.
+// (Of the same name, so that the tests keep theirs.)
+class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
+ protected:
+  InfoWindowControlPc() { end_monitor_poll_ms_ = 500; }
+};
+
 void Dump(ui::HWND hwnd, const char* name) {
   if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR"))
     EXPECT_EQ(ui::DumpWindowPng(hwnd, (fs::path(dir) / name).string()), 0) << name;

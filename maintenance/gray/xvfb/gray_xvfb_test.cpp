@@ -87,16 +87,23 @@ struct ModalStep {
 
 class GrayUnderXvfb : public InfoWindowControlPc {
  protected:
-  // The print server's orders look at the printer every half second, a
-  // quarter of its 2 seconds, as its status poll does; a chart page lasts
-  // three looks, so that the chart's wait sees it printing. Each chart is a
-  // product of its own that no other one follows: the print server's ten
-  // looks for a next product to join it are 50 ms apart, not 300.
-  static constexpr int kEndMonitorPollMs = 500;
+  // The print server's orders look at the printer every quarter second,
+  // an eighth of its 2 seconds, as its status poll does; a chart page lasts
+  // six looks, so that the chart's wait sees it printing also when a loaded
+  // machine lets a look slip. Each chart is a product of its own that no
+  // other one follows: the print server's ten looks for a next product to
+  // join it are 50 ms apart, not 300. StationCore polls as often while the
+  // printer is idle as while it prints (the rolls' return reaches the
+  // bridge within a look); the emulator's start-up stays shorter than a
+  // poll.
+  static constexpr int kEndMonitorPollMs = 250;
   GrayUnderXvfb() {
     end_monitor_poll_ms_ = kEndMonitorPollMs;
-    page_ms_ = 3 * kEndMonitorPollMs;
+    status_poll_ms_ = kEndMonitorPollMs;
+    page_ms_ = 6 * kEndMonitorPollMs;
     join_retry_ms_ = 50;
+    checkup_ms_ = 200;
+    station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;
   }
   carepanel::CMaintenanceDlg* window_ = nullptr;
   ui::HWND hwnd_ = nullptr;

@@ -156,15 +156,21 @@ LRESULT DefDlgProcW(HWND dlg, UINT m, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_CTLCOLORDLG: return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    case WM_NCDESTROY: {
-      DialogState s;
-      if (StateOf(dlg, &s) && s.owns_font) DeleteObject(s.font);
-      std::lock_guard<std::mutex> lock(g_m);
-      States().erase(dlg);
-      return 0;
-    }
+    case WM_NCDESTROY: ForgetDialog(dlg); return 0;
     default: return DefWindowProcW(dlg, m, w, l);
   }
+}
+
+void ForgetDialog(HWND dlg) {
+  DialogState s;
+  {
+    std::lock_guard<std::mutex> lock(g_m);
+    auto it = States().find(dlg);
+    if (it == States().end()) return;
+    s = it->second;
+    States().erase(it);
+  }
+  if (s.owns_font) DeleteObject(s.font);
 }
 
 HWND CreateDialogIndirectParamW(HINSTANCE instance, const void* tmpl_bytes, std::size_t bytes, HWND parent,

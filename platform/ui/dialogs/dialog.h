@@ -30,6 +30,10 @@ BOOL EndDialog(HWND dlg, INT_PTR result);
 // Enter, Escape and WM_CLOSE as IDOK/IDCANCEL commands, the default
 // button, focus kept over activation, DWLP_MSGRESULT answers.
 LRESULT DefDlgProcW(HWND dlg, UINT msg, WPARAM w, LPARAM l);
+// Drops what the dialog manager keeps for a dialog (its state, the font its
+// template named); the window manager calls it for every window it destroys,
+// so a dialog whose class procedure never reaches DefDlgProcW leaks nothing.
+void ForgetDialog(HWND dlg);
 // Tab, Shift+Tab, arrows in a group, Enter and Escape for the dialog;
 // TRUE when the message was for it (and has been handled).
 BOOL IsDialogMessageW(HWND dlg, MSG* msg);

@@ -315,6 +315,26 @@ TEST_F(DialogTest, BrokenTemplatesAreRefused) {
   EXPECT_EQ(CreateDialogIndirectParamW(nullptr, b.b.data(), b.b.size(), nullptr, PlainDlgProc, 0), nullptr);
 }
 
+TEST_F(DialogTest, TheTemplateFontGoesWithTheDialogWhateverItsClass) {
+  // The dialog class, and a control class as the dialog's own, whose
+  // procedure never reaches the default dialog procedure.
+  for (const char16_t* cls : {u"", u"Static", u"Button"}) {
+    SCOPED_TRACE(std::string(cls, cls + std::char_traits<char16_t>::length(cls)));
+    DialogTemplate t = Sample(false);
+    t.cls = Text(cls);
+    const Bytes b(t);
+    HWND dlg = CreateDialogIndirectParamW(nullptr, b.b.data(), b.b.size(), nullptr, PlainDlgProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    const auto font = reinterpret_cast<HGDIOBJ>(SendDlgItemMessageW(dlg, IDOK, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTW lf{};
+    EXPECT_EQ(GetObjectW(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(std::u16string(lf.lfFaceName), u"MS Shell Dlg");
+    EXPECT_TRUE(DestroyWindow(dlg));
+    EXPECT_EQ(GetObjectW(font, sizeof lf, &lf), 0) << "deleted with the dialog";
+  }
+}
+
 TEST_F(DialogTest, KeysOfTheDialogManager) {
   const Bytes t(Sample(true));
   std::vector<std::string> events;

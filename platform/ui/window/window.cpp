@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/text.h"
+#include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/gdi/device_context.h"
 #include "platform/ui/window/menu.h"
 #include "platform/ui/window/messages.h"
@@ -244,6 +245,7 @@ void SendNcDestroy(HWND h) {
   for (HWND c : children) SendNcDestroy(c);
   SendMessageW(h, WM_NCDESTROY, 0, 0);
   ForgetSystemMenu(h);
+  ForgetDialog(h);
 }
 
 void SendSizeAndMove(HWND h) {
