@@ -44,9 +44,19 @@ class EnergyField {
         kernel_.push_back(static_cast<std::int64_t>(std::lround(e * (1 << 20))));
       }
     }
+    // The field of the fewer of set and free pixels: every offset of the
+    // kernel lands on each pixel once, so the set pixels' field is the
+    // kernel's sum less the free pixels' field (integers: the same values).
     std::fill(energy_.begin(), energy_.end(), 0);
+    const auto count = static_cast<std::size_t>(std::count_if(set.begin(), set.end(), [](std::uint8_t v) { return v; }));
+    const bool free_pixels = 2 * count > set.size();
     for (std::size_t i = 0; i < set.size(); ++i) {
-      if (set[i]) Add(static_cast<int>(i), 1);
+      if ((set[i] != 0) != free_pixels) Spread(static_cast<int>(i), 1);
+    }
+    if (free_pixels) {
+      std::int64_t sum = 0;
+      for (std::int64_t k : kernel_) sum += k;
+      for (std::int64_t& e : energy_) e = sum - e;
     }
     MarkAll();
   }
@@ -55,15 +65,37 @@ class EnergyField {
   void Add(int at, int sign) {
     const int x0 = at % w_;
     const int y0 = at / w_;
+    for (int dy = -r_; dy <= r_; ++dy) {
+      const int y = (y0 + dy + h_) % h_;
+      MarkSpan(y, std::max(0, x0 - r_), std::min(w_ - 1, x0 + r_));
+      if (x0 + r_ >= w_) MarkSpan((y + shift_) % h_, 0, x0 + r_ - w_);
+      if (x0 - r_ < 0) MarkSpan((y - shift_ + h_) % h_, x0 - r_ + w_, w_ - 1);
+    }
+    Spread(at, sign);
+  }
+
+ private:
+  // Add's change to the field, without marking rows.
+  void Spread(int at, int sign) {
+    const int x0 = at % w_;
+    const int y0 = at / w_;
+    const int side = 2 * r_ + 1;
+    if (x0 - r_ >= 0 && x0 + r_ < w_) {  // no wrap across the sides
+      for (int dy = -r_; dy <= r_; ++dy) {
+        const int y = (y0 + dy + h_) % h_;
+        std::int64_t* out = &energy_[static_cast<std::size_t>(y) * w_ + x0 - r_];
+        const std::int64_t* in = &kernel_[static_cast<std::size_t>(dy + r_) * side];
+        if (sign > 0)
+          for (int i = 0; i < side; ++i) out[i] += in[i];
+        else
+          for (int i = 0; i < side; ++i) out[i] -= in[i];
+      }
+      return;
+    }
     std::size_t k = 0;
     for (int dy = -r_; dy <= r_; ++dy) {
       const int y = (y0 + dy + h_) % h_;
-      MarkRow(y);
       const int y_right = (y + shift_) % h_, y_left = (y - shift_ + h_) % h_;
-      if (shift_ != 0) {
-        if (x0 + r_ >= w_) MarkRow(y_right);
-        if (x0 - r_ < 0) MarkRow(y_left);
-      }
       for (int dx = -r_; dx <= r_; ++dx, ++k) {
         int x = x0 + dx, row = y;
         if (x >= w_) x -= w_, row = y_right;
@@ -72,48 +104,81 @@ class EnergyField {
       }
     }
   }
+
+ public:
   // The set pixel of highest energy (tightest cluster) or the free pixel of
   // lowest energy (largest void); the first in row order on a tie.
   int Cluster(const std::vector<std::uint8_t>& set) const { return Pick(set, 1, true); }
   int Void(const std::vector<std::uint8_t>& set) const { return Pick(set, 0, false); }
 
  private:
-  // The best pixel of each row is kept and found again only for the rows an
-  // Add touched (the pixel changed in the set lies in one of them): the
-  // same answer as a scan of the whole field in row order.
-  struct RowBest {
-    std::vector<int> best;
-    std::vector<std::uint8_t> dirty;
+  // The best pixel of each block of a row, and of each row, is kept and
+  // found again only where an Add touched (the pixel changed in the set
+  // lies there): the same answer as a scan of the whole field in row order.
+  static constexpr int kBlock = 32;
+  struct Best {
+    std::vector<int> block;  // best pixel of each block, -1 for none
+    std::vector<int> row;
+    std::vector<std::uint8_t> block_dirty;
+    std::vector<std::uint8_t> row_dirty;
   };
-  void MarkRow(int y) {
-    for (RowBest* c : {&cluster_, &void_})
-      if (!c->dirty.empty()) c->dirty[static_cast<std::size_t>(y)] = 1;
+  int Blocks() const { return (w_ + kBlock - 1) / kBlock; }
+  void MarkSpan(int y, int x_lo, int x_hi) {
+    for (Best* c : {&cluster_, &void_}) {
+      if (c->row_dirty.empty()) continue;
+      c->row_dirty[static_cast<std::size_t>(y)] = 1;
+      const std::size_t first = static_cast<std::size_t>(y) * Blocks();
+      for (int b = x_lo / kBlock; b <= x_hi / kBlock; ++b) c->block_dirty[first + b] = 1;
+    }
   }
   void MarkAll() {
-    for (RowBest* c : {&cluster_, &void_}) {
-      c->best.assign(static_cast<std::size_t>(h_), -1);
-      c->dirty.assign(static_cast<std::size_t>(h_), 1);
+    for (Best* c : {&cluster_, &void_}) {
+      const std::size_t blocks = static_cast<std::size_t>(h_) * Blocks();
+      c->block.assign(blocks, -1);
+      c->block_dirty.assign(blocks, 1);
+      c->row.assign(static_cast<std::size_t>(h_), -1);
+      c->row_dirty.assign(static_cast<std::size_t>(h_), 1);
     }
   }
   int Pick(const std::vector<std::uint8_t>& set, std::uint8_t want, bool highest) const {
-    RowBest& c = highest ? cluster_ : void_;
-    if (c.dirty.empty()) {
-      c.best.assign(static_cast<std::size_t>(h_), -1);
-      c.dirty.assign(static_cast<std::size_t>(h_), 1);
+    Best& c = highest ? cluster_ : void_;
+    if (c.row_dirty.empty()) {
+      const std::size_t blocks = static_cast<std::size_t>(h_) * Blocks();
+      c.block.assign(blocks, -1);
+      c.block_dirty.assign(blocks, 1);
+      c.row.assign(static_cast<std::size_t>(h_), -1);
+      c.row_dirty.assign(static_cast<std::size_t>(h_), 1);
     }
+    const std::int64_t* energy = energy_.data();
     auto better = [&](int a, int b) {
-      return b < 0 || (highest ? energy_[a] > energy_[b] : energy_[a] < energy_[b]);
+      return b < 0 || (highest ? energy[a] > energy[b] : energy[a] < energy[b]);
     };
+    const int blocks = Blocks();
     int best = -1;
     for (int y = 0; y < h_; ++y) {
-      if (c.dirty[static_cast<std::size_t>(y)]) {
+      if (c.row_dirty[static_cast<std::size_t>(y)]) {
         int row_best = -1;
-        for (int i = y * w_; i < (y + 1) * w_; ++i)
-          if (set[static_cast<std::size_t>(i)] == want && better(i, row_best)) row_best = i;
-        c.best[static_cast<std::size_t>(y)] = row_best;
-        c.dirty[static_cast<std::size_t>(y)] = 0;
+        for (int b = 0; b < blocks; ++b) {
+          const std::size_t at = static_cast<std::size_t>(y) * blocks + b;
+          if (c.block_dirty[at]) {
+            const int begin = y * w_ + b * kBlock, end = y * w_ + std::min(w_, (b + 1) * kBlock);
+            int block_best = -1;
+            std::int64_t value = 0;
+            for (int i = begin; i < end; ++i) {
+              if (set[static_cast<std::size_t>(i)] != want) continue;
+              const std::int64_t e = energy[i];
+              if (block_best < 0 || (highest ? e > value : e < value)) block_best = i, value = e;
+            }
+            c.block[at] = block_best;
+            c.block_dirty[at] = 0;
+          }
+          const int candidate = c.block[at];
+          if (candidate >= 0 && better(candidate, row_best)) row_best = candidate;
+        }
+        c.row[static_cast<std::size_t>(y)] = row_best;
+        c.row_dirty[static_cast<std::size_t>(y)] = 0;
       }
-      const int b = c.best[static_cast<std::size_t>(y)];
+      const int b = c.row[static_cast<std::size_t>(y)];
       if (b >= 0 && better(b, best)) best = b;
     }
     return best;
@@ -126,7 +191,7 @@ class EnergyField {
   int step_ = -1;
   std::vector<std::int64_t> kernel_;
   std::vector<std::int64_t> energy_;
-  mutable RowBest cluster_, void_;
+  mutable Best cluster_, void_;
 };
 
 }  // namespace

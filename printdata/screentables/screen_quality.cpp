@@ -16,29 +16,51 @@ namespace {
 
 using Complex = std::complex<double>;
 
-void Fft(std::vector<Complex>& a, bool inverse = false) {
-  const std::size_t n = a.size();
+// exp(-2 pi i k / n) for k below n / 2, made once for each size on each
+// thread.
+const std::vector<Complex>& Twiddles(std::size_t n) {
+  thread_local std::map<std::size_t, std::vector<Complex>> tables;
+  std::vector<Complex>& table = tables[n];
+  if (table.empty()) {
+    table.resize(std::max<std::size_t>(1, n / 2));
+    for (std::size_t k = 0; k < n / 2; ++k) {
+      const double angle = -2 * M_PI * static_cast<double>(k) / static_cast<double>(n);
+      table[k] = Complex(std::cos(angle), std::sin(angle));
+    }
+  }
+  return table;
+}
+
+void Fft(Complex* a, std::size_t n, bool inverse = false) {
   for (std::size_t i = 1, j = 0; i < n; ++i) {
     std::size_t bit = n >> 1;
     for (; j & bit; bit >>= 1) j ^= bit;
     j ^= bit;
     if (i < j) std::swap(a[i], a[j]);
   }
+  // On the doubles of the complex numbers (as the standard lets a complex
+  // array be read): the compiler keeps them in registers.
+  const double* twiddles = reinterpret_cast<const double*>(Twiddles(n).data());
+  double* d = reinterpret_cast<double*>(a);
+  const double sign = inverse ? -1 : 1;
   for (std::size_t len = 2; len <= n; len <<= 1) {
-    const double angle = (inverse ? 2 : -2) * M_PI / static_cast<double>(len);
-    const Complex step(std::cos(angle), std::sin(angle));
+    const std::size_t half = len / 2, stride = n / len;
     for (std::size_t i = 0; i < n; i += len) {
-      Complex w(1);
-      for (std::size_t k = 0; k < len / 2; ++k) {
-        const Complex u = a[i + k];
-        const Complex v = a[i + k + len / 2] * w;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-        w *= step;
+      double* p = d + 2 * i;
+      double* q = p + 2 * half;
+      for (std::size_t k = 0; k < half; ++k) {
+        const double wr = twiddles[2 * k * stride], wi = sign * twiddles[2 * k * stride + 1];
+        const double br = q[2 * k], bi = q[2 * k + 1];
+        const double vr = br * wr - bi * wi, vi = br * wi + bi * wr;
+        const double ur = p[2 * k], ui = p[2 * k + 1];
+        p[2 * k] = ur + vr, p[2 * k + 1] = ui + vi;
+        q[2 * k] = ur - vr, q[2 * k + 1] = ui - vi;
       }
     }
   }
 }
+
+void Fft(std::vector<Complex>& a, bool inverse = false) { Fft(a.data(), a.size(), inverse); }
 
 double Frequency(int index, int size) {
   const int k = index < size / 2 ? index : index - size;
@@ -66,9 +88,23 @@ double LowFrequencyPowerShare(const std::vector<std::uint8_t>& pattern, int widt
                               double* white_share) {
   // The pattern is real: two rows go through one complex transform, and
   // only the columns up to width / 2 are transformed, the others being
-  // their mirror images (same power at the same frequency).
+  // their mirror images (same power at the same frequency). The spectrum
+  // is kept column by column, and each bin's frequency made once for the
+  // size on each thread.
   const int half = width / 2 + 1;
-  std::vector<Complex> spectrum(static_cast<std::size_t>(half) * height);
+  const std::size_t bins_per_column = static_cast<std::size_t>(height);
+  thread_local std::vector<Complex> spectrum;
+  thread_local std::pair<int, int> frequency_size{0, 0};
+  thread_local std::vector<double> frequency;
+  spectrum.resize(static_cast<std::size_t>(half) * bins_per_column);
+  if (frequency_size != std::make_pair(width, height)) {
+    frequency_size = {width, height};
+    frequency.resize(static_cast<std::size_t>(half) * bins_per_column);
+    for (int x = 0; x < half; ++x)
+      for (int y = 0; y < height; ++y)
+        frequency[static_cast<std::size_t>(x) * bins_per_column + y] =
+            std::hypot(Frequency(x, width), Frequency(y, height));
+  }
   std::vector<Complex> row(static_cast<std::size_t>(width));
   for (int y = 0; y < height; y += 2) {
     const std::uint8_t* a = &pattern[static_cast<std::size_t>(y) * width];
@@ -77,24 +113,24 @@ double LowFrequencyPowerShare(const std::vector<std::uint8_t>& pattern, int widt
     Fft(row);
     for (int x = 0; x < half; ++x) {
       const Complex z = row[x], zc = std::conj(row[(width - x) % width]);
-      spectrum[static_cast<std::size_t>(y) * half + x] = (z + zc) * 0.5;
-      if (b) spectrum[static_cast<std::size_t>(y + 1) * half + x] = (z - zc) * Complex(0, -0.5);
+      Complex* column = &spectrum[static_cast<std::size_t>(x) * bins_per_column];
+      column[y] = (z + zc) * 0.5;
+      if (b) column[y + 1] = (z - zc) * Complex(0, -0.5);
     }
   }
-  std::vector<Complex> column(static_cast<std::size_t>(height));
   double total = 0, low = 0;
   std::int64_t bins = 0, low_bins = 0;
   for (int x = 0; x < half; ++x) {
-    for (int y = 0; y < height; ++y) column[y] = spectrum[static_cast<std::size_t>(y) * half + x];
-    Fft(column);
+    Complex* column = &spectrum[static_cast<std::size_t>(x) * bins_per_column];
+    const double* f = &frequency[static_cast<std::size_t>(x) * bins_per_column];
+    Fft(column, bins_per_column);
     const int copies = x == 0 || 2 * x == width ? 1 : 2;
     for (int y = 0; y < height; ++y) {
       if (x == 0 && y == 0) continue;  // DC
       const double power = std::norm(column[y]);
-      const double f = std::hypot(Frequency(x, width), Frequency(y, height));
       total += copies * power;
       bins += copies;
-      if (f < limit) {
+      if (f[y] < limit) {
         low += copies * power;
         low_bins += copies;
       }
@@ -167,6 +203,11 @@ std::vector<PatternFigure> EvaluateScreens(const std::map<std::uint32_t, Halfton
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<double, double>> bands;  // band -> powers
     const std::size_t first = figures.size();
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keys;  // band of each figure
+    // below[t]: how many thresholds lie below t.
+    constexpr std::uint32_t kValues = 65536;
+    std::vector<std::size_t> below(kValues + 1, 0);
+    for (std::uint16_t v : m.thresholds) ++below[v + 1u];
+    for (std::uint32_t t = 1; t <= kValues; ++t) below[t] += below[t - 1];
     for (const DotSizeSet& set : DotSizeSets()) {
       for (int t = 0; t < static_cast<int>(set.tables.size()); ++t) {
         for (int level = 1; level < 256; ++level) {
@@ -177,8 +218,7 @@ std::vector<PatternFigure> EvaluateScreens(const std::map<std::uint32_t, Halfton
           for (int size = 0; size < 3; ++size) {
             const std::uint32_t lo = bounds[size][0], hi = bounds[size][1];
             PatternFigure f{screen.id, set.id, t, level, size, (hi - lo) / 4080.0, 0, -1, 0};
-            std::size_t count = 0;
-            for (std::uint16_t v : m.thresholds) count += v >= lo && v < hi;
+            const std::size_t count = lo < hi ? below[std::min(hi, kValues)] - below[std::min(lo, kValues)] : 0;
             f.share = static_cast<double>(count) / pixels;
             if (f.share >= 0.05 && f.share <= 0.95) bands.emplace(std::make_pair(lo, hi), std::make_pair(-1.0, 0.0));
             keys.emplace_back(f.share >= 0.05 && f.share <= 0.95 ? lo : 1u, f.share >= 0.05 && f.share <= 0.95 ? hi : 0u);

@@ -1,7 +1,7 @@
 // A requesting side that waits for the final answer while the peer's
 // handler runs learns of a peer that has gone from the keep-alive probes
-// (5000 ms, then every 1000 ms), not from a short time-out. The peer sits
-// in a network namespace whose link the test cuts.
+// (here after 1000 ms of idle time, then every 1000 ms), not from a short
+// time-out. The peer sits in a network namespace whose link the test cuts.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,7 +36,10 @@ TEST(TcpKeepAlive, DeadPeerIsFoundWhileWaitingForTheFinalAnswer) {
   CTCPCommunication listener;
   sink.SetDuring([&] { handler_done.Wait(); });  // a handler that takes long
   listener.ZELComIFRegistNotify(&sink);
-  const ZELComSocketOption options = ZELComDefaultSocketOption(6);
+  // The default settings with the shortest idle time the socket takes
+  // (whole seconds): the probes, not the idle time, find the dead peer.
+  ZELComSocketOption options = ZELComDefaultSocketOption(6);
+  options.nKeepAliveTime = 1000;
   int started = -1;
   ASSERT_TRUE(server.Inside([&] { started = listener.ZELComIFStartListen(33200, &options); }));
   ASSERT_EQ(started, 0);

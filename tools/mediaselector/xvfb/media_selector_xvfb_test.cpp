@@ -167,8 +167,10 @@ TEST_F(MediaSelectorXvfb, AnUnreadablePaperSetFileShowsTheFatalMessageAndEnds) {
 }
 
 TEST_F(MediaSelectorXvfb, ASlowPrinterShowsTheBusyBoxWhileTheDialogConnects) {
+  // Each reply a little slower than the box's 0.8 s delay: the connection's
+  // several replies keep the box up for seconds.
   ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(zel::test::kInstalledPrinterName)
-                  .Update([](qm_emu::ControlSettings& c) { c.reply_delay_ms = 1500; }));
+                  .Update([](qm_emu::ControlSettings& c) { c.reply_delay_ms = 900; }));
   const pid_t pid = zel::SpawnProcess({tool_.string()}, so_);
   ASSERT_GT(pid, 0);
   Window code = 0;
