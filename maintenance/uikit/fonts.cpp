@@ -48,6 +48,7 @@ CFontStocker& CFontStocker::Instance() {
 }
 
 ui::HFONT CFontStocker::GetFont(const ui::LOGFONTW& font) {
+  std::lock_guard hold(lock_);
   for (const auto& e : entries_)
     if (SameFont(e.first, font)) return e.second;
   const ui::HFONT h = create_(font);

@@ -3,6 +3,7 @@
 // its base font, and the process's cache of one font handle per
 // description.
 #include <functional>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,8 @@ class CFontStocker {
 
  private:
   Creator create_;
+  // The dialogs of several threads (one busy box a printer) share the stock.
+  std::mutex lock_;
   std::vector<std::pair<ui::LOGFONTW, ui::HFONT>> entries_;
 };
 

@@ -49,6 +49,29 @@ double SolveY(const ScanModel& m, const Frame& f, double sy) {
   return qy;
 }
 
+// The normal distribution's ziggurat (Marsaglia and Tsang; the layer form
+// of Doornik, "An improved ziggurat method", 2005): 128 layers of equal
+// area below the density, the base layer carrying the tail beyond R. A
+// sample takes one generator step and no library call in 99 % of the draws,
+// where Box-Muller took a logarithm, a root, a sine and a cosine a pair.
+constexpr int kZigLayers = 128;
+constexpr double kZigR = 3.442619855899;            // start of the tail
+constexpr double kZigArea = 9.91256303526217e-3;    // area of each layer
+
+struct Ziggurat {
+  double x[kZigLayers + 1];  // layer edges, x[1] = R, x[128] = 0
+  double ratio[kZigLayers];  // x[i + 1] / x[i]: inside it a draw is taken at once
+  Ziggurat() {
+    const auto density = [](double v) { return std::exp(-0.5 * v * v); };
+    x[0] = kZigArea / density(kZigR);
+    x[1] = kZigR;
+    x[kZigLayers] = 0;
+    for (int i = 2; i < kZigLayers; ++i) x[i] = std::sqrt(-2 * std::log(kZigArea / x[i - 1] + density(x[i - 1])));
+    for (int i = 0; i < kZigLayers; ++i) ratio[i] = x[i + 1] / x[i];
+  }
+};
+const Ziggurat kZig;
+
 // Deterministic generator (splitmix64), the same on every platform.
 struct Random {
   std::uint64_t state;
@@ -59,22 +82,33 @@ struct Random {
     return z ^ (z >> 31);
   }
   double Uniform() { return double(Next() >> 11) * (1.0 / 9007199254740992.0); }
-  // Box-Muller, both values of a pair used.
+  // Uniform in (0, 1], for logarithms.
+  double Positive() { return (double(Next() >> 11) + 1) * (1.0 / 9007199254740992.0); }
+  // A standard normal value.
   double Gauss() {
-    if (has_spare) {
-      has_spare = false;
-      return spare;
+    for (;;) {
+      // One draw gives the layer (low 7 bits) and a uniform of (-1, 1)
+      // (high 53 bits).
+      const std::uint64_t bits = Next();
+      const int i = int(bits & (kZigLayers - 1));
+      const double u = double(bits >> 11) * (2.0 / 9007199254740992.0) - 1;
+      if (std::fabs(u) < kZig.ratio[i]) return u * kZig.x[i];
+      if (i == 0) {
+        // The tail beyond R (Marsaglia's method).
+        double t, y;
+        do {
+          t = std::log(Positive()) / kZigR;
+          y = std::log(Positive());
+        } while (-2 * y < t * t);
+        return u < 0 ? t - kZigR : kZigR - t;
+      }
+      // The wedge of the layer outside the next one's rectangle.
+      const double v = u * kZig.x[i];
+      const double f0 = std::exp(-0.5 * (kZig.x[i] * kZig.x[i] - v * v));
+      const double f1 = std::exp(-0.5 * (kZig.x[i + 1] * kZig.x[i + 1] - v * v));
+      if (f1 + Uniform() * (f0 - f1) < 1.0) return v;
     }
-    double u = Uniform();
-    if (u < 1e-300) u = 1e-300;
-    const double v = Uniform();
-    const double r = std::sqrt(-2 * std::log(u));
-    spare = r * std::sin(2 * std::numbers::pi * v);
-    has_spare = true;
-    return r * std::cos(2 * std::numbers::pi * v);
   }
-  double spare = 0;
-  bool has_spare = false;
 };
 
 // floor without a library call (the coordinates stay far inside 64 bits).
@@ -95,6 +129,9 @@ std::uint8_t Sample(const GreyPage& page, double px, double py) {
   if (x0f >= 0 && y0f >= 0 && x0f + 1 < page.width && y0f + 1 < page.height) {
     const std::uint8_t* p = &page.pixels[std::size_t(y0f) * page.width + std::size_t(x0f)];
     if (ax == 0 && ay == 0) return p[0];
+    // Four equal neighbours (paper, solid patches): the weights sum to 1
+    // within a few ulps, and the level is theirs.
+    if (p[0] == p[1] && p[0] == p[page.width] && p[0] == p[page.width + 1]) return p[0];
     return Level((1 - ax) * (1 - ay) * p[0] + ax * (1 - ay) * p[1] + (1 - ax) * ay * p[page.width] +
                  ax * ay * p[page.width + 1]);
   }
@@ -154,6 +191,13 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, Sca
     reported = percent;
     return progress(context, percent);
   };
+  // The lamp's light depends on the column only.
+  const bool shaded = m.lamp_shading != 0 && bed_px > 0;
+  std::vector<double> lamp(shaded ? std::size_t(w) : 0);
+  for (std::size_t x = 0; x < lamp.size(); ++x) {
+    const double t = 2 * (double(x) + area.left + 0.5) / bed_px - 1;
+    lamp[x] = 1 - m.lamp_shading * t * t;
+  }
   // The identity at the page's resolution is a cut-out of the page.
   const bool copy = m.IsIdentity() && page.dpi == scan_dpi.x && page.dpi == scan_dpi.y;
   for (std::int64_t y = 0; y < h; ++y) {
@@ -180,10 +224,7 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, Sca
     for (std::int64_t x = 0; x < w; ++x) {
       const Point p{px0 + double(x) * dpx, py0 + double(x) * dpy};
       double v = Sample(page, p.x, p.y);
-      if (m.lamp_shading != 0 && bed_px > 0) {
-        const double t = 2 * (x + area.left + 0.5) / bed_px - 1;
-        v *= 1 - m.lamp_shading * t * t;
-      }
+      if (shaded) v *= lamp[std::size_t(x)];
       if (m.noise_sigma != 0) v += m.noise_sigma * rng.Gauss();
       row[x] = Level(v);
     }

@@ -1,6 +1,11 @@
 // Locales, the OS code and resource fonts over the fixture file.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "maintenance/uikit/fonts.h"
 #include "maintenance/uikit/locale.h"
 #include "maintenance/uikit/tests/uikit_fixture.h"
@@ -165,6 +170,37 @@ TEST(FontStocker, AFailedCreationIsAnsweredFromTheCache) {
   EXPECT_EQ(real.GetFont(g), h);
   g.lfItalic = 1;
   EXPECT_NE(real.GetFont(g), h);
+}
+
+// Dialogs of several threads take their fonts from one stock: every thread
+// gets the one handle of a description, made once.
+TEST(FontStocker, ThreadsShareOneHandleADescription) {
+  std::atomic<int> calls{0};
+  CFontStocker stock([&calls](const ui::LOGFONTW& f) {
+    ++calls;
+    return ui::CreateFontIndirectW(&f);
+  });
+  constexpr int kThreads = 8, kSizes = 64;
+  std::vector<std::vector<ui::HFONT>> got(kThreads, std::vector<ui::HFONT>(kSizes));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kSizes; ++i) {
+        const int size = (i * 7 + t) % kSizes;
+        ui::LOGFONTW f{};
+        f.lfHeight = -size - 1;
+        got[t][size] = stock.GetFont(f);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(calls.load(), kSizes);
+  std::set<ui::HFONT> handles;
+  for (int size = 0; size < kSizes; ++size) {
+    ASSERT_NE(got[0][size], nullptr) << size;
+    handles.insert(got[0][size]);
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(got[t][size], got[0][size]) << t << " " << size;
+  }
+  EXPECT_EQ(handles.size(), std::size_t(kSizes));
 }
 
 }  // namespace

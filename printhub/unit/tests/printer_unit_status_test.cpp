@@ -115,6 +115,10 @@ TEST_F(UnitStatus, RecordCarriesTheUnitsFields) {
 }
 
 TEST_F(UnitStatus, EachUnitHasItsOwnSyncEvent) {
+  // Quick polls: a round is due every quarter second, so four of them
+  // passing without one show a thread asleep.
+  printhub_test::QuickStatusPolls();
+  const int quiet_ms = 4 * printhub_test::kQuickPollMs;
   CPrinterUnitCtrl first, second;
   PSPrinterBlock other = printhub_test::PrinterRecord(8, u"QM-8200 Queue 2");
   zel::test::StandInPrinter queue2 = printhub_test::EmulatedPrinter(other);
@@ -130,7 +134,7 @@ TEST_F(UnitStatus, EachUnitHasItsOwnSyncEvent) {
     bool quiet = false;
     for (int round = 0; round < 5 && !quiet; ++round) {
       unit->GetSynchEvent()->Reset();
-      quiet = unit->GetSynchEvent()->Wait(2500) == zel::WaitResult::Timeout;
+      quiet = unit->GetSynchEvent()->Wait(quiet_ms) == zel::WaitResult::Timeout;
     }
     ASSERT_TRUE(quiet);
   }
@@ -138,6 +142,7 @@ TEST_F(UnitStatus, EachUnitHasItsOwnSyncEvent) {
   EXPECT_EQ(second.GetSynchEvent()->Wait(50), zel::WaitResult::Timeout);
   EXPECT_EQ(first.GetSynchEvent()->Wait(50), zel::WaitResult::Signaled);
   EXPECT_EQ(first.GetSynchEvent()->Wait(0), zel::WaitResult::Signaled);  // manual reset
+  printhub_test::QuickStatusPolls(2000);
 }
 
 // The unit's magazine list comes from the installed media properties and

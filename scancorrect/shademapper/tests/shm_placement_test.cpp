@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "scancorrect/shademapper/info.h"
 #include "scancorrect/shademapper/tests/shm_chart_run.h"
@@ -37,12 +39,20 @@ bool Inside(ShmChartRun& f, int config, const ShmPlacement& at) {
   const scansim::ScanArea area = AreaOf(f, config, &dpi);
   const scansim::GreyPage& page = f.page;
   std::uint32_t x0 = page.width, y0 = page.height, x1 = 0, y1 = 0;
-  for (std::uint32_t y = 0; y < page.height; ++y)
-    for (std::uint32_t x = 0; x < page.width; ++x)
-      if (page.pixels[std::size_t(y) * page.width + x] < 255) {
-        x0 = std::min(x0, x), x1 = std::max(x1, x);
-        y0 = std::min(y0, y), y1 = std::max(y1, y);
-      }
+  // Row by row through a pointer, white rows skipped by one comparison: the
+  // page has tens of millions of pixels and this build is unoptimised.
+  const std::vector<std::uint8_t> white(page.width, 255);
+  for (std::uint32_t y = 0; y < page.height; ++y) {
+    const std::uint8_t* row = page.pixels.data() + std::size_t(y) * page.width;
+    if (std::memcmp(row, white.data(), page.width) == 0) continue;
+    std::uint32_t first = 0, last = page.width - 1;
+    while (row[first] == 255) ++first;
+    while (row[last] == 255) --last;
+    if (first < x0) x0 = first;
+    if (last > x1) x1 = last;
+    if (y < y0) y0 = y;
+    y1 = y;
+  }
   if (x1 < x0) return false;
   scansim::ScanModel m;
   m.skew_deg = at.skew_deg;
