@@ -20,6 +20,7 @@
 #include "driver/settings/record_bytes.h"
 #include "driver/support/driver_ui_abi.h"
 #include "driver/tools/model_data_builder.h"
+#include "platform/atomic_file.h"
 #include "platform/global_memory.h"
 #include "platform/module_loader.h"
 #include "platform/private_profile.h"
@@ -233,8 +234,12 @@ TEST_F(QueuePrintTest, PreviewAskedForStartsThePreviewHost) {
       [&] {
         host = FindProcess({"PreviewHost64", "NORVOPPEXNSMNAME", folder_.string()});
         if (host == 0) return false;
-        std::ifstream in(fs::path("/proc") / std::to_string(host) / "cmdline", std::ios::binary);
-        host_line.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // A process that ended since the search reads as an error or an
+        // empty line: look again.
+        if (!zel::ReadWholeFile(fs::path("/proc") / std::to_string(host) / "cmdline", &host_line) || host_line.empty()) {
+          host = 0;
+          return false;
+        }
         return true;
       },
       std::chrono::seconds(30), std::chrono::milliseconds(10));
