@@ -262,6 +262,29 @@ Surface Render(int w, int h, const Affine& t, const std::function<void(PathCanva
   return s;
 }
 
+// The path stroked on rows [top, bottom) of a w x h page alone shows what
+// the whole page shows there, and something is painted.
+void ExpectBandShowsThePage(const Path& path, const StrokeStyle& pen, int w, int h, int top, int bottom) {
+  const Surface page = Render(w, h, Affine{}, [&](PathCanvas& canvas) {
+    canvas.SetPen(pen);
+    canvas.StrokePath(path);
+  });
+  Surface band;
+  band.Create(w, bottom - top);
+  band.Fill(kWhitePixel);
+  PathCanvas canvas;
+  canvas.Attach(&band, w, h, top);
+  canvas.SetPen(pen);
+  canvas.StrokePath(path);
+  int painted = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < w; ++x) {
+      ASSERT_EQ(band.At(x, y - top), page.At(x, y)) << x << "," << y;
+      painted += page.At(x, y) != kWhitePixel;
+    }
+  EXPECT_GT(painted, 0);
+}
+
 RECT Box(const Surface& s) {
   RECT r{1 << 20, 1 << 20, -1, -1};
   for (int y = 0; y < s.height(); ++y)
@@ -364,24 +387,7 @@ TEST(PathCanvas, ABandShowsWhatThePageShowsForFarReachingDashesAndCurves) {
     pen.cap = LineCap::kSquare;
     pen.dashes = c.dashes;
     pen.dash_offset = 1;
-    const Surface page = Render(kW, kH, Affine{}, [&](PathCanvas& canvas) {
-      canvas.SetPen(pen);
-      canvas.StrokePath(path);
-    });
-    Surface band;
-    band.Create(kW, kBottom - kTop);
-    band.Fill(kWhitePixel);
-    PathCanvas canvas;
-    canvas.Attach(&band, kW, kH, kTop);
-    canvas.SetPen(pen);
-    canvas.StrokePath(path);
-    int painted = 0;
-    for (int y = kTop; y < kBottom; ++y)
-      for (int x = 0; x < kW; ++x) {
-        ASSERT_EQ(band.At(x, y - kTop), page.At(x, y)) << x << "," << y;
-        painted += page.At(x, y) != kWhitePixel;
-      }
-    EXPECT_GT(painted, 0);
+    ExpectBandShowsThePage(path, pen, kW, kH, kTop, kBottom);
   }
 }
 
@@ -410,24 +416,7 @@ TEST(PathCanvas, WidePenRoundJoinsShowOnABandAsOnThePage) {
     c.make(path);
     StrokeStyle pen;
     pen.width = c.width;
-    const Surface page = Render(kW, kH, Affine{}, [&](PathCanvas& canvas) {
-      canvas.SetPen(pen);
-      canvas.StrokePath(path);
-    });
-    Surface band;
-    band.Create(kW, kBottom - kTop);
-    band.Fill(kWhitePixel);
-    PathCanvas canvas;
-    canvas.Attach(&band, kW, kH, kTop);
-    canvas.SetPen(pen);
-    canvas.StrokePath(path);
-    int painted = 0;
-    for (int y = kTop; y < kBottom; ++y)
-      for (int x = 0; x < kW; ++x) {
-        ASSERT_EQ(band.At(x, y - kTop), page.At(x, y)) << x << "," << y;
-        painted += page.At(x, y) != kWhitePixel;
-      }
-    EXPECT_GT(painted, 0);
+    ExpectBandShowsThePage(path, pen, kW, kH, kTop, kBottom);
   }
 }
 
