@@ -44,21 +44,23 @@ namespace {
 constexpr UINT kRun = WM_APP + 1;  // runs the std::function at lParam on the window's thread
 std::atomic<COLORREF> g_fill{RGB(200, 200, 200)};
 
+// Paints the window's client area in one colour.
+void PaintSolid(HWND h, COLORREF colour) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  RECT c;
+  GetClientRect(h, &c);
+  HBRUSH b = CreateSolidBrush(colour);
+  FillRect(dc, &c, b);
+  DeleteObject(b);
+  EndPaint(h, &ps);
+}
+
 // A window that fills its client area with g_fill when it paints.
 LRESULT FillProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      RECT c;
-      GetClientRect(h, &c);
-      HBRUSH b = CreateSolidBrush(g_fill);
-      FillRect(dc, &c, b);
-      DeleteObject(b);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: PaintSolid(h, g_fill); return 0;
     case kRun: (*reinterpret_cast<std::function<void()>*>(l))(); return 0;
     default: return DefWindowProcW(h, m, w, l);
   }
@@ -68,17 +70,7 @@ LRESULT FillProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 LRESULT BlockProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      RECT c;
-      GetClientRect(h, &c);
-      HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrW(h, GWLP_USERDATA)));
-      FillRect(dc, &c, b);
-      DeleteObject(b);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: PaintSolid(h, static_cast<COLORREF>(GetWindowLongPtrW(h, GWLP_USERDATA))); return 0;
     default: return DefWindowProcW(h, m, w, l);
   }
 }
