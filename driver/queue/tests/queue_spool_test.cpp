@@ -45,13 +45,14 @@ pid_t FindProcess(const std::vector<std::string>& parts) {
   for (const auto& e : fs::directory_iterator("/proc")) {
     const std::string name = e.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(e.path() / "cmdline", std::ios::binary);
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A process may end while it is read (the read then fails): skip it.
+    std::string line;
+    if (!zel::ReadWholeFile(e.path() / "cmdline", &line)) continue;
     bool all = !line.empty();
     for (const auto& p : parts) all = all && line.find(p) != std::string::npos;
     if (!all) continue;
-    std::ifstream st(e.path() / "stat");
-    const std::string stat((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
+    std::string stat;
+    if (!zel::ReadWholeFile(e.path() / "stat", &stat)) continue;
     const auto close = stat.rfind(')');
     if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') continue;
     return static_cast<pid_t>(std::stol(name));

@@ -270,7 +270,10 @@ TEST_F(FunctionTables, Item12WrittenDirectlyAndReadByCode) {
   }
   ASSERT_NE(other, -1) << "a colour-management choice";
 
-  auto data_w = zel::GetModuleFunction<RecordFn>(module_, "PIC_GetDataW");
+  using DataFn = std::int32_t (*)(void*, char16_t*, void*);
+  auto data_w = [fn = zel::GetModuleFunction<DataFn>(module_, "PIC_GetDataW")](void* record, void* settings) {
+    return fn(record, nullptr, settings);
+  };
   const int at = SlotOf(12);
   zel::pic::SettingsRecordW before{};
   ASSERT_EQ(data_w(inst, &before), 0);
