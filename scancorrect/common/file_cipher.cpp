@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/temp_files.h"
@@ -160,17 +161,19 @@ bool CFileCipher::TransformFile(int direction, const char* output, const char* i
   bool good = out >= 0;
   // The stream starts at the file's first byte.
   Schedule(&state_, key_, sizeof key_);
-  std::vector<unsigned char> buffer(kBufferSize);
+  // Left unfilled: each block is read in before it is used, and parameter
+  // files take a few KB of the 64 KB.
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBufferSize]);
   while (good) {
     std::size_t got = 0;
-    if (!ReadFull(in, buffer.data(), kBlockSize, &got)) {
+    if (!ReadFull(in, buffer.get(), kBlockSize, &got)) {
       good = false;
       break;
     }
     const bool last = got < kBlockSize;
     std::size_t length = got;
-    good = TransformBuffer(direction, buffer.data(), buffer.size(), buffer.data(), &length, last) &&
-           WriteFull(out, buffer.data(), length);
+    good = TransformBuffer(direction, buffer.get(), kBufferSize, buffer.get(), &length, last) &&
+           WriteFull(out, buffer.get(), length);
     if (last) break;
   }
   if (::close(in) != 0) good = false;
