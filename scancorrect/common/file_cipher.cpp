@@ -139,25 +139,34 @@ bool CFileCipher::TransformFile(int direction, const char* output, const char* i
   namespace fs = std::filesystem;
   const fs::path target(output);
   std::error_code ec;
-  const bool target_exists = fs::exists(target, ec);
   switch (output_mode) {
-    case kFileCreateNew: if (target_exists) return false; break;
+    case kFileCreateNew: break;  // the exclusive open below refuses an existing file
     case kFileOpenExisting:
-    case kFileTruncateExisting: if (!target_exists) return false; break;
+    case kFileTruncateExisting: if (!fs::exists(target, ec)) return false; break;
     case kFileCreateAlways:
     case kFileOpenAlways: break;
     default: return false;
   }
   const int in = ::open(input, in_flags | O_CLOEXEC, 0660);
   if (in < 0) return false;
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
+  // A new file is written where it goes: there is no earlier content an
+  // interrupted transform could spoil. Any other output is written beside
+  // the target and put in its place whole.
+  const bool in_place = output_mode == kFileCreateNew;
   fs::path temp;
-  if (!zel::MakeTempFileName(folder, u"enc", 0, &temp)) {
-    ::close(in);
-    return false;
+  int out = -1;
+  if (in_place) {
+    out = ::open(output, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    if (out >= 0) temp = target;
+  } else {
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!zel::MakeTempFileName(folder, u"enc", 0, &temp)) {
+      ::close(in);
+      return false;
+    }
+    out = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   }
-  const int out = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   bool good = out >= 0;
   // The stream starts at the file's first byte.
   Schedule(&state_, key_, sizeof key_);
@@ -181,11 +190,11 @@ bool CFileCipher::TransformFile(int direction, const char* output, const char* i
     if (good && ::fsync(out) != 0) good = false;
     if (::close(out) != 0) good = false;
   }
-  if (good) {
+  if (good && !in_place) {
     fs::rename(temp, target, ec);
     good = !ec;
   }
-  if (!good) fs::remove(temp, ec);
+  if (!good && !temp.empty()) fs::remove(temp, ec);
   Schedule(&state_, key_, sizeof key_);
   return good;
 }

@@ -151,6 +151,40 @@ TEST(FileCipher, FailuresLeaveFilesAlone) {
   EXPECT_FALSE(c.HasKey());
 }
 
+// A new output is written where it goes (the same bytes as a replaced one),
+// an existing one is refused and kept, and no temporary file is left.
+TEST(FileCipher, CreateNewWritesOnlyANewFile) {
+  TempRoot root;
+  const std::string plain = (root.path() / "plain").string();
+  const std::string made = (root.path() / "made").string();
+  const std::string replaced = (root.path() / "replaced").string();
+  const std::string text = RandomBytes(70000, 7);  // a full block and a short one
+  WriteFile(plain, text);
+  CFileCipher c;
+  UseDefaults(c);
+  ASSERT_TRUE(c.DeriveKey("new file"));
+  ASSERT_TRUE(c.TransformFile(kCipherEncrypt, made.c_str(), plain.c_str(), kFileCreateNew, kFileOpenExisting));
+  WriteFile(replaced, "old");
+  ASSERT_TRUE(c.TransformFile(kCipherEncrypt, replaced.c_str(), plain.c_str(), kFileCreateAlways, kFileOpenExisting));
+  EXPECT_EQ(ReadFile(made), ReadFile(replaced));
+  EXPECT_EQ(ReadFile(made).size(), text.size());
+  EXPECT_NE(ReadFile(made), text);
+  const std::string before = ReadFile(made);
+  EXPECT_FALSE(c.TransformFile(kCipherDecrypt, made.c_str(), plain.c_str(), kFileCreateNew, kFileOpenExisting));
+  EXPECT_EQ(ReadFile(made), before);
+  // A missing input makes no output.
+  const std::string none = (root.path() / "none").string();
+  EXPECT_FALSE(c.TransformFile(kCipherEncrypt, (root.path() / "never").c_str(), none.c_str(), kFileCreateNew,
+                               kFileOpenExisting));
+  EXPECT_FALSE(fs::exists(root.path() / "never"));
+  const std::string back = (root.path() / "back").string();
+  ASSERT_TRUE(c.TransformFile(kCipherDecrypt, back.c_str(), made.c_str(), kFileCreateNew, kFileOpenExisting));
+  EXPECT_EQ(ReadFile(back), text);
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(root.path())) entries += e.path().extension() == ".tmp";
+  EXPECT_EQ(entries, 0u);
+}
+
 TEST(FileCipher, BuffersContinueTheStreamUntilFinal) {
   CFileCipher c;
   UseDefaults(c);
