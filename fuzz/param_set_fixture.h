@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -49,6 +50,20 @@ struct ParamSetFolders {
     cipher.SetParams(scancorrect::kCipherProvider, scancorrect::kCipherProviderRsaFull, scancorrect::kCipherHashSha1,
                      scancorrect::kCipherRc4, scancorrect::kCipherKey128);
     FUZZ_CHECK(cipher.DeriveKey(phrases.parameter.c_str()));
+    // The stream cipher's keystream: zeros enciphered.
+    keystream_.assign(scancorrect::CFileCipher::kBlockSize, '\0');
+    auto* k = reinterpret_cast<unsigned char*>(keystream_.data());
+    std::size_t length = keystream_.size();
+    FUZZ_CHECK(cipher.TransformBuffer(scancorrect::kCipherEncrypt, k, keystream_.size(), k, &length, true));
+    // Enciphering by the keystream is the cipher's own transform.
+    std::string sample(1000, '\0'), ours;
+    for (std::size_t i = 0; i < sample.size(); ++i) sample[i] = static_cast<char>(i * 7 + 3);
+    ours = sample;
+    Encipher(&ours);
+    auto* p = reinterpret_cast<unsigned char*>(sample.data());
+    length = sample.size();
+    FUZZ_CHECK(cipher.TransformBuffer(scancorrect::kCipherEncrypt, p, sample.size(), p, &length, true));
+    FUZZ_CHECK(ours == sample);
     std::string error;
     scanparams::WriteParamSet(set, plain, scanparams::ParamForm::kStore, "", &error);
     scanparams::WriteParamSet(set, encrypted, scanparams::ParamForm::kStore, phrases.parameter, &error);
@@ -72,10 +87,8 @@ struct ParamSetFolders {
         // Enciphered in memory as the store's file transform does (one
         // keystream from the file's first byte; the inputs are below its
         // block of 64 KiB).
-        FUZZ_CHECK(size < scancorrect::CFileCipher::kBlockSize && sets.cipher.HasKey());
-        std::size_t length = bytes.size();
-        auto* p = reinterpret_cast<unsigned char*>(bytes.data());
-        FUZZ_CHECK(sets.cipher.TransformBuffer(scancorrect::kCipherEncrypt, p, bytes.size(), p, &length, true));
+        FUZZ_CHECK(size < scancorrect::CFileCipher::kBlockSize);
+        sets.Encipher(&bytes);
       }
       sets.staged_ = target;
       Overwrite(target, bytes);
@@ -90,6 +103,23 @@ struct ParamSetFolders {
    private:
     std::string work_;
   };
+
+  // bytes (below a block) enciphered as a whole file: XOR with the
+  // keystream, a word at a time.
+  void Encipher(std::string* bytes) const {
+    FUZZ_CHECK(bytes->size() <= keystream_.size());
+    char* b = bytes->data();
+    const char* k = keystream_.data();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes->size(); i += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, b + i, 8);
+      std::memcpy(&y, k + i, 8);
+      x ^= y;
+      std::memcpy(b + i, &x, 8);
+    }
+    for (; i < bytes->size(); ++i) b[i] = static_cast<char>(b[i] ^ k[i]);
+  }
 
   // Gives the replaced file its stored bytes back.
   void Restore() const {
@@ -126,6 +156,8 @@ struct ParamSetFolders {
   std::map<std::string, std::string> originals_;
   // The file that holds an input (empty: none).
   mutable std::string staged_;
+  // The keystream of a whole file's first block.
+  std::string keystream_;
 };
 
 }  // namespace zel::fuzz
