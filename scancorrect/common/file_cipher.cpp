@@ -75,14 +75,22 @@ bool CFileCipher::DeriveKey(const char* pass_phrase) {
   }
   std::memcpy(key_, digest, sizeof key_);
   Schedule(&state_, key_, sizeof key_);
+  fresh_ = true;
   has_key_ = true;
   return true;
 }
 
 void CFileCipher::Release() {
   has_key_ = false;
+  fresh_ = false;
   std::memset(key_, 0, sizeof key_);
   std::memset(&state_, 0, sizeof state_);
+}
+
+void CFileCipher::Restart() {
+  if (fresh_) return;
+  Schedule(&state_, key_, sizeof key_);
+  fresh_ = true;
 }
 
 void CFileCipher::Schedule(State* st, const unsigned char* key, std::size_t key_length) {
@@ -124,8 +132,9 @@ bool CFileCipher::TransformBuffer(int direction, unsigned char* buffer, std::siz
   if (*length > 0 && source == nullptr) return false;
   if (source != buffer && *length > 0) std::memmove(buffer, source, *length);
   Apply(&state_, buffer, *length);
+  if (*length > 0) fresh_ = false;
   // The next stream starts afresh from the key.
-  if (final) Schedule(&state_, key_, sizeof key_);
+  if (final) Restart();
   return true;
 }
 
@@ -169,7 +178,7 @@ bool CFileCipher::TransformFile(int direction, const char* output, const char* i
   }
   bool good = out >= 0;
   // The stream starts at the file's first byte.
-  Schedule(&state_, key_, sizeof key_);
+  Restart();
   // Left unfilled: each block is read in before it is used, and parameter
   // files take a few KB of the 64 KB.
   const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBufferSize]);
@@ -195,7 +204,7 @@ bool CFileCipher::TransformFile(int direction, const char* output, const char* i
     good = !ec;
   }
   if (!good && !temp.empty()) fs::remove(temp, ec);
-  Schedule(&state_, key_, sizeof key_);
+  Restart();
   return good;
 }
 

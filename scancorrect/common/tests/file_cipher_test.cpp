@@ -185,6 +185,38 @@ TEST(FileCipher, CreateNewWritesOnlyANewFile) {
   EXPECT_EQ(entries, 0u);
 }
 
+// Whatever the buffer calls before it left of the stream, a file transform
+// starts at the key's first keystream byte, and so does the buffer call
+// after it.
+TEST(FileCipher, AFileStartsTheStreamAfreshAfterUnfinishedBuffers) {
+  TempRoot root;
+  const std::string plain = (root.path() / "plain").string();
+  const std::string text = RandomBytes(300, 11);
+  WriteFile(plain, text);
+  CFileCipher fresh;
+  UseDefaults(fresh);
+  ASSERT_TRUE(fresh.DeriveKey("restart"));
+  const std::string expected = (root.path() / "expected").string();
+  ASSERT_TRUE(fresh.TransformFile(kCipherEncrypt, expected.c_str(), plain.c_str(), kFileCreateNew, kFileOpenExisting));
+  CFileCipher used;
+  UseDefaults(used);
+  ASSERT_TRUE(used.DeriveKey("restart"));
+  unsigned char part[10] = {};
+  std::size_t n = sizeof part;
+  ASSERT_TRUE(used.TransformBuffer(kCipherEncrypt, part, sizeof part, part, &n, false));
+  const std::string after = (root.path() / "after").string();
+  ASSERT_TRUE(used.TransformFile(kCipherEncrypt, after.c_str(), plain.c_str(), kFileCreateNew, kFileOpenExisting));
+  EXPECT_EQ(ReadFile(after), ReadFile(expected));
+  unsigned char again[10] = {};
+  n = sizeof again;
+  ASSERT_TRUE(used.TransformBuffer(kCipherEncrypt, again, sizeof again, again, &n, true));
+  EXPECT_EQ(std::memcmp(again, part, sizeof part), 0);
+  // Zeros enciphered are the keystream: the file's first bytes XOR its text.
+  std::string head = ReadFile(expected).substr(0, sizeof again);
+  for (std::size_t i = 0; i < sizeof again; ++i) head[i] = static_cast<char>(head[i] ^ text[i]);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(again), sizeof again), head);
+}
+
 TEST(FileCipher, BuffersContinueTheStreamUntilFinal) {
   CFileCipher c;
   UseDefaults(c);
