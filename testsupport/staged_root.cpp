@@ -121,7 +121,7 @@ std::string KeyFor(const fs::path& build) {
       AddStat(build / "lib" / source, &lines);
     else if (kind == "tool")
       lines.push_back("tool " + source + "\t" + FoundOnPath(source));
-    else
+    else if (source.rfind("data/", 0) != 0)  // data/ is read as a whole
       AddStat(src / source, &lines);
   }
   // The build's made files it stages beside the table and the tools it runs.
