@@ -146,10 +146,15 @@ bool RunScript(const fs::path& root, const fs::path& build) {
   return zel::RunProcess(argv, nullptr, std::chrono::seconds(60)) == 0;
 }
 
-bool CopyFileContents(const std::string& from, const std::string& to, mode_t mode) {
+// The permission bits a new file or folder of this mode gets past the
+// creation mask; a mode they miss is set afterwards.
+bool MaskKeeps(mode_t mode, mode_t mask) { return (mode & 07777) == (mode & 0777 & ~mask); }
+
+bool CopyFileContents(const std::string& from, const std::string& to, mode_t mode, mode_t mask) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const bool keeps = MaskKeeps(mode, mask);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keeps ? (mode & 0777) : 0600);
   if (out < 0) {
     ::close(in);
     return false;
@@ -164,7 +169,7 @@ bool CopyFileContents(const std::string& from, const std::string& to, mode_t mod
     }
   }
   // The mode as the template has it, past the creation mask.
-  ok = ok && ::fchmod(out, mode) == 0;
+  ok = ok && (keeps || ::fchmod(out, mode) == 0);
   ::close(in);
   ok = ::close(out) == 0 && ok;
   return ok;
@@ -177,6 +182,8 @@ bool CopyFileContents(const std::string& from, const std::string& to, mode_t mod
 bool CopyTemplate(const fs::path& from, const fs::path& root) {
   struct stat root_st;
   if (::stat(root.c_str(), &root_st) != 0) return false;
+  // The template was made under this mask (it is part of its key).
+  const mode_t mask = static_cast<mode_t>(std::strtoul(CreationMask().c_str(), nullptr, 8));
   std::error_code ec;
   fs::recursive_directory_iterator it(from, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
@@ -186,10 +193,11 @@ bool CopyTemplate(const fs::path& from, const fs::path& root) {
     if (::lstat(source.c_str(), &st) != 0) return false;
     const mode_t mode = st.st_mode & 07777;
     if (S_ISDIR(st.st_mode)) {
-      if (::mkdir(target.c_str(), 0700) != 0) return false;
+      const bool keeps = MaskKeeps(mode, mask);
+      if (::mkdir(target.c_str(), keeps ? (mode & 0777) : 0700) != 0) return false;
       // Folders whose entries keep their group take the root's.
       if ((mode & S_ISGID) && ::chown(target.c_str(), static_cast<uid_t>(-1), root_st.st_gid) != 0) return false;
-      if (::chmod(target.c_str(), mode) != 0) return false;
+      if (!keeps && ::chmod(target.c_str(), mode) != 0) return false;
     } else if (S_ISLNK(st.st_mode)) {
       std::string link(static_cast<std::size_t>(st.st_size) + 1, '\0');
       const ssize_t n = ::readlink(source.c_str(), link.data(), link.size());
@@ -199,7 +207,7 @@ bool CopyTemplate(const fs::path& from, const fs::path& root) {
     } else if (S_ISREG(st.st_mode)) {
       // A file with more than one name is a hard link to a build output.
       if (st.st_nlink > 1 && ::link(source.c_str(), target.c_str()) == 0) continue;
-      if (!CopyFileContents(source, target, mode)) return false;
+      if (!CopyFileContents(source, target, mode, mask)) return false;
     }
   }
   return !ec;
