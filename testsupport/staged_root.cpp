@@ -29,7 +29,7 @@ namespace {
 
 // A template left unused this long goes when another one is made (its hard
 // links hold the build outputs of an older build state).
-constexpr auto kUnusedTemplateAge = std::chrono::minutes(30);
+constexpr auto kUnusedTemplateAge = std::chrono::minutes(10);
 
 fs::path ScriptPath() { return SourceDir() / "scripts" / "stage-root"; }
 fs::path BuildFolder() { return BinDir().parent_path(); }
