@@ -1,5 +1,6 @@
 #include "testsupport/staged_root.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -36,23 +38,49 @@ fs::path BuildFolder() { return BinDir().parent_path(); }
 
 // One line per input: its path and what stat says of it (or that it is
 // missing).
-void AddStat(const fs::path& p, std::vector<std::string>* lines) {
-  struct stat st;
+std::string StatLine(const std::string& name, int rc, const struct stat& st) {
   char buf[160];
-  if (::stat(p.c_str(), &st) == 0)
+  if (rc == 0)
     std::snprintf(buf, sizeof buf, "\t%llu %llu %lld.%09ld %o", static_cast<unsigned long long>(st.st_ino),
                   static_cast<unsigned long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
                   st.st_mtim.tv_nsec, static_cast<unsigned>(st.st_mode));
   else
     std::snprintf(buf, sizeof buf, "\t-");
-  lines->push_back(p.string() + buf);
+  return name + buf;
+}
+
+void AddStat(const fs::path& p, std::vector<std::string>* lines) {
+  struct stat st;
+  const int rc = ::stat(p.c_str(), &st);
+  lines->push_back(StatLine(p.string(), rc, st));
+}
+
+// The entries below a folder, each looked up from its own folder's
+// descriptor (links followed, as the script's stat and cp follow them).
+void AddEntriesAt(int dir, const std::string& prefix, std::vector<std::string>* lines) {
+  DIR* d = ::fdopendir(dir);
+  if (!d) {
+    ::close(dir);
+    return;
+  }
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    const int rc = ::fstatat(::dirfd(d), e->d_name, &st, 0);
+    lines->push_back(StatLine(prefix + "/" + name, rc, st));
+    if (rc == 0 && S_ISDIR(st.st_mode) && e->d_type != DT_LNK) {
+      const int sub = ::openat(::dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (sub >= 0) AddEntriesAt(sub, prefix + "/" + name, lines);
+    }
+  }
+  ::closedir(d);
 }
 
 void AddTree(const fs::path& folder, std::vector<std::string>* lines) {
-  std::error_code ec;
   AddStat(folder, lines);
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    AddStat(it->path(), lines);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) AddEntriesAt(dir, folder.string(), lines);
 }
 
 // What `command -v` answers for a program name: the first executable file
@@ -150,11 +178,12 @@ bool RunScript(const fs::path& root, const fs::path& build) {
 // creation mask; a mode they miss is set afterwards.
 bool MaskKeeps(mode_t mode, mode_t mask) { return (mode & 07777) == (mode & 0777 & ~mask); }
 
-bool CopyFileContents(const std::string& from, const std::string& to, mode_t mode, mode_t mask) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+bool CopyFileContents(int from_dir, int to_dir, const char* name, mode_t mode, mode_t mask) {
+  const int in = ::openat(from_dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (in < 0) return false;
   const bool keeps = MaskKeeps(mode, mask);
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keeps ? (mode & 0777) : 0600);
+  const int out = ::openat(to_dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                           keeps ? (mode & 0777) : 0600);
   if (out < 0) {
     ::close(in);
     return false;
@@ -175,6 +204,69 @@ bool CopyFileContents(const std::string& from, const std::string& to, mode_t mod
   return ok;
 }
 
+struct CopyWith {
+  mode_t mask;
+  gid_t root_group;
+};
+
+// Copies the entries of one template folder into the matching folder of
+// the root, each named from its folder's descriptor. Takes both descriptors.
+bool CopyEntries(int from_dir, int to_dir, const CopyWith& with) {
+  DIR* d = ::fdopendir(from_dir);
+  if (!d) {
+    ::close(from_dir);
+    ::close(to_dir);
+    return false;
+  }
+  bool ok = true;
+  while (ok) {
+    const dirent* e = ::readdir(d);
+    if (!e) break;
+    const char* name = e->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    struct stat st;
+    if (::fstatat(from_dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      ok = false;
+      break;
+    }
+    const mode_t mode = st.st_mode & 07777;
+    if (S_ISDIR(st.st_mode)) {
+      const bool keeps = MaskKeeps(mode, with.mask);
+      if (::mkdirat(to_dir, name, keeps ? (mode & 0777) : 0700) != 0) {
+        ok = false;
+        break;
+      }
+      const int sub_from = ::openat(from_dir, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+      const int sub_to = ::openat(to_dir, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+      // Folders whose entries keep their group take the root's.
+      ok = sub_from >= 0 && sub_to >= 0 &&
+           (!(mode & S_ISGID) || ::fchown(sub_to, static_cast<uid_t>(-1), with.root_group) == 0) &&
+           (keeps || ::fchmod(sub_to, mode) == 0);
+      if (!ok) {
+        if (sub_from >= 0) ::close(sub_from);
+        if (sub_to >= 0) ::close(sub_to);
+        break;
+      }
+      ok = CopyEntries(sub_from, sub_to, with);
+    } else if (S_ISLNK(st.st_mode)) {
+      std::string link(static_cast<std::size_t>(st.st_size) + 1, '\0');
+      const ssize_t n = ::readlinkat(from_dir, name, link.data(), link.size());
+      ok = n >= 0 && static_cast<std::size_t>(n) < link.size();
+      if (ok) {
+        link.resize(static_cast<std::size_t>(n));
+        ok = ::symlinkat(link.c_str(), to_dir, name) == 0;
+      }
+    } else if (S_ISREG(st.st_mode)) {
+      // A file with more than one name is a hard link to a build output.
+      if (st.st_nlink > 1 && ::linkat(from_dir, name, to_dir, name, 0) == 0) continue;
+      ok = CopyFileContents(from_dir, to_dir, name, mode, with.mask);
+    }
+  }
+  ::closedir(d);
+  ::close(to_dir);
+  return ok;
+}
+
 // Copies the template's tree into root (an empty folder): folders with
 // their modes, the run folders with the root's group, hard links for the
 // files the template shares with the build, copies of the others, symbolic
@@ -183,34 +275,15 @@ bool CopyTemplate(const fs::path& from, const fs::path& root) {
   struct stat root_st;
   if (::stat(root.c_str(), &root_st) != 0) return false;
   // The template was made under this mask (it is part of its key).
-  const mode_t mask = static_cast<mode_t>(std::strtoul(CreationMask().c_str(), nullptr, 8));
-  std::error_code ec;
-  fs::recursive_directory_iterator it(from, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    const std::string source = it->path().string();
-    const std::string target = (root / it->path().lexically_relative(from)).string();
-    struct stat st;
-    if (::lstat(source.c_str(), &st) != 0) return false;
-    const mode_t mode = st.st_mode & 07777;
-    if (S_ISDIR(st.st_mode)) {
-      const bool keeps = MaskKeeps(mode, mask);
-      if (::mkdir(target.c_str(), keeps ? (mode & 0777) : 0700) != 0) return false;
-      // Folders whose entries keep their group take the root's.
-      if ((mode & S_ISGID) && ::chown(target.c_str(), static_cast<uid_t>(-1), root_st.st_gid) != 0) return false;
-      if (!keeps && ::chmod(target.c_str(), mode) != 0) return false;
-    } else if (S_ISLNK(st.st_mode)) {
-      std::string link(static_cast<std::size_t>(st.st_size) + 1, '\0');
-      const ssize_t n = ::readlink(source.c_str(), link.data(), link.size());
-      if (n < 0 || static_cast<std::size_t>(n) >= link.size()) return false;
-      link.resize(static_cast<std::size_t>(n));
-      if (::symlink(link.c_str(), target.c_str()) != 0) return false;
-    } else if (S_ISREG(st.st_mode)) {
-      // A file with more than one name is a hard link to a build output.
-      if (st.st_nlink > 1 && ::link(source.c_str(), target.c_str()) == 0) continue;
-      if (!CopyFileContents(source, target, mode, mask)) return false;
-    }
+  const CopyWith with{static_cast<mode_t>(std::strtoul(CreationMask().c_str(), nullptr, 8)), root_st.st_gid};
+  const int from_dir = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (from_dir < 0) return false;
+  const int to_dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (to_dir < 0) {
+    ::close(from_dir);
+    return false;
   }
-  return !ec;
+  return CopyEntries(from_dir, to_dir, with);
 }
 
 bool Empty(const fs::path& root) {
