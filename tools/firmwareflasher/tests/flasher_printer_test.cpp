@@ -49,6 +49,13 @@ class FlasherPrinter : public ::testing::TestWithParam<bool> {
     }
     printer_ = test::StartInstalledPrinter();
   }
+  // In emulator mode machine control waits on the emulator's clock: its
+  // 5-s polls pass at once while the printer has settled, and last as long
+  // as the printer takes while the update is under way. (In normal mode
+  // the waits are the steady clock's whatever the emulator says.)
+  void SettledWaits() {
+    ASSERT_TRUE(printer_->Control().Update([](qm_emu::ControlSettings& s) { s.settled_waits = true; }));
+  }
   int Run() {
     const fs::path err = root_.path() / "flasher-stderr.txt";
     const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -71,6 +78,7 @@ class FlasherPrinter : public ::testing::TestWithParam<bool> {
 
 TEST_P(FlasherPrinter, ALoaderModePrinterWithAnotherVersionGetsTheFirmware) {
   StartPrinter(0xF0, "A115FC0102030099");
+  ASSERT_NO_FATAL_FAILURE(SettledWaits());
   EXPECT_EQ(Run(), 0) << log_;
   const auto jobs = printer_->Jobs().WaitFor(1, std::chrono::seconds(10));
   ASSERT_EQ(jobs.size(), 1u) << log_;
@@ -85,6 +93,7 @@ TEST_P(FlasherPrinter, ALoaderModePrinterWithAnotherVersionGetsTheFirmware) {
 
 TEST_P(FlasherPrinter, ARecoveryModePrinterGetsTheFirmwareToo) {
   StartPrinter(0xF1, "A115FC0102030099");
+  ASSERT_NO_FATAL_FAILURE(SettledWaits());
   EXPECT_EQ(Run(), 0) << log_;
   const auto jobs = printer_->Jobs().WaitFor(1, std::chrono::seconds(10));
   ASSERT_EQ(jobs.size(), 1u) << log_;
