@@ -22,6 +22,12 @@ namespace {
 
 SheetScript* g_script = nullptr;
 
+// The script's pace: a step a tick, once the window layer has handled what
+// is queued (its timers come after posted messages and painting). A step
+// waits ten seconds at most for the window it needs.
+constexpr unsigned kTickMs = 5;
+constexpr int kWaitTicks = 10000 / kTickMs;
+
 // A window's template, told by a control only that template has.
 struct Marker {
   int template_id;
@@ -120,7 +126,7 @@ bool SheetScript::Load(const std::string& text, std::string* error) {
 
 void SheetScript::Start() {
   g_script = this;
-  timer_ = ui::SetTimer(nullptr, 0, 20, &SheetScript::Tick);
+  timer_ = ui::SetTimer(nullptr, 0, kTickMs, &SheetScript::Tick);
 }
 
 void SheetScript::Stop() {
@@ -154,7 +160,7 @@ void SheetScript::Tick(ui::HWND, ui::UINT, ui::UINT_PTR, ui::DWORD) {
   if (done) {
     ++self->next_;
     self->waited_ticks_ = 0;
-  } else if (++self->waited_ticks_ > 500) {
+  } else if (++self->waited_ticks_ > kWaitTicks) {
     // Ten seconds without the window the step needs.
     self->failure_ = "step " + std::to_string(self->next_ + 1) + " (" + self->steps_[self->next_].verb +
                      ") found no window";

@@ -4,6 +4,7 @@
 #include "platform/private_profile.h"
 #include "platform/root.h"
 #include "platform/text.h"
+#include "testsupport/build_output_link.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::test {
@@ -36,9 +37,7 @@ bool InstallDriverPackage(const std::u16string& printer_name, const std::string&
 }
 
 void CopyIntoPackage(const DriverPackage& package, std::initializer_list<const char*> files) {
-  for (const char* file : files)
-    std::filesystem::copy_file(LibDir() / file, package.folder / file,
-                               std::filesystem::copy_options::overwrite_existing);
+  for (const char* file : files) PlaceBuildOutput(LibDir() / file, package.folder / file);
 }
 
 }  // namespace zel::test

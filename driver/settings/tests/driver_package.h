@@ -32,7 +32,8 @@ inline constexpr char kUiBundleLines[] =
     "UIRESModuleI64=DriverUiText64.res\nUIRES2ModuleI64=DriverUiText64.res\nUIRESModuleCommon64=DriverUiArt64.res\n";
 inline constexpr char kBrsModuleLines[] = "UtilModuleI=libBrsUtility64.so\nBRSModule=libBrsConvert64.so\n";
 
-// Copies files of the build's library folder into the package's folder.
+// Places files of the build's library folder into the package's folder (see
+// PlaceBuildOutput: linked, or copied after the first time).
 void CopyIntoPackage(const DriverPackage& package, std::initializer_list<const char*> files);
 
 }  // namespace zel::test

@@ -7,6 +7,7 @@
 
 #include "driver/tools/model_data_builder.h"
 #include "platform/text.h"
+#include "testsupport/build_output_link.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::test {
@@ -28,9 +29,7 @@ const char kDataLines[] = "CfgFileI=QM8200.dat\nSTM3ModuleI64=NSM64.so\nPrePrnI=
 
 void StatusFixture::SetUp() {
   ASSERT_TRUE(InstallDriverPackage(u"Queue", kDataLines, &package_));
-  const auto copy = [&](const fs::path& from, const char* to) {
-    fs::copy_file(from, package_.folder / to, fs::copy_options::overwrite_existing);
-  };
+  const auto copy = [&](const fs::path& from, const char* to) { PlaceBuildOutput(from, package_.folder / to); };
   copy(LibDir() / "libStatusMonitor64.so", "NSM64.so");
   copy(LibDir() / "libStatusLibrary64.so", "NSMStatus64.so");
   copy(LibDir() / "libStatusLibraryOld64.so", "NSMStatusOld64.so");

@@ -88,8 +88,7 @@ class DriverInstallTest : public zel::test::StatusFixture {
   void SetUp() override {
     StatusFixture::SetUp();
     if (HasFatalFailure()) return;
-    fs::copy_file(zel::test::LibDir() / "libStudioDriverUi64.so", package_.folder / "libStudioDriverUi64.so",
-                  fs::copy_options::overwrite_existing);
+    zel::test::CopyIntoPackage(package_, {"libStudioDriverUi64.so"});
     data_.reset();
     folder_ = zel::ToUtf8(package_.folder.u16string()) + "/";
   }

@@ -62,8 +62,7 @@ class PrinterDataTest : public zel::test::StatusFixture {
   void SetUp() override {
     StatusFixture::SetUp();
     if (HasFatalFailure()) return;
-    fs::copy_file(zel::test::LibDir() / "libStudioDriverUi64.so", package_.folder / "libStudioDriverUi64.so",
-                  fs::copy_options::overwrite_existing);
+    zel::test::CopyIntoPackage(package_, {"libStudioDriverUi64.so"});
     ASSERT_TRUE(harness_.Open(u"Queue")) << harness_.error();
   }
 

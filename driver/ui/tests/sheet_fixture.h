@@ -15,6 +15,7 @@
 #include "driver/settings/tests/status_fixture.h"
 #include "driver/support/driver_ui_abi.h"
 #include "platform/root.h"
+#include "testsupport/build_output_link.h"
 #include "tools/spoolharness/sheet_script.h"
 #include "tools/spoolharness/spool_harness.h"
 
@@ -48,8 +49,7 @@ class PropertySheets : public zel::test::StatusFixture {
     DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\n");
     zel::test::CopyIntoPackage(package_, {"DriverUiText64.res", "DriverUiArt64.res", "libStudioDriverUi64.so"});
     fs::create_directories(zel::SystemFolder());
-    fs::copy_file(zel::test::LibDir() / "libcompstui.so", zel::SystemFolder() / "libcompstui.so",
-                  fs::copy_options::overwrite_existing);
+    zel::test::PlaceBuildOutput(zel::test::LibDir() / "libcompstui.so", zel::SystemFolder() / "libcompstui.so");
     UseModel(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"));
     if (HasFatalFailure()) return;
     data_.reset();

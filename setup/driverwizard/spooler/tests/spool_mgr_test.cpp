@@ -13,6 +13,7 @@
 #include "platform/print_ui/print_ui.h"
 #include "platform/root.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace driverwizard {
@@ -106,7 +107,8 @@ TEST(SpoolMgr, MakeUniqueQueueNameTakesTheFirstFreeCopy) {
 }
 
 TEST(SpoolMgr, MakeUniqueQueueNameWithEveryCopyTaken) {
-  zel::test::TempRoot root;
+  // Ten thousand queue folders: in memory where it has the room.
+  zel::test::MemoryRoot root(256u << 20);
   StageBundle();
   Queue(u"Q");
   // Every copy up to 9999 as the spooler keeps a queue: its folder and file.
