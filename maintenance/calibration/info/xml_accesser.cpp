@@ -86,9 +86,9 @@ int Change(const std::function<bool(CExtendXMLAccess&, XmlNode)>& change, bool* 
     LockFile lock(SettingsLockFile(PathFromU16(path)), true);
     if (!lock.Held()) return -1001;
     auto x = std::make_unique<CExtendXMLAccess>();
-    x->Open();
+    x->Open(path);
     const bool save = change(*x, x->GetColorCalibration());
-    if (save) x->Save();
+    if (save) x->SaveAs(path);
     if (changed != nullptr) *changed = save;
     return 0;
   } catch (int code) {
@@ -127,7 +127,7 @@ void XMLAccesser::Read(int part) {
     auto x = std::make_unique<CExtendXMLAccess>();
     const std::u16string path = CExtendXMLAccess::FilePath();
     if (!std::filesystem::exists(PathFromU16(path))) return;
-    x->Open();
+    x->Open(path);
     auto found = x->GetElementsByTagName(u"ColorCalibration");
     if (!found || found->empty()) return;
     const XmlNode cc = found->front();
