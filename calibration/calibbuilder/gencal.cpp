@@ -143,7 +143,7 @@ struct ChordBound {
   double scale;    // largest magnitude of a coordinate, for the rounding
 };
 
-double Abs3(const double* v) { return std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])}); }
+double Abs3(const double* v) { return std::max(std::fabs(v[0]), std::max(std::fabs(v[1]), std::fabs(v[2]))); }
 
 // Distance of p from the chord (not a number when the sums overflow).
 double ChordDistance(const ChordBound& b, const double* p) {
@@ -190,29 +190,42 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   std::size_t depth = 0;
   for (std::size_t n = points.size(); n > kLeaf; n = (n + 1) / 2) ++depth;
   std::vector<ChordBound> bounds((std::size_t{2} << depth) - 1);
+  // A distance that is not a number makes the run unbounded.
+  auto farther = [](double dev, double e) { return e > dev || std::isnan(e) ? e : dev; };
+  // Bounds from the halves up: a half's points lie within its dev of its
+  // chord, and that chord within the larger distance of its two ends from
+  // this run's chord, so the sum bounds this run's dev (a short half is
+  // measured point by point).
   auto build = [&](auto& self, std::size_t node, std::size_t lo, std::size_t hi) -> void {
     if (hi - lo <= kLeaf) return;
+    const std::size_t mid = lo + (hi - lo) / 2;
+    self(self, 2 * node + 1, lo, mid);
+    self(self, 2 * node + 2, mid, hi);
     ChordBound& b = bounds[node];
     const double* first = points[lo].c;
     const double* last = points[hi - 1].c;
-    double scale = 0;
     for (int k = 0; k < 3; ++k) {
       b.a[k] = first[k];
       b.d[k] = last[k] - first[k];
     }
     b.dd = b.d[0] * b.d[0] + b.d[1] * b.d[1] + b.d[2] * b.d[2];
-    double dev = 0;
-    for (std::size_t i = lo; i < hi; ++i) {
-      const double e = ChordDistance(b, points[i].c);
-      // A distance that is not a number makes the run unbounded.
-      dev = e > dev || std::isnan(e) ? e : dev;
-      scale = std::max(scale, Abs3(points[i].c));
+    double dev = 0, scale = 0;
+    const std::size_t halves[2][3] = {{2 * node + 1, lo, mid}, {2 * node + 2, mid, hi}};
+    for (const auto& [child, from, to] : halves) {
+      if (to - from <= kLeaf) {
+        for (std::size_t i = from; i < to; ++i) {
+          dev = farther(dev, ChordDistance(b, points[i].c));
+          scale = std::max(scale, Abs3(points[i].c));
+        }
+        continue;
+      }
+      const ChordBound& h = bounds[child];
+      const double ends = farther(ChordDistance(b, points[from].c), ChordDistance(b, points[to - 1].c));
+      dev = farther(dev, h.dev + ends);
+      scale = std::max(scale, h.scale);
     }
     b.scale = scale;
     b.dev = dev * (1 + kRounding) + kRounding * scale;
-    const std::size_t mid = lo + (hi - lo) / 2;
-    self(self, 2 * node + 1, lo, mid);
-    self(self, 2 * node + 2, mid, hi);
   };
   if (!points.empty()) build(build, 0, 0, points.size());
 
