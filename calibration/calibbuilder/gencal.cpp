@@ -231,7 +231,9 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
 
   curve[0] = 0;
   curve[1] = 1;
-  int previous = 1;
+  // The entry of the last answer: neighbouring targets lie close, so its
+  // run is read first for a good first bound.
+  std::size_t previous = 0;
   for (int c = 2; c < P; ++c) {
     const double t[3] = {target[c], target[P + c], target[2 * P + c]};
     curve[c] = 1;
@@ -243,20 +245,23 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     constexpr double kMargin = 1.0 + 1e-9;
     double best = 1000.0, reach = best * best * kMargin;
     int pos = -1;
-    auto visit = [&](const double* p, int index) {
-      const double dL = p[0] - t[0], da = p[1] - t[1], db = p[2] - t[2];
-      const double squared = dL * dL + da * da + db * db;
-      if (squared > reach) return;
-      const double d = std::sqrt(squared);
-      if (d < best || (d == best && pos >= 0 && index < pos)) {
-        best = d;
-        reach = best * best * kMargin;
-        pos = index;
+    std::size_t found = previous;
+    auto scan = [&](std::size_t lo, std::size_t hi) {
+      for (std::size_t i = lo; i < hi; ++i) {
+        const double* p = points[i].c;
+        const int index = points[i].index;
+        const double dL = p[0] - t[0], da = p[1] - t[1], db = p[2] - t[2];
+        const double squared = dL * dL + da * da + db * db;
+        if (squared > reach) continue;
+        const double d = std::sqrt(squared);
+        if (d < best || (d == best && pos >= 0 && index < pos)) {
+          best = d;
+          reach = best * best * kMargin;
+          pos = index;
+          found = i;
+        }
       }
     };
-    // A good first bound: neighbouring targets lie close.
-    const double near[3] = {m[0][previous], m[1][previous], m[2][previous]};
-    visit(near, previous);
     // The nearest a run's colours can be: its chord's distance less dev,
     // less the rounding; 0 when that is not a number.
     auto lower = [&](std::size_t node) {
@@ -264,15 +269,16 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       const double g = ChordDistance(b, t) - b.dev - kRounding * (t_scale + b.scale);
       return g > 0 ? g : 0.0;
     };
+    // A short run is read without its bound: that costs about as much.
+    auto bound = [&](std::size_t node, std::size_t lo, std::size_t hi) { return hi - lo <= kLeaf ? 0 : lower(node); };
     auto search = [&](auto& self, std::size_t node, std::size_t lo, std::size_t hi) -> void {
       if (hi - lo <= kLeaf) {
-        for (std::size_t i = lo; i < hi; ++i) visit(points[i].c, points[i].index);
+        scan(lo, hi);
         return;
       }
       const std::size_t mid = lo + (hi - lo) / 2;
       const std::size_t left = 2 * node + 1, right = 2 * node + 2;
-      // A short run is read without its bound: that costs about as much.
-      const double gl = mid - lo <= kLeaf ? 0 : lower(left), gr = hi - mid <= kLeaf ? 0 : lower(right);
+      const double gl = bound(left, lo, mid), gr = bound(right, mid, hi);
       // The nearer half first, so the bound tightens early.
       if (gl <= gr) {
         if (gl * gl <= reach) self(self, left, lo, mid);
@@ -282,11 +288,43 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         if (gl * gl <= reach) self(self, left, lo, mid);
       }
     };
-    const double g = points.size() <= kLeaf ? 0 : lower(0);
-    if (g * g <= reach) search(search, 0, 0, points.size());
+    if (!points.empty()) {
+      // Down to the run of the last answer, that run read; then on the way
+      // up each other half, unless its bound keeps it out: every point is
+      // in one of them.
+      struct Step {
+        std::size_t node, lo, hi;
+      };
+      Step path[64];
+      int steps = 0;
+      std::size_t node = 0, lo = 0, hi = points.size();
+      while (hi - lo > kLeaf) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        path[steps++] = {node, lo, hi};
+        if (previous < mid) {
+          node = 2 * node + 1;
+          hi = mid;
+        } else {
+          node = 2 * node + 2;
+          lo = mid;
+        }
+      }
+      scan(lo, hi);
+      while (steps-- > 0) {
+        const Step& up = path[steps];
+        const std::size_t mid = up.lo + (up.hi - up.lo) / 2;
+        const bool from_left = lo == up.lo;
+        const std::size_t other = from_left ? 2 * up.node + 2 : 2 * up.node + 1;
+        const std::size_t other_lo = from_left ? mid : up.lo, other_hi = from_left ? up.hi : mid;
+        const double g = bound(other, other_lo, other_hi);
+        if (g * g <= reach) search(search, other, other_lo, other_hi);
+        lo = up.lo;
+        hi = up.hi;
+      }
+    }
     if (pos >= 0) {
       curve[c] = pos;
-      previous = pos;
+      previous = found;
     }
   }
   for (int c = 0; c < P; ++c)
