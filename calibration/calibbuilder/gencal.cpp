@@ -234,11 +234,36 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   // The entry of the last answer: neighbouring targets lie close, so its
   // run is read first for a good first bound.
   std::size_t previous = 0;
+  // A half's bound of an earlier target, less the way the targets have gone
+  // since, still bounds the half: on the way up most halves are kept out
+  // without a new bound. The way is summed up to kDriftLimit, then every
+  // bound is made anew.
+  struct Seen {
+    double bound;  // at most kBoundCap
+    double drift;  // the way at that target
+  };
+  constexpr double kDriftLimit = 1e4, kBoundCap = 1e4;
+  std::vector<Seen> seen(bounds.size(), Seen{0, 0});
+  double drift = 0;
+  double last[3] = {};
+  bool have_last = false;
   for (int c = 2; c < P; ++c) {
     const double t[3] = {target[c], target[P + c], target[2 * P + c]};
     curve[c] = 1;
     if (!std::isfinite(t[0]) || !std::isfinite(t[1]) || !std::isfinite(t[2])) continue;
     const double t_scale = Abs3(t);
+    if (have_last) {
+      const double step[3] = {t[0] - last[0], t[1] - last[1], t[2] - last[2]};
+      const double way = std::sqrt(step[0] * step[0] + step[1] * step[1] + step[2] * step[2]);
+      if (way <= kDriftLimit && drift + way <= kDriftLimit) {
+        drift += way;
+      } else {
+        std::fill(seen.begin(), seen.end(), Seen{0, 0});
+        drift = 0;
+      }
+    }
+    std::copy(t, t + 3, last);
+    have_last = true;
     // Only distances below 1000 count; among equal distances the lowest
     // position wins, as a scan that replaces only on a strictly nearer one.
     // The square root is taken only for a square within reach of the best.
@@ -316,8 +341,20 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         const bool from_left = lo == up.lo;
         const std::size_t other = from_left ? 2 * up.node + 2 : 2 * up.node + 1;
         const std::size_t other_lo = from_left ? mid : up.lo, other_hi = from_left ? up.hi : mid;
-        const double g = bound(other, other_lo, other_hi);
-        if (g * g <= reach) search(search, other, other_lo, other_hi);
+        if (other_hi - other_lo > kLeaf) {
+          Seen& before = seen[other];
+          const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
+          if (kept > 0 && kept * kept > reach) {
+            lo = up.lo;
+            hi = up.hi;
+            continue;
+          }
+          const double g = lower(other);
+          before = Seen{std::min(g, kBoundCap), drift};
+          if (g * g <= reach) search(search, other, other_lo, other_hi);
+        } else {
+          scan(other_lo, other_hi);
+        }
         lo = up.lo;
         hi = up.hi;
       }
