@@ -183,7 +183,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
                            }),
                points.end());
   // Node k of the run [lo, hi) has the children 2k+1 and 2k+2 of its
-  // halves; runs this short are read whole, and have no bound.
+  // halves; runs this short are read whole.
   constexpr std::size_t kLeaf = 8;
   // Rounding of the bounds stays far below this share of the magnitudes.
   constexpr double kRounding = 1e-9;
@@ -194,13 +194,15 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   auto farther = [](double dev, double e) { return e > dev || std::isnan(e) ? e : dev; };
   // Bounds from the halves up: a half's points lie within its dev of its
   // chord, and that chord within the larger distance of its two ends from
-  // this run's chord, so the sum bounds this run's dev (a short half is
-  // measured point by point).
+  // this run's chord, so the sum bounds this run's dev (a short run or half
+  // is measured point by point).
   auto build = [&](auto& self, std::size_t node, std::size_t lo, std::size_t hi) -> void {
-    if (hi - lo <= kLeaf) return;
     const std::size_t mid = lo + (hi - lo) / 2;
-    self(self, 2 * node + 1, lo, mid);
-    self(self, 2 * node + 2, mid, hi);
+    const bool whole = hi - lo <= kLeaf;
+    if (!whole) {
+      self(self, 2 * node + 1, lo, mid);
+      self(self, 2 * node + 2, mid, hi);
+    }
     ChordBound& b = bounds[node];
     const double* first = points[lo].c;
     const double* last = points[hi - 1].c;
@@ -210,19 +212,26 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     }
     b.dd = b.d[0] * b.d[0] + b.d[1] * b.d[1] + b.d[2] * b.d[2];
     double dev = 0, scale = 0;
-    const std::size_t halves[2][3] = {{2 * node + 1, lo, mid}, {2 * node + 2, mid, hi}};
-    for (const auto& [child, from, to] : halves) {
-      if (to - from <= kLeaf) {
-        for (std::size_t i = from; i < to; ++i) {
-          dev = farther(dev, ChordDistance(b, points[i].c));
-          scale = std::max(scale, Abs3(points[i].c));
-        }
-        continue;
+    auto measure = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) {
+        dev = farther(dev, ChordDistance(b, points[i].c));
+        scale = std::max(scale, Abs3(points[i].c));
       }
-      const ChordBound& h = bounds[child];
-      const double ends = farther(ChordDistance(b, points[from].c), ChordDistance(b, points[to - 1].c));
-      dev = farther(dev, h.dev + ends);
-      scale = std::max(scale, h.scale);
+    };
+    if (whole) {
+      measure(lo, hi);
+    } else {
+      const std::size_t halves[2][3] = {{2 * node + 1, lo, mid}, {2 * node + 2, mid, hi}};
+      for (const auto& [child, from, to] : halves) {
+        if (to - from <= kLeaf) {
+          measure(from, to);
+          continue;
+        }
+        const ChordBound& h = bounds[child];
+        const double ends = farther(ChordDistance(b, points[from].c), ChordDistance(b, points[to - 1].c));
+        dev = farther(dev, h.dev + ends);
+        scale = std::max(scale, h.scale);
+      }
     }
     b.scale = scale;
     b.dev = dev * (1 + kRounding) + kRounding * scale;
@@ -294,8 +303,6 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       const double g = ChordDistance(b, t) - b.dev - kRounding * (t_scale + b.scale);
       return g > 0 ? g : 0.0;
     };
-    // A short run is read without its bound: that costs about as much.
-    auto bound = [&](std::size_t node, std::size_t lo, std::size_t hi) { return hi - lo <= kLeaf ? 0 : lower(node); };
     auto search = [&](auto& self, std::size_t node, std::size_t lo, std::size_t hi) -> void {
       if (hi - lo <= kLeaf) {
         scan(lo, hi);
@@ -303,7 +310,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       }
       const std::size_t mid = lo + (hi - lo) / 2;
       const std::size_t left = 2 * node + 1, right = 2 * node + 2;
-      const double gl = bound(left, lo, mid), gr = bound(right, mid, hi);
+      const double gl = lower(left), gr = lower(right);
       // The nearer half first, so the bound tightens early.
       if (gl <= gr) {
         if (gl * gl <= reach) self(self, left, lo, mid);
@@ -341,7 +348,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         const bool from_left = lo == up.lo;
         const std::size_t other = from_left ? 2 * up.node + 2 : 2 * up.node + 1;
         const std::size_t other_lo = from_left ? mid : up.lo, other_hi = from_left ? up.hi : mid;
-        if (other_hi - other_lo > kLeaf) {
+        {
           Seen& before = seen[other];
           const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
           if (kept > 0 && kept * kept > reach) {
@@ -352,8 +359,6 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
           const double g = lower(other);
           before = Seen{std::min(g, kBoundCap), drift};
           if (g * g <= reach) search(search, other, other_lo, other_hi);
-        } else {
-          scan(other_lo, other_hi);
         }
         lo = up.lo;
         hi = up.hi;
