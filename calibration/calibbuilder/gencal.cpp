@@ -128,15 +128,44 @@ void CGencal::ScanCurve(const double* target, const double* measured, std::int32
     if (curve[c] > kFullScale) curve[c] = kFullScale;
 }
 
+namespace {
+
+// A run of consecutive curve points bounded by the chord from its first to
+// its last point: no point of the run lies farther from the chord than dev,
+// so none lies nearer a colour than its distance to the chord less dev.
+// Measured curves are smooth: a short run hugs its chord, and the bound
+// leaves out every run but the few beside the nearest point.
+struct ChordBound {
+  double a[3];     // first point
+  double d[3];     // last point minus first
+  double dd;       // squared length of d
+  double dev;      // largest distance of a point from the chord, rounded up
+  double scale;    // largest magnitude of a coordinate, for the rounding
+};
+
+double Abs3(const double* v) { return std::max(std::fabs(v[0]), std::max(std::fabs(v[1]), std::fabs(v[2]))); }
+
+// Distance of p from the chord (not a number when the sums overflow).
+double ChordDistance(const ChordBound& b, const double* p) {
+  const double w[3] = {p[0] - b.a[0], p[1] - b.a[1], p[2] - b.a[2]};
+  double u = 0;
+  if (b.dd > 0) u = std::clamp((w[0] * b.d[0] + w[1] * b.d[1] + w[2] * b.d[2]) / b.dd, 0.0, 1.0);
+  const double e[3] = {w[0] - u * b.d[0], w[1] - u * b.d[1], w[2] - u * b.d[2]};
+  return std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+}
+
+}  // namespace
+
 void CGencal::SearchCurve(const double* target, const double* measured, std::int32_t* curve) {
   constexpr int P = calib::kCurvePositions;
   const double* m[3] = {measured, measured + P, measured + 2 * P};
-  // The positions 1 .. P-1 in a k-d tree: a subtree beyond a splitting plane
-  // farther than the best distance so far cannot hold a nearer colour. The
-  // result is that of the plain scan: the lowest position among those at the
-  // smallest distance below 1000. A colour with a component that is not a
-  // finite number is at no distance from anything and never chosen; so is
-  // every position for such a target.
+  // The positions 1 .. P-1 in their order, in a tree of runs halved down to
+  // a few points, each run with its chord bound (ChordBound). A run whose
+  // bound lies farther than the best distance so far cannot hold a nearer
+  // colour. The result is that of the plain scan: the lowest position among
+  // those at the smallest distance below 1000. A colour with a component
+  // that is not a finite number is at no distance from anything and never
+  // chosen; so is every position for such a target.
   struct Point {
     double c[3];
     int index;
@@ -153,93 +182,191 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
                              return x.c[0] == y.c[0] && x.c[1] == y.c[1] && x.c[2] == y.c[2];
                            }),
                points.end());
-  // Implicit tree: the node of [lo, hi) is its middle entry, split on the
-  // component of widest spread in the range (left of it no larger, right of
-  // it no smaller), with the bounds of the range's colours.
-  struct Node {
-    double low[3], high[3];
-    int axis;
-  };
-  std::vector<Node> nodes(points.size());
-  constexpr std::size_t kLeaf = 8;  // ranges this short are read whole
-  auto build = [&](auto& self, std::size_t lo, std::size_t hi) -> void {
-    if (hi - lo <= kLeaf) return;
-    Node box{};
-    for (int k = 0; k < 3; ++k) box.low[k] = box.high[k] = points[lo].c[k];
-    for (std::size_t i = lo + 1; i < hi; ++i)
-      for (int k = 0; k < 3; ++k) {
-        box.low[k] = std::min(box.low[k], points[i].c[k]);
-        box.high[k] = std::max(box.high[k], points[i].c[k]);
-      }
-    for (int k = 1; k < 3; ++k)
-      if (box.high[k] - box.low[k] > box.high[box.axis] - box.low[box.axis]) box.axis = k;
+  // Node k of the run [lo, hi) has the children 2k+1 and 2k+2 of its
+  // halves; runs this short are read whole.
+  constexpr std::size_t kLeaf = 8;
+  // Rounding of the bounds stays far below this share of the magnitudes.
+  constexpr double kRounding = 1e-9;
+  std::size_t depth = 0;
+  for (std::size_t n = points.size(); n > kLeaf; n = (n + 1) / 2) ++depth;
+  std::vector<ChordBound> bounds((std::size_t{2} << depth) - 1);
+  // A distance that is not a number makes the run unbounded.
+  auto farther = [](double dev, double e) { return e > dev || std::isnan(e) ? e : dev; };
+  // Bounds from the halves up: a half's points lie within its dev of its
+  // chord, and that chord within the larger distance of its two ends from
+  // this run's chord, so the sum bounds this run's dev (a short run or half
+  // is measured point by point).
+  auto build = [&](auto& self, std::size_t node, std::size_t lo, std::size_t hi) -> void {
     const std::size_t mid = lo + (hi - lo) / 2;
-    const int axis = box.axis;
-    std::nth_element(points.begin() + lo, points.begin() + mid, points.begin() + hi,
-                     [axis](const Point& x, const Point& y) { return x.c[axis] < y.c[axis]; });
-    nodes[mid] = box;
-    self(self, lo, mid);
-    self(self, mid + 1, hi);
+    const bool whole = hi - lo <= kLeaf;
+    if (!whole) {
+      self(self, 2 * node + 1, lo, mid);
+      self(self, 2 * node + 2, mid, hi);
+    }
+    ChordBound& b = bounds[node];
+    const double* first = points[lo].c;
+    const double* last = points[hi - 1].c;
+    for (int k = 0; k < 3; ++k) {
+      b.a[k] = first[k];
+      b.d[k] = last[k] - first[k];
+    }
+    b.dd = b.d[0] * b.d[0] + b.d[1] * b.d[1] + b.d[2] * b.d[2];
+    double dev = 0, scale = 0;
+    auto measure = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) {
+        dev = farther(dev, ChordDistance(b, points[i].c));
+        scale = std::max(scale, Abs3(points[i].c));
+      }
+    };
+    if (whole) {
+      measure(lo, hi);
+    } else {
+      const std::size_t halves[2][3] = {{2 * node + 1, lo, mid}, {2 * node + 2, mid, hi}};
+      for (const auto& [child, from, to] : halves) {
+        if (to - from <= kLeaf) {
+          measure(from, to);
+          continue;
+        }
+        const ChordBound& h = bounds[child];
+        const double ends = farther(ChordDistance(b, points[from].c), ChordDistance(b, points[to - 1].c));
+        dev = farther(dev, h.dev + ends);
+        scale = std::max(scale, h.scale);
+      }
+    }
+    b.scale = scale;
+    b.dev = dev * (1 + kRounding) + kRounding * scale;
   };
-  build(build, 0, points.size());
-  // Rounding of the distance stays far below this share of it.
-  constexpr double kMargin = 1.0 + 1e-9;
+  if (!points.empty()) build(build, 0, 0, points.size());
 
   curve[0] = 0;
   curve[1] = 1;
-  int previous = 1;
+  // The entry of the last answer: neighbouring targets lie close, so its
+  // run is read first for a good first bound.
+  std::size_t previous = 0;
+  // A half's bound of an earlier target, less the way the targets have gone
+  // since, still bounds the half: on the way up most halves are kept out
+  // without a new bound. The way is summed up to kDriftLimit, then every
+  // bound is made anew.
+  struct Seen {
+    double bound;  // at most kBoundCap
+    double drift;  // the way at that target
+  };
+  constexpr double kDriftLimit = 1e4, kBoundCap = 1e4;
+  std::vector<Seen> seen(bounds.size(), Seen{0, 0});
+  double drift = 0;
+  double last[3] = {};
+  bool have_last = false;
   for (int c = 2; c < P; ++c) {
     const double t[3] = {target[c], target[P + c], target[2 * P + c]};
     curve[c] = 1;
     if (!std::isfinite(t[0]) || !std::isfinite(t[1]) || !std::isfinite(t[2])) continue;
+    const double t_scale = Abs3(t);
+    if (have_last) {
+      const double step[3] = {t[0] - last[0], t[1] - last[1], t[2] - last[2]};
+      const double way = std::sqrt(step[0] * step[0] + step[1] * step[1] + step[2] * step[2]);
+      if (way <= kDriftLimit && drift + way <= kDriftLimit) {
+        drift += way;
+      } else {
+        std::fill(seen.begin(), seen.end(), Seen{0, 0});
+        drift = 0;
+      }
+    }
+    std::copy(t, t + 3, last);
+    have_last = true;
     // Only distances below 1000 count; among equal distances the lowest
     // position wins, as a scan that replaces only on a strictly nearer one.
     // The square root is taken only for a square within reach of the best.
+    constexpr double kMargin = 1.0 + 1e-9;
     double best = 1000.0, reach = best * best * kMargin;
     int pos = -1;
-    auto visit = [&](const double* p, int index) {
-      const double dL = p[0] - t[0], da = p[1] - t[1], db = p[2] - t[2];
-      const double squared = dL * dL + da * da + db * db;
-      if (squared > reach) return;
-      const double d = std::sqrt(squared);
-      if (d < best || (d == best && pos >= 0 && index < pos)) {
-        best = d;
-        reach = best * best * kMargin;
-        pos = index;
+    std::size_t found = previous;
+    auto scan = [&](std::size_t lo, std::size_t hi) {
+      for (std::size_t i = lo; i < hi; ++i) {
+        const double* p = points[i].c;
+        const int index = points[i].index;
+        const double dL = p[0] - t[0], da = p[1] - t[1], db = p[2] - t[2];
+        const double squared = dL * dL + da * da + db * db;
+        if (squared > reach) continue;
+        const double d = std::sqrt(squared);
+        if (d < best || (d == best && pos >= 0 && index < pos)) {
+          best = d;
+          reach = best * best * kMargin;
+          pos = index;
+          found = i;
+        }
       }
     };
-    // A good first bound: neighbouring targets lie close.
-    const double near[3] = {m[0][previous], m[1][previous], m[2][previous]};
-    visit(near, previous);
-    // A range whose bounds lie farther than the best distance cannot hold a
-    // nearer colour; the side of the target first, so the bound tightens early.
-    auto search = [&](auto& self, std::size_t lo, std::size_t hi) -> void {
+    // The nearest a run's colours can be: its chord's distance less dev,
+    // less the rounding; 0 when that is not a number.
+    auto lower = [&](std::size_t node) {
+      const ChordBound& b = bounds[node];
+      const double g = ChordDistance(b, t) - b.dev - kRounding * (t_scale + b.scale);
+      return g > 0 ? g : 0.0;
+    };
+    auto search = [&](auto& self, std::size_t node, std::size_t lo, std::size_t hi) -> void {
       if (hi - lo <= kLeaf) {
-        for (std::size_t i = lo; i < hi; ++i) visit(points[i].c, points[i].index);
+        scan(lo, hi);
         return;
       }
       const std::size_t mid = lo + (hi - lo) / 2;
-      const Node& box = nodes[mid];
-      double gap = 0;
-      for (int k = 0; k < 3; ++k) {
-        const double g = t[k] < box.low[k] ? box.low[k] - t[k] : t[k] > box.high[k] ? t[k] - box.high[k] : 0.0;
-        gap += g * g;
-      }
-      if (gap > reach) return;
-      const Point& node = points[mid];
-      visit(node.c, node.index);
-      if (t[box.axis] < node.c[box.axis]) {
-        self(self, lo, mid);
-        self(self, mid + 1, hi);
+      const std::size_t left = 2 * node + 1, right = 2 * node + 2;
+      const double gl = lower(left), gr = lower(right);
+      // The nearer half first, so the bound tightens early.
+      if (gl <= gr) {
+        if (gl * gl <= reach) self(self, left, lo, mid);
+        if (gr * gr <= reach) self(self, right, mid, hi);
       } else {
-        self(self, mid + 1, hi);
-        self(self, lo, mid);
+        if (gr * gr <= reach) self(self, right, mid, hi);
+        if (gl * gl <= reach) self(self, left, lo, mid);
       }
     };
-    search(search, 0, points.size());
+    if (!points.empty()) {
+      // Down to the run of the last answer, that run read; then on the way
+      // up each other half, unless its bound keeps it out: every point is
+      // in one of them.
+      struct Step {
+        std::size_t node, lo, hi;
+      };
+      Step path[64];
+      int steps = 0;
+      std::size_t node = 0, lo = 0, hi = points.size();
+      while (hi - lo > kLeaf) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        path[steps++] = {node, lo, hi};
+        if (previous < mid) {
+          node = 2 * node + 1;
+          hi = mid;
+        } else {
+          node = 2 * node + 2;
+          lo = mid;
+        }
+      }
+      scan(lo, hi);
+      while (steps-- > 0) {
+        const Step& up = path[steps];
+        const std::size_t mid = up.lo + (up.hi - up.lo) / 2;
+        const bool from_left = lo == up.lo;
+        const std::size_t other = from_left ? 2 * up.node + 2 : 2 * up.node + 1;
+        const std::size_t other_lo = from_left ? mid : up.lo, other_hi = from_left ? up.hi : mid;
+        {
+          Seen& before = seen[other];
+          const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
+          if (kept > 0 && kept * kept > reach) {
+            lo = up.lo;
+            hi = up.hi;
+            continue;
+          }
+          const double g = lower(other);
+          before = Seen{std::min(g, kBoundCap), drift};
+          if (g * g <= reach) search(search, other, other_lo, other_hi);
+        }
+        lo = up.lo;
+        hi = up.hi;
+      }
+    }
     if (pos >= 0) {
       curve[c] = pos;
-      previous = pos;
+      previous = found;
     }
   }
   for (int c = 0; c < P; ++c)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <filesystem>
+#include <vector>
 
 #include "driver/support/app_data_file.h"
 #include "fuzz/fuzz_support.h"
@@ -24,13 +25,18 @@ void CheckText(std::uint32_t rc, const char16_t* buf, std::uint32_t passed, std:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > kMaxInput) return 0;
-  const std::filesystem::path maker = zel::ProgramDataFolder() / "NORVO";
-  std::filesystem::create_directories(maker / "QM-8200");
+  // The files' names below the root, and their folder, once.
+  static const std::vector<std::string> files = [] {
+    const std::filesystem::path maker = zel::ProgramDataFolder() / "NORVO";
+    std::filesystem::create_directories(maker / "QM-8200");
+    std::vector<std::string> names;
+    for (const char* name : {"QM-8200/PSOLVER.DAT", "QM-8200/CLBASE.DAT", "QM-8200/PreInstall.DAT", "RPANEL.DAT"})
+      names.push_back(std::filesystem::relative(maker / name, zel::fuzz::Root()).string());
+    return names;
+  }();
   // Written, not copied: a copy's system call may be interrupted by the
   // fuzzer's own signals.
-  const std::filesystem::path root = zel::fuzz::WriteInput("input.dat", data, size).parent_path();
-  for (const char* name : {"QM-8200/PSOLVER.DAT", "QM-8200/CLBASE.DAT", "QM-8200/PreInstall.DAT", "RPANEL.DAT"})
-    zel::fuzz::WriteInput(std::filesystem::relative(maker / name, root).string(), data, size);
+  for (const std::string& name : files) zel::fuzz::WriteInput(name, data, size);
 
   CNVAppIFFile file(u"QM-8200");
   char16_t buf[16];

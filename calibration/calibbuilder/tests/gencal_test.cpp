@@ -128,6 +128,33 @@ TEST(Gencal, SearchEqualsThePlainScan) {
          for (auto& v : t) v = any(rng);
          std::fill(m.begin(), m.end(), 12.5);
        }},
+      {"targets beside and at the centre of an arc", [&](auto& t, auto& m) {
+         // Every point of the arc about as far from its centre: ties of
+         // rounding; the others beside the arc, as a printer darker than
+         // its target gives.
+         for (int p = 0; p < P; ++p) {
+           const double angle = 2.5 * p / P;
+           m[p] = 50 + 40 * std::cos(angle), m[P + p] = 40 * std::sin(angle), m[2 * P + p] = 0.001 * p;
+           const double off = p % 5 == 0 ? 0.0 : 1.0 + 30.0 * (p % 7) / 7.0;
+           t[p] = 50 + (40 + off) * std::cos(angle + 0.001), t[P + p] = (40 + off) * std::sin(angle + 0.001);
+           t[2 * P + p] = p % 5 == 0 ? 0 : 0.001 * p;
+           if (p % 5 == 0) t[p] = 50, t[P + p] = 0;
+         }
+       }},
+      {"a curve that turns back on itself", [&](auto& t, auto& m) {
+         for (int p = 0; p < P; ++p) {
+           const double run = p < P / 2 ? p : P - p;  // out and back along one line
+           for (int k = 0; k < 3; ++k) m[k * P + p] = 0.01 * run * (k + 1) + (p < P / 2 ? 0 : 1e-7);
+           for (int k = 0; k < 3; ++k) t[k * P + p] = 0.01 * (p % 997) * (k + 1) + 0.5;
+         }
+       }},
+      {"huge colours beside small ones", [&](auto& t, auto& m) {
+         for (auto& v : t) v = any(rng);
+         for (auto& v : m) v = any(rng);
+         for (int p = 0; p < P; p += 3) m[p] = (p % 2 ? 1 : -1) * 1e300, m[P + p] = 1e200;
+         for (int p = 1; p < P; p += 11) t[p] = -1e300, t[2 * P + p] = 1e300;
+         m[P + 7] = std::numeric_limits<double>::max();
+       }},
       {"zigzag through the range", [&](auto& t, auto& m) {
          for (int p = 0; p < P; ++p)
            for (int k = 0; k < 3; ++k) {

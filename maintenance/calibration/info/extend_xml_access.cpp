@@ -28,8 +28,9 @@ std::u16string CExtendXMLAccess::FilePath() {
   return U16Field(path, kZELPathChars);
 }
 
-void CExtendXMLAccess::Open() {
-  const std::u16string path = FilePath();
+void CExtendXMLAccess::Open() { Open(FilePath()); }
+
+void CExtendXMLAccess::Open(std::u16string_view path) {
   std::string bytes;
   const std::filesystem::path file = PathFromU16(path);
   std::error_code ec;

@@ -35,6 +35,8 @@ class CExtendXMLAccess : public CXMLAccess {
   // Loads the file; a missing (or empty) file gives the empty document. A
   // file that exists but does not load throws -1002: it is never replaced.
   void Open();
+  // The same for the path FilePath() gave: one operation forms it once.
+  void Open(std::u16string_view path);
   void Save();
   // Writes the document as it stands by atomic replacement: 1, or throws -1.
   int SaveAs(std::u16string_view path);

@@ -78,17 +78,24 @@ XmlNode InsertFile(CExtendXMLAccess& x, XmlNode owner, std::int32_t number) {
   return made;
 }
 
+// The accessor's file: the one it was made for, else the path of the
+// settings file formed anew.
+std::u16string SettingsPath(const std::u16string& fixed) {
+  return fixed.empty() ? CExtendXMLAccess::FilePath() : fixed;
+}
+
 // One change of the file: loaded, changed and saved under the lock the
 // settings file's writers share. change returns true to save.
-int Change(const std::function<bool(CExtendXMLAccess&, XmlNode)>& change, bool* changed = nullptr) {
+int Change(const std::u16string& fixed, const std::function<bool(CExtendXMLAccess&, XmlNode)>& change,
+           bool* changed = nullptr) {
   try {
-    const std::u16string path = CExtendXMLAccess::FilePath();
+    const std::u16string path = SettingsPath(fixed);
     LockFile lock(SettingsLockFile(PathFromU16(path)), true);
     if (!lock.Held()) return -1001;
     auto x = std::make_unique<CExtendXMLAccess>();
-    x->Open();
+    x->Open(path);
     const bool save = change(*x, x->GetColorCalibration());
-    if (save) x->Save();
+    if (save) x->SaveAs(path);
     if (changed != nullptr) *changed = save;
     return 0;
   } catch (int code) {
@@ -125,9 +132,9 @@ void XMLAccesser::Read(int part) {
   cc_measurement_ = 0;
   try {
     auto x = std::make_unique<CExtendXMLAccess>();
-    const std::u16string path = CExtendXMLAccess::FilePath();
+    const std::u16string path = SettingsPath(path_);
     if (!std::filesystem::exists(PathFromU16(path))) return;
-    x->Open();
+    x->Open(path);
     auto found = x->GetElementsByTagName(u"ColorCalibration");
     if (!found || found->empty()) return;
     const XmlNode cc = found->front();
@@ -209,7 +216,7 @@ SelectedTargetInfo XMLAccesser::GetSelectedTarget(const std::u16string& instrume
 }
 
 int XMLAccesser::AddBasefile(const std::u16string& instrument, const BasefileInfo& file) {
-  return Change([&](CExtendXMLAccess& x, XmlNode cc) {
+  return Change(path_, [&](CExtendXMLAccess& x, XmlNode cc) {
     XmlNode target = ChildOrAppend(x, cc, "Target", kLevelPart);
     XmlNode spectrometer = FindOrInsertOwner(x, target, "Spectrometer", instrument);
     XmlNode made = InsertFile(x, spectrometer, file.number);
@@ -223,7 +230,7 @@ int XMLAccesser::AddBasefile(const std::u16string& instrument, const BasefileInf
 int XMLAccesser::DelBasefile(const std::u16string& instrument, const BasefileInfo& file) {
   bool removed = false;
   const int rc = Change(
-      [&](CExtendXMLAccess& x, XmlNode cc) {
+      path_, [&](CExtendXMLAccess& x, XmlNode cc) {
         const XmlNode target = Child(cc, "Target");
         if (!target) return false;
         for (const XmlNode& s : DescendantElements(target, "Spectrometer")) {
@@ -244,7 +251,7 @@ int XMLAccesser::DelBasefile(const std::u16string& instrument, const BasefileInf
 }
 
 int XMLAccesser::AddOutputfile(const std::u16string& serial, const OutputfileInfo& file) {
-  return Change([&](CExtendXMLAccess& x, XmlNode cc) {
+  return Change(path_, [&](CExtendXMLAccess& x, XmlNode cc) {
     XmlNode output = ChildOrAppend(x, cc, "Output", kLevelPart);
     XmlNode printer = FindOrInsertOwner(x, output, "PrinterSerial", serial);
     XmlNode made = InsertFile(x, printer, file.number);
@@ -263,7 +270,7 @@ int XMLAccesser::AddOutputfile(const std::u16string& serial, const OutputfileInf
 }
 
 int XMLAccesser::AddSelectedTarget(const SelectedTargetInfo& entry) {
-  return Change([&](CExtendXMLAccess& x, XmlNode cc) {
+  return Change(path_, [&](CExtendXMLAccess& x, XmlNode cc) {
     XmlNode selected = ChildOrAppend(x, cc, "SelectedTarget", kLevelPart);
     XmlNode made;
     for (const XmlNode& f : DescendantElements(selected, "File")) {
@@ -286,7 +293,7 @@ int XMLAccesser::AddSelectedTarget(const SelectedTargetInfo& entry) {
 int XMLAccesser::DelSelectedTarget(const SelectedTargetInfo& entry) {
   bool removed = false;
   const int rc = Change(
-      [&](CExtendXMLAccess& x, XmlNode cc) {
+      path_, [&](CExtendXMLAccess& x, XmlNode cc) {
         const XmlNode selected = Child(cc, "SelectedTarget");
         if (!selected) return false;
         for (const XmlNode& f : DescendantElements(selected, "File")) {
@@ -302,7 +309,7 @@ int XMLAccesser::DelSelectedTarget(const SelectedTargetInfo& entry) {
 }
 
 int XMLAccesser::SetCCMeasurement(std::int32_t index) {
-  return Change([&](CExtendXMLAccess& x, XmlNode cc) {
+  return Change(path_, [&](CExtendXMLAccess& x, XmlNode cc) {
     XmlNode m = ChildOrAppend(x, cc, "CCMeasurement", kLevelPart);
     x.SetNodeValueText(m, Number(index));
     return true;

@@ -6,6 +6,7 @@
 // whole file under the settings file's lock.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zel::calib {
@@ -43,6 +44,11 @@ class XMLAccesser {
  public:
   enum Part : int { kTarget = 0, kOutput = 1, kSelectedTarget = 2, kCCMeasurement = 3 };
 
+  // Every call forms the settings file's path anew.
+  XMLAccesser() = default;
+  // Every call uses this path (as FilePath() gave it once).
+  explicit XMLAccesser(std::u16string settings_file) : path_(std::move(settings_file)) {}
+
   // Clears the image, then fills the part from the file; a missing or
   // damaged file reads as empty.
   void Read(int part);
@@ -75,6 +81,7 @@ class XMLAccesser {
   std::vector<PrinterSerialInfo> outputs_;
   std::vector<SelectedTargetInfo> selected_;
   std::int32_t cc_measurement_ = 0;
+  std::u16string path_;
 };
 
 // The media list of a correction's Media text: pieces split at ",", an

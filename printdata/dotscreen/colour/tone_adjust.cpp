@@ -77,12 +77,87 @@ std::size_t TableIndex(const ColourTableRecord& r, std::int32_t i, std::int32_t 
   return ((static_cast<std::size_t>(i) * r.nodes[1] + j) * r.nodes[2] + k) * r.output_count;
 }
 
+// A point of the table's space: its cell (the entry of its lower corner and
+// the steps to the next entry along each axis) and its place in the cell,
+// the same for every output.
+struct CellPoint {
+  std::size_t base, step[3];
+  std::int64_t w, f1, f2, f3;
+};
+
+// The cell of every coordinate 0 to 255 on an axis, as CellOf finds it:
+// the first node from 1 on that reaches the coordinate is the first at
+// which the largest node so far does.
+using AxisCells = std::array<std::int32_t, 256>;
+void FillAxisCells(const std::uint8_t* nodes, std::int32_t count, AxisCells& cells) {
+  std::int32_t reached = -1;
+  for (std::int32_t c = 1; c < count - 1; ++c) {
+    for (std::int32_t x = reached + 1; x <= nodes[c]; ++x) cells[static_cast<std::size_t>(x)] = c;
+    reached = std::max<std::int32_t>(reached, nodes[c]);
+  }
+  for (std::int32_t x = reached + 1; x < 256; ++x) cells[static_cast<std::size_t>(x)] = count - 1;
+}
+
+// With cells, the axes' cells are looked up there.
+CellPoint Locate(const ColourTableRecord& r, std::int32_t x1, std::int32_t x2, std::int32_t x3,
+                 const AxisCells* cells = nullptr) {
+  const std::uint8_t* n1 = Nodes(r, 0);
+  const std::uint8_t* n2 = Nodes(r, 1);
+  const std::uint8_t* n3 = Nodes(r, 2);
+  x1 = std::clamp<std::int32_t>(x1, n1[0], n1[r.nodes[0] - 1]);
+  x2 = std::clamp<std::int32_t>(x2, n2[0], n2[r.nodes[1] - 1]);
+  x3 = std::clamp<std::int32_t>(x3, n3[0], n3[r.nodes[2] - 1]);
+  const std::int32_t c1 = cells ? cells[0][static_cast<std::size_t>(x1)] : CellOf(n1, r.nodes[0], x1);
+  const std::int32_t c2 = cells ? cells[1][static_cast<std::size_t>(x2)] : CellOf(n2, r.nodes[1], x2);
+  const std::int32_t c3 = cells ? cells[2][static_cast<std::size_t>(x3)] : CellOf(n3, r.nodes[2], x3);
+  const std::int64_t w = n1[c1] - n1[c1 - 1];
+  const auto scaled = [w](std::int32_t x, std::int32_t lower, std::int32_t upper) -> std::int64_t {
+    return upper == lower ? 0 : static_cast<std::int64_t>(x - lower) * w / (upper - lower);
+  };
+  CellPoint p;
+  p.base = TableIndex(r, c1 - 1, c2 - 1, c3 - 1);
+  p.step[2] = static_cast<std::size_t>(r.output_count);
+  p.step[1] = p.step[2] * static_cast<std::size_t>(r.nodes[2]);
+  p.step[0] = p.step[1] * static_cast<std::size_t>(r.nodes[1]);
+  p.w = w;
+  p.f1 = x1 - n1[c1 - 1];
+  p.f2 = scaled(x2, n2[c2 - 1], n2[c2]);
+  p.f3 = scaled(x3, n3[c3 - 1], n3[c3]);
+  return p;
+}
+
+std::int32_t InterpolateAt(const ColourTableRecord& r, const CellPoint& p, std::int32_t ink) {
+  const std::uint8_t* corner = r.table + p.base + static_cast<std::size_t>(ink);
+  const auto at = [&](std::size_t di, std::size_t dj, std::size_t dk) -> std::int64_t {
+    return corner[di * p.step[0] + dj * p.step[1] + dk * p.step[2]];
+  };
+  const std::int64_t w = p.w, f1 = p.f1, f2 = p.f2, f3 = p.f3;
+  const std::int64_t p000 = at(0, 0, 0), p111 = at(1, 1, 1);
+  if (w <= 0) return static_cast<std::int32_t>(p000);
+  std::int64_t sum;
+  if (f1 >= f2 && f2 >= f3)
+    sum = (w - f1) * p000 + (f1 - f2) * at(1, 0, 0) + (f2 - f3) * at(1, 1, 0) + f3 * p111;
+  else if (f1 >= f3 && f3 >= f2)
+    sum = (w - f1) * p000 + (f1 - f3) * at(1, 0, 0) + (f3 - f2) * at(1, 0, 1) + f2 * p111;
+  else if (f3 >= f1 && f1 >= f2)
+    sum = (w - f3) * p000 + (f3 - f1) * at(0, 0, 1) + (f1 - f2) * at(1, 0, 1) + f2 * p111;
+  else if (f2 >= f1 && f1 >= f3)
+    sum = (w - f2) * p000 + (f2 - f1) * at(0, 1, 0) + (f1 - f3) * at(1, 1, 0) + f3 * p111;
+  else if (f2 >= f3 && f3 >= f1)
+    sum = (w - f2) * p000 + (f2 - f3) * at(0, 1, 0) + (f3 - f1) * at(0, 1, 1) + f1 * p111;
+  else
+    sum = (w - f3) * p000 + (f3 - f2) * at(0, 0, 1) + (f2 - f1) * at(0, 1, 1) + f1 * p111;
+  return Clamp255(sum / w);
+}
+
 std::uint8_t* Resample(const ColourTableRecord& r, int mode, std::int32_t saturation, const ToneCurve curves[4],
                        const ToneRecord* tone, bool tone_controls, WorkMemory* memory, int* status) {
   const std::int32_t g1 = r.nodes[0], g2 = r.nodes[1], g3 = r.nodes[2], k_count = r.output_count;
   const std::size_t size = static_cast<std::size_t>(g1) * g2 * g3 * k_count;
   auto* table = static_cast<std::uint8_t*>(WorkAllocate(memory, size, false, status));
   if (!table) return nullptr;
+  AxisCells cells[3];
+  for (int a = 0; a < 3; ++a) FillAxisCells(Nodes(r, a), r.nodes[a], cells[a]);
   for (std::int32_t i = 0; i < g1; ++i) {
     for (std::int32_t j = 0; j < g2; ++j) {
       for (std::int32_t k = 0; k < g3; ++k) {
@@ -101,8 +176,10 @@ std::uint8_t* Resample(const ColourTableRecord& r, int mode, std::int32_t satura
           x2 = 255 - m;
           x3 = 255 - y;
         }
+        // The cell is found once for all outputs.
+        const CellPoint p = Locate(r, x1, x2, x3, cells);
         for (std::int32_t ink = 0; ink < k_count; ++ink)
-          table[TableIndex(r, i, j, k) + ink] = static_cast<std::uint8_t>(InterpolateTable(r, x1, x2, x3, ink));
+          table[TableIndex(r, i, j, k) + ink] = static_cast<std::uint8_t>(InterpolateAt(r, p, ink));
       }
     }
   }
@@ -283,41 +360,7 @@ void ApplyToneControls(const ToneRecord& tone, std::int32_t* c, std::int32_t* m,
 
 std::int32_t InterpolateTable(const ColourTableRecord& r, std::int32_t x1, std::int32_t x2, std::int32_t x3,
                               std::int32_t ink) {
-  const std::uint8_t* n1 = Nodes(r, 0);
-  const std::uint8_t* n2 = Nodes(r, 1);
-  const std::uint8_t* n3 = Nodes(r, 2);
-  x1 = std::clamp<std::int32_t>(x1, n1[0], n1[r.nodes[0] - 1]);
-  x2 = std::clamp<std::int32_t>(x2, n2[0], n2[r.nodes[1] - 1]);
-  x3 = std::clamp<std::int32_t>(x3, n3[0], n3[r.nodes[2] - 1]);
-  const std::int32_t c1 = CellOf(n1, r.nodes[0], x1);
-  const std::int32_t c2 = CellOf(n2, r.nodes[1], x2);
-  const std::int32_t c3 = CellOf(n3, r.nodes[2], x3);
-  const std::int64_t w = n1[c1] - n1[c1 - 1];
-  const auto scaled = [w](std::int32_t x, std::int32_t lower, std::int32_t upper) -> std::int64_t {
-    return upper == lower ? 0 : static_cast<std::int64_t>(x - lower) * w / (upper - lower);
-  };
-  const std::int64_t f1 = x1 - n1[c1 - 1];
-  const std::int64_t f2 = scaled(x2, n2[c2 - 1], n2[c2]);
-  const std::int64_t f3 = scaled(x3, n3[c3 - 1], n3[c3]);
-  const auto at = [&](int di, int dj, int dk) -> std::int64_t {
-    return r.table[TableIndex(r, c1 - 1 + di, c2 - 1 + dj, c3 - 1 + dk) + ink];
-  };
-  const std::int64_t p000 = at(0, 0, 0), p111 = at(1, 1, 1);
-  if (w <= 0) return static_cast<std::int32_t>(p000);
-  std::int64_t sum;
-  if (f1 >= f2 && f2 >= f3)
-    sum = (w - f1) * p000 + (f1 - f2) * at(1, 0, 0) + (f2 - f3) * at(1, 1, 0) + f3 * p111;
-  else if (f1 >= f3 && f3 >= f2)
-    sum = (w - f1) * p000 + (f1 - f3) * at(1, 0, 0) + (f3 - f2) * at(1, 0, 1) + f2 * p111;
-  else if (f3 >= f1 && f1 >= f2)
-    sum = (w - f3) * p000 + (f3 - f1) * at(0, 0, 1) + (f1 - f2) * at(1, 0, 1) + f2 * p111;
-  else if (f2 >= f1 && f1 >= f3)
-    sum = (w - f2) * p000 + (f2 - f1) * at(0, 1, 0) + (f1 - f3) * at(1, 1, 0) + f3 * p111;
-  else if (f2 >= f3 && f3 >= f1)
-    sum = (w - f2) * p000 + (f2 - f3) * at(0, 1, 0) + (f3 - f1) * at(0, 1, 1) + f1 * p111;
-  else
-    sum = (w - f3) * p000 + (f3 - f2) * at(0, 0, 1) + (f2 - f1) * at(0, 1, 1) + f1 * p111;
-  return Clamp255(sum / w);
+  return InterpolateAt(r, Locate(r, x1, x2, x3), ink);
 }
 
 int AdjustColourTable(SourceSettings* settings, ColourTableRecord* record, WorkMemory* memory) {

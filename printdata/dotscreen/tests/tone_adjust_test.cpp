@@ -293,5 +293,57 @@ TEST_F(Tables, ToneModeTwoPutsTheGrayTableOnTheDiagonal) {
   EXPECT_EQ(AdjustColourTable(&missing, r, memory_), kNvhtMissing);
 }
 
+// Every adjusted entry is the interpolation of the table as it was at the
+// node's moved coordinates, whatever the nodes' spacing and order (a table
+// from outside may list them unsorted or repeated) and for every output.
+TEST_F(Tables, AdjustedEntriesInterpolateTheTableAtTheMovedNodes) {
+  const std::uint8_t spacings[][6] = {
+      {0, 40, 90, 160, 220, 255},   // uneven
+      {0, 200, 60, 60, 250, 255},   // out of order and repeated
+      {10, 10, 10, 10, 10, 10},     // all in one place
+  };
+  constexpr std::int32_t kNodes = 6, kOutputs = 3;
+  for (const auto& nodes : spacings) {
+    int error = 0;
+    auto* r = WorkNew<ColourTableRecord>(memory_, &error);
+    r->output_count = kOutputs;
+    r->dimensions = 3;
+    r->gamma = 150;
+    for (int a = 0; a < 3; ++a) {
+      r->nodes[a] = kNodes;
+      for (int n = 0; n < kNodes; ++n) r->node_values[a][n] = nodes[n];
+    }
+    const std::size_t size = static_cast<std::size_t>(kNodes) * kNodes * kNodes * kOutputs;
+    r->table = static_cast<std::uint8_t*>(WorkAllocate(memory_, size, false, &error));
+    for (std::size_t e = 0; e < size; ++e) r->table[e] = static_cast<std::uint8_t>((e * 97 + 13) % 251);
+    ColourTableRecord before = *r;
+    std::vector<std::uint8_t> original(r->table, r->table + size);
+    before.table = original.data();
+
+    SourceSettings s = Settings();
+    s.saturation = 30;
+    s.brightness = 20;
+    s.contrast = -10;
+    s.strength[1] = 15;
+    ToneCurve curves[4];
+    ASSERT_TRUE(BuildToneCurves(s.brightness, s.contrast, s.strength, s.gamma, r->gamma, curves));
+    ASSERT_EQ(AdjustColourTable(&s, r, memory_), 0);
+    for (int i = 0; i < kNodes; ++i)
+      for (int j = 0; j < kNodes; ++j)
+        for (int k = 0; k < kNodes; ++k) {
+          std::int32_t x1 = before.node_values[0][i], x2 = before.node_values[1][j], x3 = before.node_values[2][k];
+          const bool ends = (i == 0 && j == 0 && k == 0) || (i == kNodes - 1 && j == kNodes - 1 && k == kNodes - 1);
+          if (!ends) {
+            ApplySaturation(s.saturation, &x1, &x2, &x3);
+            x1 = curves[1][x1], x2 = curves[2][x2], x3 = curves[3][x3];
+          }
+          for (int ink = 0; ink < kOutputs; ++ink)
+            ASSERT_EQ(r->table[((static_cast<std::size_t>(i) * kNodes + j) * kNodes + k) * kOutputs + ink],
+                      InterpolateTable(before, x1, x2, x3, ink))
+                << int(nodes[1]) << " " << i << j << k << " " << ink;
+        }
+  }
+}
+
 }  // namespace
 }  // namespace zel::dotscreen

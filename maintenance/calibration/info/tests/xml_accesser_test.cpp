@@ -258,5 +258,32 @@ TEST_F(InformationFile, ConcurrentWritersKeepEveryEntry) {
   EXPECT_EQ(x.GetBasefileCount(u"i1Pro2"), 15);
 }
 
+// An accessor made for a path reads and changes that file for every call;
+// the default one forms the path anew and follows a changed module entry.
+TEST_F(InformationFile, AccessorForAPathKeepsItsFile) {
+  XMLAccesser bound(ToUtf16(file_.string()));
+  XMLAccesser follows;
+  ASSERT_EQ(bound.AddBasefile(u"i1", BasefileInfo{3, 16, u"first"}), 0);
+  const fs::path modules = InstallFolder() / "Operator" / "ZELModules.ini";
+  ASSERT_TRUE(ProfileWriteEntries(modules, {{u"Maintenance", u"ZELMaintenanceIniFile", u"Other.xml"}}, true));
+  const fs::path other = file_.parent_path() / "Other.xml";
+  ASSERT_EQ(PathFromU16(CExtendXMLAccess::FilePath()), other);
+
+  ASSERT_EQ(bound.AddBasefile(u"i1", BasefileInfo{4, 16, u"second"}), 0);
+  bound.Read(XMLAccesser::kTarget);
+  EXPECT_EQ(bound.GetBasefileCount(u"i1"), 2);
+  EXPECT_EQ(bound.GetSelectedTarget(u"i1", 16).number, 0);
+  EXPECT_FALSE(fs::exists(other)) << "the bound accessor wrote only its own file";
+
+  follows.Read(XMLAccesser::kTarget);
+  EXPECT_EQ(follows.GetBasefileCount(u"i1"), 0) << "the new entry's file does not exist yet";
+  ASSERT_EQ(follows.AddBasefile(u"i1Pro2", BasefileInfo{1, 16, u"n"}), 0);
+  ASSERT_TRUE(fs::exists(other));
+  follows.Read(XMLAccesser::kTarget);
+  EXPECT_EQ(follows.GetBasefileCount(u"i1Pro2"), 1);
+  EXPECT_EQ(follows.GetBasefileCount(u"i1"), 0);
+  EXPECT_EQ(Entries("base").size(), 2u) << "the first file holds the bound accessor's two entries";
+}
+
 }  // namespace
 }  // namespace zel::calib
