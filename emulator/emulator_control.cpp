@@ -155,6 +155,7 @@ ControlSettings ParseControl(std::string_view text, std::string* problems) {
   ReadInt(ini, "Timing", "ReplyDelayMs", &s.reply_delay_ms, 0, kMaxMs, problems);
   ReadOptInt(ini, "Timing", "ShutdownMs", &s.shutdown_ms, 0, kMaxMs, problems);
   ReadBool(ini, "Timing", "SettledWaits", &s.settled_waits, problems);
+  ReadBool(ini, "Timing", "HoldBusy", &s.hold_busy, problems);
 
   ReadText(ini, "Printer", "Serial", &s.serial);
   ReadText(ini, "Printer", "FirmwareVersion", &s.firmware_version);
@@ -234,6 +235,7 @@ std::string FormatControl(const ControlSettings& s) {
   ini.Set("Timing", "ReplyDelayMs", std::to_string(s.reply_delay_ms));
   if (s.shutdown_ms) ini.Set("Timing", "ShutdownMs", std::to_string(*s.shutdown_ms));
   if (s.settled_waits) ini.Set("Timing", "SettledWaits", "1");
+  if (s.hold_busy) ini.Set("Timing", "HoldBusy", "1");
   if (s.serial) ini.Set("Printer", "Serial", *s.serial);
   if (s.firmware_version) ini.Set("Printer", "FirmwareVersion", *s.firmware_version);
   if (s.ich_version) ini.Set("Printer", "IchVersion", *s.ich_version);

@@ -63,6 +63,11 @@ struct ControlSettings {
   // lets a wait's time pass at once while the printer has settled (see
   // mech_emulator/emu_wait_clock.h); off, it runs at the real rate
   bool settled_waits = false;
+  // ("HoldBusy"): the busy period in progress (an operation, a shut-down,
+  // the checkup, a cancel) does not end while set; cleared, it ends at its
+  // time, or at once when that has passed. A test looks at a printer at
+  // work for as long as it needs, then lets the work end.
+  bool hold_busy = false;
 
   // [Printer]
   std::optional<std::string> serial;            // 10 characters

@@ -195,6 +195,11 @@ bool PrinterModel::PrintingHeld() const {
 void PrinterModel::Advance(std::int64_t now) {
   now_ = now;
   PrinterState& s = *state_;
+  // Held: the busy period stays just ahead of the clock.
+  if (control_.hold_busy && s.busy_until && now >= s.busy_until) {
+    s.busy_until = now + 1;
+    dirty_ = true;
+  }
   if (s.busy_until && now >= s.busy_until) {
     s.busy_until = 0;
     s.busy_status = 0;

@@ -250,6 +250,39 @@ TEST_F(StatusFaults, TheShutDownTakesItsOwnTimeWhenGiven) {
   EXPECT_EQ(Read().status, 11);
 }
 
+// Held, a head cleaning stays busy past its time, also when the hold comes
+// while it runs; cleared, a cleaning past its time ends at the next read
+// and one within it keeps its time.
+TEST_F(StatusFaults, AHeldBusyPeriodEndsOnlyOnceTheHoldIsCleared) {
+  ControlSettings s;
+  s.operation_ms = 300;
+  s.hold_busy = true;
+  ASSERT_TRUE(Control().Write(s));
+  EXPECT_EQ(qm_emu::ParseControl(qm_emu::FormatControl(s)), s);
+  const Bytes cleaning = Through(Build(0x10005, {{u"m1", {1}}, {u"m2", {0x29}}}));
+  Ask(cleaning);
+  EXPECT_EQ(Read().status, 11);
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  EXPECT_EQ(Read().status, 11) << "held three times its time";
+  ASSERT_TRUE(Control().Update([](ControlSettings& c) { c.hold_busy = false; }));
+  EXPECT_EQ(Read().status, 0) << "past its time: over at once";
+  // The hold set while the cleaning runs.
+  ASSERT_TRUE(Control().Update([](ControlSettings& c) { c.operation_ms = 200; }));
+  Ask(cleaning);
+  ASSERT_TRUE(Control().Update([](ControlSettings& c) { c.hold_busy = true; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(Read().status, 11);
+  ASSERT_TRUE(Control().Update([](ControlSettings& c) { c.hold_busy = false; }));
+  EXPECT_EQ(Read().status, 0);
+  // Cleared within its time: the cleaning lasts its time.
+  ASSERT_TRUE(Control().Update([](ControlSettings& c) { c.operation_ms = 60000; }));
+  Ask(cleaning);
+  ASSERT_TRUE(Control().Update([](ControlSettings& c) { c.hold_busy = true; }));
+  EXPECT_EQ(Read().status, 11);
+  ASSERT_TRUE(Control().Update([](ControlSettings& c) { c.hold_busy = false; }));
+  EXPECT_EQ(Read().status, 11);
+}
+
 // A printer in an error state is told the system shut-down: once it has
 // gone down, the next status read reports the update state, not the error
 // it had; a fault that comes later shows. Its start-up brings a fault that

@@ -61,7 +61,7 @@ TEST_F(PageHost, CleaningProgressStopsAt91UntilTheCompletion) {
   ASSERT_NE(page, nullptr);
   SetEmulator([](qm_emu::ControlSettings& s) {
     s.aid_results = std::vector<std::uint32_t>(12, 0);
-    s.operation_ms = 15000;
+    s.hold_busy = true;  // cleaning until the bar's steps are seen
   });
   TestClock clock;
   Press(page, carepanel::kIdCleanButton);
@@ -85,6 +85,7 @@ TEST_F(PageHost, CleaningProgressStopsAt91UntilTheCompletion) {
   }
   EXPECT_EQ(Progress(page, carepanel::kIdCleanProgress), 91);
   EXPECT_FALSE(Shown(page, carepanel::kIdCleanResult)) << "still cleaning";
+  SetEmulator([](qm_emu::ControlSettings& s) { s.hold_busy = false; });
   clock.Fast(true);
   ASSERT_TRUE(PumpUntil([&] { return Shown(page, carepanel::kIdCleanResult); }, 120s)) << BoxTexts();
   EXPECT_EQ(Progress(page, carepanel::kIdCleanProgress), 100);

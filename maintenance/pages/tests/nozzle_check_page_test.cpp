@@ -25,7 +25,8 @@ TEST_F(PageHost, NormalCleaningOfHeads2And5ReachesThePrinterAsThoseHeads) {
   EXPECT_TRUE(Enabled(page, carepanel::kIdNozzleNormal));
   EXPECT_TRUE(Enabled(page, carepanel::kIdNozzleStrong));
   EXPECT_FALSE(Checked(page, kNozzleHeadBoxes[0]));
-  SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = 20000; });
+  // The printer cleans until the steps below are seen.
+  SetEmulator([](qm_emu::ControlSettings& s) { s.hold_busy = true; });
   const std::size_t journal = Journal().size();
   TestClock clock;
   Press(page, carepanel::kIdNozzleNormal);
@@ -47,6 +48,7 @@ TEST_F(PageHost, NormalCleaningOfHeads2And5ReachesThePrinterAsThoseHeads) {
     ui::PumpUntilIdle();
     EXPECT_EQ(Progress(page, carepanel::kIdNozzleProgress), s.position) << s.ms;
   }
+  SetEmulator([](qm_emu::ControlSettings& s) { s.hold_busy = false; });
   clock.Fast(true);
   ASSERT_TRUE(PumpUntil([&] { return TextOf(page, carepanel::kIdNozzleStatus1) == Key(u"Msg0007"); }, 120s))
       << BoxTexts() << Lines("MainteID");
@@ -206,7 +208,8 @@ TEST_F(PageHost, AWindowClosedDuringTheSearchWaitsForTheSearchThread) {
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0312"));
   auto* page = PageOf<CNozzleCheckDlg>("0312");
   ASSERT_NE(page, nullptr);
-  SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = 8000; });
+  // The printer checks until 1.5 s after the close began.
+  SetEmulator([](qm_emu::ControlSettings& s) { s.hold_busy = true; });
   Press(page, carepanel::kIdNozzleSearch);
   ASSERT_EQ(TextOf(page, carepanel::kIdNozzleStatus1), Key(u"Msg0002"));
   // The check has reached the printer.
@@ -215,9 +218,16 @@ TEST_F(PageHost, AWindowClosedDuringTheSearchWaitsForTheSearchThread) {
     return !lines.empty() && lines.back().rfind("NC=00", 0) == 0;
   }, 30s));
   const auto start = std::chrono::steady_clock::now();
+  std::thread release([start] {
+    std::this_thread::sleep_until(start + 1500ms);
+    EXPECT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
+      s.hold_busy = false;
+    }));
+  });
   window_->RequestClose();
   window_ = nullptr;
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s) << "the page waited for the check to end";
+  release.join();
   EXPECT_TRUE(PumpUntil([&] { return info_ == nullptr; }, 10s));
   Pump(500ms);  // the thread's end message finds no window: nothing happens
 }

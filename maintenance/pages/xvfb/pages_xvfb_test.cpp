@@ -29,14 +29,21 @@ using pagetest::ClickPoint;
 using pagetest::Dump;
 
 // The information window's fixture with the looks of the page host: the
-// print server's end monitor looks at the printer every half second, a
-// quarter of its 2 seconds, as its status poll does; a cleaning lasts
-// three looks. (Of the same name, so that the tests keep theirs.)
+// print server's end monitor looks at the printer every quarter second, an
+// eighth of its 2 seconds, as its status poll does; a cleaning lasts six
+// looks, so that one a loaded machine lets slip still leaves it seen at
+// work. StationCore polls as often, idle or printing; the emulator's
+// start-up stays shorter than a poll. (Of the same name, so that the tests
+// keep theirs.)
 class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
  protected:
-  static constexpr int kEndMonitorPollMs = 500;
-  static constexpr std::uint32_t kOperationMs = 3 * kEndMonitorPollMs;
-  InfoWindowControlPc() { end_monitor_poll_ms_ = kEndMonitorPollMs; }
+  static constexpr int kEndMonitorPollMs = 250;
+  static constexpr std::uint32_t kOperationMs = 6 * kEndMonitorPollMs;
+  InfoWindowControlPc() {
+    end_monitor_poll_ms_ = status_poll_ms_ = kEndMonitorPollMs;
+    station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;
+    checkup_ms_ = 200;
+  }
 };
 
 // A point of a control in the coordinates of its top-level window's picture.
@@ -55,7 +62,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbThePagesShowTheirControlsAndTheCleaningItsH
     s.aid_results = std::vector<std::uint32_t>{0, 0, 0, 1, 5, 16, 20, 0, 0, 0, 21, 0};
   }));
   ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
-  // Minutes on the printer: three of the print server's looks at its busy
+  // Minutes on the printer: six of the print server's looks at its busy
   // state. Set once the printer is polled: the start-up's shut-down is an
   // operation too, which the print server waits for in half-second steps.
   ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(

@@ -47,16 +47,20 @@ bool PumpLoopUntil(const std::function<bool()>& pred, std::chrono::milliseconds 
 std::string Text(ui::HWND page, int id) { return ToUtf8(ui::GetWindowTextString(ui::GetDlgItem(page, id))); }
 
 // The information window's fixture with the looks of the page host: the
-// print server's orders look at the printer every half second, a quarter
-// of its 2 seconds, and the write's restart waits for the system-off
-// state at those looks instead of 12 s. (Of the same name, so that the
-// test keeps its own.)
+// print server's status poll and its orders look at the printer every
+// quarter second, an eighth of their 2 seconds, and the write's restart
+// waits for the system-off state at those looks instead of 12 s.
+// StationCore polls as often, idle or printing; the emulator's start-up
+// stays shorter than a poll. (Of the same name, so that the test keeps its
+// own.)
 class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
  protected:
-  static constexpr int kEndMonitorPollMs = 500;
+  static constexpr int kEndMonitorPollMs = 250;
   InfoWindowControlPc() {
-    end_monitor_poll_ms_ = kEndMonitorPollMs;
+    end_monitor_poll_ms_ = status_poll_ms_ = kEndMonitorPollMs;
     system_off_settle_ms_ = kEndMonitorPollMs;
+    station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;
+    checkup_ms_ = 200;
   }
   // After the checkup: the printer goes down within a fifth of a look,
   // and machine control's waits on a settled printer (the status rounds of

@@ -57,7 +57,7 @@ TEST_F(ServiceHost, MotorMeasurementsReportThePrintersJudgement) {
 TEST_F(ServiceHost, MotorProgressStopsAt91UntilTheCompletion) {
   ASSERT_NO_FATAL_FAILURE(OpenService(u"0481"));
   SetEmulator([](qm_emu::ControlSettings& s) {
-    s.operation_ms = 8000;
+    s.hold_busy = true;  // measuring until the bar's steps are seen
     s.motor_readings.clear();
   });
   auto* page = PageOf<CPfmMotorDlg>("0481");
@@ -85,6 +85,7 @@ TEST_F(ServiceHost, MotorProgressStopsAt91UntilTheCompletion) {
   EXPECT_EQ(Progress(page, carepanel::kIdPfMotorProgress), 91);
   EXPECT_EQ(TextOf(page, carepanel::kIdPfMotorStatus), Key(u"Running")) << "still measuring";
   EXPECT_EQ(Progress(page, carepanel::kIdCenterMotorProgress), 0) << "the other bar stays";
+  SetEmulator([](qm_emu::ControlSettings& s) { s.hold_busy = false; });
   clock.Fast(true);
   ASSERT_TRUE(PumpUntil([&] { return TextOf(page, carepanel::kIdPfMotorStatus) != Key(u"Running"); }, 120s));
   EXPECT_EQ(TextOf(page, carepanel::kIdPfMotorStatus), Key(u"Finish"));

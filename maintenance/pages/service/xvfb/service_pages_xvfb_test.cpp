@@ -33,12 +33,17 @@ void Dump(ui::HWND hwnd, const std::string& name) {
 }
 
 // The information window's fixture with the looks of the page host: the
-// print server's end monitor looks at the printer every half second, a
-// quarter of its 2 seconds, as its status poll does. (Of the same name, so
-// that the test keeps its own.)
+// print server's end monitor looks at the printer every quarter second, an
+// eighth of its 2 seconds, as its status poll does; StationCore polls as
+// often, idle or printing; the emulator's start-up stays shorter than a
+// poll. (Of the same name, so that the test keeps its own.)
 class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
  protected:
-  InfoWindowControlPc() { end_monitor_poll_ms_ = 500; }
+  InfoWindowControlPc() {
+    end_monitor_poll_ms_ = status_poll_ms_ = 250;
+    station_poll_ms_ = station_printing_poll_ms_ = 250;
+    checkup_ms_ = 200;
+  }
 };
 
 // The centre of a control in the client coordinates of its top-level window.
