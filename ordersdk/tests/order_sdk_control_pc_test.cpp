@@ -42,6 +42,9 @@ class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
     AgentControlPcFixture::SetUp();
   }
   void ReleaseModule() override { ZELAPI_Terminate(); }
+  // The page time of an order that only shows the printer takes orders
+  // again after a fault: the fixture's own.
+  static constexpr std::uint32_t kNextOrderPageMs = 300;
   // The printer printable through the SDK in this process. The status
   // monitor polls a printer once it is reachable and a client connects to
   // it: the printer is opened again until then.
@@ -395,7 +398,10 @@ std::string Describe(const qm_emu::EmulatorControl& emulator) {
 // being rendered or waiting at the printer, with pages printing faster
 // than, as fast as and slower than the print server's status poll: the
 // task resumes from the first page the printer did not print, so every
-// page comes out once, and each is reported printed once.
+// page comes out once, and each is reported printed once. Pages faster
+// than the poll may be out before the paper end is set, so those orders
+// have six pages; pages slower than the poll and than a page's rendering
+// leave the third under way and the fourth waiting, and four do.
 class OrderSdkPaperEndTimings : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {
  protected:
   OrderSdkPaperEndTimings() { status_poll_ms_ = 2000; }
@@ -409,8 +415,8 @@ TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatC
   ASSERT_NO_FATAL_FAILURE(StartAgent());
   ASSERT_EQ(Checkup(), 0) << last_client_output_;
 
-  constexpr int kPages = 6;
-  const auto photos = Photos(kPages);
+  const int pages = page_ms > 2000 ? 4 : 6;
+  const auto photos = Photos(pages);
   std::vector<std::string> args = {Bin("SdkPrint"), "--printer", std::to_string(printer_), "--source", "0",
                                    "--reply", "2111=39", "--reply", "2129=31", "--reply", "2130=31", "--limit", "300"};
   args.insert(args.end(), photos.begin(), photos.end());
@@ -447,11 +453,11 @@ TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatC
     if (l.Get("type") == ZELProgress_PagePrinted) ++printed_copies[l.Get("page")];
     if (l.Get("type") == ZELProgress_TaskPrinted) task_printed = true;
   }
-  EXPECT_EQ(printed_copies.size(), static_cast<std::size_t>(kPages)) << Join(log);
+  EXPECT_EQ(printed_copies.size(), static_cast<std::size_t>(pages)) << Join(log);
   for (const auto& [page, n] : printed_copies) EXPECT_EQ(n, 1) << "page " << page;
   EXPECT_TRUE(task_printed) << Join(log);
-  WaitFor([&] { return record.List().size() >= static_cast<std::size_t>(kPages); }, std::chrono::seconds(120));
-  ExpectEveryPageOnceInOrder(emulator, record.List(), kPages, Describe(emulator) + Join(log) + Lines("CStatusMonitor") +
+  WaitFor([&] { return record.List().size() >= static_cast<std::size_t>(pages); }, std::chrono::seconds(120));
+  ExpectEveryPageOnceInOrder(emulator, record.List(), pages, Describe(emulator) + Join(log) + Lines("CStatusMonitor") +
                                                         Lines("CompletedPause"));
 }
 
@@ -542,9 +548,11 @@ class OrderSdkFaults : public OrderSdkControlPc {
     ExpectEveryPageOnceInOrder(emulator, record.List(), kPages, Describe(emulator) + Join(h.log));
   }
 
-  // Another order of one page prints afterwards: the queue goes on.
+  // Another order of one page prints afterwards: the queue goes on. Its
+  // page races nothing, so it takes the fixture's short page time.
   void ExpectTheNextOrderPrints() {
     const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+    ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = kNextOrderPageMs; }));
     const qm_emu::PrintedPageRecord record(emulator.Folder());
     const std::size_t before = record.List().size();
     const auto next = Photos(1);
@@ -758,7 +766,8 @@ TEST_P(OrderSdkMechanismError, ThatClearsByItselfEndsTheTaskAtOnceWithoutPrintin
   for (const auto& sheet : sheets)
     EXPECT_TRUE(once.insert({sheet.job, sheet.page}).second) << "printed twice\n" << Describe(emulator);
 
-  // The next task prints.
+  // The next task prints; its page races nothing.
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = kNextOrderPageMs; }));
   const std::size_t before_next = sheets.size();
   const auto next = Photos(1);
   std::vector<std::string> again = {"--printer", std::to_string(printer_), "--limit", "180"};

@@ -71,9 +71,16 @@ class OperatorPcLeavingControlPc : public cpstest::SdkControlPcFixture {
   std::size_t NetworkErrors() const { return Count(Lines("CPrinterUnitCtrl::SetNetworkErrorOccurred"), "in:"); }
 
   int first_ = 0;
+  static constexpr int kQuickJoinRetryMs = 300;
 };
 
 TEST_F(OperatorPcLeavingControlPc, APcThatUnregisteredRaisesNothingAndTheNextOrderPrints) {
+  // No notice here comes after another PC's answer: the print server looks
+  // for a product to join ten times a quarter of its 1.2 s apart, as in
+  // the other control PC tests, and each product's end comes that much
+  // sooner.
+  ASSERT_NO_FATAL_FAILURE(SetServerKey(u"PrinterControl", u"JoinRetryWaitTime", kQuickJoinRetryMs));
+  ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
   ASSERT_NO_FATAL_FAILURE(PrintableClient());
   ASSERT_NO_FATAL_FAILURE(TaskUnderWay());
   // StationAgent ends in order: its PC leaves the terminal table while the
