@@ -59,20 +59,12 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using printhub_test::DataFolder;
+using printhub_test::PageMs;
 using printhub_test::TestPage;
 
 namespace {
 
 constexpr std::int32_t kPrinter = 7;
-
-// The status poll of these tests, an eighth of a second: a sixteenth of the
-// print server's 2 seconds.
-constexpr int kPollMs = 125;
-// A page time given against the 2-second poll, for this poll: a page spans
-// as many of its rounds as it would of the 2-second ones.
-constexpr std::uint32_t PageMs(int at_two_second_poll) {
-  return static_cast<std::uint32_t>(at_two_second_poll * kPollMs / 2000);
-}
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 15s) {
   return zel::test::WaitFor(cond, limit);
@@ -108,16 +100,15 @@ std::vector<std::pair<std::u16string, std::u16string>> PrintedNotices() {
 // The band output is the stand-in, whose page texts the tests read.
 class ProductRoad : public ::testing::Test, private BandOutputChoice {
  protected:
-  explicit ProductRoad(const char* band_output = "standin", int poll_ms = kPollMs)
-      : BandOutputChoice(band_output), poll_ms_(poll_ms) {}
+  explicit ProductRoad(const char* band_output = "standin") : BandOutputChoice(band_output) {}
   void SetUp() override {
     printhub_test::WritePrinterInfo(kPrinter);
     // Quick status polls; page times scaled with them (PageMs).
-    printhub_test::QuickStatusPolls(poll_ms_);
+    printhub_test::QuickStatusPolls();
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
     // The checkup's end monitor polls as often as the status thread.
-    CMaintenanceClock::SetSpeed(2000 / poll_ms_);
+    CMaintenanceClock::SetSpeed(2000 / printhub_test::kQuickPollMs);
     linkhost_standin::Recorder::Reset();
     ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
     CPssServiceModule module;
@@ -190,7 +181,6 @@ class ProductRoad : public ::testing::Test, private BandOutputChoice {
     return out;
   }
 
-  const int poll_ms_;  // the status poll
   zel::test::StagedRoot root_;
   zel::test::StandInPrinter queue_;
   fs::path client_files_ = root_.path() / "client";
@@ -421,13 +411,7 @@ TEST_F(ProductRoad, AProductJoiningTheOneBeforeItPrintsInItsJobAndBothAreRemoved
 // before while the next page was being made: every page prints once and
 // gets its own progress notice naming its product and page image, and
 // every product ends.
-// At the road tests' quarter-second poll: at an eighth of a second with the
-// 1.2-second look for a product to join, the set's first product does not
-// start (left as found).
-class JoinedSetPageTimes : public ProductRoad, public ::testing::WithParamInterface<int> {
- protected:
-  JoinedSetPageTimes() : ProductRoad("standin", printhub_test::kQuickPollMs) {}
-};
+class JoinedSetPageTimes : public ProductRoad, public ::testing::WithParamInterface<int> {};
 
 TEST_P(JoinedSetPageTimes, EachPageOfAJoinedSetOfOnePageProductsGetsItsNotice) {
   const int page_ms = GetParam();
