@@ -57,6 +57,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using linkhost_standin::Recorder;
 using printhub_test::DataFolder;
+using printhub_test::PageMs;
 using printhub_test::TestPage;
 
 namespace {
@@ -65,15 +66,6 @@ constexpr std::int32_t kPrinter = 7;
 constexpr std::uint32_t kSender = 0x0A000006;
 const char16_t* const kQueue = u"QM-8200 Queue";
 constexpr int kShortPaper = 600;  // rows at 360 dpi: quick to render
-
-// The status poll of these tests, an eighth of a second: a sixteenth of the
-// print server's 2 seconds (the road tests poll every quarter second).
-constexpr int kPollMs = 125;
-// A page time given against the 2-second poll, for this poll: a page spans
-// as many of its rounds as it would of the 2-second ones.
-constexpr std::uint32_t PageMs(int at_two_second_poll) {
-  return static_cast<std::uint32_t>(at_two_second_poll * kPollMs / 2000);
-}
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 60s) {
   return zel::test::WaitFor(cond, limit);
@@ -104,11 +96,11 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
   void SetUp() override {
     printhub_test::WritePrinterInfo(kPrinter);
     // Quick status polls; page times scaled with them (PageMs).
-    printhub_test::QuickStatusPolls(kPollMs);
+    printhub_test::QuickStatusPolls();
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, kQueue));
     // The checkup's end monitor polls as often as the status thread.
-    CMaintenanceClock::SetSpeed(2000 / kPollMs);
+    CMaintenanceClock::SetSpeed(2000 / printhub_test::kQuickPollMs);
     Recorder::Reset();
     ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
     CPssServiceModule module;
@@ -207,7 +199,7 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
   // the next one comes (it takes a few tens of milliseconds), whatever the
   // status poll: six of its rounds.
   void FaultPages() {
-    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 6 * kPollMs; }));
+    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 6 * printhub_test::kQuickPollMs; }));
   }
   // Runs the fault once every page of the next job has reached the printer
   // and `sheets` have come out.
@@ -532,9 +524,8 @@ TEST_F(PrintRecovery, APaperEndWhilePagesAreStillRenderedStopsTheRenderingAndGoe
 
 TEST_F(PrintRecovery, ACancelDuringPrintingStopsThePrinterAfterThePageUnderWay) {
   // Every page reaches the printer long before the first one is out, and
-  // the print stop before the next one is: a second a page, as the cancel's
-  // way to the printer takes what it takes whatever the poll.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 1000; }));
+  // the print stop before the next one is.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(8000); }));
   Print(u"STOPPED", 6, kShortPaper, kShortPaper);
   ASSERT_TRUE(WaitFor([&] { return PrintJobs() > 0; }, 120s)) << "the job did not reach the printer";
   ASSERT_TRUE(WaitSheets(1));
