@@ -34,8 +34,9 @@ Outcome Correct(const Scanned& p) {
   s.info->InitProgressInfo();
   const DefData& d = s.Def();
   const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
-  scansim::Chart chart;
-  if (!scansim::DrawCorrectionSheet(d, 0, d.X_RESOLUTION, &chart)) return out;
+  const scansim::Chart* sheet = test::AuthoredFirstSheet(1, d);
+  if (sheet == nullptr) return out;
+  const scansim::Chart& chart = *sheet;
   scansim::ScanModel m;
   m.skew_deg = p.turn_deg;
   m.lamp_shading = p.lamp;

@@ -41,6 +41,20 @@ struct ChartSession {
   std::string OpeLog() const { return zel::test::ReadFile(folders.logs + "ope.log"); }
 };
 
+// Sheet 0 of configuration n, drawn once per program from the keys of the
+// session's authored set (every session writes the same set); nullptr when
+// it cannot be drawn.
+inline const scansim::Chart* AuthoredFirstSheet(int config, const DefData& def) {
+  static std::map<int, std::unique_ptr<scansim::Chart>> sheets;
+  std::unique_ptr<scansim::Chart>& sheet = sheets[config];
+  if (!sheet) {
+    auto drawn = std::make_unique<scansim::Chart>();
+    if (!scansim::DrawCorrectionSheet(def, 0, def.X_RESOLUTION, drawn.get())) return nullptr;
+    sheet = std::move(drawn);
+  }
+  return sheet.get();
+}
+
 // The picture of the area as an 8-bit BMP image.
 inline std::unique_ptr<CBmpFile> ToBmp(const std::vector<std::uint8_t>& pixels, std::uint32_t w, std::uint32_t h) {
   auto bmp = std::make_unique<CBmpFile>();

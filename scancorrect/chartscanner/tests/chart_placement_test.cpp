@@ -57,8 +57,9 @@ std::uint32_t RunPlacement(int config, const Placement& p, bool* inside, std::st
   s.info->InitProgressInfo();
   const DefData& d = s.Def();
   const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
-  scansim::Chart chart;
-  if (!scansim::DrawCorrectionSheet(d, 0, d.X_RESOLUTION, &chart)) return 0xFFFD;
+  const scansim::Chart* sheet = test::AuthoredFirstSheet(config, d);
+  if (sheet == nullptr) return 0xFFFD;
+  const scansim::Chart& chart = *sheet;
   scansim::ScanModel m;
   m.skew_deg = p.turn_deg;
   m.offset_x_mm = p.dx_mm;
