@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "driver/settings/tests/driver_package.h"
+#include "driver/settingsapi/drvdata/app_record.h"
 #include "driver/settingsapi/drvdata/nvdd.h"
 #include "driver/settingsapi/drvdata/records.h"
 #include "driver/tools/model_data_builder.h"
@@ -66,6 +68,36 @@ bool Installed() {
     return true;
   }();
   return installed;
+}
+
+// The default settings record the call makes on a record. The call reads
+// of the record only the names and the settings record's bytes (their
+// alignment picks its path), and it is the input's first: from the same
+// names and bytes it makes the same record. One that stored nothing in the
+// root (but the language module's call log) is kept and given again; one
+// that did is made every time.
+void GetOrgDevMode(std::uint8_t* record, std::int32_t offset) {
+  std::uint8_t* settings = record + offset;
+  const dd::AppRecord app(record);
+  const bool misaligned = reinterpret_cast<std::uintptr_t>(settings) % alignof(std::uint64_t) != 0;
+  std::string key = app.PrinterNameAnsi();
+  key.push_back('\0');
+  key += app.ModelNameAnsi();
+  key.push_back('\0');
+  key.push_back(misaligned ? 1 : 0);
+  key.append(reinterpret_cast<const char*>(settings), dd::kSettingsRecordBytes);
+  static std::map<std::string, std::string> kept;
+  constexpr std::size_t kMaxKept = 4096;
+  const auto it = kept.find(key);
+  if (it != kept.end()) {
+    std::memcpy(settings, it->second.data(), dd::kSettingsRecordBytes);
+    return;
+  }
+  static const std::vector<std::filesystem::path> logs = {zel::fuzz::Root() / "fixtures/LanguageModule.log"};
+  const bool quiet_before = SetUp().Quiet(logs);
+  dd::NvddGetOrgDevMode(record, settings);
+  if (quiet_before && SetUp().Quiet(logs) && kept.size() < kMaxKept)
+    kept.emplace(std::move(key), std::string(reinterpret_cast<const char*>(settings), dd::kSettingsRecordBytes));
 }
 
 bool KnownCode(int rc) { return rc == 0 || rc == -1 || rc == -2 || rc == -5 || rc == -7 || rc == -9; }
@@ -138,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::memset(record + dd::kCacheField, 0, sizeof(void*));
   const bool places = offset >= static_cast<std::int32_t>(dd::kLowestSettingsOffset);
-  if (places && (flags & 0x20)) dd::NvddGetOrgDevMode(record, record + offset);
+  if (places && (flags & 0x20)) GetOrgDevMode(record, offset);
   in.Bytes(record + (places ? offset : 0) + 86, places ? 16 : 0);  // some public fields
   const bool cached = (flags & 0x80) != 0;
   if (cached) {
