@@ -61,31 +61,75 @@ class RootState {
     Watch();
   }
 
-  // Whether everything under the root is as it was kept, so far as the
-  // events since the last ask tell (what changed is put back by the next
-  // Restore all the same). A file made and removed again, or opened for
-  // writing and left as it was, changed nothing; nor did a line added to a
-  // file of write_only (a stand-in module's call log, which nothing the
-  // target runs reads).
-  bool Quiet(const std::vector<std::filesystem::path>& write_only = {}) {
+  // One path as a call left it: gone, a folder, or a file and its bytes.
+  struct Change {
+    std::string path;
+    bool present = false, folder = false;
+    std::string bytes;
+  };
+
+  // What changed under the root since the last ask, as it now is (a made
+  // folder with all it holds, parents first); false when the events cannot
+  // tell. A file made and removed again, or opened for writing and left as
+  // it was, is no change; nor is a line added to a file of write_only (a
+  // stand-in module's call log, which nothing the target runs reads). What
+  // changed is put back by the next Restore all the same.
+  bool Changes(std::vector<Change>* out, const std::vector<std::filesystem::path>& write_only = {}) {
+    out->clear();
     if (!taken_) return false;
     std::set<std::string> now;
     const bool named = Touched(&now);
-    if (!named) whole_ = true;
     touched_.insert(now.begin(), now.end());
-    if (!named) return false;
+    if (!named) {
+      whole_ = true;
+      return false;
+    }
     for (const auto& path : now) {
       if (std::find(write_only.begin(), write_only.end(), std::filesystem::path(path)) != write_only.end()) continue;
       Entry e;
       const bool there = Stat(path, &e);
       const auto kept = entries_.find(path);
-      if (kept == entries_.end() ? there
-                                 : !there || e.folder || e.size != kept->second.size ||
-                                       e.mtime_ns != kept->second.mtime_ns) {
-        return false;
+      if (!there) {
+        if (kept != entries_.end()) out->push_back({path, false, false, {}});
+        continue;
+      }
+      if (kept != entries_.end() && !e.folder && e.size == kept->second.size && e.mtime_ns == kept->second.mtime_ns)
+        continue;
+      if (!e.folder) {
+        Change c{path, true, false, {}};
+        if (!zel::ReadWholeFile(path, &c.bytes)) return false;
+        out->push_back(std::move(c));
+        continue;
+      }
+      out->push_back({path, true, true, {}});
+      std::error_code ec;
+      for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
+           !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        Entry inner;
+        if (!Stat(it->path(), &inner)) return false;
+        Change c{it->path().string(), true, inner.folder, {}};
+        if (!inner.folder && !zel::ReadWholeFile(it->path(), &c.bytes)) return false;
+        out->push_back(std::move(c));
+      }
+      if (ec) return false;
+    }
+    std::sort(out->begin(), out->end(), [](const Change& x, const Change& y) { return x.path < y.path; });
+    return true;
+  }
+
+  // The root made as a call that changed these left it.
+  void Apply(const std::vector<Change>& changes) {
+    std::error_code ec;
+    for (const auto& c : changes) {
+      if (!c.present) {
+        std::filesystem::remove_all(c.path, ec);
+      } else if (c.folder) {
+        std::filesystem::create_directories(c.path, ec);
+        FUZZ_CHECK(!ec);
+      } else {
+        FUZZ_CHECK(zel::WriteFileAtomic(c.path, c.bytes, false));
       }
     }
-    return true;
   }
 
   // Removes what came since and rewrites what changed, with its old time.
@@ -235,7 +279,7 @@ class RootState {
 
   std::map<std::string, Entry> entries_;
   std::map<int, std::string> folders_;
-  // Read since the last Restore by Quiet.
+  // Read since the last Restore by Changes.
   std::set<std::string> touched_;
   bool whole_ = false;
   int fd_ = -1;

@@ -72,11 +72,19 @@ bool Installed() {
 
 // The default settings record the call makes on a record. The call reads
 // of the record only the names and the settings record's bytes (their
-// alignment picks its path), and it is the input's first: from the same
-// names and bytes it makes the same record. One that stored nothing in the
-// root (but the language module's call log) is kept and given again; one
-// that did is made every time.
+// alignment picks its path), and it is the input's first, on the root as
+// kept: from the same names and bytes it makes the same record and leaves
+// the root the same. Both are kept (the language module's call log aside)
+// and given again.
 void GetOrgDevMode(std::uint8_t* record, std::int32_t offset) {
+  struct Made {
+    std::string settings;
+    std::vector<zel::fuzz::RootState::Change> changes;
+  };
+  static std::map<std::string, Made> kept;
+  static std::size_t kept_bytes = 0;
+  constexpr std::size_t kMaxKeptBytes = 64 << 20;
+  static const std::vector<std::filesystem::path> logs = {zel::fuzz::Root() / "fixtures/LanguageModule.log"};
   std::uint8_t* settings = record + offset;
   const dd::AppRecord app(record);
   const bool misaligned = reinterpret_cast<std::uintptr_t>(settings) % alignof(std::uint64_t) != 0;
@@ -86,18 +94,22 @@ void GetOrgDevMode(std::uint8_t* record, std::int32_t offset) {
   key.push_back('\0');
   key.push_back(misaligned ? 1 : 0);
   key.append(reinterpret_cast<const char*>(settings), dd::kSettingsRecordBytes);
-  static std::map<std::string, std::string> kept;
-  constexpr std::size_t kMaxKept = 4096;
   const auto it = kept.find(key);
   if (it != kept.end()) {
-    std::memcpy(settings, it->second.data(), dd::kSettingsRecordBytes);
+    std::memcpy(settings, it->second.settings.data(), dd::kSettingsRecordBytes);
+    SetUp().Apply(it->second.changes);
     return;
   }
-  static const std::vector<std::filesystem::path> logs = {zel::fuzz::Root() / "fixtures/LanguageModule.log"};
-  const bool quiet_before = SetUp().Quiet(logs);
+  std::vector<zel::fuzz::RootState::Change> changes;
+  const bool as_kept = SetUp().Changes(&changes, logs) && changes.empty();
   dd::NvddGetOrgDevMode(record, settings);
-  if (quiet_before && SetUp().Quiet(logs) && kept.size() < kMaxKept)
-    kept.emplace(std::move(key), std::string(reinterpret_cast<const char*>(settings), dd::kSettingsRecordBytes));
+  if (!as_kept || !SetUp().Changes(&changes, logs)) return;
+  Made made{std::string(reinterpret_cast<const char*>(settings), dd::kSettingsRecordBytes), std::move(changes)};
+  std::size_t bytes = key.size() + made.settings.size();
+  for (const auto& c : made.changes) bytes += c.path.size() + c.bytes.size();
+  if (kept_bytes + bytes > kMaxKeptBytes) return;
+  kept_bytes += bytes;
+  kept.emplace(std::move(key), std::move(made));
 }
 
 bool KnownCode(int rc) { return rc == 0 || rc == -1 || rc == -2 || rc == -5 || rc == -7 || rc == -9; }
