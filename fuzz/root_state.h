@@ -218,15 +218,19 @@ class RootState {
     for (const auto& [path, e] : entries_) Put(path, e);
   }
 
-  // A watch on every kept folder, made anew.
+  // A watch on every kept folder, made anew. Without one (no watches left
+  // on the machine) every Restore walks the tree.
   void Watch() {
     Unwatch();
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    FUZZ_CHECK(fd_ >= 0);
+    if (fd_ < 0) return;
     for (const auto& [path, e] : entries_) {
       if (!e.folder) continue;
       const int wd = ::inotify_add_watch(fd_, path.c_str(), kEvents | IN_ONLYDIR | IN_DONT_FOLLOW);
-      FUZZ_CHECK(wd >= 0);
+      if (wd < 0) {
+        Unwatch();
+        return;
+      }
       folders_[wd] = path;
     }
   }
@@ -240,6 +244,7 @@ class RootState {
   // The paths the events since the last read name; false when only the
   // walk can tell (a kept folder changed or gone, events lost).
   bool Touched(std::set<std::string>* touched) {
+    if (fd_ < 0) return false;
     alignas(struct inotify_event) char buffer[16384];
     bool whole = false;
     for (;;) {
