@@ -499,6 +499,70 @@ TEST(Spooler, BadAttributesInTheQueueFileAreRefused) {
   }
 }
 
+// A queue read again sees its files as they are now: changed in place
+// (same file, same size) right after a read, and again once the files have
+// been left alone for a while.
+TEST(Spooler, AQueueReadAgainSeesItsFilesChangedBehindIt) {
+  test::TempRoot root;
+  PrinterInfo add;
+  add.name = u"A";
+  add.port_name = u"/dev/null";
+  add.devmode = std::vector<std::uint8_t>(16, 0x11);
+  ASSERT_TRUE(AddPrinter(add));
+  PrinterHandle h = 0;
+  ASSERT_TRUE(OpenPrinter(u"A", &h));
+  const fs::path folder = root.path() / "spool/printers/A";
+  const fs::path ini = folder / "printer.ini";
+  auto set_attributes = [&](char digit) {
+    std::string text = test::ReadFile(ini);
+    auto at = text.find("Attributes=");
+    ASSERT_NE(at, std::string::npos);
+    text[at + 11] = digit;
+    test::WriteFile(ini, text);
+  };
+  auto read = [&](std::uint32_t attributes, std::vector<std::uint8_t> devmode, std::uint32_t jobs) {
+    for (int i = 0; i < 2; ++i) {
+      PrinterInfo info;
+      ASSERT_TRUE(GetPrinter(h, &info));
+      EXPECT_EQ(info.attributes, attributes);
+      EXPECT_EQ(info.devmode, devmode);
+      EXPECT_EQ(info.jobs, jobs);
+      auto all = EnumPrinters();
+      ASSERT_EQ(all.size(), 1u);
+      EXPECT_EQ(all[0].attributes, attributes);
+      EXPECT_EQ(all[0].devmode, devmode);
+      EXPECT_EQ(all[0].jobs, jobs);
+    }
+  };
+  const auto settle = std::chrono::milliseconds(2200);
+  std::this_thread::sleep_for(settle);
+  read(0, add.devmode, 0);
+
+  // Right after the changes, and after they settled.
+  set_attributes('8');
+  test::WriteFile(folder / "devmode.bin", std::string(16, '\x22'));
+  fs::create_directories(folder / "jobs");
+  test::WriteFile(folder / "jobs/7.job", "[Job]\n");
+  read(8, std::vector<std::uint8_t>(16, 0x22), 1);
+  std::this_thread::sleep_for(settle);
+  read(8, std::vector<std::uint8_t>(16, 0x22), 1);
+
+  set_attributes('4');
+  test::WriteFile(folder / "jobs/7.cancel", "");
+  read(4, std::vector<std::uint8_t>(16, 0x22), 0);
+  std::this_thread::sleep_for(settle);
+  read(4, std::vector<std::uint8_t>(16, 0x22), 0);
+
+  fs::remove(folder / "devmode.bin");
+  fs::remove_all(folder / "jobs");
+  read(4, {}, 0);
+  set_attributes('x');
+  PrinterInfo info;
+  EXPECT_FALSE(GetPrinter(h, &info));
+  EXPECT_EQ(SpoolerLastError(), kErrorInvalidData);
+  ClosePrinter(h);
+}
+
 // Values a queue file cannot hold are refused before anything is written;
 // a queue or job file that cannot be written fails the call that wrote it.
 TEST(Spooler, WritesTheQueueFilesRefuseAreReported) {
