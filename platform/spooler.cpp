@@ -38,6 +38,32 @@ namespace zel::spooler {
 
 namespace fs = std::filesystem;
 
+namespace detail {
+
+namespace {
+std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+}  // namespace
+
+bool StampOf(const std::filesystem::path& path, bool folder, Stamp* out) {
+  *out = Stamp{};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return false;
+  *out = Stamp{true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  return true;
+}
+
+bool Settled(const Stamp& s) {
+  if (!s.present) return true;
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  constexpr std::int64_t kSettle = 2000000000;
+  const std::int64_t at = Nanoseconds(now);
+  return at - s.modified >= kSettle && at - s.changed >= kSettle;
+}
+
+}  // namespace detail
+
 namespace {
 
 thread_local std::uint32_t g_last_error = 0;
@@ -272,39 +298,6 @@ bool Put(const fs::path& file, const char16_t* section, const char16_t* key,
   return ProfileWrite(file, section, &k, &value);
 }
 
-// Identity, size and times of a file or folder; absent when there is none.
-struct Stamp {
-  bool present = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  std::int64_t modified = 0, changed = 0;
-  bool operator==(const Stamp&) const = default;
-};
-
-std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
-
-// False when the path is there but is not of the kind wanted, or cannot be looked at.
-bool StampOf(const fs::path& path, bool folder, Stamp* out) {
-  *out = Stamp{};
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
-  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return false;
-  *out = Stamp{true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-  return true;
-}
-
-// Last changed at least two seconds before now: the file system's clock is
-// coarser than a quick rewrite, which could leave the times as they were.
-bool Settled(const Stamp& s) {
-  if (!s.present) return true;
-  timespec now{};
-  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-  constexpr std::int64_t kSettle = 2000000000;
-  const std::int64_t at = Nanoseconds(now);
-  return at - s.modified >= kSettle && at - s.changed >= kSettle;
-}
-
 // False when a value of printer.ini is bad.
 bool ReadInfoFromFiles(const fs::path& folder, PrinterInfo* i) {
   std::string raw;
@@ -334,12 +327,14 @@ bool ReadInfoFromFiles(const fs::path& folder, PrinterInfo* i) {
 // jobs folder keep their identity, size and times (a job added or deleted
 // changes the folder's times), so a read still sees the files as they are.
 class KeptInfos {
+  using Stamp = detail::Stamp;
+
  public:
   bool Read(const fs::path& folder, PrinterInfo* i) {
     std::array<Stamp, 3> stamps;
-    const bool stamped = StampOf(InfoFile(folder), false, &stamps[0]) &&
-                         StampOf(DevModeFile(folder), false, &stamps[1]) &&
-                         StampOf(folder / "jobs", true, &stamps[2]);
+    const bool stamped = detail::StampOf(InfoFile(folder), false, &stamps[0]) &&
+                         detail::StampOf(DevModeFile(folder), false, &stamps[1]) &&
+                         detail::StampOf(folder / "jobs", true, &stamps[2]);
     if (stamped) {
       std::lock_guard<std::mutex> hold(mutex_);
       for (Entry& e : kept_) {
@@ -351,11 +346,11 @@ class KeptInfos {
       }
     }
     if (!ReadInfoFromFiles(folder, i)) return false;
-    if (!stamped || !std::all_of(stamps.begin(), stamps.end(), Settled) || !AsAbsent(stamps, *i)) return true;
+    if (!stamped || !std::all_of(stamps.begin(), stamps.end(), detail::Settled) || !AsAbsent(stamps, *i)) return true;
     // Kept only when nothing changed during the reads.
     std::array<Stamp, 3> after;
-    if (!StampOf(InfoFile(folder), false, &after[0]) || !StampOf(DevModeFile(folder), false, &after[1]) ||
-        !StampOf(folder / "jobs", true, &after[2]) || after != stamps)
+    if (!detail::StampOf(InfoFile(folder), false, &after[0]) || !detail::StampOf(DevModeFile(folder), false, &after[1]) ||
+        !detail::StampOf(folder / "jobs", true, &after[2]) || after != stamps)
       return true;
     std::lock_guard<std::mutex> hold(mutex_);
     Entry* slot = &kept_[0];

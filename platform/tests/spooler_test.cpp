@@ -801,6 +801,61 @@ TEST(SpoolerDriver, InstalledDriverAndPrinterReadBackAtEveryLevel) {
   ClosePrinter(h);
 }
 
+// The installed drivers read again are as the drivers file is now: changed
+// in place right after a read, and again once it was left alone a while.
+TEST(SpoolerDriver, ADriverReadAgainSeesTheDriversFileChangedBehindIt) {
+  test::TempRoot root;
+  ASSERT_TRUE(AddPrinterDriver(Package()));
+  PrinterInfo info;
+  info.name = u"P";
+  info.driver_name = u"Norvo QM-8200";
+  info.port_name = u"/dev/null";
+  ASSERT_TRUE(AddPrinter(info));
+  PrinterHandle h = 0;
+  ASSERT_TRUE(OpenPrinter(u"P", &h));
+  const fs::path file = root.path() / "spool/drivers.ini";
+  // Renames the data file in place, whichever way the file is encoded.
+  auto rename_data = [&](const std::u16string& from, const std::u16string& to) {
+    std::string text = test::ReadFile(file);
+    std::string narrow_from = ToUtf8(from), narrow_to = ToUtf8(to);
+    std::string wide_from, wide_to;
+    for (char16_t c : from) wide_from += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    for (char16_t c : to) wide_to += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    auto at = text.find(narrow_from);
+    if (at != std::string::npos) {
+      text.replace(at, narrow_from.size(), narrow_to);
+    } else {
+      at = text.find(wide_from);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, wide_from.size(), wide_to);
+    }
+    test::WriteFile(file, text);
+  };
+  auto data_file = [&] {
+    DriverInfo d;
+    EXPECT_TRUE(GetPrinterDriver(h, 2, &d));
+    DriverInfo again;
+    EXPECT_TRUE(GetDriverByName(u"Norvo QM-8200", 3, &again));
+    EXPECT_EQ(again.data_file, d.data_file);
+    return fs::path(d.data_file).filename().string();
+  };
+  const auto settle = std::chrono::milliseconds(2200);
+  std::this_thread::sleep_for(settle);
+  EXPECT_EQ(data_file(), "QM8200.ini");
+  rename_data(u"QM8200.ini", u"QM8201.ini");
+  EXPECT_EQ(data_file(), "QM8201.ini");
+  std::this_thread::sleep_for(settle);
+  EXPECT_EQ(data_file(), "QM8201.ini");
+  rename_data(u"QM8201.ini", u"QM8202.ini");
+  EXPECT_EQ(data_file(), "QM8202.ini");
+
+  fs::remove(file);
+  DriverInfo d;
+  EXPECT_FALSE(GetPrinterDriver(h, 2, &d));
+  EXPECT_EQ(SpoolerLastError(), kErrorUnknownPrinterDriver);
+  ClosePrinter(h);
+}
+
 TEST(SpoolerDriver, SettingLevelTwoStoresTheRecordAndTellsTheHookOfAttributeChanges) {
   test::TempRoot root;
   PrinterInfo info;
