@@ -4,9 +4,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
@@ -17,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -34,6 +37,32 @@
 namespace zel::spooler {
 
 namespace fs = std::filesystem;
+
+namespace detail {
+
+namespace {
+std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+}  // namespace
+
+bool StampOf(const std::filesystem::path& path, bool folder, Stamp* out) {
+  *out = Stamp{};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return false;
+  *out = Stamp{true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  return true;
+}
+
+bool Settled(const Stamp& s) {
+  if (!s.present) return true;
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  constexpr std::int64_t kSettle = 2000000000;
+  const std::int64_t at = Nanoseconds(now);
+  return at - s.modified >= kSettle && at - s.changed >= kSettle;
+}
+
+}  // namespace detail
 
 namespace {
 
@@ -270,14 +299,17 @@ bool Put(const fs::path& file, const char16_t* section, const char16_t* key,
 }
 
 // False when a value of printer.ini is bad.
-bool ReadInfo(const fs::path& folder, PrinterInfo* i) {
-  fs::path f = InfoFile(folder);
-  i->name = Get(f, u"Printer", u"Name");
-  i->driver_name = Get(f, u"Printer", u"DriverName");
-  i->port_name = Get(f, u"Printer", u"PortName");
-  i->driver_path = Get(f, u"Printer", u"DriverPath");
-  i->share_name = Get(f, u"Printer", u"ShareName");
-  if (!ParseU32(Get(f, u"Printer", u"Attributes"), &i->attributes)) return false;
+bool ReadInfoFromFiles(const fs::path& folder, PrinterInfo* i) {
+  std::string raw;
+  std::optional<ProfileText> text;
+  if (ReadWholeFile(InfoFile(folder), &raw)) text.emplace(raw);
+  auto get = [&](const char16_t* key) { return text ? text->Get(u"Printer", key).value_or(u"") : std::u16string(); };
+  i->name = get(u"Name");
+  i->driver_name = get(u"DriverName");
+  i->port_name = get(u"PortName");
+  i->driver_path = get(u"DriverPath");
+  i->share_name = get(u"ShareName");
+  if (!ParseU32(get(u"Attributes"), &i->attributes)) return false;
   if (!ReadBytes(DevModeFile(folder), &i->devmode)) return false;
   i->jobs = 0;
   std::error_code ec;
@@ -289,6 +321,74 @@ bool ReadInfo(const fs::path& folder, PrinterInfo* i) {
     if (!fs::exists(cancel, cec)) ++i->jobs;  // a job being deleted is no longer the queue's
   }
   return true;
+}
+
+// The queues read last, each kept while its queue file, record file and
+// jobs folder keep their identity, size and times (a job added or deleted
+// changes the folder's times), so a read still sees the files as they are.
+class KeptInfos {
+  using Stamp = detail::Stamp;
+
+ public:
+  bool Read(const fs::path& folder, PrinterInfo* i) {
+    std::array<Stamp, 3> stamps;
+    const bool stamped = detail::StampOf(InfoFile(folder), false, &stamps[0]) &&
+                         detail::StampOf(DevModeFile(folder), false, &stamps[1]) &&
+                         detail::StampOf(folder / "jobs", true, &stamps[2]);
+    if (stamped) {
+      std::lock_guard<std::mutex> hold(mutex_);
+      for (Entry& e : kept_) {
+        if (e.used != 0 && e.folder == folder && e.stamps == stamps) {
+          e.used = ++clock_;
+          *i = e.info;
+          return true;
+        }
+      }
+    }
+    if (!ReadInfoFromFiles(folder, i)) return false;
+    if (!stamped || !std::all_of(stamps.begin(), stamps.end(), detail::Settled) || !AsAbsent(stamps, *i)) return true;
+    // Kept only when nothing changed during the reads.
+    std::array<Stamp, 3> after;
+    if (!detail::StampOf(InfoFile(folder), false, &after[0]) || !detail::StampOf(DevModeFile(folder), false, &after[1]) ||
+        !detail::StampOf(folder / "jobs", true, &after[2]) || after != stamps)
+      return true;
+    std::lock_guard<std::mutex> hold(mutex_);
+    Entry* slot = &kept_[0];
+    for (Entry& e : kept_) {
+      if (e.folder == folder) {
+        slot = &e;
+        break;
+      }
+      if (e.used < slot->used) slot = &e;
+    }
+    *slot = Entry{folder, stamps, *i, ++clock_};
+    return true;
+  }
+
+ private:
+  // What was read agrees with the files found absent (one made and removed
+  // again during the reads would leave the same stamps).
+  static bool AsAbsent(const std::array<Stamp, 3>& stamps, const PrinterInfo& i) {
+    if (!stamps[0].present && (!i.name.empty() || !i.driver_name.empty() || !i.port_name.empty() ||
+                               !i.driver_path.empty() || !i.share_name.empty() || i.attributes != 0))
+      return false;
+    if (!stamps[1].present && !i.devmode.empty()) return false;
+    return stamps[2].present || i.jobs == 0;
+  }
+  struct Entry {
+    fs::path folder;
+    std::array<Stamp, 3> stamps;
+    PrinterInfo info;
+    std::uint64_t used = 0;
+  };
+  std::mutex mutex_;
+  std::array<Entry, 8> kept_;
+  std::uint64_t clock_ = 0;
+};
+
+bool ReadInfo(const fs::path& folder, PrinterInfo* i) {
+  static auto* kept = new KeptInfos;  // never destroyed: delivering threads outlive the statics
+  return kept->Read(folder, i);
 }
 
 std::uint32_t NextJobId(const fs::path& folder) {

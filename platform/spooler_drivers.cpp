@@ -1,7 +1,9 @@
 // Driver packages, ports and the default printer of the spooler stand-in.
 #include <algorithm>
-#include <optional>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,30 @@ bool ReadDriver(const ProfileSnapshot& snap, const std::u16string& section, std:
   }
   *d = std::move(r);
   return true;
+}
+
+// The drivers file as read last, kept while its identity, size and times
+// stay the same and it had settled when read; null when it cannot be read.
+std::shared_ptr<const ProfileSnapshot> DriversSnapshot() {
+  static std::mutex mutex;
+  static auto* kept = new std::pair<fs::path, detail::Stamp>;  // never destroyed, as the spooler's threads
+  static auto* kept_snapshot = new std::shared_ptr<const ProfileSnapshot>;
+  const fs::path file = DriversFile();
+  detail::Stamp stamp;
+  const bool stamped = detail::StampOf(file, false, &stamp) && stamp.present;
+  if (stamped) {
+    std::lock_guard<std::mutex> hold(mutex);
+    if (*kept_snapshot && kept->first == file && kept->second == stamp) return *kept_snapshot;
+  }
+  auto snap = std::make_shared<ProfileSnapshot>();
+  if (!snap->Load(file)) return nullptr;
+  detail::Stamp after;
+  if (stamped && detail::Settled(stamp) && detail::StampOf(file, false, &after) && after == stamp) {
+    std::lock_guard<std::mutex> hold(mutex);
+    *kept = {file, stamp};
+    *kept_snapshot = snap;
+  }
+  return snap;
 }
 
 bool ValidName(const std::u16string& name) {
@@ -173,8 +199,8 @@ std::vector<DriverInfo> EnumPrinterDrivers() {
 bool GetDriverByName(const std::u16string& name, std::uint32_t level, DriverInfo* info) {
   if (level != 2 && level != 3) return Fail(kErrorInvalidLevel);
   if (!info) return Fail(kErrorInvalidParameter);
-  ProfileSnapshot snap;
-  if (name.empty() || !snap.Load(DriversFile()) || !ReadDriver(snap, name, level, info))
+  std::shared_ptr<const ProfileSnapshot> snap;
+  if (name.empty() || !(snap = DriversSnapshot()) || !ReadDriver(*snap, name, level, info))
     return Fail(kErrorUnknownPrinterDriver);
   return true;
 }

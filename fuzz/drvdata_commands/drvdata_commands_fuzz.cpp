@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "driver/settings/tests/driver_package.h"
+#include "driver/settingsapi/drvdata/app_record.h"
 #include "driver/settingsapi/drvdata/nvdd.h"
 #include "driver/settingsapi/drvdata/records.h"
 #include "driver/tools/model_data_builder.h"
@@ -66,6 +68,48 @@ bool Installed() {
     return true;
   }();
   return installed;
+}
+
+// The default settings record the call makes on a record. The call reads
+// of the record only the names and the settings record's bytes (their
+// alignment picks its path), and it is the input's first, on the root as
+// kept: from the same names and bytes it makes the same record and leaves
+// the root the same. Both are kept (the language module's call log aside)
+// and given again.
+void GetOrgDevMode(std::uint8_t* record, std::int32_t offset) {
+  struct Made {
+    std::string settings;
+    std::vector<zel::fuzz::RootState::Change> changes;
+  };
+  static std::map<std::string, Made> kept;
+  static std::size_t kept_bytes = 0;
+  constexpr std::size_t kMaxKeptBytes = 64 << 20;
+  static const std::vector<std::filesystem::path> logs = {zel::fuzz::Root() / "fixtures/LanguageModule.log"};
+  std::uint8_t* settings = record + offset;
+  const dd::AppRecord app(record);
+  const bool misaligned = reinterpret_cast<std::uintptr_t>(settings) % alignof(std::uint64_t) != 0;
+  std::string key = app.PrinterNameAnsi();
+  key.push_back('\0');
+  key += app.ModelNameAnsi();
+  key.push_back('\0');
+  key.push_back(misaligned ? 1 : 0);
+  key.append(reinterpret_cast<const char*>(settings), dd::kSettingsRecordBytes);
+  const auto it = kept.find(key);
+  if (it != kept.end()) {
+    std::memcpy(settings, it->second.settings.data(), dd::kSettingsRecordBytes);
+    SetUp().Apply(it->second.changes);
+    return;
+  }
+  std::vector<zel::fuzz::RootState::Change> changes;
+  const bool as_kept = SetUp().Changes(&changes, logs) && changes.empty();
+  dd::NvddGetOrgDevMode(record, settings);
+  if (!as_kept || !SetUp().Changes(&changes, logs)) return;
+  Made made{std::string(reinterpret_cast<const char*>(settings), dd::kSettingsRecordBytes), std::move(changes)};
+  std::size_t bytes = key.size() + made.settings.size();
+  for (const auto& c : made.changes) bytes += c.path.size() + c.bytes.size();
+  if (kept_bytes + bytes > kMaxKeptBytes) return;
+  kept_bytes += bytes;
+  kept.emplace(std::move(key), std::move(made));
 }
 
 bool KnownCode(int rc) { return rc == 0 || rc == -1 || rc == -2 || rc == -5 || rc == -7 || rc == -9; }
@@ -138,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::memset(record + dd::kCacheField, 0, sizeof(void*));
   const bool places = offset >= static_cast<std::int32_t>(dd::kLowestSettingsOffset);
-  if (places && (flags & 0x20)) dd::NvddGetOrgDevMode(record, record + offset);
+  if (places && (flags & 0x20)) GetOrgDevMode(record, offset);
   in.Bytes(record + (places ? offset : 0) + 86, places ? 16 : 0);  // some public fields
   const bool cached = (flags & 0x80) != 0;
   if (cached) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/settings/data.h"
 #include "driver/settings/tests/driver_package.h"
 #include "driver/settingsapi/instance/pic_frame.h"
 #include "driver/settingsapi/records/pic_records.h"
@@ -28,6 +29,21 @@ constexpr std::int32_t kSizes[] = {1040, 2064, 1032, 1040, 2064, 1024, 16};
 zel::fuzz::RootState& SetUp() {
   static zel::fuzz::RootState state;
   return state;
+}
+
+// The printer's stored settings record, as the driver writes it when its
+// defaults are set: the driver's own built-in defaults for the printer.
+// Every settings object made for the printer then starts from the stored
+// record, as on a printer whose defaults were ever set, instead of
+// building the same defaults again.
+void StoreDefaults() {
+  zel::spooler::PrinterHandle printer = 0;
+  FUZZ_CHECK(zel::spooler::OpenPrinter(u"QM-8200 Photos", &printer) && printer);
+  {
+    CData data(nullptr, printer, nullptr, nullptr);
+    FUZZ_CHECK(data.WritePrinterRecord(data.CDevMode::GetRecord(), kDevModeSize) == 1);
+  }
+  zel::spooler::ClosePrinter(printer);
 }
 
 void WarmUp() {
@@ -64,6 +80,7 @@ bool Installed() {
     // leaves (the model files folder and its recorded path, the user paper
     // and watermark files) is there for every input, which then restores
     // only what it changed itself.
+    StoreDefaults();
     WarmUp();
     SetUp().Take();
     return true;

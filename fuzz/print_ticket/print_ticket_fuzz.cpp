@@ -15,6 +15,7 @@
 #include "bench/authored_model.h"
 #include "driver/printticket/utility/base64.h"
 #include "driver/printticket/worker/pt_worker.h"
+#include "driver/settings/data.h"
 #include "driver/settings/tests/driver_package.h"
 #include "fuzz/fuzz_paths.h"
 #include "fuzz/fuzz_support.h"
@@ -40,6 +41,16 @@ const Fixture& Printer() {
     std::ofstream(package.folder / "QM8200.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(model.data()), static_cast<std::streamsize>(model.size()));
     f.printer = package.printer;
+    // The printer's stored settings record, as the driver writes it when
+    // its defaults are set: its own built-in defaults. Every settings object
+    // made for the printer then starts from the stored record, as on a
+    // printer whose defaults were ever set, instead of building the same
+    // defaults again.
+    {
+      CData defaults(nullptr, f.printer, nullptr, nullptr);
+      FUZZ_CHECK(defaults.IsLoaded());
+      FUZZ_CHECK(defaults.WritePrinterRecord(defaults.CDevMode::GetRecord(), kDevModeSize) == 1);
+    }
     // A ticket of one unknown feature onto an empty block: the defaults.
     CXMLDocument* neutral = CXMLDocument::Create();
     FUZZ_CHECK(neutral && neutral->LoadXmlUtf8(

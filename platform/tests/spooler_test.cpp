@@ -499,6 +499,70 @@ TEST(Spooler, BadAttributesInTheQueueFileAreRefused) {
   }
 }
 
+// A queue read again sees its files as they are now: changed in place
+// (same file, same size) right after a read, and again once the files have
+// been left alone for a while.
+TEST(Spooler, AQueueReadAgainSeesItsFilesChangedBehindIt) {
+  test::TempRoot root;
+  PrinterInfo add;
+  add.name = u"A";
+  add.port_name = u"/dev/null";
+  add.devmode = std::vector<std::uint8_t>(16, 0x11);
+  ASSERT_TRUE(AddPrinter(add));
+  PrinterHandle h = 0;
+  ASSERT_TRUE(OpenPrinter(u"A", &h));
+  const fs::path folder = root.path() / "spool/printers/A";
+  const fs::path ini = folder / "printer.ini";
+  auto set_attributes = [&](char digit) {
+    std::string text = test::ReadFile(ini);
+    auto at = text.find("Attributes=");
+    ASSERT_NE(at, std::string::npos);
+    text[at + 11] = digit;
+    test::WriteFile(ini, text);
+  };
+  auto read = [&](std::uint32_t attributes, std::vector<std::uint8_t> devmode, std::uint32_t jobs) {
+    for (int i = 0; i < 2; ++i) {
+      PrinterInfo info;
+      ASSERT_TRUE(GetPrinter(h, &info));
+      EXPECT_EQ(info.attributes, attributes);
+      EXPECT_EQ(info.devmode, devmode);
+      EXPECT_EQ(info.jobs, jobs);
+      auto all = EnumPrinters();
+      ASSERT_EQ(all.size(), 1u);
+      EXPECT_EQ(all[0].attributes, attributes);
+      EXPECT_EQ(all[0].devmode, devmode);
+      EXPECT_EQ(all[0].jobs, jobs);
+    }
+  };
+  const auto settle = std::chrono::milliseconds(2200);
+  std::this_thread::sleep_for(settle);
+  read(0, add.devmode, 0);
+
+  // Right after the changes, and after they settled.
+  set_attributes('8');
+  test::WriteFile(folder / "devmode.bin", std::string(16, '\x22'));
+  fs::create_directories(folder / "jobs");
+  test::WriteFile(folder / "jobs/7.job", "[Job]\n");
+  read(8, std::vector<std::uint8_t>(16, 0x22), 1);
+  std::this_thread::sleep_for(settle);
+  read(8, std::vector<std::uint8_t>(16, 0x22), 1);
+
+  set_attributes('4');
+  test::WriteFile(folder / "jobs/7.cancel", "");
+  read(4, std::vector<std::uint8_t>(16, 0x22), 0);
+  std::this_thread::sleep_for(settle);
+  read(4, std::vector<std::uint8_t>(16, 0x22), 0);
+
+  fs::remove(folder / "devmode.bin");
+  fs::remove_all(folder / "jobs");
+  read(4, {}, 0);
+  set_attributes('x');
+  PrinterInfo info;
+  EXPECT_FALSE(GetPrinter(h, &info));
+  EXPECT_EQ(SpoolerLastError(), kErrorInvalidData);
+  ClosePrinter(h);
+}
+
 // Values a queue file cannot hold are refused before anything is written;
 // a queue or job file that cannot be written fails the call that wrote it.
 TEST(Spooler, WritesTheQueueFilesRefuseAreReported) {
@@ -734,6 +798,61 @@ TEST(SpoolerDriver, InstalledDriverAndPrinterReadBackAtEveryLevel) {
   ClosePrinter(o);
 
   EXPECT_FALSE(DeletePrinterDriver(u"Norvo QM-8200")) << "still used by a printer";
+  ClosePrinter(h);
+}
+
+// The installed drivers read again are as the drivers file is now: changed
+// in place right after a read, and again once it was left alone a while.
+TEST(SpoolerDriver, ADriverReadAgainSeesTheDriversFileChangedBehindIt) {
+  test::TempRoot root;
+  ASSERT_TRUE(AddPrinterDriver(Package()));
+  PrinterInfo info;
+  info.name = u"P";
+  info.driver_name = u"Norvo QM-8200";
+  info.port_name = u"/dev/null";
+  ASSERT_TRUE(AddPrinter(info));
+  PrinterHandle h = 0;
+  ASSERT_TRUE(OpenPrinter(u"P", &h));
+  const fs::path file = root.path() / "spool/drivers.ini";
+  // Renames the data file in place, whichever way the file is encoded.
+  auto rename_data = [&](const std::u16string& from, const std::u16string& to) {
+    std::string text = test::ReadFile(file);
+    std::string narrow_from = ToUtf8(from), narrow_to = ToUtf8(to);
+    std::string wide_from, wide_to;
+    for (char16_t c : from) wide_from += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    for (char16_t c : to) wide_to += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    auto at = text.find(narrow_from);
+    if (at != std::string::npos) {
+      text.replace(at, narrow_from.size(), narrow_to);
+    } else {
+      at = text.find(wide_from);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, wide_from.size(), wide_to);
+    }
+    test::WriteFile(file, text);
+  };
+  auto data_file = [&] {
+    DriverInfo d;
+    EXPECT_TRUE(GetPrinterDriver(h, 2, &d));
+    DriverInfo again;
+    EXPECT_TRUE(GetDriverByName(u"Norvo QM-8200", 3, &again));
+    EXPECT_EQ(again.data_file, d.data_file);
+    return fs::path(d.data_file).filename().string();
+  };
+  const auto settle = std::chrono::milliseconds(2200);
+  std::this_thread::sleep_for(settle);
+  EXPECT_EQ(data_file(), "QM8200.ini");
+  rename_data(u"QM8200.ini", u"QM8201.ini");
+  EXPECT_EQ(data_file(), "QM8201.ini");
+  std::this_thread::sleep_for(settle);
+  EXPECT_EQ(data_file(), "QM8201.ini");
+  rename_data(u"QM8201.ini", u"QM8202.ini");
+  EXPECT_EQ(data_file(), "QM8202.ini");
+
+  fs::remove(file);
+  DriverInfo d;
+  EXPECT_FALSE(GetPrinterDriver(h, 2, &d));
+  EXPECT_EQ(SpoolerLastError(), kErrorUnknownPrinterDriver);
   ClosePrinter(h);
 }
 

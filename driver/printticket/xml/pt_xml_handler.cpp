@@ -78,7 +78,18 @@ HResult CPTNamespaceTable::Add(const char16_t* prefix, const char16_t* uri, std:
     Pair pair{prefix, uri};
     if (declared_.contains(pair)) return kSOk;
     list_.push_back(pair);
-    declared_[pair] = flag;
+    try {
+      declared_[pair] = flag;
+    } catch (...) {
+      indexed_ = false;
+      throw;
+    }
+    try {
+      first_of_uri_.try_emplace(pair.second, list_.size() - 1);
+      first_of_prefix_.try_emplace(pair.first, list_.size() - 1);
+    } catch (...) {
+      indexed_ = false;  // the lists are searched from then on
+    }
     return kSOk;
   });
 }
@@ -96,6 +107,13 @@ HResult CPTNamespaceTable::MarkDeclared(const char16_t* prefix, const char16_t* 
 HResult CPTNamespaceTable::FindPrefix(const char16_t* uri, std::u16string* prefix, std::int32_t* flag) {
   if (!uri || !prefix) return kEInvalidArg;
   return Guarded([&] {
+    if (indexed_) {
+      const std::size_t at = Position(first_of_uri_, uri, list_.size());
+      if (at == list_.size()) return kSFalse;
+      *prefix = list_[at].first;
+      if (flag) *flag = declared_[list_[at]];
+      return kSOk;
+    }
     for (const Pair& pair : list_) {
       if (pair.second != uri) continue;
       *prefix = pair.first;
@@ -106,9 +124,21 @@ HResult CPTNamespaceTable::FindPrefix(const char16_t* uri, std::u16string* prefi
   });
 }
 
+std::size_t CPTNamespaceTable::Position(const std::unordered_map<std::u16string, std::size_t>& index,
+                                        const char16_t* key, std::size_t none) {
+  const auto it = index.find(std::u16string(key));
+  return it == index.end() ? none : it->second;
+}
+
 HResult CPTNamespaceTable::FindUri(const char16_t* prefix, std::u16string* uri) {
   if (!prefix || !uri) return kEInvalidArg;
   return Guarded([&] {
+    if (indexed_) {
+      const std::size_t at = Position(first_of_prefix_, prefix, list_.size());
+      if (at == list_.size()) return kSFalse;
+      *uri = list_[at].second;
+      return kSOk;
+    }
     for (const Pair& pair : list_) {
       if (pair.first != prefix) continue;
       *uri = pair.second;

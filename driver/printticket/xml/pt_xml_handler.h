@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,8 +37,14 @@ class CPTNamespaceTable {
 
  private:
   using Pair = std::pair<std::u16string, std::u16string>;
+  // The position in list_ of the first pair with a URI, or with a prefix:
+  // trusted only while indexed_ (an index that failed to grow is not).
+  static std::size_t Position(const std::unordered_map<std::u16string, std::size_t>& index, const char16_t* key,
+                              std::size_t none);
   std::vector<Pair> list_;
   std::map<Pair, std::int32_t> declared_;
+  std::unordered_map<std::u16string, std::size_t> first_of_uri_, first_of_prefix_;
+  bool indexed_ = true;
 };
 
 class CXmlHandlerBase {

@@ -13,6 +13,7 @@
 
 #include "driver/printticket/query/print_schema_namespaces.h"
 #include "driver/printticket/xml/tests/independent_reader.h"
+#include "platform/text.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
 
@@ -300,6 +301,38 @@ TEST_F(XmlHandlerTest, NamespaceTableKeepsFirstRegistration) {
   EXPECT_EQ(t.FindUri(u"", &uri), kSFalse);
   EXPECT_EQ(t.Add(nullptr, u"urn:x", 0), kEInvalidArg);
   EXPECT_EQ(t.FindUri(nullptr, &uri), kEInvalidArg);
+}
+
+// Among many pairs, each URI finds the first prefix it was added with and
+// each prefix its first URI, with the flag of that pair.
+TEST_F(XmlHandlerTest, NamespaceTableFindsTheFirstPairAmongMany) {
+  CPTNamespaceTable t;
+  auto uri_of = [](int i) { return u"http://schemas.example/print/" + zel::ToUtf16(std::to_string(i % 7)); };
+  auto prefix_of = [](int i) { return u"p" + zel::ToUtf16(std::to_string(i)); };
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(t.Add(prefix_of(i).c_str(), uri_of(i).c_str(), i % 2), kSOk);
+  // A prefix seen before, with another URI; a pair seen before.
+  ASSERT_EQ(t.Add(u"p3", u"urn:later", 0), kSOk);
+  ASSERT_EQ(t.Add(u"p1", uri_of(1).c_str(), 0), kSOk);
+  std::u16string prefix, uri;
+  std::int32_t flag = -1;
+  for (int k = 0; k < 7; ++k) {
+    ASSERT_EQ(t.FindPrefix(uri_of(k).c_str(), &prefix, &flag), kSOk);
+    EXPECT_EQ(prefix, prefix_of(k));
+    EXPECT_EQ(flag, k % 2);
+  }
+  for (int i : {0, 3, 150, 299}) {
+    ASSERT_EQ(t.FindUri(prefix_of(i).c_str(), &uri), kSOk);
+    EXPECT_EQ(uri, uri_of(i));
+  }
+  ASSERT_EQ(t.FindPrefix(u"urn:later", &prefix, &flag), kSOk);
+  EXPECT_EQ(prefix, u"p3");
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(t.MarkDeclared(u"p0", uri_of(0).c_str()), kSOk);
+  ASSERT_EQ(t.FindPrefix(uri_of(7).c_str(), &prefix, &flag), kSOk);
+  EXPECT_EQ(prefix, u"p0");
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(t.FindPrefix(u"http://schemas.example/print/", &prefix, nullptr), kSFalse);
+  EXPECT_EQ(t.FindUri(u"p300", &uri), kSFalse);
 }
 
 TEST_F(XmlHandlerTest, UnattachedHandlerAndBadArguments) {
