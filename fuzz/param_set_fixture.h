@@ -1,10 +1,17 @@
 #pragma once
 // The scanner programs' parameter set, stored plain and encrypted in the
 // process's root, with one of its files replaced by a fuzz input.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/atomic_file.h"
@@ -43,41 +50,114 @@ struct ParamSetFolders {
     cipher.SetParams(scancorrect::kCipherProvider, scancorrect::kCipherProviderRsaFull, scancorrect::kCipherHashSha1,
                      scancorrect::kCipherRc4, scancorrect::kCipherKey128);
     FUZZ_CHECK(cipher.DeriveKey(phrases.parameter.c_str()));
+    // The stream cipher's keystream: zeros enciphered.
+    keystream_.assign(scancorrect::CFileCipher::kBlockSize, '\0');
+    auto* k = reinterpret_cast<unsigned char*>(keystream_.data());
+    std::size_t length = keystream_.size();
+    FUZZ_CHECK(cipher.TransformBuffer(scancorrect::kCipherEncrypt, k, keystream_.size(), k, &length, true));
+    // Enciphering by the keystream is the cipher's own transform.
+    std::string sample(1000, '\0'), ours;
+    for (std::size_t i = 0; i < sample.size(); ++i) sample[i] = static_cast<char>(i * 7 + 3);
+    ours = sample;
+    Encipher(&ours);
+    auto* p = reinterpret_cast<unsigned char*>(sample.data());
+    length = sample.size();
+    FUZZ_CHECK(cipher.TransformBuffer(scancorrect::kCipherEncrypt, p, sample.size(), p, &length, true));
+    FUZZ_CHECK(ours == sample);
     std::string error;
     scanparams::WriteParamSet(set, plain, scanparams::ParamForm::kStore, "", &error);
     scanparams::WriteParamSet(set, encrypted, scanparams::ParamForm::kStore, phrases.parameter, &error);
+    KeepOriginals(plain);
+    KeepOriginals(encrypted);
   }
 
   // Replaces the file of the plain or the encrypted set by the bytes (which
-  // the encrypted set gets enciphered) until the object goes.
+  // the encrypted set gets enciphered). The file stays replaced until an
+  // input replaces another one, which first gets its stored bytes back: an
+  // input's load sees the set with exactly its own file replaced, and a run
+  // of inputs on the same file writes it once an input.
   class Replaced {
    public:
     Replaced(const ParamSetFolders& sets, bool encrypted, const char* file, const std::uint8_t* data, std::size_t size)
-        : work_(sets.work), target_((encrypted ? sets.encrypted : sets.plain) + file) {
-      zel::ReadWholeFile(target_, &original_);
+        : work_(sets.work) {
+      const std::string target = (encrypted ? sets.encrypted : sets.plain) + file;
+      if (!sets.staged_.empty() && sets.staged_ != target) sets.Restore();
       std::string bytes(reinterpret_cast<const char*>(data), size);
       if (encrypted) {
         // Enciphered in memory as the store's file transform does (one
         // keystream from the file's first byte; the inputs are below its
         // block of 64 KiB).
-        FUZZ_CHECK(size < scancorrect::CFileCipher::kBlockSize && sets.cipher.HasKey());
-        std::size_t length = bytes.size();
-        auto* p = reinterpret_cast<unsigned char*>(bytes.data());
-        FUZZ_CHECK(sets.cipher.TransformBuffer(scancorrect::kCipherEncrypt, p, bytes.size(), p, &length, true));
+        FUZZ_CHECK(size < scancorrect::CFileCipher::kBlockSize);
+        sets.Encipher(&bytes);
       }
-      zel::WriteFileAtomic(target_, bytes, false);
+      sets.staged_ = target;
+      Overwrite(target, bytes);
     }
     ~Replaced() {
       // No plain copy outlives the load.
       FUZZ_CHECK(std::filesystem::is_empty(work_));
-      zel::WriteFileAtomic(target_, original_, false);
     }
     Replaced(const Replaced&) = delete;
     Replaced& operator=(const Replaced&) = delete;
 
    private:
-    std::string work_, target_, original_;
+    std::string work_;
   };
+
+  // bytes (below a block) enciphered as a whole file: XOR with the
+  // keystream, a word at a time.
+  void Encipher(std::string* bytes) const {
+    FUZZ_CHECK(bytes->size() <= keystream_.size());
+    char* b = bytes->data();
+    const char* k = keystream_.data();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes->size(); i += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, b + i, 8);
+      std::memcpy(&y, k + i, 8);
+      x ^= y;
+      std::memcpy(b + i, &x, 8);
+    }
+    for (; i < bytes->size(); ++i) b[i] = static_cast<char>(b[i] ^ k[i]);
+  }
+
+  // Gives the replaced file its stored bytes back.
+  void Restore() const {
+    if (staged_.empty()) return;
+    const auto it = originals_.find(staged_);
+    FUZZ_CHECK(it != originals_.end());
+    Overwrite(staged_, it->second);
+    staged_.clear();
+  }
+
+ private:
+  // Nothing reads the set while a file is written: it is written in place.
+  static void Overwrite(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    FUZZ_CHECK(fd >= 0);
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      FUZZ_CHECK(n > 0);
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    FUZZ_CHECK(::close(fd) == 0);
+  }
+  void KeepOriginals(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      std::string bytes;
+      FUZZ_CHECK(zel::ReadWholeFile(entry.path(), &bytes));
+      originals_.emplace(entry.path().string(), std::move(bytes));
+    }
+  }
+
+  // Every file of both sets as stored, by path.
+  std::map<std::string, std::string> originals_;
+  // The file that holds an input (empty: none).
+  mutable std::string staged_;
+  // The keystream of a whole file's first block.
+  std::string keystream_;
 };
 
 }  // namespace zel::fuzz

@@ -94,6 +94,8 @@ struct Loaded {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Sets sets;
+  // Made on the set as stored, before any input replaces a file.
+  static Loaded plain(sets, sets.plain), stored(sets, sets.encrypted);
   if (size < 1 || size > 64 * 1024) return 0;
   const int which = data[0] & 7;
   if (which >= 5) return 0;
@@ -110,7 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (rc == 0) CheckLoaded(*info.GetParamFilePnt());
     }
   } else {
-    static Loaded plain(sets, sets.plain), stored(sets, sets.encrypted);
     (encrypted ? stored : plain).Load(which);
   }
   return 0;

@@ -52,11 +52,11 @@ void ParamNameTables::Free(IniData* ini) {
 
 int LoadLogSetting(CConfigFile& config, const char* folder, IniData* ini) {
   const ConfigFileRef file{folder, kIniFileName, kIniFileMissing, kIniKeyBad};
-  const KeyInt log_switch[] = {{106, "FLG", 6004, "LOG_SWITCH", 0, 1, &ini->LOG_SWITCH}};
-  const KeyInt encrypt_switch[] = {{106, "FLG", 6010, "LOG_ENCRYPT_SWITCH", 0, 1, &ini->LOG_ENCRYPT_SWITCH}};
+  // The two switches in one read, in this order: the first that fails is reported.
+  const KeyInt switches[] = {{106, "FLG", 6004, "LOG_SWITCH", 0, 1, &ini->LOG_SWITCH},
+                             {106, "FLG", 6010, "LOG_ENCRYPT_SWITCH", 0, 1, &ini->LOG_ENCRYPT_SWITCH}};
   const KeyString prefix[] = {{106, "FLG", 6005, "LOG_FILE_PREFIX", kParamText, ini->LOG_FILE_PREFIX}};
-  if (int rc = ReadKeys(config, log_switch, file)) return rc;
-  if (int rc = ReadKeys(config, encrypt_switch, file)) return rc;
+  if (int rc = ReadKeys(config, switches, file)) return rc;
   return ReadKeys(config, prefix, file);
 }
 

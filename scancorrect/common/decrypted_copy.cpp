@@ -25,8 +25,9 @@ DecryptedCopy::DecryptedCopy(const std::string& phrase, const char* work_folder,
     return;
   }
   plain_ = folder_ + name;
+  // The folder is new, so the copy is a new file there.
   made_ = source_.size() < path_limit && plain_.size() < path_limit &&
-          TransformWithPhrase(phrase, kCipherDecrypt, plain_.c_str(), source_.c_str(), kFileCreateAlways,
+          TransformWithPhrase(phrase, kCipherDecrypt, plain_.c_str(), source_.c_str(), kFileCreateNew,
                               kFileOpenExisting);
 }
 

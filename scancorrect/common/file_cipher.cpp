@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/temp_files.h"
@@ -74,14 +75,22 @@ bool CFileCipher::DeriveKey(const char* pass_phrase) {
   }
   std::memcpy(key_, digest, sizeof key_);
   Schedule(&state_, key_, sizeof key_);
+  fresh_ = true;
   has_key_ = true;
   return true;
 }
 
 void CFileCipher::Release() {
   has_key_ = false;
+  fresh_ = false;
   std::memset(key_, 0, sizeof key_);
   std::memset(&state_, 0, sizeof state_);
+}
+
+void CFileCipher::Restart() {
+  if (fresh_) return;
+  Schedule(&state_, key_, sizeof key_);
+  fresh_ = true;
 }
 
 void CFileCipher::Schedule(State* st, const unsigned char* key, std::size_t key_length) {
@@ -123,8 +132,9 @@ bool CFileCipher::TransformBuffer(int direction, unsigned char* buffer, std::siz
   if (*length > 0 && source == nullptr) return false;
   if (source != buffer && *length > 0) std::memmove(buffer, source, *length);
   Apply(&state_, buffer, *length);
+  if (*length > 0) fresh_ = false;
   // The next stream starts afresh from the key.
-  if (final) Schedule(&state_, key_, sizeof key_);
+  if (final) Restart();
   return true;
 }
 
@@ -138,39 +148,50 @@ bool CFileCipher::TransformFile(int direction, const char* output, const char* i
   namespace fs = std::filesystem;
   const fs::path target(output);
   std::error_code ec;
-  const bool target_exists = fs::exists(target, ec);
   switch (output_mode) {
-    case kFileCreateNew: if (target_exists) return false; break;
+    case kFileCreateNew: break;  // the exclusive open below refuses an existing file
     case kFileOpenExisting:
-    case kFileTruncateExisting: if (!target_exists) return false; break;
+    case kFileTruncateExisting: if (!fs::exists(target, ec)) return false; break;
     case kFileCreateAlways:
     case kFileOpenAlways: break;
     default: return false;
   }
   const int in = ::open(input, in_flags | O_CLOEXEC, 0660);
   if (in < 0) return false;
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
+  // A new file is written where it goes: there is no earlier content an
+  // interrupted transform could spoil. Any other output is written beside
+  // the target and put in its place whole.
+  const bool in_place = output_mode == kFileCreateNew;
   fs::path temp;
-  if (!zel::MakeTempFileName(folder, u"enc", 0, &temp)) {
-    ::close(in);
-    return false;
+  int out = -1;
+  if (in_place) {
+    out = ::open(output, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    if (out >= 0) temp = target;
+  } else {
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!zel::MakeTempFileName(folder, u"enc", 0, &temp)) {
+      ::close(in);
+      return false;
+    }
+    out = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   }
-  const int out = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   bool good = out >= 0;
   // The stream starts at the file's first byte.
-  Schedule(&state_, key_, sizeof key_);
-  std::vector<unsigned char> buffer(kBufferSize);
+  Restart();
+  // Left unfilled: each block is read in before it is used, and parameter
+  // files take a few KB of the 64 KB.
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBufferSize]);
   while (good) {
     std::size_t got = 0;
-    if (!ReadFull(in, buffer.data(), kBlockSize, &got)) {
+    if (!ReadFull(in, buffer.get(), kBlockSize, &got)) {
       good = false;
       break;
     }
     const bool last = got < kBlockSize;
     std::size_t length = got;
-    good = TransformBuffer(direction, buffer.data(), buffer.size(), buffer.data(), &length, last) &&
-           WriteFull(out, buffer.data(), length);
+    good = TransformBuffer(direction, buffer.get(), kBufferSize, buffer.get(), &length, last) &&
+           WriteFull(out, buffer.get(), length);
     if (last) break;
   }
   if (::close(in) != 0) good = false;
@@ -178,12 +199,12 @@ bool CFileCipher::TransformFile(int direction, const char* output, const char* i
     if (good && ::fsync(out) != 0) good = false;
     if (::close(out) != 0) good = false;
   }
-  if (good) {
+  if (good && !in_place) {
     fs::rename(temp, target, ec);
     good = !ec;
   }
-  if (!good) fs::remove(temp, ec);
-  Schedule(&state_, key_, sizeof key_);
+  if (!good && !temp.empty()) fs::remove(temp, ec);
+  Restart();
   return good;
 }
 

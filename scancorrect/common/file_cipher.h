@@ -58,6 +58,8 @@ class CFileCipher {
   };
   static void Schedule(State* st, const unsigned char* key, std::size_t key_length);
   static void Apply(State* st, unsigned char* data, std::size_t length);
+  // Starts the keystream afresh from the key, unless it is fresh already.
+  void Restart();
 
   std::string provider_;
   std::uint32_t provider_type_ = kCipherProviderRsaFull;
@@ -67,6 +69,8 @@ class CFileCipher {
   bool has_key_ = false;
   unsigned char key_[16] = {};
   State state_{};
+  // The state is the key's schedule, no keystream taken from it yet.
+  bool fresh_ = false;
 };
 
 }  // namespace scancorrect

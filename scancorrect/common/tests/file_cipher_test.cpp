@@ -151,6 +151,72 @@ TEST(FileCipher, FailuresLeaveFilesAlone) {
   EXPECT_FALSE(c.HasKey());
 }
 
+// A new output is written where it goes (the same bytes as a replaced one),
+// an existing one is refused and kept, and no temporary file is left.
+TEST(FileCipher, CreateNewWritesOnlyANewFile) {
+  TempRoot root;
+  const std::string plain = (root.path() / "plain").string();
+  const std::string made = (root.path() / "made").string();
+  const std::string replaced = (root.path() / "replaced").string();
+  const std::string text = RandomBytes(70000, 7);  // a full block and a short one
+  WriteFile(plain, text);
+  CFileCipher c;
+  UseDefaults(c);
+  ASSERT_TRUE(c.DeriveKey("new file"));
+  ASSERT_TRUE(c.TransformFile(kCipherEncrypt, made.c_str(), plain.c_str(), kFileCreateNew, kFileOpenExisting));
+  WriteFile(replaced, "old");
+  ASSERT_TRUE(c.TransformFile(kCipherEncrypt, replaced.c_str(), plain.c_str(), kFileCreateAlways, kFileOpenExisting));
+  EXPECT_EQ(ReadFile(made), ReadFile(replaced));
+  EXPECT_EQ(ReadFile(made).size(), text.size());
+  EXPECT_NE(ReadFile(made), text);
+  const std::string before = ReadFile(made);
+  EXPECT_FALSE(c.TransformFile(kCipherDecrypt, made.c_str(), plain.c_str(), kFileCreateNew, kFileOpenExisting));
+  EXPECT_EQ(ReadFile(made), before);
+  // A missing input makes no output.
+  const std::string none = (root.path() / "none").string();
+  EXPECT_FALSE(c.TransformFile(kCipherEncrypt, (root.path() / "never").c_str(), none.c_str(), kFileCreateNew,
+                               kFileOpenExisting));
+  EXPECT_FALSE(fs::exists(root.path() / "never"));
+  const std::string back = (root.path() / "back").string();
+  ASSERT_TRUE(c.TransformFile(kCipherDecrypt, back.c_str(), made.c_str(), kFileCreateNew, kFileOpenExisting));
+  EXPECT_EQ(ReadFile(back), text);
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(root.path())) entries += e.path().extension() == ".tmp";
+  EXPECT_EQ(entries, 0u);
+}
+
+// Whatever the buffer calls before it left of the stream, a file transform
+// starts at the key's first keystream byte, and so does the buffer call
+// after it.
+TEST(FileCipher, AFileStartsTheStreamAfreshAfterUnfinishedBuffers) {
+  TempRoot root;
+  const std::string plain = (root.path() / "plain").string();
+  const std::string text = RandomBytes(300, 11);
+  WriteFile(plain, text);
+  CFileCipher fresh;
+  UseDefaults(fresh);
+  ASSERT_TRUE(fresh.DeriveKey("restart"));
+  const std::string expected = (root.path() / "expected").string();
+  ASSERT_TRUE(fresh.TransformFile(kCipherEncrypt, expected.c_str(), plain.c_str(), kFileCreateNew, kFileOpenExisting));
+  CFileCipher used;
+  UseDefaults(used);
+  ASSERT_TRUE(used.DeriveKey("restart"));
+  unsigned char part[10] = {};
+  std::size_t n = sizeof part;
+  ASSERT_TRUE(used.TransformBuffer(kCipherEncrypt, part, sizeof part, part, &n, false));
+  const std::string after = (root.path() / "after").string();
+  ASSERT_TRUE(used.TransformFile(kCipherEncrypt, after.c_str(), plain.c_str(), kFileCreateNew, kFileOpenExisting));
+  EXPECT_EQ(ReadFile(after), ReadFile(expected));
+  unsigned char again[10] = {};
+  n = sizeof again;
+  ASSERT_TRUE(used.TransformBuffer(kCipherEncrypt, again, sizeof again, again, &n, true));
+  EXPECT_EQ(std::memcmp(again, part, sizeof part), 0);
+  // Zeros enciphered are the keystream: the file's first bytes XOR its text.
+  std::string head = ReadFile(expected).substr(0, sizeof again);
+  for (std::size_t i = 0; i < sizeof again; ++i) head[i] = static_cast<char>(head[i] ^ text[i]);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(again), sizeof again), head);
+}
+
 TEST(FileCipher, BuffersContinueTheStreamUntilFinal) {
   CFileCipher c;
   UseDefaults(c);
