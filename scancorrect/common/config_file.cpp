@@ -101,6 +101,9 @@ class Source {
   CProfile profile_;
 };
 
+// Parameter files are a few KB; a larger one is parsed for its call only.
+constexpr std::size_t kMaxKeptBytes = 1 << 20;
+
 // The files parsed last, kept with their bytes: a load reads the same
 // files call after call (and load after load, a stored set from a fresh
 // plain copy each time), and bytes are parsed again only when they differ
@@ -127,8 +130,6 @@ class ParsedFiles {
   // A set's init file, its four per-configuration files and the pass phrase
   // file, with room for a second set.
   static constexpr std::size_t kFiles = 12;
-  // Parameter files are a few KB; a larger one is parsed for its call only.
-  static constexpr std::size_t kMaxKeptBytes = 1 << 20;
   struct Entry {
     std::string bytes;
     std::shared_ptr<const Source> source;
@@ -253,8 +254,9 @@ class Call {
     // another stamp at the next call.
     std::string bytes;
     if (zel::ReadWholeFile(path, &bytes)) {
+      const bool keep = stamp.regular && bytes.size() <= kMaxKeptBytes && Settled(stamp);
       source_ = Parsed().Get(path, std::move(bytes));
-      if (stamp.regular && Settled(stamp)) Opened().Keep(path, stamp, source_);
+      if (keep) Opened().Keep(path, stamp, source_);
     } else {
       source_ = std::make_shared<const Source>(path, nullptr);
     }
