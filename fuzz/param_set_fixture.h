@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/atomic_file.h"
@@ -34,8 +36,11 @@ struct ParamSetFolders {
   std::unique_ptr<zel::NamedEvent> run_event;
 
   // phrase_key: the pass phrase file's key of the parameter phrase;
-  // run_event_name: the session state's run event.
-  ParamSetFolders(const scanparams::ParamSet& set, const char* phrase_key, const char* run_event_name)
+  // run_event_name: the session state's run event; own_sets: files that get
+  // a plain and an encrypted set of their own (Folder), where only that file
+  // is ever replaced and the others stay as stored and unwritten.
+  ParamSetFolders(const scanparams::ParamSet& set, const char* phrase_key, const char* run_event_name,
+                  std::vector<std::string> own_sets = {})
       : run_event(zel::NamedEvent::Create(run_event_name, true, true)) {
     FUZZ_CHECK(run_event != nullptr);
     const auto root = Root();
@@ -69,19 +74,41 @@ struct ParamSetFolders {
     scanparams::WriteParamSet(set, encrypted, scanparams::ParamForm::kStore, phrases.parameter, &error);
     KeepOriginals(plain);
     KeepOriginals(encrypted);
+    for (const std::string& file : own_sets) {
+      const std::string own_plain = (root / ("plain_" + file)).string() + "/";
+      const std::string own_encrypted = (root / ("encrypted_" + file)).string() + "/";
+      for (const auto& f : {own_plain, own_encrypted}) std::filesystem::create_directories(f);
+      std::filesystem::copy_file(encrypted + scancorrect::kPassPhraseFile,
+                                 own_encrypted + scancorrect::kPassPhraseFile);
+      scanparams::WriteParamSet(set, own_plain, scanparams::ParamForm::kStore, "", &error);
+      scanparams::WriteParamSet(set, own_encrypted, scanparams::ParamForm::kStore, phrases.parameter, &error);
+      KeepOriginals(own_plain);
+      KeepOriginals(own_encrypted);
+      own_.emplace(file, std::make_pair(own_plain, own_encrypted));
+    }
+  }
+
+  // The folder whose set an input replacing file goes into: the file's own
+  // set when it has one, else the shared plain or encrypted set.
+  const std::string& Folder(bool encrypted_set, const std::string& file) const {
+    const auto it = own_.find(file);
+    if (it == own_.end()) return encrypted_set ? encrypted : plain;
+    return encrypted_set ? it->second.second : it->second.first;
   }
 
   // Replaces the file of the plain or the encrypted set by the bytes (which
   // the encrypted set gets enciphered). The file stays replaced until an
-  // input replaces another one, which first gets its stored bytes back: an
-  // input's load sees the set with exactly its own file replaced, and a run
-  // of inputs on the same file writes it once an input.
+  // input replaces another one of the same set, which first gets its stored
+  // bytes back: an input's load sees the set with exactly its own file
+  // replaced, and a run of inputs on the same file writes it once an input.
   class Replaced {
    public:
     Replaced(const ParamSetFolders& sets, bool encrypted, const char* file, const std::uint8_t* data, std::size_t size)
         : work_(sets.work) {
-      const std::string target = (encrypted ? sets.encrypted : sets.plain) + file;
-      if (!sets.staged_.empty() && sets.staged_ != target) sets.Restore();
+      const std::string& folder = sets.Folder(encrypted, file);
+      const std::string target = folder + file;
+      std::string& staged = sets.staged_[folder];
+      if (!staged.empty() && staged != target) sets.Restore(&staged);
       std::string bytes(reinterpret_cast<const char*>(data), size);
       if (encrypted) {
         // Enciphered in memory as the store's file transform does (one
@@ -90,7 +117,7 @@ struct ParamSetFolders {
         FUZZ_CHECK(size < scancorrect::CFileCipher::kBlockSize);
         sets.Encipher(&bytes);
       }
-      sets.staged_ = target;
+      staged = target;
       Overwrite(target, bytes);
     }
     ~Replaced() {
@@ -121,13 +148,13 @@ struct ParamSetFolders {
     for (; i < bytes->size(); ++i) b[i] = static_cast<char>(b[i] ^ k[i]);
   }
 
-  // Gives the replaced file its stored bytes back.
-  void Restore() const {
-    if (staged_.empty()) return;
-    const auto it = originals_.find(staged_);
+  // Gives a set's replaced file its stored bytes back.
+  void Restore(std::string* staged) const {
+    if (staged->empty()) return;
+    const auto it = originals_.find(*staged);
     FUZZ_CHECK(it != originals_.end());
-    Overwrite(staged_, it->second);
-    staged_.clear();
+    Overwrite(*staged, it->second);
+    staged->clear();
   }
 
  private:
@@ -154,8 +181,10 @@ struct ParamSetFolders {
 
   // Every file of both sets as stored, by path.
   std::map<std::string, std::string> originals_;
-  // The file that holds an input (empty: none).
-  mutable std::string staged_;
+  // Per set's folder, the file that holds an input (empty: none).
+  mutable std::map<std::string, std::string> staged_;
+  // Per file with sets of its own, their plain and encrypted folders.
+  std::map<std::string, std::pair<std::string, std::string>> own_;
   // The keystream of a whole file's first block.
   std::string keystream_;
 };

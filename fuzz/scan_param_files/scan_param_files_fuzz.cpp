@@ -22,7 +22,9 @@ namespace {
 const char* const kFiles[] = {"QSCNINITLRS", "QSCNINF_1", "QSCNDEF_1", "QSCNCHK_1", "QSCNRID_1"};
 
 struct Sets : zel::fuzz::ParamSetFolders {
-  Sets() : ParamSetFolders(scanparams::AuthoredParamSet(), "PARAMETER", kRunEventName) {}
+  // The initial file is replaced in a set of its own: its whole load reads
+  // the other files as stored and unwritten.
+  Sets() : ParamSetFolders(scanparams::AuthoredParamSet(), "PARAMETER", kRunEventName, {kFiles[0]}) {}
 };
 
 void CheckDef(const DefData& d) {
@@ -100,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int which = data[0] & 7;
   if (which >= 5) return 0;
   const bool encrypted = (data[0] & 8) != 0;
-  const std::string& folder = encrypted ? sets.encrypted : sets.plain;
+  const std::string& folder = sets.Folder(encrypted, kFiles[which]);
   const zel::fuzz::ParamSetFolders::Replaced input(sets, encrypted, kFiles[which], data + 1, size - 1);
   if (which == 0) {
     CEncryptedInfo info(folder.c_str(), sets.work.c_str(), sets.work.c_str());

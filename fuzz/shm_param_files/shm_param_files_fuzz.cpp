@@ -5,6 +5,7 @@
 // loads keeps every count inside its arrays and passes the correction
 // file's checks.
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -21,7 +22,10 @@ namespace {
 const char* const kFiles[] = {"SHMINITLRS", "SHMINF_1", "SHMDEF_1", "SHMRID_1"};
 
 struct Sets : zel::fuzz::ParamSetFolders {
-  Sets() : ParamSetFolders(scanparams::ShmAuthoredParamSet(), kParameterPhraseKey, kRunEventName) {}
+  // Each file replaced in a set of its own: the rest of a set stays unwritten.
+  Sets()
+      : ParamSetFolders(scanparams::ShmAuthoredParamSet(), kParameterPhraseKey, kRunEventName,
+                        {std::begin(kFiles), std::end(kFiles)}) {}
 };
 
 void CheckLoaded(const ParamFile& p) {
@@ -46,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1 || size > 64 * 1024) return 0;
   const int which = data[0] & 3;
   const bool encrypted = (data[0] & 4) != 0;
-  const std::string& folder = encrypted ? sets.encrypted : sets.plain;
+  const std::string& folder = sets.Folder(encrypted, kFiles[which]);
   const zel::fuzz::ParamSetFolders::Replaced input(sets, encrypted, kFiles[which], data + 1, size - 1);
   {
     CEncryptedInfo info(folder.c_str(), sets.work.c_str(), sets.work.c_str());

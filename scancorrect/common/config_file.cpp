@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -98,6 +101,9 @@ class Source {
   CProfile profile_;
 };
 
+// Parameter files are a few KB; a larger one is parsed for its call only.
+constexpr std::size_t kMaxKeptBytes = 1 << 20;
+
 // The files parsed last, kept with their bytes: a load reads the same
 // files call after call (and load after load, a stored set from a fresh
 // plain copy each time), and bytes are parsed again only when they differ
@@ -124,8 +130,6 @@ class ParsedFiles {
   // A set's init file, its four per-configuration files and the pass phrase
   // file, with room for a second set.
   static constexpr std::size_t kFiles = 12;
-  // Parameter files are a few KB; a larger one is parsed for its call only.
-  static constexpr std::size_t kMaxKeptBytes = 1 << 20;
   struct Entry {
     std::string bytes;
     std::shared_ptr<const Source> source;
@@ -151,9 +155,82 @@ bool BuildPath(const ConfigFileRef& file, std::string* path) {
   return false;
 }
 
-bool FileMatches(const std::string& path) {
+// What tells one state of a file from another without reading it.
+struct Stamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified = 0, changed = 0;
+  bool regular = false;
+  bool operator==(const Stamp&) const = default;
+};
+
+// False when the path does not exist.
+bool StampOf(const std::string& path, Stamp* out) {
   struct stat st{};
-  return ::stat(path.c_str(), &st) == 0;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  *out = Stamp{st.st_dev,
+               st.st_ino,
+               st.st_size,
+               static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+               static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+               S_ISREG(st.st_mode)};
+  return true;
+}
+
+// Last changed at least two seconds before now: a rewrite within the file
+// system's clock granularity can no longer leave the stamp as it was.
+bool Settled(const Stamp& stamp) {
+  struct timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  const std::int64_t at = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  constexpr std::int64_t kSettle = 2000000000;
+  return at - stamp.modified >= kSettle && at - stamp.changed >= kSettle;
+}
+
+// The sources of the files opened last, by path and stamp: a loader reads
+// one file in several calls, and a settled file with the same stamp is
+// taken without reading it again.
+class OpenedFiles {
+ public:
+  std::shared_ptr<const Source> Find(const std::string& path, const Stamp& stamp) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Entry& e : kept_) {
+      if (e.source && e.path == path && e.stamp == stamp) {
+        e.used = ++clock_;
+        return e.source;
+      }
+    }
+    return nullptr;
+  }
+  void Keep(const std::string& path, const Stamp& stamp, std::shared_ptr<const Source> source) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Entry* slot = &kept_[0];
+    for (Entry& e : kept_) {
+      if (e.path == path) {
+        slot = &e;
+        break;
+      }
+      if (e.used < slot->used) slot = &e;
+    }
+    *slot = Entry{path, stamp, std::move(source), ++clock_};
+  }
+
+ private:
+  struct Entry {
+    std::string path;
+    Stamp stamp;
+    std::shared_ptr<const Source> source;
+    std::uint64_t used = 0;
+  };
+  std::mutex mutex_;
+  std::array<Entry, 8> kept_;
+  std::uint64_t clock_ = 0;
+};
+
+OpenedFiles& Opened() {
+  static OpenedFiles* files = new OpenedFiles;
+  return *files;
 }
 
 class Call {
@@ -163,14 +240,23 @@ class Call {
   // Opens the file; false (with the report made) when it is missing.
   bool Open() {
     std::string path;
-    if (!BuildPath(file_, &path) || !FileMatches(path)) {
+    Stamp stamp;
+    if (!BuildPath(file_, &path) || !StampOf(path, &stamp)) {
       rc_ = log_.WriteLog(op_, file_.missing_code, "  Details : %s", path.c_str());
       return false;
     }
-    // The file is read once a call, and parsed only when it changed.
+    if (stamp.regular) {
+      source_ = Opened().Find(path, stamp);
+      if (source_) return true;
+    }
+    // The file is read once a call, and parsed only when it changed. Kept
+    // under the stamp taken before the read: a change during it shows as
+    // another stamp at the next call.
     std::string bytes;
     if (zel::ReadWholeFile(path, &bytes)) {
+      const bool keep = stamp.regular && bytes.size() <= kMaxKeptBytes && Settled(stamp);
       source_ = Parsed().Get(path, std::move(bytes));
+      if (keep) Opened().Keep(path, stamp, source_);
     } else {
       source_ = std::make_shared<const Source>(path, nullptr);
     }

@@ -1,5 +1,6 @@
 #include "scancorrect/common/store_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/atomic_file.h"
@@ -32,12 +33,16 @@ bool CStoreFile::LoadBytes(std::string bytes) {
     return false;
   }
   code_page_ = zel::SystemCodePage();
+  BuildIndex();
   return true;
 }
 
 void CStoreFile::Clear() {
   data_.clear();
   data_.shrink_to_fit();
+  index_.clear();
+  index_.shrink_to_fit();
+  indexed_ = false;
 }
 
 bool CStoreFile::Word(std::size_t offset, std::uint32_t* value) const {
@@ -48,7 +53,56 @@ bool CStoreFile::Word(std::size_t offset, std::uint32_t* value) const {
   return true;
 }
 
+void CStoreFile::BuildIndex() {
+  index_.clear();
+  indexed_ = false;
+  std::vector<IndexEntry> all;
+  // Tables of a well-formed store do not overlap, so it holds fewer items
+  // than 16-byte entries fit in the file; one that has more (tables shared
+  // or overlapping) is searched entry by entry instead.
+  const std::size_t limit = data_.size() / kEntrySize;
+  std::uint32_t groups = 0;
+  if (Word(12, &groups)) {
+    for (std::uint64_t g = 0; g < groups; ++g) {
+      const std::uint64_t at = kGroupTable + g * kEntrySize;
+      std::uint32_t id = 0, count = 0, table = 0;
+      // A group entry outside the file ends the search.
+      if (at > data_.size() || !Word(at, &id) || !Word(at + 4, &count) || !Word(at + 8, &table)) break;
+      for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t ia = table + i * kEntrySize;
+        std::uint32_t item_id = 0, type = 0, shape = 0, offset = 0;
+        if (ia > data_.size() || !Word(ia, &item_id) || !Word(ia + 4, &type) || !Word(ia + 8, &shape) ||
+            !Word(ia + 12, &offset)) {
+          break;
+        }
+        if (all.size() >= limit) return;
+        all.push_back(IndexEntry{static_cast<std::uint64_t>(id) << 32 | item_id, Entry{type, shape, offset}});
+      }
+    }
+  }
+  // Stable: of duplicate keys the first in search order stays.
+  std::stable_sort(all.begin(), all.end(),
+                   [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+  all.erase(std::unique(all.begin(), all.end(),
+                        [](const IndexEntry& a, const IndexEntry& b) { return a.key == b.key; }),
+            all.end());
+  index_ = std::move(all);
+  indexed_ = true;
+}
+
 bool CStoreFile::Find(std::uint32_t group, std::uint32_t item, Entry* entry) const {
+  if (indexed_) {
+    const std::uint64_t key = static_cast<std::uint64_t>(group) << 32 | item;
+    const auto it = std::lower_bound(index_.begin(), index_.end(), key,
+                                     [](const IndexEntry& e, std::uint64_t k) { return e.key < k; });
+    if (it == index_.end() || it->key != key) return false;
+    *entry = it->entry;
+    return true;
+  }
+  return Scan(group, item, entry);
+}
+
+bool CStoreFile::Scan(std::uint32_t group, std::uint32_t item, Entry* entry) const {
   std::uint32_t groups = 0;
   if (!Word(12, &groups)) return false;
   for (std::uint64_t g = 0; g < groups; ++g) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace scancorrect {
 
@@ -49,7 +50,16 @@ class CStoreFile {
     std::size_t offset = 0;
   };
   bool Word(std::size_t offset, std::uint32_t* value) const;
+  struct IndexEntry {
+    std::uint64_t key = 0;  // group ID in the high half, item ID in the low
+    Entry entry;
+  };
+  // Every item in search order, keyed; the first of duplicates kept.
+  void BuildIndex();
   bool Find(std::uint32_t group, std::uint32_t item, Entry* entry) const;
+  // The search itself: the group table in order, then each matching
+  // group's items; the first match wins.
+  bool Scan(std::uint32_t group, std::uint32_t item, Entry* entry) const;
   bool FindNumeric(std::uint32_t group, std::uint32_t item, std::uint32_t shape, Entry* entry) const;
   // The offset just past a counted list at offset; false when it leaves the file.
   bool SkipList(std::size_t offset, std::size_t* end) const;
@@ -60,6 +70,9 @@ class CStoreFile {
   int CopyText(const std::u16string& text, char* buffer, std::size_t size) const;
 
   std::string data_;
+  // Sorted by key; used when indexed_.
+  std::vector<IndexEntry> index_;
+  bool indexed_ = false;
   // The system code page as the load found it: every text of one load is
   // converted alike, and the registry is read once per load, not per text.
   std::uint32_t code_page_ = 0;

@@ -1,7 +1,10 @@
 #include "scancorrect/common/config_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -264,6 +267,42 @@ TEST(ConfigFile, EveryCallSeesTheFileAsItIsNow) {
   EXPECT_EQ(other.GetDataInt(&key, 1, f.Ref("q.ini")), 0);
   EXPECT_EQ(v, 9u);
   EXPECT_EQ(other.GetDataInt(&key, 1, f.Ref("d.ini")), kBad);
+}
+
+// A file is taken from what was kept only while nothing about it changed:
+// rewritten at once after a read (inside the settle time) or after the file
+// had settled, with the same size and even its modification time put back,
+// the next call reads the new bytes.
+TEST(ConfigFile, FileChangedBehindTheKeptReadIsReadAnew) {
+  Fixture f;
+  const auto p = f.root.path() / "k.ini";
+  std::uint32_t v = 0;
+  const KeyInt key{1, "S", 1, "K", 0, kNoLimit, &v};
+  auto read = [&] {
+    v = 0;
+    EXPECT_EQ(f.config.GetDataInt(&key, 1, f.Ref("k.ini")), 0);
+    return v;
+  };
+  WriteFile(p, "[S]\nK=1\n");
+  EXPECT_EQ(read(), 1u);
+  WriteFile(p, "[S]\nK=2\n");
+  EXPECT_EQ(read(), 2u) << "rewritten inside the settle time";
+
+  // Settled: the read is kept, and answers while the file stays as it is.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  EXPECT_EQ(read(), 2u);
+  EXPECT_EQ(read(), 2u);
+  struct stat before{};
+  ASSERT_EQ(::stat(p.c_str(), &before), 0);
+  WriteFile(p, "[S]\nK=3\n");
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+  EXPECT_EQ(read(), 3u) << "same size and modification time, changed since";
+  std::filesystem::remove(p);
+  WriteFile(p, "[S]\nK=4\n");
+  EXPECT_EQ(read(), 4u) << "replaced by a new file";
+  std::filesystem::remove(p);
+  EXPECT_EQ(f.config.GetDataInt(&key, 1, f.Ref("k.ini")), kMissing) << "removed";
 }
 
 // Readers on several threads, each with its own file and all with a shared

@@ -93,6 +93,89 @@ TEST(StoreFile, SameGroupIdSearchedOnward) {
   EXPECT_EQ(v, 123u);
 }
 
+TEST(StoreFile, DuplicateKeysAnswerTheFirstInSearchOrder) {
+  // In one group: the first of two entries with one item ID answers, also
+  // when its kind is not the one asked for.
+  StoreBuilder b;
+  b.Add(4, {7, 1, 0, StoreBuilder::Words({111})});
+  b.Add(4, {7, 1, 0, StoreBuilder::Words({222})});
+  b.Add(4, {8, 0, 0, StoreBuilder::Text(u"x")});
+  b.Add(4, {8, 1, 0, StoreBuilder::Words({333})});
+  CStoreFile one;
+  ASSERT_TRUE(one.LoadBytes(b.Build()));
+  std::uint32_t v = 0;
+  EXPECT_EQ(one.GetNumber(4, 7, &v), 1);
+  EXPECT_EQ(v, 111u);
+  EXPECT_EQ(one.GetNumber(4, 8, &v), 0);
+  char text[8];
+  EXPECT_EQ(one.GetText(4, 8, text, sizeof text), 1);
+  EXPECT_STREQ(text, "x");
+
+  // Across two group entries with one ID: the earlier group answers; an
+  // item only the later one holds is found there.
+  std::string bytes = StoreBuilder::Words({kStoreMagic, 0, 0, 2, 4, 1, 48, 0, 4, 2, 64, 0});
+  bytes += StoreBuilder::Words({7, 1, 0, 96, 7, 1, 0, 100, 9, 1, 0, 104, 111, 222, 444});
+  CStoreFile two;
+  ASSERT_TRUE(two.LoadBytes(bytes));
+  EXPECT_EQ(two.GetNumber(4, 7, &v), 1);
+  EXPECT_EQ(v, 111u);
+  EXPECT_EQ(two.GetNumber(4, 9, &v), 1);
+  EXPECT_EQ(v, 444u);
+  EXPECT_EQ(two.GetNumber(5, 7, &v), 0);
+}
+
+TEST(StoreFile, ItemTableCutByTheEndStillSearchesLaterGroups) {
+  // The first group's second item entry is cut by the end of the file: its
+  // items end there and the next group with the same ID is searched.
+  std::string bytes = StoreBuilder::Words({kStoreMagic, 0, 0, 2, 1, 2, 72, 0, 1, 1, 48, 0});
+  bytes += StoreBuilder::Words({9, 1, 0, 64, 55, 66, 8, 1, 0, 68, 9, 1});
+  CStoreFile store;
+  ASSERT_TRUE(store.LoadBytes(bytes));
+  std::uint32_t v = 0;
+  EXPECT_EQ(store.GetNumber(1, 8, &v), 1);
+  EXPECT_EQ(v, 66u);
+  EXPECT_EQ(store.GetNumber(1, 9, &v), 1);
+  EXPECT_EQ(v, 55u);
+}
+
+TEST(StoreFile, SharedItemTablesAnswerLikeSeparateOnes) {
+  // Eight groups over one item table: more items than the file has room
+  // for entries.
+  std::string bytes = StoreBuilder::Words({kStoreMagic, 0, 0, 8});
+  for (std::uint32_t g = 1; g <= 8; ++g) bytes += StoreBuilder::Words({g, 2, 144, 0});
+  bytes += StoreBuilder::Words({7, 1, 0, 176, 7, 1, 0, 180, 11, 22});
+  CStoreFile store;
+  ASSERT_TRUE(store.LoadBytes(bytes));
+  std::uint32_t v = 0;
+  for (std::uint32_t g = 1; g <= 8; ++g) {
+    v = 0;
+    EXPECT_EQ(store.GetNumber(g, 7, &v), 1) << g;
+    EXPECT_EQ(v, 11u) << g;
+    EXPECT_EQ(store.GetNumber(g, 8, &v), 0) << g;
+  }
+  EXPECT_EQ(store.GetNumber(9, 7, &v), 0);
+}
+
+TEST(StoreFile, ManyGroupsAndItemsAllFound) {
+  StoreBuilder b;
+  for (std::uint32_t g = 20; g >= 1; --g) {
+    for (std::uint32_t i = 1; i <= 30; ++i) b.Add(g, {i * 7, 1, 0, StoreBuilder::Words({g * 1000 + i})});
+  }
+  CStoreFile store;
+  ASSERT_TRUE(store.LoadBytes(b.Build()));
+  for (std::uint32_t g = 1; g <= 20; ++g) {
+    for (std::uint32_t i = 1; i <= 30; ++i) {
+      std::uint32_t v = 0;
+      ASSERT_EQ(store.GetNumber(g, i * 7, &v), 1) << g << " " << i;
+      EXPECT_EQ(v, g * 1000 + i);
+      EXPECT_EQ(store.GetNumber(g, i * 7 + 1, &v), 0);
+    }
+  }
+  std::uint32_t v = 0;
+  EXPECT_EQ(store.GetNumber(0, 7, &v), 0);
+  EXPECT_EQ(store.GetNumber(21, 7, &v), 0);
+}
+
 TEST(StoreFile, EntriesOutsideTheFileFail) {
   struct Case {
     const char* what;
