@@ -250,6 +250,8 @@ class Segment {
       if (create) {
         ok = s->MakeNew(kind, payload, init, init_arg);
         if (existed) *existed = false;
+        // The companion's change time tells watchers of the name that it was made.
+        if (ok) futimens(fd, nullptr);
       }
       if (ok) {
         RangeLock(fd, F_RDLCK, kLifeByte, false);  // atomic downgrade
@@ -581,16 +583,40 @@ bool NamedSemaphore::Release(std::int32_t count, std::int32_t* previous) {
   return ok;
 }
 
+namespace {
+constexpr std::int64_t kSettledNs = 100'000'000;
+
+std::int64_t RealTimeNs() {
+  struct timespec now;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return -1;
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+}  // namespace
+
 std::int64_t NamedObjectsStamp() {
   // The folder's times come from a clock that may lag this one by a tick, so
   // a change made after the look gets a later time only when the time read
   // is well before the look began.
-  constexpr std::int64_t kSettledNs = 100'000'000;
-  struct timespec now;
-  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return -1;
+  const std::int64_t before = RealTimeNs();
+  if (before < 0) return -1;
   const std::int64_t stamp = detail::SegmentFolderStamp();
   if (stamp < 0) return -1;
-  const std::int64_t before = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return before - stamp < kSettledNs ? -1 : stamp;
+}
+
+std::int64_t NamedObjectStamp(const std::string& name) {
+  // As above: the file's times may lag the clock by a tick.
+  const std::int64_t before = RealTimeNs();
+  if (before < 0) return -1;
+  std::filesystem::path p = RunFolder() / "obj" / detail::Sanitize(name);
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) {
+    // Made later, the companion has a change time; none is ever 0.
+    return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+  }
+  const std::int64_t stamp =
+      static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  if (stamp <= 0) return -1;
   return before - stamp < kSettledNs ? -1 : stamp;
 }
 

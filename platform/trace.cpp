@@ -26,7 +26,7 @@ CTraceChannel::LockState CTraceChannel::Lock() {
   {
     std::lock_guard<std::mutex> g(open_mutex_);
     if (!mutex_) {
-      const std::int64_t stamp = zel::NamedObjectsStamp();  // before the look
+      const std::int64_t stamp = zel::NamedObjectStamp(kTraceMutexName);  // before the look
       const auto now = std::chrono::steady_clock::now();
       std::string root = zel::MachineRoot().native();
       if (stamp != -1 && stamp == absent_stamp_ && now < absent_until_ && root == absent_root_)

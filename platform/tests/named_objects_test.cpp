@@ -44,6 +44,37 @@ TEST(NamedObjects, StampChangesWhenObjectsComeAndGo) {
   EXPECT_TRUE(after_close == -1 || after_close != before_close) << after_close;
 }
 
+// One name's stamp: 0 before the name was ever made here; a later making
+// changes it, also when an earlier object left its lock file behind, while
+// objects of other names leave it as it was.
+TEST(NamedObjects, NameStampChangesOnlyWhenThatNameIsMade) {
+  test::TempRoot root;
+  EXPECT_EQ(NamedObjectStamp("Global\\Watched"), 0);
+  const auto settled = [] {
+    std::int64_t s = -1;
+    test::WaitFor([&] { return (s = NamedObjectStamp("Global\\Watched")) != -1; }, std::chrono::seconds(10),
+                  std::chrono::milliseconds(20));
+    return s;
+  };
+  for (const char* round : {"first", "again"}) {
+    SCOPED_TRACE(round);
+    const std::int64_t before = NamedObjectStamp("Global\\Watched");
+    auto m = NamedMutex::Create("Global\\Watched");
+    ASSERT_NE(m, nullptr);
+    const std::int64_t made = NamedObjectStamp("Global\\Watched");
+    EXPECT_TRUE(made == -1 || made != before) << made;
+    m.reset();
+    const std::int64_t quiet = settled();
+    ASSERT_NE(quiet, -1);
+    EXPECT_NE(quiet, before);
+    for (int i = 0; i < 3; ++i) {
+      auto other = NamedEvent::Create("Global\\Other", false, false);
+      ASSERT_NE(other, nullptr);
+    }
+    EXPECT_EQ(NamedObjectStamp("Global\\Watched"), quiet);
+  }
+}
+
 TEST(NamedObjects, CreateTwiceReportsExisting) {
   test::TempRoot root;
   bool existed = true;
