@@ -608,11 +608,27 @@ std::int64_t NamedObjectStamp(const std::string& name) {
   // As above: the file's times may lag the clock by a tick.
   const std::int64_t before = RealTimeNs();
   if (before < 0) return -1;
-  std::filesystem::path p = RunFolder() / "obj" / detail::Sanitize(name);
+  // The lock file's path, made again only for another root or name.
+  thread_local std::string root_text, last_name, file;
+  const char* root = MachineRootText();
+  if (file.empty() || root_text != root || last_name != name) {
+    root_text = root;
+    last_name = name;
+    file = (RunFolder() / "obj" / detail::Sanitize(name)).string();
+  }
   struct stat st;
-  if (::stat(p.c_str(), &st) != 0) {
-    // Made later, the companion has a change time; none is ever 0.
-    return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+  if (::stat(file.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return -1;
+    // Made here as every open makes it: a look for a file that is there
+    // costs far less than one for a file that is not.
+    if (EnsureFolder(RunFolder() / "obj")) {
+      int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+      if (fd >= 0) {
+        fchmod(fd, 0660);
+        ::close(fd);
+      }
+    }
+    return -1;
   }
   const std::int64_t stamp =
       static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;

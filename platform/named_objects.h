@@ -106,8 +106,10 @@ bool NamedObjectExists(const std::string& name);
 std::int64_t NamedObjectsStamp();
 
 // The same for the objects of one name in the present root: it changes
-// whenever an object of that name is made, and costs one look at a file
-// where NamedObjectsStamp watches every root's objects. -1 as above.
+// whenever an object of that name is made, and costs one look at the name's
+// lock file where NamedObjectsStamp watches every root's objects. -1 as
+// above, and when the lock file was not there (it is then made, as any open
+// makes it).
 std::int64_t NamedObjectStamp(const std::string& name);
 
 }  // namespace zel

@@ -44,12 +44,15 @@ TEST(NamedObjects, StampChangesWhenObjectsComeAndGo) {
   EXPECT_TRUE(after_close == -1 || after_close != before_close) << after_close;
 }
 
-// One name's stamp: 0 before the name was ever made here; a later making
-// changes it, also when an earlier object left its lock file behind, while
-// objects of other names leave it as it was.
+// One name's stamp: unsettled at the first look, which leaves the name's
+// lock file behind; a later making changes it, also when an earlier object
+// left its lock file behind, while objects of other names leave it as it was.
 TEST(NamedObjects, NameStampChangesOnlyWhenThatNameIsMade) {
   test::TempRoot root;
-  EXPECT_EQ(NamedObjectStamp("Global\\Watched"), 0);
+  EXPECT_EQ(NamedObjectStamp("Global\\Watched"), -1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(RunFolder() / "obj" / "Global_Watched"));
+  EXPECT_FALSE(NamedObjectExists("Global\\Watched"));
+  EXPECT_EQ(NamedMutex::Open("Global\\Watched"), nullptr);
   const auto settled = [] {
     std::int64_t s = -1;
     test::WaitFor([&] { return (s = NamedObjectStamp("Global\\Watched")) != -1; }, std::chrono::seconds(10),
