@@ -626,9 +626,12 @@ std::int64_t NamedObjectStamp(const std::string& name) {
       if (fd >= 0) {
         fchmod(fd, 0660);
         ::close(fd);
+        return -1;
       }
     }
-    return -1;
+    // Not made: a making of the name later makes the file, whose change
+    // time is never 0.
+    return 0;
   }
   const std::int64_t stamp =
       static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;

@@ -109,7 +109,7 @@ std::int64_t NamedObjectsStamp();
 // whenever an object of that name is made, and costs one look at the name's
 // lock file where NamedObjectsStamp watches every root's objects. -1 as
 // above, and when the lock file was not there (it is then made, as any open
-// makes it).
+// makes it); 0 while it is not there and cannot be made.
 std::int64_t NamedObjectStamp(const std::string& name);
 
 }  // namespace zel

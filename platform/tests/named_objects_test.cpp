@@ -78,6 +78,20 @@ TEST(NamedObjects, NameStampChangesOnlyWhenThatNameIsMade) {
   }
 }
 
+// Where the name's lock file cannot be made, the stamp reads as settled
+// absence, which no object of the name can leave unchanged.
+TEST(NamedObjects, NameStampWithoutRunFolderIsZero) {
+  test::TempRoot root;
+  test::WriteFile(root.path() / "run", "not a folder");
+  EXPECT_EQ(NamedObjectStamp("Global\\Watched"), 0);
+  EXPECT_EQ(NamedObjectStamp("Global\\Watched"), 0);
+  EXPECT_EQ(NamedMutex::Create("Global\\Watched"), nullptr);
+  std::filesystem::remove(root.path() / "run");
+  auto m = NamedMutex::Create("Global\\Watched");
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(NamedObjectStamp("Global\\Watched"), 0);
+}
+
 TEST(NamedObjects, CreateTwiceReportsExisting) {
   test::TempRoot root;
   bool existed = true;
