@@ -250,6 +250,8 @@ class Segment {
       if (create) {
         ok = s->MakeNew(kind, payload, init, init_arg);
         if (existed) *existed = false;
+        // The companion's change time tells watchers of the name that it was made.
+        if (ok) futimens(fd, nullptr);
       }
       if (ok) {
         RangeLock(fd, F_RDLCK, kLifeByte, false);  // atomic downgrade
@@ -581,16 +583,59 @@ bool NamedSemaphore::Release(std::int32_t count, std::int32_t* previous) {
   return ok;
 }
 
+namespace {
+constexpr std::int64_t kSettledNs = 100'000'000;
+
+std::int64_t RealTimeNs() {
+  struct timespec now;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return -1;
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+}  // namespace
+
 std::int64_t NamedObjectsStamp() {
   // The folder's times come from a clock that may lag this one by a tick, so
   // a change made after the look gets a later time only when the time read
   // is well before the look began.
-  constexpr std::int64_t kSettledNs = 100'000'000;
-  struct timespec now;
-  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return -1;
+  const std::int64_t before = RealTimeNs();
+  if (before < 0) return -1;
   const std::int64_t stamp = detail::SegmentFolderStamp();
   if (stamp < 0) return -1;
-  const std::int64_t before = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return before - stamp < kSettledNs ? -1 : stamp;
+}
+
+std::int64_t NamedObjectStamp(const std::string& name) {
+  // As above: the file's times may lag the clock by a tick.
+  const std::int64_t before = RealTimeNs();
+  if (before < 0) return -1;
+  // The lock file's path, made again only for another root or name.
+  thread_local std::string root_text, last_name, file;
+  const char* root = MachineRootText();
+  if (file.empty() || root_text != root || last_name != name) {
+    root_text = root;
+    last_name = name;
+    file = (RunFolder() / "obj" / detail::Sanitize(name)).string();
+  }
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return -1;
+    // Made here as every open makes it: a look for a file that is there
+    // costs far less than one for a file that is not.
+    if (EnsureFolder(RunFolder() / "obj")) {
+      int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+      if (fd >= 0) {
+        fchmod(fd, 0660);
+        ::close(fd);
+        return -1;
+      }
+    }
+    // Not made: a making of the name later makes the file, whose change
+    // time is never 0.
+    return 0;
+  }
+  const std::int64_t stamp =
+      static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  if (stamp <= 0) return -1;
   return before - stamp < kSettledNs ? -1 : stamp;
 }
 

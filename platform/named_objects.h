@@ -105,4 +105,11 @@ bool NamedObjectExists(const std::string& name);
 // recently that a change made now could leave it the same.
 std::int64_t NamedObjectsStamp();
 
+// The same for the objects of one name in the present root: it changes
+// whenever an object of that name is made, and costs one look at the name's
+// lock file where NamedObjectsStamp watches every root's objects. -1 as
+// above, and when the lock file was not there (it is then made, as any open
+// makes it); 0 while it is not there and cannot be made.
+std::int64_t NamedObjectStamp(const std::string& name);
+
 }  // namespace zel

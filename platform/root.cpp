@@ -17,11 +17,12 @@ const char kSystemRoot[] = "/var/lib/qm8200";
 
 }  // namespace
 
-fs::path MachineRoot() {
+const char* MachineRootText() {
   const char* r = std::getenv("ZEL_ROOT");
-  if (r && *r) return fs::path(r);
-  return fs::path(kSystemRoot);
+  return r && *r ? r : kSystemRoot;
 }
+
+fs::path MachineRoot() { return fs::path(MachineRootText()); }
 
 bool IsPrivateMachineRoot() {
   const char* r = std::getenv("ZEL_ROOT");

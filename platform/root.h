@@ -9,6 +9,9 @@ namespace zel {
 // ZEL_ROOT when set, else /var/lib/qm8200. Read on every call, so tests may
 // change it between cases.
 std::filesystem::path MachineRoot();
+// The text MachineRoot is made from, read the same way but without making
+// a path: for callers that only ask whether the root changed.
+const char* MachineRootText();
 // True when ZEL_ROOT names a root other than the system's own: a staged
 // installation (tests, the demo) that must leave this machine alone.
 bool IsPrivateMachineRoot();

@@ -26,10 +26,10 @@ CTraceChannel::LockState CTraceChannel::Lock() {
   {
     std::lock_guard<std::mutex> g(open_mutex_);
     if (!mutex_) {
-      const std::int64_t stamp = zel::NamedObjectsStamp();  // before the look
+      const std::int64_t stamp = zel::NamedObjectStamp(kTraceMutexName);  // before the look
       const auto now = std::chrono::steady_clock::now();
-      std::string root = zel::MachineRoot().native();
-      if (stamp != -1 && stamp == absent_stamp_ && now < absent_until_ && root == absent_root_)
+      const char* root = zel::MachineRootText();
+      if (stamp != -1 && stamp == absent_stamp_ && now < absent_until_ && absent_root_ == root)
         return LockState::None;
       // A look at the mutex's lock file costs a few calls; an open costs many
       // more (it also sweeps the machine's stale objects), so only a live
@@ -37,7 +37,7 @@ CTraceChannel::LockState CTraceChannel::Lock() {
       if (zel::NamedObjectExists(kTraceMutexName)) mutex_ = zel::NamedMutex::Open(kTraceMutexName);
       if (!mutex_) {
         absent_stamp_ = stamp;
-        absent_root_ = std::move(root);
+        absent_root_ = root;
         absent_until_ = now + kAbsentRecheck;
       }
     }

@@ -50,9 +50,9 @@ class CTraceChannel {
 
   std::mutex open_mutex_;  // guards the one-time opening of the mutex handle
   std::unique_ptr<zel::NamedMutex> mutex_;
-  // Without a collector the mutex is looked for again only when named
-  // objects were made or removed since the last look, the root changed, or
-  // a second passed.
+  // Without a collector the mutex is looked for again only when an object
+  // of its name was made since the last look, the root changed, or a second
+  // passed.
   std::int64_t absent_stamp_ = -1;
   std::string absent_root_;
   std::chrono::steady_clock::time_point absent_until_{};

@@ -1,9 +1,13 @@
 #include "common/trace.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/named_objects.h"
+#include "platform/root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -51,6 +56,78 @@ TEST(Trace, CollectorStartedLaterGetsTheNextLine) {
     ASSERT_EQ(data_ready->Wait(10000), zel::WaitResult::Signaled) << line;
     EXPECT_STREQ(record->text, line);
     EXPECT_EQ(record->process_id, static_cast<unsigned>(getpid()));
+  }
+}
+
+// A collector that ran before left the channel's lock files behind. While
+// none runs, lines do not look at the mutex's lock file again, however busy
+// the machine's named objects are; a collector started later gets the next
+// line.
+TEST(Trace, LinesWithoutCollectorLookForTheMutexOnlyWhenItIsMade) {
+  using namespace std::chrono;
+  zel::test::TempRoot root;
+  auto make_channel = [] {
+    struct Channel {
+      std::unique_ptr<zel::NamedMutex> mutex;
+      std::unique_ptr<zel::NamedEvent> buffer_ready, data_ready;
+      std::unique_ptr<zel::SharedMemory> buffer;
+    } c{zel::NamedMutex::Create(kTraceMutexName), zel::NamedEvent::Create(kTraceBufferReadyName, false, false),
+        zel::NamedEvent::Create(kTraceDataReadyName, false, false),
+        zel::SharedMemory::Create(kTraceBufferName, kTraceBufferSize)};
+    return c;
+  };
+  { auto gone = make_channel(); }
+  const auto settle_until = steady_clock::now() + seconds(10);
+  while (zel::NamedObjectStamp(kTraceMutexName) == -1 && steady_clock::now() < settle_until)
+    std::this_thread::sleep_for(milliseconds(20));
+  CTraceChannel::GetInstance().WriteA("dropped");  // looks once: no live mutex
+  const auto primed = steady_clock::now();
+
+  // A writer that looked at the mutex's lock file would wait for this lock.
+  const std::string lock_file = (zel::RunFolder() / "obj" / "Global_ZELE01_DBWIN_MUTEX").string();
+  int fd = ::open(lock_file.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << lock_file;
+  struct flock guard {};
+  guard.l_type = F_WRLCK;
+  guard.l_whence = SEEK_SET;
+  guard.l_len = 1;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &guard), 0);
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread releaser([&] {
+    std::unique_lock<std::mutex> l(m);
+    cv.wait_for(l, seconds(5), [&] { return done; });
+    struct flock unlock = guard;
+    unlock.l_type = F_UNLCK;
+    fcntl(fd, F_OFD_SETLK, &unlock);
+  });
+  // Within the second after a look that found nothing, while other objects
+  // come and go.
+  steady_clock::duration longest{};
+  for (int i = 0; i < 20 && steady_clock::now() - primed < milliseconds(300); ++i) {
+    EXPECT_NE(zel::NamedEvent::Create("Global\\Busy", false, false), nullptr);
+    const auto start = steady_clock::now();
+    CTraceChannel::GetInstance().WriteA("dropped");
+    longest = std::max(longest, steady_clock::now() - start);
+  }
+  {
+    std::lock_guard<std::mutex> l(m);
+    done = true;
+  }
+  cv.notify_one();
+  releaser.join();
+  ::close(fd);
+  EXPECT_LT(duration_cast<milliseconds>(longest).count(), 2000);
+
+  auto c = make_channel();
+  ASSERT_TRUE(c.mutex && c.buffer_ready && c.data_ready && c.buffer);
+  auto* record = static_cast<TraceRecord*>(c.buffer->Data());
+  for (const char* line : {"first after the start", "second"}) {
+    c.buffer_ready->Set();
+    CTraceChannel::GetInstance().WriteA(line);
+    ASSERT_EQ(c.data_ready->Wait(10000), zel::WaitResult::Signaled) << line;
+    EXPECT_STREQ(record->text, line);
   }
 }
 

@@ -44,6 +44,54 @@ TEST(NamedObjects, StampChangesWhenObjectsComeAndGo) {
   EXPECT_TRUE(after_close == -1 || after_close != before_close) << after_close;
 }
 
+// One name's stamp: unsettled at the first look, which leaves the name's
+// lock file behind; a later making changes it, also when an earlier object
+// left its lock file behind, while objects of other names leave it as it was.
+TEST(NamedObjects, NameStampChangesOnlyWhenThatNameIsMade) {
+  test::TempRoot root;
+  EXPECT_EQ(NamedObjectStamp("Global\\Watched"), -1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(RunFolder() / "obj" / "Global_Watched"));
+  EXPECT_FALSE(NamedObjectExists("Global\\Watched"));
+  EXPECT_EQ(NamedMutex::Open("Global\\Watched"), nullptr);
+  const auto settled = [] {
+    std::int64_t s = -1;
+    test::WaitFor([&] { return (s = NamedObjectStamp("Global\\Watched")) != -1; }, std::chrono::seconds(10),
+                  std::chrono::milliseconds(20));
+    return s;
+  };
+  for (const char* round : {"first", "again"}) {
+    SCOPED_TRACE(round);
+    const std::int64_t before = NamedObjectStamp("Global\\Watched");
+    auto m = NamedMutex::Create("Global\\Watched");
+    ASSERT_NE(m, nullptr);
+    const std::int64_t made = NamedObjectStamp("Global\\Watched");
+    EXPECT_TRUE(made == -1 || made != before) << made;
+    m.reset();
+    const std::int64_t quiet = settled();
+    ASSERT_NE(quiet, -1);
+    EXPECT_NE(quiet, before);
+    for (int i = 0; i < 3; ++i) {
+      auto other = NamedEvent::Create("Global\\Other", false, false);
+      ASSERT_NE(other, nullptr);
+    }
+    EXPECT_EQ(NamedObjectStamp("Global\\Watched"), quiet);
+  }
+}
+
+// Where the name's lock file cannot be made, the stamp reads as settled
+// absence, which no object of the name can leave unchanged.
+TEST(NamedObjects, NameStampWithoutRunFolderIsZero) {
+  test::TempRoot root;
+  test::WriteFile(root.path() / "run", "not a folder");
+  EXPECT_EQ(NamedObjectStamp("Global\\Watched"), 0);
+  EXPECT_EQ(NamedObjectStamp("Global\\Watched"), 0);
+  EXPECT_EQ(NamedMutex::Create("Global\\Watched"), nullptr);
+  std::filesystem::remove(root.path() / "run");
+  auto m = NamedMutex::Create("Global\\Watched");
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(NamedObjectStamp("Global\\Watched"), 0);
+}
+
 TEST(NamedObjects, CreateTwiceReportsExisting) {
   test::TempRoot root;
   bool existed = true;
