@@ -3,6 +3,7 @@
 // window standing for the dialog: a printer off line is locked, checked up
 // and started; then its shut-down saves its data and ends it.
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
+#include <atomic>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 
@@ -173,7 +174,8 @@ class ShutDownControlPc : public PowerControlPc {
     EXPECT_NE(disp, nullptr);
     if (!disp) return {};
     std::vector<std::string> seen;
-    std::thread user([&] {
+    std::atomic<bool> finished{false};
+    auto run = [&] {
       ui::HWND dlg = nullptr;
       auto find = [&] {
         for (ui::HWND w = ui::GetWindow(ui::GetDesktopWindow(), ui::GW_CHILD); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT))
@@ -197,8 +199,15 @@ class ShutDownControlPc : public PowerControlPc {
       } else {
         seen.push_back("(ended)");
       }
+    };
+    std::thread user([&] {
+      run();
+      finished = true;
     });
     disp(1, bridge_.get(), P());
+    // The user may be reading the dialog's text when it closes: that read
+    // waits on this thread's messages, so they are handled until it ends.
+    PumpUntil([&] { return finished.load(); }, 330s);
     user.join();
     return seen;
   }
