@@ -14,6 +14,7 @@
 #endif
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -608,21 +609,35 @@ std::int64_t NamedObjectStamp(const std::string& name) {
   // As above: the file's times may lag the clock by a tick.
   const std::int64_t before = RealTimeNs();
   if (before < 0) return -1;
-  // The lock file's path, made again only for another root or name.
-  thread_local std::string root_text, last_name, file;
+  // The lock file's path, made again only for another root or name. Plain
+  // arrays: tracing also runs in static destructors, after this thread's
+  // thread-local objects have ended.
+  thread_local char root_text[PATH_MAX];
+  thread_local char last_name[256];
+  thread_local char kept[PATH_MAX];
   const char* root = MachineRootText();
-  if (file.empty() || root_text != root || last_name != name) {
-    root_text = root;
-    last_name = name;
-    file = (RunFolder() / "obj" / detail::Sanitize(name)).string();
+  std::string made;
+  const char* file = kept;
+  if (kept[0] == '\0' || std::strcmp(root_text, root) != 0 || name != last_name) {
+    made = (RunFolder() / "obj" / detail::Sanitize(name)).string();
+    file = made.c_str();
+    const std::size_t root_len = std::strlen(root);
+    if (root_len < sizeof root_text && name.size() < sizeof last_name && name.find('\0') == std::string::npos &&
+        made.size() < sizeof kept) {
+      std::memcpy(root_text, root, root_len + 1);
+      std::memcpy(last_name, name.c_str(), name.size() + 1);
+      std::memcpy(kept, made.c_str(), made.size() + 1);
+    } else {
+      kept[0] = '\0';
+    }
   }
   struct stat st;
-  if (::stat(file.c_str(), &st) != 0) {
+  if (::stat(file, &st) != 0) {
     if (errno != ENOENT && errno != ENOTDIR) return -1;
     // Made here as every open makes it: a look for a file that is there
     // costs far less than one for a file that is not.
     if (EnsureFolder(RunFolder() / "obj")) {
-      int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+      int fd = ::open(file, O_RDWR | O_CREAT | O_CLOEXEC, 0660);
       if (fd >= 0) {
         fchmod(fd, 0660);
         ::close(fd);
