@@ -67,19 +67,23 @@ class XUser {
   // until the user made it.
   template <class Pump>
   bool Click(ui::POINT p, Pump&& pump) {
-    {
-      std::lock_guard lk(lock_);
-      point_ = p;
-      ++asked_;
-    }
-    const int want = asked_;
-    return pump([&] { return done_ >= want; });
+    return ClickThenType(p, "", "", "", pump);
   }
   // Types the keys into the viewable X window whose title holds part.
   template <class Pump>
   bool TypeInto(const std::string& part, const std::string& keys, const std::string& png, Pump&& pump) {
+    return ClickThenType(ui::POINT{-1, -1}, part, keys, png, pump);
+  }
+  // Clicks (unless p.x is -1), then types the keys into the window whose
+  // title holds part (unless part is empty), as one request: a click that
+  // opens a modal dialog runs its loop inside the test's pump, which then
+  // returns only once the dialog has ended.
+  template <class Pump>
+  bool ClickThenType(ui::POINT p, const std::string& part, const std::string& keys, const std::string& png,
+                     Pump&& pump) {
     {
       std::lock_guard lk(lock_);
+      point_ = p;
       type_title_ = part;
       keys_ = keys;
       png_ = png;
@@ -118,6 +122,7 @@ class XUser {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         continue;
       }
+      if (p.x != -1) ui::FakeClick(d, x, p.x, p.y);
       if (!title.empty()) {
         Window dialog = 0;
         if (ui::WaitFor([&] { return (dialog = ui::FindViewableTitled(d, title)) != 0; },
@@ -128,8 +133,6 @@ class XUser {
         } else {
           failed = 2;
         }
-      } else {
-        ui::FakeClick(d, x, p.x, p.y);
       }
       ++handled;
       done_ = handled;
@@ -231,8 +234,9 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheServicePagesShowAndTheCounterClearTakesT
   for (int attempt = 0; attempt < 3; ++attempt) {
     user.failed = 0;
     Pump(600ms);
-    ASSERT_TRUE(user.Click(ClickPoint(hwnd, ui::GetDlgItem(counters->m_hWnd, carepanel::kIdCounter2Apply)), pump));
-    ASSERT_TRUE(user.TypeInto("[P0014]", "283914\n", png, pump)) << user.failed;
+    ASSERT_TRUE(user.ClickThenType(ClickPoint(hwnd, ui::GetDlgItem(counters->m_hWnd, carepanel::kIdCounter2Apply)),
+                                   "[P0014]", "283914\n", png, pump))
+        << user.failed;
     if (user.failed == 0) break;
   }
   EXPECT_EQ(user.failed, 0);
