@@ -69,11 +69,6 @@ class XUser {
   bool Click(ui::POINT p, Pump&& pump) {
     return ClickThenType(p, "", "", "", pump);
   }
-  // Types the keys into the viewable X window whose title holds part.
-  template <class Pump>
-  bool TypeInto(const std::string& part, const std::string& keys, const std::string& png, Pump&& pump) {
-    return ClickThenType(ui::POINT{-1, -1}, part, keys, png, pump);
-  }
   // Clicks (unless p.x is -1), then types the keys into the window whose
   // title holds part (unless part is empty), as one request: a click that
   // opens a modal dialog runs its loop inside the test's pump, which then
