@@ -179,6 +179,15 @@ using CreateFn = void (*)(CPrnInfoDlg**, ui::CWnd*, int*, CDataInterface*, int, 
 
 class InfoWindowControlPc : public bridgetest::BridgeControlPcFixture {
  protected:
+  // The page host's looks: the print server's status poll and its orders'
+  // end monitor look at the printer every quarter second, an eighth of
+  // their 2 seconds; StationCore polls as often, idle or printing; the
+  // emulator's start-up stays shorter than a poll.
+  void UsePageHostLooks() {
+    end_monitor_poll_ms_ = status_poll_ms_ = 250;
+    station_poll_ms_ = station_printing_poll_ms_ = 250;
+    checkup_ms_ = 200;
+  }
   void ReleaseModule() override {
     if (info_ && ui::IsWindow(info_->m_hWnd)) info_->DestroyWindow();
     info_ = nullptr;

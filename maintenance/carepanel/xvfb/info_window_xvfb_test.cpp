@@ -18,19 +18,11 @@ namespace {
 
 using namespace carepaneltest;
 
-// The information window's fixture with the print server's end monitor
-// looking at the printer every quarter second, an eighth of its 2 seconds,
-// as its status poll does: the information file's fetches end at its
-// looks. StationCore polls as often, idle or printing; the emulator's
-// start-up stays shorter than a poll. (Of the same name, so that the tests
-// keep theirs.)
+// The information window's fixture with the page host's looks (of the same
+// name, so that the tests keep theirs).
 class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
  protected:
-  InfoWindowControlPc() {
-    end_monitor_poll_ms_ = status_poll_ms_ = 250;
-    station_poll_ms_ = station_printing_poll_ms_ = 250;
-    checkup_ms_ = 200;
-  }
+  InfoWindowControlPc() { UsePageHostLooks(); }
 };
 
 void Dump(ui::HWND hwnd, const char* name) {

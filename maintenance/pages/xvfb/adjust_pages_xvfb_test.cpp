@@ -33,18 +33,11 @@ using pagetest::ClickPoint;
 using pagetest::Dump;
 using pagetest::XUser;
 
-// The information window's fixture with the looks of the page host: the
-// print server's status poll and its orders' end monitor look at the
-// printer every quarter second, an eighth of their 2 seconds; StationCore
-// polls as often, idle or printing; the emulator's start-up stays shorter
-// than a poll. (Of the same name, so that the tests keep theirs.)
+// The information window's fixture with the page host's looks (of the same
+// name, so that the tests keep theirs).
 class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
  protected:
-  InfoWindowControlPc() {
-    end_monitor_poll_ms_ = status_poll_ms_ = 250;
-    station_poll_ms_ = station_printing_poll_ms_ = 250;
-    checkup_ms_ = 200;
-  }
+  InfoWindowControlPc() { UsePageHostLooks(); }
 };
 
 // The tree item of a code.

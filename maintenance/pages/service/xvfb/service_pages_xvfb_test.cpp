@@ -32,18 +32,11 @@ void Dump(ui::HWND hwnd, const std::string& name) {
     EXPECT_EQ(ui::DumpWindowPng(hwnd, (fs::path(dir) / name).string()), 0) << name;
 }
 
-// The information window's fixture with the looks of the page host: the
-// print server's end monitor looks at the printer every quarter second, an
-// eighth of its 2 seconds, as its status poll does; StationCore polls as
-// often, idle or printing; the emulator's start-up stays shorter than a
-// poll. (Of the same name, so that the test keeps its own.)
+// The information window's fixture with the page host's looks (of the same
+// name, so that the tests keep theirs).
 class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
  protected:
-  InfoWindowControlPc() {
-    end_monitor_poll_ms_ = status_poll_ms_ = 250;
-    station_poll_ms_ = station_printing_poll_ms_ = 250;
-    checkup_ms_ = 200;
-  }
+  InfoWindowControlPc() { UsePageHostLooks(); }
 };
 
 // The centre of a control in the client coordinates of its top-level window.
