@@ -124,8 +124,10 @@ void ColourTableInput(WorkMemory* memory, std::uint8_t flags, std::uint8_t facto
   if (entries > kMaxScaledEntries) return;
   const int scaled = ScaleColourTable(record, &settings, factor * 8, 0, memory);
   FUZZ_CHECK(scaled == 0 || scaled == kNvhtColourTable || scaled == kNvhtMissing);
-  if (scaled == 0 && record->gray_axis && record->gray_axis->values && record->gray_axis->value_format == 0 &&
-      factor * 8 != 1024) {
+  // A four-dimensional table keeps its values and is scaled where it is used.
+  if (scaled == 0 && record->dimensions == 4) FUZZ_CHECK(record->scale_a == static_cast<std::uint32_t>(factor * 8));
+  if (scaled == 0 && record->dimensions == 3 && record->gray_axis && record->gray_axis->values &&
+      record->gray_axis->value_format == 0 && factor * 8 != 1024) {
     const std::size_t count =
         static_cast<std::size_t>(record->gray_axis->level_count) * record->gray_axis->values_per_level;
     for (std::size_t i = 0; i < count; ++i) FUZZ_CHECK(record->gray_axis->values[i] <= 4079);
