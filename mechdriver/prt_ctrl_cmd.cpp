@@ -76,6 +76,16 @@ std::uint32_t FreeItemIndex(const CmdNode& fd, std::u16string_view name) {
   return n;
 }
 
+// The default bytes of a dynamic field's Header part as the field's fresh
+// instance holds them; null when it holds none for that part.
+const CZELByte* FreshHeader(const CmdNode& field, const CmdNode& header) {
+  const std::shared_ptr<const CmdNode>& fresh = field.GetValuePtr()->GetFresh();
+  const CmdNode* made = fresh ? fresh->FindPtr(u"Header") : nullptr;
+  if (!made || made->GetValuePtr()->GetElement() != header.GetValuePtr()->GetElement()) return nullptr;
+  const CZELByteCommand* v = const_cast<CmdNode*>(made)->GetValuePtr()->GetData();
+  return v && !IsFieldKind(v->GetKind()) ? v : nullptr;
+}
+
 }  // namespace
 
 std::uint32_t CZELByteCommand::ReadFrom(const unsigned char* p, std::uint32_t remaining) {
@@ -153,6 +163,8 @@ CZELByte CPrtCtrlCmd::DefaultBytes(const XmlNode& element) {
 
 CmdNode CPrtCtrlCmd::MakeNode(const XmlNode& element, std::uint16_t inherited_kind) {
   CPrtCtrlCmdData data(element);
+  // A field's instances are made once here; parsing and adding copy them.
+  if (IsFieldKind(data.GetData()->GetKind())) data.SetFresh(std::make_shared<const CmdNode>(MakeFresh(element)));
   std::uint16_t k = inherited_kind;
   if (!IsFieldKind(k)) k = data.GetData()->GetKind();
   if (IsFieldKind(k)) data.Empty();
@@ -167,6 +179,14 @@ CmdNode CPrtCtrlCmd::MakeFresh(const XmlNode& element) {
   for (const XmlNode& c : element.children())
     if (c.type() == pugi::node_element) node.Add(KeyOf(c), MakeNode(c, kCmdKindNone));
   return node;
+}
+
+CmdNode CPrtCtrlCmd::FreshField(const CmdNode& field) {
+  const std::shared_ptr<const CmdNode>& fresh = field.GetValuePtr()->GetFresh();
+  if (!fresh) return MakeFresh(field.GetValuePtr()->GetElement());
+  CmdNode copy = *fresh;
+  copy.GetValuePtr()->SetFresh(fresh);
+  return copy;
 }
 
 CPrtCtrlCmd::CPrtCtrlCmd(const XmlNode& definition) : root_(MakeFresh(definition)) {}
@@ -188,11 +208,11 @@ CmdNode* CPrtCtrlCmd::AddFieldItem(CmdNode* node, std::u16string_view name) {
   const std::uint16_t kind = KindOfNode(*tmpl);
   if (kind == kCmdKindDynamic) {
     // A dynamic field has one instance, under its own name.
-    *tmpl = MakeFresh(tmpl->GetValuePtr()->GetElement());
+    *tmpl = FreshField(*tmpl);
     return tmpl;
   }
   if (kind == kCmdKindArray) {
-    CmdNode fresh = MakeFresh(tmpl->GetValuePtr()->GetElement());
+    CmdNode fresh = FreshField(*tmpl);
     fd->Add(ItemName(name, FreeItemIndex(*fd, name)), std::move(fresh));
     return &fd->Items().back().second;
   }
@@ -242,11 +262,8 @@ bool CPrtCtrlCmd::GetParamNames(CmdNode* node, std::list<std::u16string>& names)
 bool CPrtCtrlCmd::GetFieldsWithData(CmdNode* node, std::list<std::u16string>& names) {
   CmdNode* fd = Node(node).FindPtr(u"FieldDef");
   if (!fd) return false;
-  for (auto& [key, child] : fd->Items()) {
-    CZELByte bytes;
-    AppendBytes(child, bytes);
-    if (bytes.HasData()) names.push_back(key);
-  }
+  for (auto& [key, child] : fd->Items())
+    if (HasBytes(child)) names.push_back(key);
   return !names.empty();
 }
 
@@ -304,6 +321,15 @@ void CPrtCtrlCmd::AppendBytes(const CmdNode& node, CZELByte& out) {
   }
 }
 
+bool CPrtCtrlCmd::HasBytes(const CmdNode& node) {
+  for (const auto& [key, child] : node.Items()) {
+    if (KeyIs(key, u"Reply")) continue;
+    const CZELByteCommand* v = const_cast<CmdNode&>(child).GetValuePtr()->GetData();
+    if ((v && v->HasData()) || HasBytes(child)) return true;
+  }
+  return false;
+}
+
 bool CPrtCtrlCmd::Build(CmdNode* node, CZELByte& out) {
   if (!node) ComputeSizes(root_);
   AppendBytes(Node(node), out);
@@ -320,12 +346,16 @@ std::uint32_t CPrtCtrlCmd::ParseNode(CmdNode& node, const unsigned char* p, std:
   std::uint64_t pos = 0;
   std::int64_t left = length;
   bool matched = false, sized = false;
-  const bool has_terminate = FindNoCase(node, u"Terminate") != nullptr;
-  const bool has_size = FindNoCase(node, u"SizeData") != nullptr;
   auto& items = node.Items();
+  bool has_terminate = false, has_size = false;
+  for (const auto& item : items) {
+    has_terminate = has_terminate || KeyIs(item.first, u"Terminate");
+    has_size = has_size || KeyIs(item.first, u"SizeData");
+  }
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!(left > 0 || (left == 0 && matched && has_terminate))) break;
-    const std::u16string key = items[i].first;
+    // Parsing adds below the node's parts, never to the node itself.
+    const std::u16string& key = items[i].first;
     CmdNode& child = items[i].second;
     CZELByteCommand* v = child.GetValuePtr()->GetData();
     if (KeyIs(key, u"Command")) {
@@ -363,24 +393,36 @@ std::uint32_t CPrtCtrlCmd::ParseNode(CmdNode& node, const unsigned char* p, std:
 
 std::uint32_t CPrtCtrlCmd::ParseFields(CmdNode& node, CmdNode& field_def, const unsigned char* p,
                                        std::uint32_t remaining) {
-  std::vector<std::pair<std::u16string, std::uint16_t>> templates;
-  for (auto& [key, child] : field_def.Items()) templates.emplace_back(key, KindOfNode(child));
+  // The templates are the parts the definition had when parsing began (array
+  // items are added behind them); neither their keys nor their kinds change
+  // while parsing.
+  const std::size_t templates = field_def.Count();
   std::uint32_t pos = 0;
   std::uint32_t left = remaining;
-  for (const auto& [name, kind] : templates) {
+  for (std::size_t t = 0; t < templates; ++t) {
     if (left == 0) break;
+    const std::uint16_t kind = KindOfNode(field_def.Items()[t].second);
+    if (kind != kCmdKindDynamic && kind != kCmdKindArray && kind != kCmdKindStatic) continue;
+    // Valid until array items are added to the definition.
+    const std::u16string_view name = field_def.Items()[t].first;
     CmdNode* tmpl = field_def.FindPtr(name);
     if (!tmpl) continue;
     if (kind == kCmdKindDynamic) {
       CmdNode* header = tmpl->FindPtr(u"Header");
       if (!header) continue;
-      const CZELByte h = DefaultBytes(header->GetValuePtr()->GetElement());
-      if (!h.HasData() || left < h.GetLength() || std::memcmp(p + pos, h.GetData(), h.GetLength()) != 0) continue;
+      CZELByte made;
+      const CZELByte* h = FreshHeader(*tmpl, *header);
+      if (!h) {
+        made = DefaultBytes(header->GetValuePtr()->GetElement());
+        h = &made;
+      }
+      if (!h->HasData() || left < h->GetLength() || std::memcmp(p + pos, h->GetData(), h->GetLength()) != 0) continue;
       CmdNode* item = AddFieldItem(&node, name);
       const std::uint32_t c = ParseNode(*item, p + pos, left);
       pos += c;
       left -= c;
     } else if (kind == kCmdKindArray) {
+      const std::u16string owned(name);  // the items added move the keys
       CmdNode* size_node = FindNoCase(node, u"SizeData");
       const CZELByteCommand* size = size_node ? size_node->GetValuePtr()->GetData() : nullptr;
       std::uint32_t count = size && size->HasData() ? size->GetData()[0] : 0;
@@ -389,14 +431,14 @@ std::uint32_t CPrtCtrlCmd::ParseFields(CmdNode& node, CmdNode& field_def, const 
       // found once for the whole array.
       CmdNode* fd = node.FindPtr(u"FieldDef");
       if (!fd || count == 0) continue;
-      const CmdNode fresh = MakeFresh(tmpl->GetValuePtr()->GetElement());
+      const CmdNode fresh = FreshField(*tmpl);
       // At most count items are added: their indexes lie below this.
-      std::vector<bool> used = UsedItemIndexes(*fd, name, fd->Count() + count);
+      std::vector<bool> used = UsedItemIndexes(*fd, owned, fd->Count() + count);
       std::uint32_t next = 0;
       while (count > 0 && left > 0) {
         while (used[next]) ++next;
         used[next] = true;
-        fd->Add(ItemName(name, next), fresh);
+        fd->Add(ItemName(owned, next), fresh);
         CmdNode* item = &fd->Items().back().second;
         const std::uint32_t c = ParseNode(*item, p + pos, left);
         pos += c;

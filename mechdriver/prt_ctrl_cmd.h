@@ -6,6 +6,7 @@
 // it is given.
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,9 @@ class IPrtCtrlCmdDataIF {
   virtual std::uint32_t SetDataWithin(const CZELByte& bytes) = 0;
 };
 
+class CPrtCtrlCmdData;
+using CmdNode = CVectorMap<CPrtCtrlCmdData>;
+
 class CPrtCtrlCmdData : public IPrtCtrlCmdDataIF {
  public:
   CPrtCtrlCmdData() = default;
@@ -65,7 +69,15 @@ class CPrtCtrlCmdData : public IPrtCtrlCmdDataIF {
 
   void CopyFrom(const CPrtCtrlCmdData& other) { *this = other; }
   XmlNode GetElement() const { return element_; }
-  XmlNode SetElement(const XmlNode& element) { return element_ = element; }
+  XmlNode SetElement(const XmlNode& element) {
+    fresh_.reset();
+    return element_ = element;
+  }
+  // For a dynamic or array field: a new instance of it (MakeFresh of the
+  // element), made once with the tree and shared by its copies; null when
+  // not made.
+  const std::shared_ptr<const CmdNode>& GetFresh() const { return fresh_; }
+  void SetFresh(std::shared_ptr<const CmdNode> fresh) { fresh_ = std::move(fresh); }
   CZELByteCommand* GetCommand() { return GetData(); }
   CZELByteCommand* SetCommand(const CZELByteCommand& value) {
     value_ = value;
@@ -77,9 +89,8 @@ class CPrtCtrlCmdData : public IPrtCtrlCmdDataIF {
  private:
   std::optional<CZELByteCommand> value_;
   XmlNode element_;
+  std::shared_ptr<const CmdNode> fresh_;
 };
-
-using CmdNode = CVectorMap<CPrtCtrlCmdData>;
 
 class IPrtCtrlCmdIF {
  public:
@@ -127,6 +138,9 @@ class CPrtCtrlCmd : public IPrtCtrlCmdIF {
   static CmdNode MakeFresh(const XmlNode& element);
   // A child part below a parent of the inherited kind.
   static CmdNode MakeNode(const XmlNode& element, std::uint16_t inherited_kind);
+  // A new instance of a dynamic or array field: a copy of the one made with
+  // the field, else MakeFresh of its element.
+  static CmdNode FreshField(const CmdNode& field);
   // The default bytes of a part element.
   static CZELByte DefaultBytes(const XmlNode& element);
   // A part's key: its name attribute, else its tag name.
@@ -138,6 +152,8 @@ class CPrtCtrlCmd : public IPrtCtrlCmdIF {
   std::uint32_t ParseFields(CmdNode& node, CmdNode& field_def, const unsigned char* p, std::uint32_t remaining);
   static std::uint32_t ComputeSizes(CmdNode& node);
   static void AppendBytes(const CmdNode& node, CZELByte& out);
+  // Whether AppendBytes gives any byte.
+  static bool HasBytes(const CmdNode& node);
 
   CmdNode root_;
 };
