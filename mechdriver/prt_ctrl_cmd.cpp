@@ -88,6 +88,11 @@ const CZELByte* FreshHeader(const CmdNode& field, const CmdNode& header) {
 
 }  // namespace
 
+const std::u16string& CZELByteCommand::GetKey() const {
+  static const std::u16string kNone;
+  return key_ ? *key_ : kNone;
+}
+
 std::uint32_t CZELByteCommand::ReadFrom(const unsigned char* p, std::uint32_t remaining) {
   if (!p) return 0;
   if (terminator_ && terminator_->HasData()) {
@@ -432,6 +437,8 @@ std::uint32_t CPrtCtrlCmd::ParseFields(CmdNode& node, CmdNode& field_def, const 
       CmdNode* fd = node.FindPtr(u"FieldDef");
       if (!fd || count == 0) continue;
       const CmdNode fresh = FreshField(*tmpl);
+      // Each item takes a byte at least.
+      fd->Items().reserve(fd->Count() + std::min(count, left));
       // At most count items are added: their indexes lie below this.
       std::vector<bool> used = UsedItemIndexes(*fd, owned, fd->Count() + count);
       std::uint32_t next = 0;

@@ -25,10 +25,10 @@ class CZELByteCommand : public CZELByte {
   // The most bytes taken from a reply without a terminator.
   std::uint32_t GetMaxSize() const { return max_size_; }
   void SetMaxSize(std::uint32_t n) { max_size_ = n; }
-  const CZELByte* GetTerminator() const { return terminator_ ? &*terminator_ : nullptr; }
-  void SetTerminator(const CZELByte& bytes) { terminator_ = bytes; }
-  const std::u16string& GetKey() const { return key_; }
-  void SetKey(std::u16string key) { key_ = std::move(key); }
+  const CZELByte* GetTerminator() const { return terminator_.get(); }
+  void SetTerminator(const CZELByte& bytes) { terminator_ = std::make_shared<const CZELByte>(bytes); }
+  const std::u16string& GetKey() const;
+  void SetKey(std::u16string key) { key_ = std::make_shared<const std::u16string>(std::move(key)); }
   std::uint16_t GetKind() const { return kind_; }
   void SetKind(std::uint16_t kind) { kind_ = kind; }
 
@@ -39,8 +39,9 @@ class CZELByteCommand : public CZELByte {
 
  private:
   std::uint32_t max_size_ = 0;
-  std::optional<CZELByte> terminator_;
-  std::u16string key_;
+  // Set once from the definition and shared by the copies of the part.
+  std::shared_ptr<const CZELByte> terminator_;
+  std::shared_ptr<const std::u16string> key_;
   std::uint16_t kind_ = 0;
 };
 
