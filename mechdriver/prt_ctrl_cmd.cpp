@@ -14,6 +14,14 @@ using namespace zel;
 
 namespace {
 
+// The keys of the parts parsing and building look for.
+constexpr std::u16string_view kHeaderKey = u"Header";
+constexpr std::u16string_view kFieldDefKey = u"FieldDef";
+constexpr std::u16string_view kCommandKey = u"Command";
+constexpr std::u16string_view kSizeDataKey = u"SizeData";
+constexpr std::u16string_view kReplyKey = u"Reply";
+constexpr std::u16string_view kTerminateKey = u"Terminate";
+
 bool KeyIs(std::u16string_view key, std::u16string_view name) { return EqualsNoCase(key, name); }
 
 bool IsFieldKind(std::uint16_t k) { return k == kCmdKindDynamic || k == kCmdKindArray; }
@@ -80,7 +88,7 @@ std::uint32_t FreeItemIndex(const CmdNode& fd, std::u16string_view name) {
 // instance holds them; null when it holds none for that part.
 const CZELByte* FreshHeader(const CmdNode& field, const CmdNode& header) {
   const std::shared_ptr<const CmdNode>& fresh = field.GetValuePtr()->GetFresh();
-  const CmdNode* made = fresh ? fresh->FindPtr(u"Header") : nullptr;
+  const CmdNode* made = fresh ? fresh->FindPtr(kHeaderKey) : nullptr;
   if (!made || made->GetValuePtr()->GetElement() != header.GetValuePtr()->GetElement()) return nullptr;
   const CZELByteCommand* v = const_cast<CmdNode*>(made)->GetValuePtr()->GetData();
   return v && !IsFieldKind(v->GetKind()) ? v : nullptr;
@@ -202,11 +210,11 @@ CPrtCtrlCmd& CPrtCtrlCmd::CopyFrom(const CPrtCtrlCmd& other) {
 }
 
 CmdNode* CPrtCtrlCmd::GetField(CmdNode* node, std::u16string_view name) {
-  return &Node(node).Find(u"FieldDef").Find(name);
+  return &Node(node).Find(kFieldDefKey).Find(name);
 }
 
 CmdNode* CPrtCtrlCmd::AddFieldItem(CmdNode* node, std::u16string_view name) {
-  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  CmdNode* fd = Node(node).FindPtr(kFieldDefKey);
   if (!fd) return nullptr;
   CmdNode* tmpl = fd->FindPtr(name);
   if (!tmpl) return nullptr;
@@ -225,7 +233,7 @@ CmdNode* CPrtCtrlCmd::AddFieldItem(CmdNode* node, std::u16string_view name) {
 }
 
 CmdNode* CPrtCtrlCmd::GetArrayItem(CmdNode* node, std::u16string_view name, std::uint32_t index) {
-  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  CmdNode* fd = Node(node).FindPtr(kFieldDefKey);
   if (!fd) return nullptr;
   CmdNode* tmpl = fd->FindPtr(name);
   if (!tmpl || KindOfNode(*tmpl) != kCmdKindArray) return nullptr;
@@ -233,7 +241,7 @@ CmdNode* CPrtCtrlCmd::GetArrayItem(CmdNode* node, std::u16string_view name, std:
 }
 
 std::uint32_t CPrtCtrlCmd::GetArrayItemCount(CmdNode* node, std::u16string_view name) {
-  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  CmdNode* fd = Node(node).FindPtr(kFieldDefKey);
   if (!fd) return 0;
   CmdNode* tmpl = fd->FindPtr(name);
   if (!tmpl || KindOfNode(*tmpl) != kCmdKindArray) return 0;
@@ -247,7 +255,7 @@ IPrtCtrlCmdDataIF* CPrtCtrlCmd::GetParam(CmdNode* node, std::u16string_view key)
 
 IPrtCtrlCmdDataIF* CPrtCtrlCmd::GetFieldParam(CmdNode* node, std::u16string_view field, std::u16string_view key,
                                               std::uint32_t index) {
-  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  CmdNode* fd = Node(node).FindPtr(kFieldDefKey);
   if (!fd) return nullptr;
   CmdNode* f = fd->FindPtr(field);
   if (!f) return nullptr;
@@ -265,7 +273,7 @@ bool CPrtCtrlCmd::GetParamNames(CmdNode* node, std::list<std::u16string>& names)
 }
 
 bool CPrtCtrlCmd::GetFieldsWithData(CmdNode* node, std::list<std::u16string>& names) {
-  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  CmdNode* fd = Node(node).FindPtr(kFieldDefKey);
   if (!fd) return false;
   for (auto& [key, child] : fd->Items())
     if (HasBytes(child)) names.push_back(key);
@@ -291,17 +299,17 @@ std::uint32_t CPrtCtrlCmd::ComputeSizes(CmdNode& node) {
   std::uint32_t field_def_sum = 0;
   bool has_command = false;
   for (auto& [key, child] : node.Items()) {
-    if (KeyIs(key, u"Command")) {
+    if (KeyIs(key, kCommandKey)) {
       has_command = true;
       continue;
     }
     const std::uint32_t below = ComputeSizes(child);
-    if (KeyIs(key, u"FieldDef")) field_def_sum = below;
-    if ((KeyIs(key, u"SizeData") && has_command) || KeyIs(key, u"Reply") || KeyIs(key, u"Terminate")) continue;
+    if (KeyIs(key, kFieldDefKey)) field_def_sum = below;
+    if ((KeyIs(key, kSizeDataKey) && has_command) || KeyIs(key, kReplyKey) || KeyIs(key, kTerminateKey)) continue;
     const CZELByteCommand* v = child.GetValuePtr()->GetData();
     sum += (v ? v->GetLength() : 0) + below;
   }
-  CmdNode* size_node = FindNoCase(node, u"SizeData");
+  CmdNode* size_node = FindNoCase(node, kSizeDataKey);
   CZELByteCommand* size = size_node ? size_node->GetValuePtr()->GetData() : nullptr;
   if (size && size->HasData()) {
     // A frame counts what follows its size field; a field its contents.
@@ -319,7 +327,7 @@ std::uint32_t CPrtCtrlCmd::ComputeSizes(CmdNode& node) {
 
 void CPrtCtrlCmd::AppendBytes(const CmdNode& node, CZELByte& out) {
   for (const auto& [key, child] : node.Items()) {
-    if (KeyIs(key, u"Reply")) continue;
+    if (KeyIs(key, kReplyKey)) continue;
     const CZELByteCommand* v = const_cast<CmdNode&>(child).GetValuePtr()->GetData();
     if (v && v->HasData()) CZELByte::Append(out, *v);
     AppendBytes(child, out);
@@ -328,7 +336,7 @@ void CPrtCtrlCmd::AppendBytes(const CmdNode& node, CZELByte& out) {
 
 bool CPrtCtrlCmd::HasBytes(const CmdNode& node) {
   for (const auto& [key, child] : node.Items()) {
-    if (KeyIs(key, u"Reply")) continue;
+    if (KeyIs(key, kReplyKey)) continue;
     const CZELByteCommand* v = const_cast<CmdNode&>(child).GetValuePtr()->GetData();
     if ((v && v->HasData()) || HasBytes(child)) return true;
   }
@@ -354,8 +362,8 @@ std::uint32_t CPrtCtrlCmd::ParseNode(CmdNode& node, const unsigned char* p, std:
   auto& items = node.Items();
   bool has_terminate = false, has_size = false;
   for (const auto& item : items) {
-    has_terminate = has_terminate || KeyIs(item.first, u"Terminate");
-    has_size = has_size || KeyIs(item.first, u"SizeData");
+    has_terminate = has_terminate || KeyIs(item.first, kTerminateKey);
+    has_size = has_size || KeyIs(item.first, kSizeDataKey);
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!(left > 0 || (left == 0 && matched && has_terminate))) break;
@@ -363,7 +371,7 @@ std::uint32_t CPrtCtrlCmd::ParseNode(CmdNode& node, const unsigned char* p, std:
     const std::u16string& key = items[i].first;
     CmdNode& child = items[i].second;
     CZELByteCommand* v = child.GetValuePtr()->GetData();
-    if (KeyIs(key, u"Command")) {
+    if (KeyIs(key, kCommandKey)) {
       const std::uint32_t n = v ? v->GetLength() : 0;
       if (left < n || (n > 0 && std::memcmp(p + pos, v->GetData(), n) != 0)) return 0;
       pos += n;
@@ -372,11 +380,11 @@ std::uint32_t CPrtCtrlCmd::ParseNode(CmdNode& node, const unsigned char* p, std:
       sized = has_size;
       continue;
     }
-    if (KeyIs(key, u"Terminate")) {
+    if (KeyIs(key, kTerminateKey)) {
       pos += v ? v->GetMaxSize() : 0;
       break;
     }
-    if (KeyIs(key, u"FieldDef")) {
+    if (KeyIs(key, kFieldDefKey)) {
       const std::uint32_t c = ParseFields(node, child, p + pos, static_cast<std::uint32_t>(left));
       pos += c;
       left -= c;
@@ -387,7 +395,7 @@ std::uint32_t CPrtCtrlCmd::ParseNode(CmdNode& node, const unsigned char* p, std:
     pos += c;
     if (left == 0 || left < c) break;
     left -= c;
-    if (sized && KeyIs(key, u"SizeData")) {
+    if (sized && KeyIs(key, kSizeDataKey)) {
       // A size that promises more than arrived is cut to what is there.
       const std::uint64_t promised = CZELByte::ToUInt32(*v);
       left = static_cast<std::int64_t>(std::min<std::uint64_t>(promised, length - pos));
@@ -413,7 +421,7 @@ std::uint32_t CPrtCtrlCmd::ParseFields(CmdNode& node, CmdNode& field_def, const 
     CmdNode* tmpl = field_def.FindPtr(name);
     if (!tmpl) continue;
     if (kind == kCmdKindDynamic) {
-      CmdNode* header = tmpl->FindPtr(u"Header");
+      CmdNode* header = tmpl->FindPtr(kHeaderKey);
       if (!header) continue;
       CZELByte made;
       const CZELByte* h = FreshHeader(*tmpl, *header);
@@ -428,13 +436,13 @@ std::uint32_t CPrtCtrlCmd::ParseFields(CmdNode& node, CmdNode& field_def, const 
       left -= c;
     } else if (kind == kCmdKindArray) {
       const std::u16string owned(name);  // the items added move the keys
-      CmdNode* size_node = FindNoCase(node, u"SizeData");
+      CmdNode* size_node = FindNoCase(node, kSizeDataKey);
       const CZELByteCommand* size = size_node ? size_node->GetValuePtr()->GetData() : nullptr;
       std::uint32_t count = size && size->HasData() ? size->GetData()[0] : 0;
       // Items are added as AddFieldItem adds them (a fresh item under the
       // first free index), with the fresh item made and the indexes in use
       // found once for the whole array.
-      CmdNode* fd = node.FindPtr(u"FieldDef");
+      CmdNode* fd = node.FindPtr(kFieldDefKey);
       if (!fd || count == 0) continue;
       const CmdNode fresh = FreshField(*tmpl);
       // Each item takes a byte at least.
