@@ -14,6 +14,14 @@ using namespace zel;
 
 namespace {
 
+// The keys of the parts parsing and building look for.
+constexpr std::u16string_view kHeaderKey = u"Header";
+constexpr std::u16string_view kFieldDefKey = u"FieldDef";
+constexpr std::u16string_view kCommandKey = u"Command";
+constexpr std::u16string_view kSizeDataKey = u"SizeData";
+constexpr std::u16string_view kReplyKey = u"Reply";
+constexpr std::u16string_view kTerminateKey = u"Terminate";
+
 bool KeyIs(std::u16string_view key, std::u16string_view name) { return EqualsNoCase(key, name); }
 
 bool IsFieldKind(std::uint16_t k) { return k == kCmdKindDynamic || k == kCmdKindArray; }
@@ -76,7 +84,22 @@ std::uint32_t FreeItemIndex(const CmdNode& fd, std::u16string_view name) {
   return n;
 }
 
+// The default bytes of a dynamic field's Header part as the field's fresh
+// instance holds them; null when it holds none for that part.
+const CZELByte* FreshHeader(const CmdNode& field, const CmdNode& header) {
+  const std::shared_ptr<const CmdNode>& fresh = field.GetValuePtr()->GetFresh();
+  const CmdNode* made = fresh ? fresh->FindPtr(kHeaderKey) : nullptr;
+  if (!made || made->GetValuePtr()->GetElement() != header.GetValuePtr()->GetElement()) return nullptr;
+  const CZELByteCommand* v = const_cast<CmdNode*>(made)->GetValuePtr()->GetData();
+  return v && !IsFieldKind(v->GetKind()) ? v : nullptr;
+}
+
 }  // namespace
+
+const std::u16string& CZELByteCommand::GetKey() const {
+  static const std::u16string kNone;
+  return key_ ? *key_ : kNone;
+}
 
 std::uint32_t CZELByteCommand::ReadFrom(const unsigned char* p, std::uint32_t remaining) {
   if (!p) return 0;
@@ -153,6 +176,8 @@ CZELByte CPrtCtrlCmd::DefaultBytes(const XmlNode& element) {
 
 CmdNode CPrtCtrlCmd::MakeNode(const XmlNode& element, std::uint16_t inherited_kind) {
   CPrtCtrlCmdData data(element);
+  // A field's instances are made once here; parsing and adding copy them.
+  if (IsFieldKind(data.GetData()->GetKind())) data.SetFresh(std::make_shared<const CmdNode>(MakeFresh(element)));
   std::uint16_t k = inherited_kind;
   if (!IsFieldKind(k)) k = data.GetData()->GetKind();
   if (IsFieldKind(k)) data.Empty();
@@ -169,6 +194,14 @@ CmdNode CPrtCtrlCmd::MakeFresh(const XmlNode& element) {
   return node;
 }
 
+CmdNode CPrtCtrlCmd::FreshField(const CmdNode& field) {
+  const std::shared_ptr<const CmdNode>& fresh = field.GetValuePtr()->GetFresh();
+  if (!fresh) return MakeFresh(field.GetValuePtr()->GetElement());
+  CmdNode copy = *fresh;
+  copy.GetValuePtr()->SetFresh(fresh);
+  return copy;
+}
+
 CPrtCtrlCmd::CPrtCtrlCmd(const XmlNode& definition) : root_(MakeFresh(definition)) {}
 
 CPrtCtrlCmd& CPrtCtrlCmd::CopyFrom(const CPrtCtrlCmd& other) {
@@ -177,22 +210,22 @@ CPrtCtrlCmd& CPrtCtrlCmd::CopyFrom(const CPrtCtrlCmd& other) {
 }
 
 CmdNode* CPrtCtrlCmd::GetField(CmdNode* node, std::u16string_view name) {
-  return &Node(node).Find(u"FieldDef").Find(name);
+  return &Node(node).Find(kFieldDefKey).Find(name);
 }
 
 CmdNode* CPrtCtrlCmd::AddFieldItem(CmdNode* node, std::u16string_view name) {
-  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  CmdNode* fd = Node(node).FindPtr(kFieldDefKey);
   if (!fd) return nullptr;
   CmdNode* tmpl = fd->FindPtr(name);
   if (!tmpl) return nullptr;
   const std::uint16_t kind = KindOfNode(*tmpl);
   if (kind == kCmdKindDynamic) {
     // A dynamic field has one instance, under its own name.
-    *tmpl = MakeFresh(tmpl->GetValuePtr()->GetElement());
+    *tmpl = FreshField(*tmpl);
     return tmpl;
   }
   if (kind == kCmdKindArray) {
-    CmdNode fresh = MakeFresh(tmpl->GetValuePtr()->GetElement());
+    CmdNode fresh = FreshField(*tmpl);
     fd->Add(ItemName(name, FreeItemIndex(*fd, name)), std::move(fresh));
     return &fd->Items().back().second;
   }
@@ -200,7 +233,7 @@ CmdNode* CPrtCtrlCmd::AddFieldItem(CmdNode* node, std::u16string_view name) {
 }
 
 CmdNode* CPrtCtrlCmd::GetArrayItem(CmdNode* node, std::u16string_view name, std::uint32_t index) {
-  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  CmdNode* fd = Node(node).FindPtr(kFieldDefKey);
   if (!fd) return nullptr;
   CmdNode* tmpl = fd->FindPtr(name);
   if (!tmpl || KindOfNode(*tmpl) != kCmdKindArray) return nullptr;
@@ -208,7 +241,7 @@ CmdNode* CPrtCtrlCmd::GetArrayItem(CmdNode* node, std::u16string_view name, std:
 }
 
 std::uint32_t CPrtCtrlCmd::GetArrayItemCount(CmdNode* node, std::u16string_view name) {
-  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  CmdNode* fd = Node(node).FindPtr(kFieldDefKey);
   if (!fd) return 0;
   CmdNode* tmpl = fd->FindPtr(name);
   if (!tmpl || KindOfNode(*tmpl) != kCmdKindArray) return 0;
@@ -222,7 +255,7 @@ IPrtCtrlCmdDataIF* CPrtCtrlCmd::GetParam(CmdNode* node, std::u16string_view key)
 
 IPrtCtrlCmdDataIF* CPrtCtrlCmd::GetFieldParam(CmdNode* node, std::u16string_view field, std::u16string_view key,
                                               std::uint32_t index) {
-  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  CmdNode* fd = Node(node).FindPtr(kFieldDefKey);
   if (!fd) return nullptr;
   CmdNode* f = fd->FindPtr(field);
   if (!f) return nullptr;
@@ -240,13 +273,10 @@ bool CPrtCtrlCmd::GetParamNames(CmdNode* node, std::list<std::u16string>& names)
 }
 
 bool CPrtCtrlCmd::GetFieldsWithData(CmdNode* node, std::list<std::u16string>& names) {
-  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  CmdNode* fd = Node(node).FindPtr(kFieldDefKey);
   if (!fd) return false;
-  for (auto& [key, child] : fd->Items()) {
-    CZELByte bytes;
-    AppendBytes(child, bytes);
-    if (bytes.HasData()) names.push_back(key);
-  }
+  for (auto& [key, child] : fd->Items())
+    if (HasBytes(child)) names.push_back(key);
   return !names.empty();
 }
 
@@ -269,17 +299,17 @@ std::uint32_t CPrtCtrlCmd::ComputeSizes(CmdNode& node) {
   std::uint32_t field_def_sum = 0;
   bool has_command = false;
   for (auto& [key, child] : node.Items()) {
-    if (KeyIs(key, u"Command")) {
+    if (KeyIs(key, kCommandKey)) {
       has_command = true;
       continue;
     }
     const std::uint32_t below = ComputeSizes(child);
-    if (KeyIs(key, u"FieldDef")) field_def_sum = below;
-    if ((KeyIs(key, u"SizeData") && has_command) || KeyIs(key, u"Reply") || KeyIs(key, u"Terminate")) continue;
+    if (KeyIs(key, kFieldDefKey)) field_def_sum = below;
+    if ((KeyIs(key, kSizeDataKey) && has_command) || KeyIs(key, kReplyKey) || KeyIs(key, kTerminateKey)) continue;
     const CZELByteCommand* v = child.GetValuePtr()->GetData();
     sum += (v ? v->GetLength() : 0) + below;
   }
-  CmdNode* size_node = FindNoCase(node, u"SizeData");
+  CmdNode* size_node = FindNoCase(node, kSizeDataKey);
   CZELByteCommand* size = size_node ? size_node->GetValuePtr()->GetData() : nullptr;
   if (size && size->HasData()) {
     // A frame counts what follows its size field; a field its contents.
@@ -297,11 +327,20 @@ std::uint32_t CPrtCtrlCmd::ComputeSizes(CmdNode& node) {
 
 void CPrtCtrlCmd::AppendBytes(const CmdNode& node, CZELByte& out) {
   for (const auto& [key, child] : node.Items()) {
-    if (KeyIs(key, u"Reply")) continue;
+    if (KeyIs(key, kReplyKey)) continue;
     const CZELByteCommand* v = const_cast<CmdNode&>(child).GetValuePtr()->GetData();
     if (v && v->HasData()) CZELByte::Append(out, *v);
     AppendBytes(child, out);
   }
+}
+
+bool CPrtCtrlCmd::HasBytes(const CmdNode& node) {
+  for (const auto& [key, child] : node.Items()) {
+    if (KeyIs(key, kReplyKey)) continue;
+    const CZELByteCommand* v = const_cast<CmdNode&>(child).GetValuePtr()->GetData();
+    if ((v && v->HasData()) || HasBytes(child)) return true;
+  }
+  return false;
 }
 
 bool CPrtCtrlCmd::Build(CmdNode* node, CZELByte& out) {
@@ -320,15 +359,19 @@ std::uint32_t CPrtCtrlCmd::ParseNode(CmdNode& node, const unsigned char* p, std:
   std::uint64_t pos = 0;
   std::int64_t left = length;
   bool matched = false, sized = false;
-  const bool has_terminate = FindNoCase(node, u"Terminate") != nullptr;
-  const bool has_size = FindNoCase(node, u"SizeData") != nullptr;
   auto& items = node.Items();
+  bool has_terminate = false, has_size = false;
+  for (const auto& item : items) {
+    has_terminate = has_terminate || KeyIs(item.first, kTerminateKey);
+    has_size = has_size || KeyIs(item.first, kSizeDataKey);
+  }
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!(left > 0 || (left == 0 && matched && has_terminate))) break;
-    const std::u16string key = items[i].first;
+    // Parsing adds below the node's parts, never to the node itself.
+    const std::u16string& key = items[i].first;
     CmdNode& child = items[i].second;
     CZELByteCommand* v = child.GetValuePtr()->GetData();
-    if (KeyIs(key, u"Command")) {
+    if (KeyIs(key, kCommandKey)) {
       const std::uint32_t n = v ? v->GetLength() : 0;
       if (left < n || (n > 0 && std::memcmp(p + pos, v->GetData(), n) != 0)) return 0;
       pos += n;
@@ -337,11 +380,11 @@ std::uint32_t CPrtCtrlCmd::ParseNode(CmdNode& node, const unsigned char* p, std:
       sized = has_size;
       continue;
     }
-    if (KeyIs(key, u"Terminate")) {
+    if (KeyIs(key, kTerminateKey)) {
       pos += v ? v->GetMaxSize() : 0;
       break;
     }
-    if (KeyIs(key, u"FieldDef")) {
+    if (KeyIs(key, kFieldDefKey)) {
       const std::uint32_t c = ParseFields(node, child, p + pos, static_cast<std::uint32_t>(left));
       pos += c;
       left -= c;
@@ -352,7 +395,7 @@ std::uint32_t CPrtCtrlCmd::ParseNode(CmdNode& node, const unsigned char* p, std:
     pos += c;
     if (left == 0 || left < c) break;
     left -= c;
-    if (sized && KeyIs(key, u"SizeData")) {
+    if (sized && KeyIs(key, kSizeDataKey)) {
       // A size that promises more than arrived is cut to what is there.
       const std::uint64_t promised = CZELByte::ToUInt32(*v);
       left = static_cast<std::int64_t>(std::min<std::uint64_t>(promised, length - pos));
@@ -363,40 +406,54 @@ std::uint32_t CPrtCtrlCmd::ParseNode(CmdNode& node, const unsigned char* p, std:
 
 std::uint32_t CPrtCtrlCmd::ParseFields(CmdNode& node, CmdNode& field_def, const unsigned char* p,
                                        std::uint32_t remaining) {
-  std::vector<std::pair<std::u16string, std::uint16_t>> templates;
-  for (auto& [key, child] : field_def.Items()) templates.emplace_back(key, KindOfNode(child));
+  // The templates are the parts the definition had when parsing began (array
+  // items are added behind them); neither their keys nor their kinds change
+  // while parsing.
+  const std::size_t templates = field_def.Count();
   std::uint32_t pos = 0;
   std::uint32_t left = remaining;
-  for (const auto& [name, kind] : templates) {
+  for (std::size_t t = 0; t < templates; ++t) {
     if (left == 0) break;
+    const std::uint16_t kind = KindOfNode(field_def.Items()[t].second);
+    if (kind != kCmdKindDynamic && kind != kCmdKindArray && kind != kCmdKindStatic) continue;
+    // Valid until array items are added to the definition.
+    const std::u16string_view name = field_def.Items()[t].first;
     CmdNode* tmpl = field_def.FindPtr(name);
     if (!tmpl) continue;
     if (kind == kCmdKindDynamic) {
-      CmdNode* header = tmpl->FindPtr(u"Header");
+      CmdNode* header = tmpl->FindPtr(kHeaderKey);
       if (!header) continue;
-      const CZELByte h = DefaultBytes(header->GetValuePtr()->GetElement());
-      if (!h.HasData() || left < h.GetLength() || std::memcmp(p + pos, h.GetData(), h.GetLength()) != 0) continue;
+      CZELByte made;
+      const CZELByte* h = FreshHeader(*tmpl, *header);
+      if (!h) {
+        made = DefaultBytes(header->GetValuePtr()->GetElement());
+        h = &made;
+      }
+      if (!h->HasData() || left < h->GetLength() || std::memcmp(p + pos, h->GetData(), h->GetLength()) != 0) continue;
       CmdNode* item = AddFieldItem(&node, name);
       const std::uint32_t c = ParseNode(*item, p + pos, left);
       pos += c;
       left -= c;
     } else if (kind == kCmdKindArray) {
-      CmdNode* size_node = FindNoCase(node, u"SizeData");
+      const std::u16string owned(name);  // the items added move the keys
+      CmdNode* size_node = FindNoCase(node, kSizeDataKey);
       const CZELByteCommand* size = size_node ? size_node->GetValuePtr()->GetData() : nullptr;
       std::uint32_t count = size && size->HasData() ? size->GetData()[0] : 0;
       // Items are added as AddFieldItem adds them (a fresh item under the
       // first free index), with the fresh item made and the indexes in use
       // found once for the whole array.
-      CmdNode* fd = node.FindPtr(u"FieldDef");
+      CmdNode* fd = node.FindPtr(kFieldDefKey);
       if (!fd || count == 0) continue;
-      const CmdNode fresh = MakeFresh(tmpl->GetValuePtr()->GetElement());
+      const CmdNode fresh = FreshField(*tmpl);
+      // Each item takes a byte at least.
+      fd->Items().reserve(fd->Count() + std::min(count, left));
       // At most count items are added: their indexes lie below this.
-      std::vector<bool> used = UsedItemIndexes(*fd, name, fd->Count() + count);
+      std::vector<bool> used = UsedItemIndexes(*fd, owned, fd->Count() + count);
       std::uint32_t next = 0;
       while (count > 0 && left > 0) {
         while (used[next]) ++next;
         used[next] = true;
-        fd->Add(ItemName(name, next), fresh);
+        fd->Add(ItemName(owned, next), fresh);
         CmdNode* item = &fd->Items().back().second;
         const std::uint32_t c = ParseNode(*item, p + pos, left);
         pos += c;

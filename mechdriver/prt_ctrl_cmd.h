@@ -6,6 +6,7 @@
 // it is given.
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,10 +25,10 @@ class CZELByteCommand : public CZELByte {
   // The most bytes taken from a reply without a terminator.
   std::uint32_t GetMaxSize() const { return max_size_; }
   void SetMaxSize(std::uint32_t n) { max_size_ = n; }
-  const CZELByte* GetTerminator() const { return terminator_ ? &*terminator_ : nullptr; }
-  void SetTerminator(const CZELByte& bytes) { terminator_ = bytes; }
-  const std::u16string& GetKey() const { return key_; }
-  void SetKey(std::u16string key) { key_ = std::move(key); }
+  const CZELByte* GetTerminator() const { return terminator_.get(); }
+  void SetTerminator(const CZELByte& bytes) { terminator_ = std::make_shared<const CZELByte>(bytes); }
+  const std::u16string& GetKey() const;
+  void SetKey(std::u16string key) { key_ = std::make_shared<const std::u16string>(std::move(key)); }
   std::uint16_t GetKind() const { return kind_; }
   void SetKind(std::uint16_t kind) { kind_ = kind; }
 
@@ -38,8 +39,9 @@ class CZELByteCommand : public CZELByte {
 
  private:
   std::uint32_t max_size_ = 0;
-  std::optional<CZELByte> terminator_;
-  std::u16string key_;
+  // Set once from the definition and shared by the copies of the part.
+  std::shared_ptr<const CZELByte> terminator_;
+  std::shared_ptr<const std::u16string> key_;
   std::uint16_t kind_ = 0;
 };
 
@@ -53,6 +55,9 @@ class IPrtCtrlCmdDataIF {
   virtual std::uint32_t SetDataWithin(const CZELByte& bytes) = 0;
 };
 
+class CPrtCtrlCmdData;
+using CmdNode = CVectorMap<CPrtCtrlCmdData>;
+
 class CPrtCtrlCmdData : public IPrtCtrlCmdDataIF {
  public:
   CPrtCtrlCmdData() = default;
@@ -65,7 +70,15 @@ class CPrtCtrlCmdData : public IPrtCtrlCmdDataIF {
 
   void CopyFrom(const CPrtCtrlCmdData& other) { *this = other; }
   XmlNode GetElement() const { return element_; }
-  XmlNode SetElement(const XmlNode& element) { return element_ = element; }
+  XmlNode SetElement(const XmlNode& element) {
+    fresh_.reset();
+    return element_ = element;
+  }
+  // For a dynamic or array field: a new instance of it (MakeFresh of the
+  // element), made once with the tree and shared by its copies; null when
+  // not made.
+  const std::shared_ptr<const CmdNode>& GetFresh() const { return fresh_; }
+  void SetFresh(std::shared_ptr<const CmdNode> fresh) { fresh_ = std::move(fresh); }
   CZELByteCommand* GetCommand() { return GetData(); }
   CZELByteCommand* SetCommand(const CZELByteCommand& value) {
     value_ = value;
@@ -77,9 +90,8 @@ class CPrtCtrlCmdData : public IPrtCtrlCmdDataIF {
  private:
   std::optional<CZELByteCommand> value_;
   XmlNode element_;
+  std::shared_ptr<const CmdNode> fresh_;
 };
-
-using CmdNode = CVectorMap<CPrtCtrlCmdData>;
 
 class IPrtCtrlCmdIF {
  public:
@@ -127,6 +139,9 @@ class CPrtCtrlCmd : public IPrtCtrlCmdIF {
   static CmdNode MakeFresh(const XmlNode& element);
   // A child part below a parent of the inherited kind.
   static CmdNode MakeNode(const XmlNode& element, std::uint16_t inherited_kind);
+  // A new instance of a dynamic or array field: a copy of the one made with
+  // the field, else MakeFresh of its element.
+  static CmdNode FreshField(const CmdNode& field);
   // The default bytes of a part element.
   static CZELByte DefaultBytes(const XmlNode& element);
   // A part's key: its name attribute, else its tag name.
@@ -138,6 +153,8 @@ class CPrtCtrlCmd : public IPrtCtrlCmdIF {
   std::uint32_t ParseFields(CmdNode& node, CmdNode& field_def, const unsigned char* p, std::uint32_t remaining);
   static std::uint32_t ComputeSizes(CmdNode& node);
   static void AppendBytes(const CmdNode& node, CZELByte& out);
+  // Whether AppendBytes gives any byte.
+  static bool HasBytes(const CmdNode& node);
 
   CmdNode root_;
 };

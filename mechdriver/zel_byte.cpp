@@ -1,5 +1,6 @@
 #include "mechdriver/zel_byte.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -22,12 +23,19 @@ void Allocating(F&& f) {
   }
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each character as a hexadecimal digit; -1 for the others.
+constexpr std::array<signed char, 256> kHexDigits = [] {
+  std::array<signed char, 256> digits{};
+  for (int c = 0; c < 256; ++c) {
+    digits[c] = -1;
+    if (c >= '0' && c <= '9') digits[c] = static_cast<signed char>(c - '0');
+    if (c >= 'a' && c <= 'f') digits[c] = static_cast<signed char>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') digits[c] = static_cast<signed char>(c - 'A' + 10);
+  }
+  return digits;
+}();
+
+int HexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 
 // One or two characters read as a hexadecimal number: a second character
 // that is no digit leaves the first alone; a first that is none gives 0.

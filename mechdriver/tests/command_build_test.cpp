@@ -1,5 +1,7 @@
 // Command bytes built from the table, against bytes worked out by hand.
+#include <array>
 #include <functional>
+#include <list>
 
 #include "mechdriver/tests/cmd_test_util.h"
 
@@ -168,6 +170,45 @@ TEST(CommandBuild, FieldItemsAndParameterNames) {
   CPrtCtrlCmd copy(XmlNode{});
   copy.CopyFrom(*static_cast<CPrtCtrlCmd*>(sn.get()));
   EXPECT_EQ(BuildHex(copy), BuildHex(*sn));
+}
+
+// A part of the definition named as an item of an array counts as that
+// item: items are added under the free indexes around it, in whichever
+// order the node then holds them.
+TEST(CommandBuild, ArrayItemsAroundAPartNamedAsAnItem) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(R"(<Command type="remote" name="XX" id="1">
+      <Command datatype="string">XX</Command>
+      <FieldDef>
+        <Field_00 name="data_1" type="static">
+          <Param_00 name="d" type="byte" datatype="hex">07</Param_00>
+        </Field_00>
+        <Field_01 name="data" type="array">
+          <Param_00 name="d" type="byte" datatype="hex">00</Param_00>
+        </Field_01>
+      </FieldDef>
+    </Command>)"));
+  CPrtCtrlCmd cmd(doc.first_child());
+  EXPECT_EQ(cmd.GetArrayItemCount(nullptr, u"data"), 0u);
+  for (unsigned char d : {0xA0, 0xA2, 0xA3}) {
+    CmdNode* item = cmd.AddFieldItem(nullptr, u"data");
+    ASSERT_NE(item, nullptr);
+    SetBytes(cmd, u"d", std::string(1, static_cast<char>(d)), item);
+  }
+  EXPECT_EQ(cmd.GetArrayItemCount(nullptr, u"data"), 4u);
+  std::list<std::u16string> fields;
+  EXPECT_TRUE(cmd.GetFieldsWithData(nullptr, fields));
+  EXPECT_EQ(fields, (std::list<std::u16string>{u"data_1", u"data_0", u"data_2", u"data_3"}));
+  const std::array<std::uint8_t, 4> values{0xA0, 0x07, 0xA2, 0xA3};
+  std::uint8_t b = 0;
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    CmdNode* item = cmd.GetArrayItem(nullptr, u"data", i);
+    ASSERT_NE(item, nullptr) << i;
+    EXPECT_TRUE(GetByteParam(&cmd, u"d", item, b));
+    EXPECT_EQ(b, values[i]) << i;
+  }
+  EXPECT_EQ(cmd.GetArrayItem(nullptr, u"data", 4), nullptr);
+  EXPECT_EQ(BuildHex(cmd), "58 58 07 A0 A2 A3");
 }
 
 TEST(CommandBuild, ParameterAccessReportsMissingParts) {
