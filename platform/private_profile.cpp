@@ -341,30 +341,47 @@ void ApplyWrites(Document& doc, const std::vector<ProfileEntry>& entries) {
     }
     blocks.back().push_back(std::move(line));
   }
+  // A written section's keys, found by name at once: the first line of each
+  // key, and the line after its last key, where a new key goes. A new key
+  // lands after every key line, so no key line ever moves.
+  struct Keys {
+    bool made = false;
+    std::unordered_map<std::u16string, std::size_t> line;
+    std::size_t last_key = 1;
+  };
+  std::vector<Keys> keys(blocks.size());
   for (const auto& e : entries) {
     std::u16string line = e.key + u"=" + Protect(e.value);
     const auto found = first.find(FoldCase(e.section));
     if (found == first.end()) {
       if (!blocks.back().empty() && !Trim(blocks.back().back()).empty()) blocks.back().push_back(u"");
       blocks.emplace_back();
+      keys.emplace_back();
       blocks.back().push_back(u"[" + e.section + u"]");
       blocks.back().push_back(std::move(line));
       if (auto name = SectionOf(blocks.back().front())) first.try_emplace(FoldCase(*name), blocks.size() - 1);
       continue;
     }
     auto& section = blocks[found->second];
-    std::size_t last_key = 1;  // after the header: where a new key goes
-    bool set = false;
-    for (std::size_t i = 1; i < section.size() && !set; ++i) {
-      std::u16string_view k, v;
-      if (!KeyOf(section[i], &k, &v)) continue;
-      if (EqualsNoCase(k, e.key)) {
-        section[i] = line;
-        set = true;
+    Keys& index = keys[found->second];
+    if (!index.made) {
+      for (std::size_t i = 1; i < section.size(); ++i) {
+        std::u16string_view k, v;
+        if (!KeyOf(section[i], &k, &v)) continue;
+        index.line.try_emplace(FoldCase(k), i);
+        index.last_key = i + 1;
       }
-      last_key = i + 1;
+      index.made = true;
     }
-    if (!set) section.insert(section.begin() + static_cast<long>(last_key), std::move(line));
+    if (const auto at = index.line.find(FoldCase(e.key)); at != index.line.end()) {
+      section[at->second] = std::move(line);
+      continue;
+    }
+    std::u16string_view k, v;
+    const bool key_line = KeyOf(line, &k, &v);
+    if (key_line) index.line.try_emplace(FoldCase(k), index.last_key);
+    section.insert(section.begin() + static_cast<long>(index.last_key), std::move(line));
+    if (key_line) ++index.last_key;
   }
   doc.lines.clear();
   for (auto& block : blocks)
