@@ -131,6 +131,44 @@ TEST(Trace, LinesWithoutCollectorLookForTheMutexOnlyWhenItIsMade) {
   }
 }
 
+// A component's message line: the head, the method, the text and the line
+// end, cut at 511 characters however long the text or the method.
+TEST(Trace, MessageLinesAreCutAtTheLineSize) {
+  zel::test::TempRoot root;
+  auto mutex = zel::NamedMutex::Create(kTraceMutexName);
+  auto buffer_ready = zel::NamedEvent::Create(kTraceBufferReadyName, false, false);
+  auto data_ready = zel::NamedEvent::Create(kTraceDataReadyName, false, false);
+  auto buffer = zel::SharedMemory::Create(kTraceBufferName, kTraceBufferSize);
+  ASSERT_TRUE(mutex && buffer_ready && data_ready && buffer);
+  auto* record = static_cast<TraceRecord*>(buffer->Data());
+  const std::string head = "[ZEL] unit.cpp(7): Unit::Run in:  ";
+  const std::string bare = "[ZEL] unit.cpp(7):   ";
+  const std::string method(600, 'm');
+  struct Case {
+    const char* method;
+    std::size_t text;  // characters of text
+    std::string line;  // as the collector gets it
+  };
+  const std::size_t fits = 511 - head.size() - 1;  // text that leaves room for the line end
+  const Case cases[] = {
+      {"Unit::Run", 3, head + "ttt\n"},
+      {"Unit::Run", fits, head + std::string(fits, 't') + "\n"},
+      {"Unit::Run", fits + 1, head + std::string(fits + 1, 't')},
+      {"Unit::Run", fits + 2, head + std::string(fits + 1, 't')},
+      {"Unit::Run", 600, head + std::string(fits + 1, 't')},
+      {"", 3, bare + "ttt\n"},
+      {nullptr, 600, bare + std::string(511 - bare.size(), 't')},
+      {method.c_str(), 3, ("[ZEL] unit.cpp(7): " + method).substr(0, 511)},
+  };
+  for (const Case& c : cases) {
+    const std::string text(c.text, 't');
+    buffer_ready->Set();
+    zel::trace_detail::Message("src/unit.cpp", 7, c.method, "%s", text.c_str());
+    ASSERT_EQ(data_ready->Wait(10000), zel::WaitResult::Signaled) << c.text;
+    EXPECT_EQ(std::string(record->text), c.line) << (c.method ? std::strlen(c.method) : 0) << " " << c.text;
+  }
+}
+
 TEST(Trace, LongTextIsCutAndReported) {
   zel::test::TempRoot root;
   std::string big(600, 'x');
