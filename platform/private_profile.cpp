@@ -431,37 +431,85 @@ bool ProfileWriteEntries(const fs::path& file, const std::vector<ProfileEntry>& 
 }
 
 bool ProfileSnapshot::Load(const fs::path& file) {
-  sections_.clear();
+  text_.clear();
+  entries_.clear();
   std::string raw;
   if (!ReadWholeFile(file, &raw)) return false;
   LoadBytes(raw);
   return true;
 }
 
+namespace {
+
+// Hash of a name without regard to case (as FoldCase folds it).
+std::uint64_t FoldHash(std::u16string_view s) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (char16_t c : s) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    h = (h ^ c) * 1099511628211ULL;
+  }
+  return h;
+}
+
+std::uint64_t EntryHash(std::uint64_t section, std::uint64_t key) {
+  return section * 0x9E3779B97F4A7C15ULL ^ key;
+}
+
+}  // namespace
+
 void ProfileSnapshot::LoadBytes(std::string_view bytes) {
-  sections_.clear();
+  entries_.clear();
   Encoding enc;
-  const std::u16string text = Decode(bytes, &enc);
-  std::unordered_map<std::u16string, std::u16string>* current = nullptr;
-  for (const std::u16string_view line : SplitLines(text)) {
+  text_ = Decode(bytes, &enc);
+  const std::u16string_view text(text_);
+  auto piece = [&](std::u16string_view part) { return Piece{static_cast<std::size_t>(part.data() - text.data()), part.size()}; };
+  // The names of the sections that count, by hash: only the first section
+  // of a name counts, as with single reads.
+  struct Head {
+    std::uint64_t hash;
+    Piece name;
+  };
+  std::vector<Head> heads;
+  auto by_hash = [](const Head& h, std::uint64_t hash) { return h.hash < hash; };
+  bool counts = false;
+  std::uint64_t section_hash = 0;
+  Piece section;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t nl = text.find(u'\n', pos);
+    const std::size_t end = nl == std::u16string_view::npos ? text.size() : nl;
+    std::u16string_view line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    pos = nl == std::u16string_view::npos ? text.size() : nl + 1;
     if (auto s = SectionOf(line)) {
-      // Only the first section of a name counts, as with single reads.
-      auto [it, added] = sections_.try_emplace(FoldCase(*s));
-      current = added ? &it->second : nullptr;
+      section_hash = FoldHash(*s);
+      section = piece(*s);
+      counts = true;
+      auto at = std::lower_bound(heads.begin(), heads.end(), section_hash, by_hash);
+      for (auto h = at; h != heads.end() && h->hash == section_hash && counts; ++h)
+        counts = !EqualsNoCase(View(h->name), *s);
+      if (counts) heads.insert(at, {section_hash, section});
       continue;
     }
     std::u16string_view k, v;
-    if (current && KeyOf(line, &k, &v)) current->try_emplace(FoldCase(k), Unquote(v));
+    if (counts && KeyOf(line, &k, &v))
+      entries_.push_back({EntryHash(section_hash, FoldHash(k)), static_cast<std::uint32_t>(entries_.size()), section,
+                          piece(k), piece(Unquote(v))});
   }
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;
+  });
 }
 
 std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section,
                                                    std::u16string_view key) const {
-  auto s = sections_.find(FoldCase(section));
-  if (s == sections_.end()) return std::nullopt;
-  auto k = s->second.find(FoldCase(key));
-  if (k == s->second.end()) return std::nullopt;
-  return k->second;
+  const std::uint64_t hash = EntryHash(FoldHash(section), FoldHash(key));
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), hash,
+                             [](const Entry& e, std::uint64_t h) { return e.hash < h; });
+  // The first key of the name in file order: the first of its hash that matches.
+  for (; it != entries_.end() && it->hash == hash; ++it)
+    if (EqualsNoCase(View(it->section), section) && EqualsNoCase(View(it->key), key)) return std::u16string(View(it->value));
+  return std::nullopt;
 }
 
 std::vector<std::u16string> ProfileSections(const fs::path& file) {
