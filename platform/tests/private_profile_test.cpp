@@ -110,6 +110,29 @@ TEST(PrivateProfile, SnapshotAnswersAsSingleReads) {
   }
 }
 
+// A UTF-16 file whose characters hold the bytes of a line feed, '=' and ']'
+// in either half: only the characters themselves end lines, keys and names.
+TEST(PrivateProfile, Utf16CharactersHoldingMarkBytesAreText) {
+  auto utf16 = [](std::u16string_view text) {
+    std::string bytes("\xFF\xFE");
+    for (char16_t c : text) {
+      bytes.push_back(static_cast<char>(c & 0xFF));
+      bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+  };
+  const std::u16string section = u"A\u5D5D\u0A5D", key = u"\u0A3D\u3D0A", value = u"\u5D0A\u0A0A=\u3D3D";
+  const std::string bytes = utf16(u"[" + section + u"]\r\n" + key + u"=" + value + u"\r\n\u0A0A=1\r\n");
+  ProfileSnapshot snap;
+  snap.LoadBytes(bytes);
+  const ProfileText single(bytes);
+  EXPECT_EQ(snap.Get(section, key), value);
+  EXPECT_EQ(single.Get(section, key), value);
+  EXPECT_EQ(snap.Get(section, u"\u0A0A"), u"1");
+  EXPECT_EQ(single.Keys(section), (std::vector<std::u16string>{key, u"\u0A0A"}));
+  EXPECT_EQ(single.Sections(), (std::vector<std::u16string>{section}));
+}
+
 // Texts a line cannot hold are refused before anything is written.
 // A key read answers from the file as it is now, however often the same
 // bytes were read before: a change of the same size made behind the
