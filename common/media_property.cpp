@@ -24,14 +24,22 @@ constexpr int kDataIDExtension = 14;         // ZELMediaPropertyFileExt
 constexpr int kKindFolderID[kMediaFileKindCount] = {2, 2, 2, 15, 15, 2};
 constexpr int kKindNameID[kMediaFileKindCount] = {8, 9, 10, 11, 13, 12};
 
-// Failed step of a query: trace the condition with the code and throw it.
+// Failed step of a query: trace the condition with the code and return it.
 #define MEDIA_FAIL_IF(bad, text, code)    \
   do {                                    \
     if (bad) {                            \
       const int zel_c_ = (code);          \
       ZEL_TRACE_CHECK(text, zel_c_);      \
-      throw ZelError{zel_c_};             \
+      return zel_c_;                      \
     }                                     \
+  } while (0)
+
+// The query's paper into m, or the query fails as PaperOf traced it.
+#define MEDIA_PAPER(m, id, text)                                      \
+  const MediaRecord* m = nullptr;                                     \
+  do {                                                                \
+    const int zel_p_ = PaperOf(id, text, m);                          \
+    if (zel_p_ != ZELERROR_NO_ERROR) return zel_p_;                   \
   } while (0)
 
 std::string PointedText(const std::int32_t* p) { return p ? std::to_string(*p) : std::string("NULL"); }
@@ -102,17 +110,16 @@ int CMediaProperty::FindQualityEntry(const MediaRecord* in_pElement, std::int32_
   return ZELERROR_PARAMETER;
 }
 
-const MediaRecord* CMediaProperty::PaperOf(std::int32_t in_eMediaID, const char* text) const {
-  const MediaRecord* found = nullptr;
-  const int nErrCode = FindMediaElement(in_eMediaID, found);
+int CMediaProperty::PaperOf(std::int32_t in_eMediaID, const char* text, const MediaRecord*& out_pElement) const {
+  const int nErrCode = FindMediaElement(in_eMediaID, out_pElement);
   MEDIA_FAIL_IF(nErrCode != ZELERROR_NO_ERROR, text, nErrCode);
-  return found;
+  return ZELERROR_NO_ERROR;
 }
 
 int CMediaProperty::GetMediaProperty(std::int32_t in_eMediaID, MediaPropertyInfo& out_info) {
   return ZelGuard([&]() -> int {
     ZEL_TRACE_MSG("CMediaProperty::GetMediaProperty", "in_eMediaID(%d)", in_eMediaID);
-    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nRet");
+    MEDIA_PAPER(m, in_eMediaID, "ZELERROR_NO_ERROR == nRet");
     std::uint64_t caps = 0;
     for (const auto& q : m->qualities) {
       if (q.quality_id == 1) caps += 1;
@@ -132,7 +139,7 @@ int CMediaProperty::GetHeaterMode(std::int32_t in_ePaperKind, std::int32_t in_nP
   return ZelGuard([&]() -> int {
     ZEL_TRACE_MSG("CMediaProperty::GetHeaterMode", "in_ePaperKind(%d), in_nPrintWidth(%d), in_eQuality(%d)",
                   in_ePaperKind, in_nPrintWidth, in_eQuality);
-    const MediaRecord* m = PaperOf(in_ePaperKind, "ZELERROR_NO_ERROR == nErrCode");
+    MEDIA_PAPER(m, in_ePaperKind, "ZELERROR_NO_ERROR == nErrCode");
     const MediaQualityRecord* q = nullptr;
     const int nErrCode = FindQualityEntry(m, in_eQuality, q);
     MEDIA_FAIL_IF(nErrCode != ZELERROR_NO_ERROR, "ZELERROR_NO_ERROR == nErrCode", nErrCode);
@@ -194,7 +201,7 @@ int CMediaProperty::GetFileProperty(std::int32_t in_eMediaID, std::int32_t in_eQ
     ZEL_TRACE_MSG("CMediaProperty::GetFileProperty",
                   "in_eMediaID(%d), in_eQuality(%d), in_eFileType(%d), in_strPrinterSerial(%s)", in_eMediaID,
                   in_eQuality, in_eFileType, SerialText(in_strPrinterSerial).c_str());
-    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
+    MEDIA_PAPER(m, in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     const MediaQualityRecord* q = nullptr;
     const int nErrCode = FindQualityEntry(m, in_eQuality, q);
     MEDIA_FAIL_IF(nErrCode != ZELERROR_NO_ERROR, "ZELERROR_NO_ERROR == nErrCode", nErrCode);
@@ -244,7 +251,7 @@ int CMediaProperty::GetInfluenceMediaNum(std::int32_t in_eMaintenanceID, std::in
     out_unCount = 0;
     ZEL_TRACE_MSG("CMediaProperty::GetInfluenceMediaNum", "in_eMaintenanceID(%d), in_eMediaID(%d)",
                   in_eMaintenanceID, in_eMediaID);
-    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
+    MEDIA_PAPER(m, in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     out_unCount = static_cast<std::uint32_t>(m->influence.count(in_eMaintenanceID));
     return ZELERROR_NO_ERROR;
   });
@@ -255,7 +262,7 @@ int CMediaProperty::GetInfluenceMedia(std::int32_t in_eMaintenanceID, std::int32
   return ZelGuard([&]() -> int {
     ZEL_TRACE_MSG("CMediaProperty::GetInfluenceMedia", "in_eMaintenanceID(%d), in_eMediaID(%d), in_unIDListSize(%d)",
                   in_eMaintenanceID, in_eMediaID, static_cast<int>(in_unIDListSize));
-    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
+    MEDIA_PAPER(m, in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     return CopyOf(m->influence, in_eMaintenanceID, in_unIDListSize, out_pIDList, "in_unIDListSize == nRightSize");
   });
 }
@@ -266,7 +273,7 @@ int CMediaProperty::GetAdjustablePaperWidthNum(std::int32_t in_eMaintenanceID, s
     out_unCount = 0;
     ZEL_TRACE_MSG("CMediaProperty::GetAdjustablePaperWidthNum", "in_eMaintenanceID(%d), in_eMediaID(%d)",
                   in_eMaintenanceID, in_eMediaID);
-    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
+    MEDIA_PAPER(m, in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     out_unCount = static_cast<std::uint32_t>(m->adjustable_width.count(in_eMaintenanceID));
     return ZELERROR_NO_ERROR;
   });
@@ -278,7 +285,7 @@ int CMediaProperty::GetAdjustablePaperWidth(std::int32_t in_eMaintenanceID, std:
     ZEL_TRACE_MSG("CMediaProperty::GetAdjustablePaperWidth",
                   "in_eMaintenanceID(%d), in_eMediaID(%d), in_unIDListSize(%d)", in_eMaintenanceID, in_eMediaID,
                   static_cast<int>(in_unPaperWidthListSize));
-    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
+    MEDIA_PAPER(m, in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     return CopyOf(m->adjustable_width, in_eMaintenanceID, in_unPaperWidthListSize, out_pWidthList,
                   "in_unPaperWidthListSize == nRightSize");
   });
@@ -287,7 +294,7 @@ int CMediaProperty::GetAdjustablePaperWidth(std::int32_t in_eMaintenanceID, std:
 int CMediaProperty::GetMaintenanceMediaProperty(std::int32_t in_eMediaID, MaintenanceMediaProperty& out_property) {
   return ZelGuard([&]() -> int {
     ZEL_TRACE_MSG("CMediaProperty::GetMaintenanceMediaProperty", "in_eMediaID(%d)", in_eMediaID);
-    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
+    MEDIA_PAPER(m, in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     out_property = m->maintenance_block;
     out_property[0] = m_nVersion;
     return ZELERROR_NO_ERROR;
@@ -298,7 +305,7 @@ int CMediaProperty::GetSupportQualityNum(std::int32_t in_eMediaID, std::uint32_t
   return ZelGuard([&]() -> int {
     out_unCount = 0;
     ZEL_TRACE_MSG("CMediaProperty::GetSupportQualityNum", "in_eMediaID(%d)", in_eMediaID);
-    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
+    MEDIA_PAPER(m, in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     out_unCount = static_cast<std::uint32_t>(m->qualities.size());
     return ZELERROR_NO_ERROR;
   });
@@ -309,7 +316,7 @@ int CMediaProperty::GetSupportQuality(std::int32_t in_eMediaID, std::uint32_t in
   return ZelGuard([&]() -> int {
     ZEL_TRACE_MSG("CMediaProperty::GetSupportQuality", "in_eMediaID(%d), in_unSupportQualityNum(%d)", in_eMediaID,
                   static_cast<int>(in_unSupportQualityNum));
-    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
+    MEDIA_PAPER(m, in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     const auto nRightSize = static_cast<std::uint32_t>(m->qualities.size());
     MEDIA_FAIL_IF(in_unSupportQualityNum != nRightSize, "in_unSupportQualityNum == nRightSize", ZELERROR_PARAMETER);
     MEDIA_FAIL_IF(nRightSize > 0 && out_pQualityList == nullptr, "out_pQualityList != NULL", ZELERROR_PARAMETER);
@@ -329,7 +336,7 @@ int CMediaProperty::GetGenericMediaProperty(std::int32_t in_eType, const std::in
                   PointedText(in_pPrintWidth).c_str());
     if (in_eType == kMediaGenericMaxPaperRemain) {
       if (!in_pMediaID || !in_pPrintWidth) return ZELERROR_PARAMETER;
-      const MediaRecord* m = PaperOf(*in_pMediaID, "ZELERROR_NO_ERROR == nErrCode");
+      MEDIA_PAPER(m, *in_pMediaID, "ZELERROR_NO_ERROR == nErrCode");
       auto it = m->max_paper_remain.find(*in_pPrintWidth);
       out_nValue = it != m->max_paper_remain.end() ? it->second : m->default_max_paper_remain;
       return ZELERROR_NO_ERROR;
@@ -348,7 +355,7 @@ int CMediaProperty::GetDutyValue(std::int32_t in_eType, const std::int32_t* in_p
   return ZelGuard([&]() -> int {
     MEDIA_FAIL_IF(in_pMediaID == nullptr || in_pQuality == nullptr,
                   "(in_pMediaID != NULL) && (in_pQuality != NULL)", ZELERROR_PARAMETER);
-    const MediaRecord* m = PaperOf(*in_pMediaID, "ZELERROR_NO_ERROR == nErrCode");
+    MEDIA_PAPER(m, *in_pMediaID, "ZELERROR_NO_ERROR == nErrCode");
     const MediaQualityRecord* q = nullptr;
     const int nErrCode = FindQualityEntry(m, *in_pQuality, q);
     MEDIA_FAIL_IF(nErrCode != ZELERROR_NO_ERROR, "ZELERROR_NO_ERROR == nErrCode", nErrCode);

@@ -108,8 +108,8 @@ class CMediaProperty {
  private:
   int GetDutyValue(std::int32_t in_eType, const std::int32_t* in_pMediaID, const std::int32_t* in_pQuality,
                    std::int32_t& out_nValue) const;
-  // The paper of a query; one the model lacks traces text and throws -1004.
-  const MediaRecord* PaperOf(std::int32_t in_eMediaID, const char* text) const;
+  // The paper of a query; one the model lacks traces text and gives -1004.
+  int PaperOf(std::int32_t in_eMediaID, const char* text, const MediaRecord*& out_pElement) const;
 
   std::int32_t m_nSide;
   CMediaPropertyReader* m_pimpl = nullptr;

@@ -9,6 +9,34 @@ namespace {
 
 std::string Narrow(std::u16string_view s) { return zel::ToUtf8(s); }
 
+// An element or attribute name as UTF-8: a short ASCII name (the callers'
+// names) is made on the stack, any other is converted.
+class NameText {
+ public:
+  explicit NameText(std::u16string_view name) {
+    if (name.size() < sizeof small_) {
+      std::size_t i = 0;
+      for (; i < name.size() && name[i] != 0 && name[i] < 0x80; ++i) small_[i] = static_cast<char>(name[i]);
+      if (i == name.size()) {
+        small_[i] = '\0';
+        text_ = std::string_view(small_, i);
+        return;
+      }
+    }
+    big_ = Narrow(name);
+    text_ = big_;
+  }
+  NameText(const NameText&) = delete;
+  NameText& operator=(const NameText&) = delete;
+  const char* c_str() const { return text_.data(); }
+  std::string_view view() const { return text_; }
+
+ private:
+  char small_[64];
+  std::string big_;
+  std::string_view text_;
+};
+
 void AppendText(const pugi::xml_node& node, std::string& out) {
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
     switch (c.type()) {
@@ -85,12 +113,12 @@ std::string CXMLAccess::NodeText(const XmlNode& node) {
 std::optional<XmlNodeList> CXMLAccess::GetElementsByTagName(std::u16string_view name) {
   pugi::xml_node root = Doc().document_element();
   if (!root) return std::nullopt;
-  return DescendantElements(root, Narrow(name));
+  return DescendantElements(root, NameText(name).view());
 }
 
 std::optional<XmlNodeList> CXMLAccess::GetElementsByTagName(XmlNode element, std::u16string_view name) {
   if (!element || element.type() != pugi::node_element) return std::nullopt;
-  return DescendantElements(element, Narrow(name));
+  return DescendantElements(element, NameText(name).view());
 }
 
 XmlNode CXMLAccess::GetFirstElementByTagName(XmlNode element, std::u16string_view name) {
@@ -170,7 +198,8 @@ std::u16string CXMLDocument::SaveXml() const { return zel::ToUtf16(SaveXmlUtf8()
 
 XmlNode CXMLAccess::FindChildElement(XmlNode node, std::u16string_view name) {
   if (!node) throw -1;
-  const std::string n = Narrow(name);
+  const NameText wanted(name);
+  const std::string_view n = wanted.view();
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
     if (c.type() == pugi::node_comment) continue;
     if (n == c.name()) return c.type() == pugi::node_element ? c : XmlNode();
@@ -180,7 +209,7 @@ XmlNode CXMLAccess::FindChildElement(XmlNode node, std::u16string_view name) {
 
 std::u16string CXMLAccess::GetAttributeText(XmlNode element, std::u16string_view name) {
   if (!element) return {};
-  pugi::xml_attribute a = element.attribute(Narrow(name).c_str());
+  pugi::xml_attribute a = element.attribute(NameText(name).c_str());
   if (!a) return {};
   return zel::ToUtf16(a.value());
 }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +30,23 @@ struct Document {
   Encoding enc = Encoding::Narrow;
   std::vector<std::u16string> lines;
 };
+
+// Position of the ASCII character c in s from pos on, or npos: the bytes
+// are searched at once rather than the characters one by one.
+static_assert(std::endian::native == std::endian::little);
+std::size_t FindAscii(std::u16string_view s, char16_t c, std::size_t pos = 0) {
+  const char* base = reinterpret_cast<const char*>(s.data());
+  const std::size_t bytes = s.size() * 2;
+  std::size_t at = pos * 2;
+  while (at < bytes) {
+    const void* hit = std::memchr(base + at, static_cast<int>(c), bytes - at);
+    if (!hit) break;
+    const auto off = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+    if (off % 2 == 0 && base[off + 1] == 0) return off / 2;
+    at = off + 1;
+  }
+  return std::u16string_view::npos;
+}
 
 // A file's bytes as text, and the encoding they came in.
 std::u16string Decode(std::string_view raw, Encoding* enc) {
@@ -56,7 +75,7 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
   std::vector<std::u16string_view> lines;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t nl = text.find(u'\n', pos);
+    std::size_t nl = FindAscii(text, u'\n', pos);
     std::size_t end = nl == std::u16string_view::npos ? text.size() : nl;
     std::u16string_view line = text.substr(pos, end - pos);
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
@@ -82,19 +101,23 @@ bool Load(const fs::path& file, Document* doc) {
 }
 
 std::string Serialize(const Document& doc) {
+  std::size_t chars = 0;
+  for (const auto& l : doc.lines) chars += l.size() + 2;
   std::u16string text;
+  text.reserve(chars);
   for (const auto& l : doc.lines) {
     text += l;
     text += u"\r\n";
   }
   std::string out;
   if (doc.enc == Encoding::Utf16) {
-    out.reserve(2 + text.size() * 2);
-    out.push_back(static_cast<char>(0xFF));
-    out.push_back(static_cast<char>(0xFE));
+    out.resize(2 + text.size() * 2);
+    out[0] = static_cast<char>(0xFF);
+    out[1] = static_cast<char>(0xFE);
+    char* o = out.data() + 2;
     for (char16_t c : text) {
-      out.push_back(static_cast<char>(c & 0xFF));
-      out.push_back(static_cast<char>(c >> 8));
+      *o++ = static_cast<char>(c & 0xFF);
+      *o++ = static_cast<char>(c >> 8);
     }
   } else {
     if (doc.enc == Encoding::Utf8Bom) out = "\xEF\xBB\xBF";
@@ -115,7 +138,7 @@ std::u16string_view Trim(std::u16string_view s) {
 std::optional<std::u16string_view> SectionOf(std::u16string_view line) {
   auto t = Trim(line);
   if (t.empty() || t.front() != u'[') return std::nullopt;
-  auto close = t.find(u']');
+  auto close = FindAscii(t, u']');
   if (close == std::u16string_view::npos) close = t.size();
   return Trim(t.substr(1, close - 1));
 }
@@ -123,7 +146,7 @@ std::optional<std::u16string_view> SectionOf(std::u16string_view line) {
 bool KeyOf(std::u16string_view line, std::u16string_view* key, std::u16string_view* value) {
   auto t = Trim(line);
   if (t.empty() || t.front() == u';') return false;
-  auto eq = t.find(u'=');
+  auto eq = FindAscii(t, u'=');
   if (eq == std::u16string_view::npos) return false;
   *key = Trim(t.substr(0, eq));
   *value = Trim(t.substr(eq + 1));
@@ -200,16 +223,40 @@ std::u16string_view Unquote(std::u16string_view v) {
 
 // A value as written: quoted when reading would change it otherwise (blanks
 // at either end, or quotes of its own at both ends).
-std::u16string Protect(std::u16string_view v) {
-  if (Trim(v) == v && Unquote(v) == v) return std::u16string(v);
-  return u"\"" + std::u16string(v) + u"\"";
+void AppendProtected(std::u16string& out, std::u16string_view v) {
+  if (Trim(v) == v && Unquote(v) == v) {
+    out += v;
+    return;
+  }
+  out += u'"';
+  out += v;
+  out += u'"';
 }
 
-std::u16string FoldCase(std::u16string_view s) {
-  std::u16string out(s);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+std::u16string Protect(std::u16string_view v) {
+  std::u16string out;
+  AppendProtected(out, v);
   return out;
+}
+
+// The line of a key set to a value.
+std::u16string KeyLine(std::u16string_view key, std::u16string_view value) {
+  std::u16string line;
+  line.reserve(key.size() + value.size() + 3);
+  line += key;
+  line += u'=';
+  AppendProtected(line, value);
+  return line;
+}
+
+// Hash of a name without regard to case (as EqualsNoCase compares it).
+std::uint64_t FoldHash(std::u16string_view s) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (char16_t c : s) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    h = (h ^ c) * 1099511628211ULL;
+  }
+  return h;
 }
 
 }  // namespace
@@ -330,43 +377,109 @@ bool ApplyWrite(Document& doc, std::u16string_view section, const std::u16string
 // document split into its sections, each found by name at once: many keys
 // cost the lines of their own sections, not the whole document each.
 void ApplyWrites(Document& doc, const std::vector<ProfileEntry>& entries) {
+  // A name's hash and where the first of the name is: kept ordered by hash.
+  struct Named {
+    std::uint64_t hash;
+    std::size_t at;
+  };
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  auto lower = [](std::vector<Named>& list, std::uint64_t hash) {
+    return std::lower_bound(list.begin(), list.end(), hash,
+                            [](const Named& n, std::uint64_t h) { return n.hash < h; });
+  };
   // blocks[0]: the lines before the first section; every other block: a
   // section's header line and the lines up to the next header.
   std::vector<std::vector<std::u16string>> blocks(1);
-  std::unordered_map<std::u16string, std::size_t> first;  // the first section of a name
+  std::vector<Named> first;  // the first section of a name
+  auto find_section = [&](std::u16string_view name, std::uint64_t hash) {
+    for (auto it = lower(first, hash); it != first.end() && it->hash == hash; ++it)
+      if (EqualsNoCase(*SectionOf(blocks[it->at].front()), name)) return it->at;
+    return kNone;
+  };
+  auto add_section = [&](std::size_t block) {
+    const std::u16string_view name = *SectionOf(blocks[block].front());
+    const std::uint64_t hash = FoldHash(name);
+    if (find_section(name, hash) != kNone) return;
+    auto at = lower(first, hash);
+    while (at != first.end() && at->hash == hash) ++at;
+    first.insert(at, {hash, block});
+  };
   for (auto& line : doc.lines) {
-    if (auto name = SectionOf(line)) {
-      first.try_emplace(FoldCase(*name), blocks.size());
-      blocks.emplace_back();
-    }
+    const bool header = SectionOf(line).has_value();
+    if (header) blocks.emplace_back();
     blocks.back().push_back(std::move(line));
+    if (header) add_section(blocks.size() - 1);
   }
+  // A written section's keys, found by name at once: the first line of each
+  // key, and the line after its last key, where a new key goes. A new key
+  // lands after every key line, so no key line ever moves, and each line
+  // the index names keeps a key of the name it was indexed by.
+  struct Keys {
+    bool made = false;
+    std::vector<Named> line;
+    std::size_t last_key = 1;
+  };
+  std::vector<Keys> keys(blocks.size());
+  auto find_key = [&](std::size_t block, std::u16string_view key, std::uint64_t hash) {
+    for (auto it = lower(keys[block].line, hash); it != keys[block].line.end() && it->hash == hash; ++it) {
+      std::u16string_view k, v;
+      if (KeyOf(blocks[block][it->at], &k, &v) && EqualsNoCase(k, key)) return it->at;
+    }
+    return kNone;
+  };
+  // Indexes the key line at index i, unless a line of its name is indexed.
+  auto add_key = [&](std::size_t block, std::u16string_view key, std::size_t i) {
+    const std::uint64_t hash = FoldHash(key);
+    if (find_key(block, key, hash) != kNone) return;
+    auto& list = keys[block].line;
+    auto at = lower(list, hash);
+    while (at != list.end() && at->hash == hash) ++at;
+    list.insert(at, {hash, i});
+  };
   for (const auto& e : entries) {
-    std::u16string line = e.key + u"=" + Protect(e.value);
-    const auto found = first.find(FoldCase(e.section));
-    if (found == first.end()) {
+    std::u16string line = KeyLine(e.key, e.value);
+    const std::size_t found = find_section(e.section, FoldHash(e.section));
+    if (found == kNone) {
       if (!blocks.back().empty() && !Trim(blocks.back().back()).empty()) blocks.back().push_back(u"");
       blocks.emplace_back();
-      blocks.back().push_back(u"[" + e.section + u"]");
+      keys.emplace_back();
+      std::u16string header;
+      header.reserve(e.section.size() + 2);
+      header += u'[';
+      header += e.section;
+      header += u']';
+      blocks.back().push_back(std::move(header));
       blocks.back().push_back(std::move(line));
-      if (auto name = SectionOf(blocks.back().front())) first.try_emplace(FoldCase(*name), blocks.size() - 1);
+      if (SectionOf(blocks.back().front())) add_section(blocks.size() - 1);
       continue;
     }
-    auto& section = blocks[found->second];
-    std::size_t last_key = 1;  // after the header: where a new key goes
-    bool set = false;
-    for (std::size_t i = 1; i < section.size() && !set; ++i) {
-      std::u16string_view k, v;
-      if (!KeyOf(section[i], &k, &v)) continue;
-      if (EqualsNoCase(k, e.key)) {
-        section[i] = line;
-        set = true;
+    auto& section = blocks[found];
+    Keys& index = keys[found];
+    if (!index.made) {
+      index.made = true;
+      for (std::size_t i = 1; i < section.size(); ++i) {
+        std::u16string_view k, v;
+        if (!KeyOf(section[i], &k, &v)) continue;
+        add_key(found, k, i);
+        index.last_key = i + 1;
       }
-      last_key = i + 1;
     }
-    if (!set) section.insert(section.begin() + static_cast<long>(last_key), std::move(line));
+    if (const std::size_t at = find_key(found, e.key, FoldHash(e.key)); at != kNone) {
+      section[at] = std::move(line);
+      continue;
+    }
+    std::u16string_view k, v;
+    const bool key_line = KeyOf(line, &k, &v);
+    section.insert(section.begin() + static_cast<long>(index.last_key), std::move(line));
+    if (key_line && KeyOf(section[index.last_key], &k, &v)) {
+      add_key(found, k, index.last_key);
+      ++index.last_key;
+    }
   }
+  std::size_t count = 0;
+  for (const auto& block : blocks) count += block.size();
   doc.lines.clear();
+  doc.lines.reserve(count);
   for (auto& block : blocks)
     for (auto& line : block) doc.lines.push_back(std::move(line));
 }
@@ -374,7 +487,9 @@ void ApplyWrites(Document& doc, const std::vector<ProfileEntry>& entries) {
 }  // namespace
 
 bool ProfileCanHold(std::u16string_view text) {
-  return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos;
+  for (const char16_t c : text)
+    if (c == u'\r' || c == u'\n' || c == u'\0') return false;
+  return true;
 }
 
 bool ProfileWrite(const fs::path& file, std::u16string_view section, const std::u16string* key,
@@ -414,37 +529,76 @@ bool ProfileWriteEntries(const fs::path& file, const std::vector<ProfileEntry>& 
 }
 
 bool ProfileSnapshot::Load(const fs::path& file) {
-  sections_.clear();
+  text_.clear();
+  entries_.clear();
   std::string raw;
   if (!ReadWholeFile(file, &raw)) return false;
   LoadBytes(raw);
   return true;
 }
 
+namespace {
+
+std::uint64_t EntryHash(std::uint64_t section, std::uint64_t key) {
+  return section * 0x9E3779B97F4A7C15ULL ^ key;
+}
+
+}  // namespace
+
 void ProfileSnapshot::LoadBytes(std::string_view bytes) {
-  sections_.clear();
+  entries_.clear();
   Encoding enc;
-  const std::u16string text = Decode(bytes, &enc);
-  std::unordered_map<std::u16string, std::u16string>* current = nullptr;
-  for (const std::u16string_view line : SplitLines(text)) {
+  text_ = Decode(bytes, &enc);
+  const std::u16string_view text(text_);
+  auto piece = [&](std::u16string_view part) { return Piece{static_cast<std::size_t>(part.data() - text.data()), part.size()}; };
+  // The names of the sections that count, by hash: only the first section
+  // of a name counts, as with single reads.
+  struct Head {
+    std::uint64_t hash;
+    Piece name;
+  };
+  std::vector<Head> heads;
+  entries_.reserve(std::min<std::size_t>(bytes.size() / 16, 1024));
+  auto by_hash = [](const Head& h, std::uint64_t hash) { return h.hash < hash; };
+  bool counts = false;
+  std::uint64_t section_hash = 0;
+  Piece section;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t nl = FindAscii(text, u'\n', pos);
+    const std::size_t end = nl == std::u16string_view::npos ? text.size() : nl;
+    std::u16string_view line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    pos = nl == std::u16string_view::npos ? text.size() : nl + 1;
     if (auto s = SectionOf(line)) {
-      // Only the first section of a name counts, as with single reads.
-      auto [it, added] = sections_.try_emplace(FoldCase(*s));
-      current = added ? &it->second : nullptr;
+      section_hash = FoldHash(*s);
+      section = piece(*s);
+      counts = true;
+      auto at = std::lower_bound(heads.begin(), heads.end(), section_hash, by_hash);
+      for (auto h = at; h != heads.end() && h->hash == section_hash && counts; ++h)
+        counts = !EqualsNoCase(View(h->name), *s);
+      if (counts) heads.insert(at, {section_hash, section});
       continue;
     }
     std::u16string_view k, v;
-    if (current && KeyOf(line, &k, &v)) current->try_emplace(FoldCase(k), Unquote(v));
+    if (counts && KeyOf(line, &k, &v))
+      entries_.push_back({EntryHash(section_hash, FoldHash(k)), static_cast<std::uint32_t>(entries_.size()), section,
+                          piece(k), piece(Unquote(v))});
   }
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;
+  });
 }
 
 std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section,
                                                    std::u16string_view key) const {
-  auto s = sections_.find(FoldCase(section));
-  if (s == sections_.end()) return std::nullopt;
-  auto k = s->second.find(FoldCase(key));
-  if (k == s->second.end()) return std::nullopt;
-  return k->second;
+  const std::uint64_t hash = EntryHash(FoldHash(section), FoldHash(key));
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), hash,
+                             [](const Entry& e, std::uint64_t h) { return e.hash < h; });
+  // The first key of the name in file order: the first of its hash that matches.
+  for (; it != entries_.end() && it->hash == hash; ++it)
+    if (EqualsNoCase(View(it->section), section) && EqualsNoCase(View(it->key), key)) return std::u16string(View(it->value));
+  return std::nullopt;
 }
 
 std::vector<std::u16string> ProfileSections(const fs::path& file) {

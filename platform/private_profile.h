@@ -9,6 +9,7 @@
 // different keys lose nothing and readers never see half a file. A write
 // that cannot take that lock in time, or whose section, key or value a line
 // cannot hold (ProfileCanHold), fails before anything is written.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -55,7 +56,21 @@ class ProfileSnapshot {
   std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
 
  private:
-  std::unordered_map<std::u16string, std::unordered_map<std::u16string, std::u16string>> sections_;
+  // A piece of text_.
+  struct Piece {
+    std::size_t pos = 0, size = 0;
+  };
+  // A key of the first section of its name: by the hash of both names
+  // (without case), then file order.
+  struct Entry {
+    std::uint64_t hash;
+    std::uint32_t order;
+    Piece section, key, value;
+  };
+  std::u16string_view View(Piece p) const { return std::u16string_view(text_).substr(p.pos, p.size); }
+
+  std::u16string text_;
+  std::vector<Entry> entries_;
 };
 
 // Section names, and key names of one section, in file order.

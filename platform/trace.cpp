@@ -14,6 +14,12 @@
 
 namespace {
 constexpr std::chrono::seconds kAbsentRecheck{1};
+
+// The mutex's name as the named-object functions take it, made once.
+const std::string& TraceMutexName() {
+  static const std::string* name = new std::string(kTraceMutexName);  // never destroyed
+  return *name;
+}
 }  // namespace
 
 CTraceChannel& CTraceChannel::GetInstance() {
@@ -26,7 +32,7 @@ CTraceChannel::LockState CTraceChannel::Lock() {
   {
     std::lock_guard<std::mutex> g(open_mutex_);
     if (!mutex_) {
-      const std::int64_t stamp = zel::NamedObjectStamp(kTraceMutexName);  // before the look
+      const std::int64_t stamp = zel::NamedObjectStamp(TraceMutexName());  // before the look
       const auto now = std::chrono::steady_clock::now();
       const char* root = zel::MachineRootText();
       if (stamp != -1 && stamp == absent_stamp_ && now < absent_until_ && absent_root_ == root)
@@ -34,7 +40,7 @@ CTraceChannel::LockState CTraceChannel::Lock() {
       // A look at the mutex's lock file costs a few calls; an open costs many
       // more (it also sweeps the machine's stale objects), so only a live
       // mutex is opened.
-      if (zel::NamedObjectExists(kTraceMutexName)) mutex_ = zel::NamedMutex::Open(kTraceMutexName);
+      if (zel::NamedObjectExists(TraceMutexName())) mutex_ = zel::NamedMutex::Open(TraceMutexName());
       if (!mutex_) {
         absent_stamp_ = stamp;
         absent_root_ = root;
@@ -149,7 +155,9 @@ wchar_t* AllocFormatW(const wchar_t* format, ...) {
 
 int TraceFormatA(int size, const char* format, ...) {
   if (!format || size < 1) return 0;
-  char* buf = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+  // The usual line sizes fit on the stack.
+  char local[kAllocChars];
+  char* buf = size <= kAllocChars ? local : static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
   if (!buf) return 0;
   va_list ap;
   va_start(ap, format);
@@ -158,7 +166,7 @@ int TraceFormatA(int size, const char* format, ...) {
   if (n >= size) n = -1;
   if (n < 0) buf[size - 1] = '\0';
   CTraceChannel::GetInstance().WriteA(buf);
-  std::free(buf);
+  if (buf != local) std::free(buf);
   return n;
 }
 
@@ -179,12 +187,31 @@ int TraceFormatW(int size, const wchar_t* format, ...) {
 namespace zel::trace_detail {
 
 void Message(const char* file, int line, const char* method, const char* fmt, ...) {
-  char text[kAllocChars];
+  bool outside = method == nullptr || *method == '\0';
+  // Head and text formatted once into the line: the text's own cut at
+  // kAllocChars - 1 characters lies past the line's cut, so the line is the
+  // same as with the text formatted apart.
+  char out[kAllocChars];
+  const int head = std::snprintf(out, sizeof out, "%s %s(%d): %s %s ", "[ZEL]", BaseName(file), line,
+                                 outside ? "" : method, outside ? "" : "in: ");
   va_list ap;
+  if (head >= 0 && head < kAllocChars - 1) {
+    va_start(ap, fmt);
+    const int n = std::vsnprintf(out + head, sizeof out - static_cast<std::size_t>(head), fmt, ap);
+    va_end(ap);
+    if (n >= 0) {
+      if (head + n + 1 < kAllocChars) {
+        out[head + n] = '\n';
+        out[head + n + 1] = '\0';
+      }
+      CTraceChannel::GetInstance().WriteA(out);
+      return;
+    }
+  }
+  char text[kAllocChars];
   va_start(ap, fmt);
   std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
-  bool outside = method == nullptr || *method == '\0';
   TraceFormatA(512, "%s %s(%d): %s %s %s\n", "[ZEL]", BaseName(file), line,
                outside ? "" : method, outside ? "" : "in: ", text);
 }

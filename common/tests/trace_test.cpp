@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +20,21 @@
 #include "testsupport/temp_root.h"
 
 namespace {
+
+// The collector's side of the channel: its mutex, events and buffer.
+struct Channel {
+  std::unique_ptr<zel::NamedMutex> mutex;
+  std::unique_ptr<zel::NamedEvent> buffer_ready, data_ready;
+  std::unique_ptr<zel::SharedMemory> buffer;
+  bool Made() const { return mutex && buffer_ready && data_ready && buffer; }
+  TraceRecord* Record() const { return static_cast<TraceRecord*>(buffer->Data()); }
+};
+
+Channel MakeChannel() {
+  return Channel{zel::NamedMutex::Create(kTraceMutexName), zel::NamedEvent::Create(kTraceBufferReadyName, false, false),
+                 zel::NamedEvent::Create(kTraceDataReadyName, false, false),
+                 zel::SharedMemory::Create(kTraceBufferName, kTraceBufferSize)};
+}
 
 TEST(Trace, FrontEndsWithoutCollectorReturnPromptly) {
   zel::test::TempRoot root;
@@ -44,16 +60,13 @@ TEST(Trace, WritersOfManyThreadsWithoutCollectorShareNothing) {
 TEST(Trace, CollectorStartedLaterGetsTheNextLine) {
   zel::test::TempRoot root;
   for (int i = 0; i < 50; ++i) CTraceChannel::GetInstance().WriteA("dropped");
-  auto mutex = zel::NamedMutex::Create(kTraceMutexName);
-  auto buffer_ready = zel::NamedEvent::Create(kTraceBufferReadyName, false, false);
-  auto data_ready = zel::NamedEvent::Create(kTraceDataReadyName, false, false);
-  auto buffer = zel::SharedMemory::Create(kTraceBufferName, kTraceBufferSize);
-  ASSERT_TRUE(mutex && buffer_ready && data_ready && buffer);
-  auto* record = static_cast<TraceRecord*>(buffer->Data());
+  auto c = MakeChannel();
+  ASSERT_TRUE(c.Made());
+  auto* record = c.Record();
   for (const char* line : {"first after the start", "second"}) {
-    buffer_ready->Set();  // room for one line
+    c.buffer_ready->Set();  // room for one line
     CTraceChannel::GetInstance().WriteA(line);
-    ASSERT_EQ(data_ready->Wait(10000), zel::WaitResult::Signaled) << line;
+    ASSERT_EQ(c.data_ready->Wait(10000), zel::WaitResult::Signaled) << line;
     EXPECT_STREQ(record->text, line);
     EXPECT_EQ(record->process_id, static_cast<unsigned>(getpid()));
   }
@@ -66,17 +79,7 @@ TEST(Trace, CollectorStartedLaterGetsTheNextLine) {
 TEST(Trace, LinesWithoutCollectorLookForTheMutexOnlyWhenItIsMade) {
   using namespace std::chrono;
   zel::test::TempRoot root;
-  auto make_channel = [] {
-    struct Channel {
-      std::unique_ptr<zel::NamedMutex> mutex;
-      std::unique_ptr<zel::NamedEvent> buffer_ready, data_ready;
-      std::unique_ptr<zel::SharedMemory> buffer;
-    } c{zel::NamedMutex::Create(kTraceMutexName), zel::NamedEvent::Create(kTraceBufferReadyName, false, false),
-        zel::NamedEvent::Create(kTraceDataReadyName, false, false),
-        zel::SharedMemory::Create(kTraceBufferName, kTraceBufferSize)};
-    return c;
-  };
-  { auto gone = make_channel(); }
+  { auto gone = MakeChannel(); }
   const auto settle_until = steady_clock::now() + seconds(10);
   while (zel::NamedObjectStamp(kTraceMutexName) == -1 && steady_clock::now() < settle_until)
     std::this_thread::sleep_for(milliseconds(20));
@@ -120,14 +123,49 @@ TEST(Trace, LinesWithoutCollectorLookForTheMutexOnlyWhenItIsMade) {
   ::close(fd);
   EXPECT_LT(duration_cast<milliseconds>(longest).count(), 2000);
 
-  auto c = make_channel();
-  ASSERT_TRUE(c.mutex && c.buffer_ready && c.data_ready && c.buffer);
-  auto* record = static_cast<TraceRecord*>(c.buffer->Data());
+  auto c = MakeChannel();
+  ASSERT_TRUE(c.Made());
+  auto* record = c.Record();
   for (const char* line : {"first after the start", "second"}) {
     c.buffer_ready->Set();
     CTraceChannel::GetInstance().WriteA(line);
     ASSERT_EQ(c.data_ready->Wait(10000), zel::WaitResult::Signaled) << line;
     EXPECT_STREQ(record->text, line);
+  }
+}
+
+// A component's message line: the head, the method, the text and the line
+// end, cut at 511 characters however long the text or the method.
+TEST(Trace, MessageLinesAreCutAtTheLineSize) {
+  zel::test::TempRoot root;
+  auto channel = MakeChannel();
+  ASSERT_TRUE(channel.Made());
+  auto* record = channel.Record();
+  const std::string head = "[ZEL] unit.cpp(7): Unit::Run in:  ";
+  const std::string bare = "[ZEL] unit.cpp(7):   ";
+  const std::string method(600, 'm');
+  struct Case {
+    const char* method;
+    std::size_t text;  // characters of text
+    std::string line;  // as the collector gets it
+  };
+  const std::size_t fits = 511 - head.size() - 1;  // text that leaves room for the line end
+  const Case cases[] = {
+      {"Unit::Run", 3, head + "ttt\n"},
+      {"Unit::Run", fits, head + std::string(fits, 't') + "\n"},
+      {"Unit::Run", fits + 1, head + std::string(fits + 1, 't')},
+      {"Unit::Run", fits + 2, head + std::string(fits + 1, 't')},
+      {"Unit::Run", 600, head + std::string(fits + 1, 't')},
+      {"", 3, bare + "ttt\n"},
+      {nullptr, 600, bare + std::string(511 - bare.size(), 't')},
+      {method.c_str(), 3, ("[ZEL] unit.cpp(7): " + method).substr(0, 511)},
+  };
+  for (const Case& c : cases) {
+    const std::string text(c.text, 't');
+    channel.buffer_ready->Set();
+    zel::trace_detail::Message("src/unit.cpp", 7, c.method, "%s", text.c_str());
+    ASSERT_EQ(channel.data_ready->Wait(10000), zel::WaitResult::Signaled) << c.text;
+    EXPECT_EQ(std::string(record->text), c.line) << (c.method ? std::strlen(c.method) : 0) << " " << c.text;
   }
 }
 

@@ -112,6 +112,28 @@ TEST_F(XmlAccess, Utf16FileAndNonAsciiText) {
 
 namespace {
 
+// Names of any length and script find their elements and attributes; a
+// name that only begins like one finds nothing.
+TEST_F(XmlAccess, NamesOfAnyLengthAndScript) {
+  const std::string long_name(80, 'n');
+  Load("<r><Größe Maß=\"1\"/><" + long_name + " " + long_name + "=\"2\"/><n a=\"3\"/></r>");
+  const std::u16string wide_long = zel::ToUtf16(long_name);
+  for (const std::u16string& name : {std::u16string(u"Größe"), wide_long, std::u16string(u"n")}) {
+    SCOPED_TRACE(zel::ToUtf8(name));
+    auto found = xml_.GetElementsByTagName(name);
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->size(), 1u);
+    EXPECT_EQ(xml_.FindChildElement(xml_.SelectNode(u"/r"), name), found->front());
+  }
+  const XmlNode top = xml_.SelectNode(u"/r");
+  EXPECT_EQ(xml_.GetAttributeText(xml_.FindChildElement(top, u"Größe"), u"Maß"), u"1");
+  EXPECT_EQ(xml_.GetAttributeText(xml_.FindChildElement(top, wide_long), wide_long), u"2");
+  EXPECT_EQ(xml_.GetAttributeText(xml_.FindChildElement(top, u"n"), u"a"), u"3");
+  EXPECT_TRUE(xml_.GetElementsByTagName(wide_long.substr(0, 63))->empty());
+  EXPECT_FALSE(xml_.FindChildElement(top, std::u16string(u"n\0x", 3)));
+  EXPECT_EQ(xml_.GetAttributeText(xml_.FindChildElement(top, u"n"), std::u16string(u"a\0", 2)), u"3");
+}
+
 TEST(XmlAccessText, LoadsFromTextAsFromAFile) {
   CXMLAccess xml;
   ASSERT_TRUE(xml.LoadDocumentText(u"<?xml version='1.0' encoding='UTF-8'?><r><!-- c --><a>Größe</a></r>"));

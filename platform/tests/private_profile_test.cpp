@@ -76,6 +76,63 @@ TEST(PrivateProfile, EveryReaderTakesSectionLinesAlike) {
   EXPECT_EQ(ProfileGet(file, u"B", u"y"), u"3");
 }
 
+// A snapshot answers every key as a single read of the same bytes does:
+// the first section of a name counts, the first key of a name in it, names
+// without regard to case, keys before any section belong to none.
+TEST(PrivateProfile, SnapshotAnswersAsSingleReads) {
+  const char* texts[] = {
+      "k=0\n[A]\nk=1\nK=2\n[a]\nk=3\nj=4\n[B]\nk=5\n",
+      "[A]\n[B]\nk=1\n[A]\nk=2\n[b]\nk=3\n",
+      "[ A ]\n  Key  =  \" v \"  \r\n;k=9\nkey=2\n[]\n=e\nk=\n",
+      "[S]\nk=1\n[T]\nk=2\n[S]\nk=3\n[U]\nk=4\n[t]\nm=5\n",
+      "\xEF\xBB\xBF[A]\r\nk=1\r\n[A]\r\nk=2\r\n",
+      "[Open\nk=2\n[Open]\nk=3\n",
+  };
+  const std::u16string names[] = {u"", u"a", u"A", u"b", u"B", u"k", u"K", u"key", u"KEY", u"j", u"m",
+                                  u"s", u"S", u"t", u"T", u"u", u"open", u"Open"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    ProfileSnapshot snap;
+    snap.LoadBytes(text);
+    const ProfileText single(text);
+    for (const auto& section : names)
+      for (const auto& key : names) EXPECT_EQ(snap.Get(section, key), single.Get(section, key)) << ToUtf8(section + u"/" + key);
+  }
+  // Many sections, each named once and twice.
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += "[s" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+  for (int i = 0; i < 300; ++i) many += "[S" + std::to_string(i) + "]\nk=x\nj=y\n";
+  ProfileSnapshot snap;
+  snap.LoadBytes(many);
+  for (int i = 0; i < 300; i += 7) {
+    EXPECT_EQ(snap.Get(u"S" + ToUtf16(std::to_string(i)), u"K"), ToUtf16(std::to_string(i)));
+    EXPECT_EQ(snap.Get(u"s" + ToUtf16(std::to_string(i)), u"j"), std::nullopt);
+  }
+}
+
+// A UTF-16 file whose characters hold the bytes of a line feed, '=' and ']'
+// in either half: only the characters themselves end lines, keys and names.
+TEST(PrivateProfile, Utf16CharactersHoldingMarkBytesAreText) {
+  auto utf16 = [](std::u16string_view text) {
+    std::string bytes("\xFF\xFE");
+    for (char16_t c : text) {
+      bytes.push_back(static_cast<char>(c & 0xFF));
+      bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+  };
+  const std::u16string section = u"A\u5D5D\u0A5D", key = u"\u0A3D\u3D0A", value = u"\u5D0A\u0A0A=\u3D3D";
+  const std::string bytes = utf16(u"[" + section + u"]\r\n" + key + u"=" + value + u"\r\n\u0A0A=1\r\n");
+  ProfileSnapshot snap;
+  snap.LoadBytes(bytes);
+  const ProfileText single(bytes);
+  EXPECT_EQ(snap.Get(section, key), value);
+  EXPECT_EQ(single.Get(section, key), value);
+  EXPECT_EQ(snap.Get(section, u"\u0A0A"), u"1");
+  EXPECT_EQ(single.Keys(section), (std::vector<std::u16string>{key, u"\u0A0A"}));
+  EXPECT_EQ(single.Sections(), (std::vector<std::u16string>{section}));
+}
+
 // Texts a line cannot hold are refused before anything is written.
 // A key read answers from the file as it is now, however often the same
 // bytes were read before: a change of the same size made behind the

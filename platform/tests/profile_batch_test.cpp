@@ -85,6 +85,10 @@ TEST(ProfileBatch, ABatchWritesAsSingleWritesInTurn) {
       {"last line not blank", "[A]\nk=1\ntrailing text",
        {{u"B", u"k", u"1"}}},
       {"many sections", "[PRN_LIST]\nPrinterNum=0\n", many},
+      {"keys a line reads otherwise", "[A]\nk=1\nk=2\n x =3\n;c=4\n\n",
+       {{u"A", u";c", u"5"}, {u"A", u"n", u"6"}, {u"A", u" x", u"7"}, {u"A", u"x", u"8"}, {u"A", u"K", u"9"},
+        {u"A", u"p=q", u"10"}, {u"A", u"p", u"11"}, {u"A", u"", u"12"}, {u"a", u"", u"13"}, {u"A", u"\t;d", u"14"},
+        {u"A", u"o", u"15"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -91,8 +91,13 @@ int ECSampling_Measure(ECSmpContext* object, ECParamNode* root) {
   auto* mask = static_cast<uint8_t*>(ECMem_ZoneAlloc(zone, mask_size, 0));
   int rc = work && mask ? 0 : EC_SMP_NO_MEMORY;
   int32_t type = -1;
-  for (int32_t i = 0; rc == 0 && i < object->item_count; ++i) {
+  for (int32_t i = 0, group = 1; rc == 0 && i < object->item_count; i += group) {
     ECSmpItem& item = object->items[i];
+    // The channels of an entry count the same pixels: one pass for them all.
+    group = 1;
+    while (group < EC_SMP_GROUP_MAX && i + group < object->item_count &&
+           ECSmp_SharePass(&item, &object->items[i + group]))
+      ++group;
     if (item.type != type) {
       type = item.type;
       switch (type) {
@@ -108,7 +113,7 @@ int ECSampling_Measure(ECSmpContext* object, ECParamNode* root) {
       }
       if (rc != 0) break;
     }
-    rc = ECSmp_ItemStats(object, &item, work, mask);
+    rc = ECSmp_GroupStats(object, &item, group, work, mask);
   }
   FreeBlock(work);
   FreeBlock(mask);

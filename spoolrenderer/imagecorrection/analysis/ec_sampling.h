@@ -236,6 +236,14 @@ int ECSmp_MakeHSB(const ECSmpContext* context, uint8_t* work, uint8_t* mask);
 int ECSmp_AreaStats(const ECSmpAreaView* view, ECSmpItem* item, int32_t area);
 // Every area of the item's grid over a work image; adds up TotalPixelNum.
 int ECSmp_ItemStats(const ECSmpContext* context, ECSmpItem* item, const uint8_t* work, const uint8_t* mask);
+// Whether two items count the same pixels of the same areas (type, grid and,
+// for conditions, data type and ranges), so that one pass serves both.
+int ECSmp_SharePass(const ECSmpItem* a, const ECSmpItem* b);
+// As ECSmp_ItemStats for up to EC_SMP_GROUP_MAX items that share a pass (the
+// channels of one entry), over the work image once.
+enum { EC_SMP_GROUP_MAX = 3 };
+int ECSmp_GroupStats(const ECSmpContext* context, ECSmpItem* items, int32_t count, const uint8_t* work,
+                     const uint8_t* mask);
 
 // Writers, called in this order.
 int ECSmp_WriteStats(ECSmpContext* context, ECParamNode* root);

@@ -68,8 +68,10 @@ void** ChunkedList::BlockOf(std::uint32_t index) const {
 bool ChunkedList::Append(void* element) {
   const std::uint32_t slot = count_ % (block_size_ - 1) + 1;
   if (slot == 1 && count_ / (block_size_ - 1) >= blocks_.size()) {
-    auto** block = new (std::nothrow) void*[block_size_]();
+    // Only the link is cleared: a slot is read once it holds an element.
+    auto** block = new (std::nothrow) void*[block_size_];
     if (!block) return false;
+    block[0] = nullptr;
     if (blocks_.empty()) first_ = block;
     else blocks_.back()[0] = block;
     blocks_.push_back(block);

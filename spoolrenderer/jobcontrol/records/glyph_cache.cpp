@@ -58,7 +58,7 @@ std::shared_ptr<GlyphCursor> JobObjectTable::Replace(const std::shared_ptr<Glyph
 }
 
 OutputObjectCache::OutputObjectCache(std::uint32_t entry_limit, std::uint32_t byte_budget)
-    : limit_(byte_budget == 0 ? 0 : entry_limit), budget_(byte_budget), entries_(limit_) {}
+    : limit_(byte_budget == 0 ? 0 : entry_limit), budget_(byte_budget) {}
 
 OutputObjectCache::~OutputObjectCache() {
   for (auto& e : entries_)
@@ -88,7 +88,7 @@ void OutputObjectCache::MakeMostRecent(int i) {
 }
 
 void OutputObjectCache::Release(JobConContext& job, OutputDevice& device, int index) {
-  if (index < 0 || static_cast<std::uint32_t>(index) >= limit_) return;
+  if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) return;
   Entry& e = entries_[static_cast<std::size_t>(index)];
   if (!e.cursor) return;
   e.cursor->sent_in = nullptr;
@@ -120,12 +120,18 @@ void OutputObjectCache::Use(JobConContext& job, OutputDevice& device, const std:
   if (in_use_ >= limit_ && tail_ >= 0) Release(job, device, tail_);
   const std::uint32_t size = cursor->head.bytes;
   while (bytes_ + size > budget_ && tail_ >= 0) Release(job, device, tail_);
+  // Entries are made as the device first needs them: a job of few glyphs
+  // does not build the whole table. The lowest free number is taken.
   int free_index = -1;
-  for (std::uint32_t i = 0; i < limit_; ++i)
+  for (std::size_t i = 0; i < entries_.size(); ++i)
     if (!entries_[i].cursor) {
       free_index = static_cast<int>(i);
       break;
     }
+  if (free_index < 0 && entries_.size() < limit_ && bytes_ + size <= budget_) {
+    entries_.emplace_back();
+    free_index = static_cast<int>(entries_.size() - 1);
+  }
   if (free_index < 0 || bytes_ + size > budget_) {
     cursor->SetWord(0);  // does not fit: the device takes it uncached
     return;

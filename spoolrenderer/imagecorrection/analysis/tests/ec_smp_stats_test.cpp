@@ -592,6 +592,73 @@ TEST_F(EcSampling, EngineLikeConfigurationRunsEveryFamily) {
   EXPECT_EQ(Int(".Sampling.Status.CalcCompletion"), 1u);
 }
 
+// The figures of every area of an item, and its extrema and total.
+std::vector<uint32_t> Figures(const ECSmpItem& item) {
+  std::vector<uint32_t> out{item.total_pixel_num, static_cast<uint32_t>(item.maxima),
+                            static_cast<uint32_t>(item.minima)};
+  for (int32_t i = 0; i < item.maxima; ++i) {
+    out.push_back(static_cast<uint32_t>(item.maxima_tones[i]));
+    out.push_back(item.maxima_counts[i]);
+  }
+  for (int32_t i = 0; i < item.minima; ++i) {
+    out.push_back(static_cast<uint32_t>(item.minima_tones[i]));
+    out.push_back(item.minima_counts[i]);
+  }
+  for (int32_t a = 0; item.areas && a < item.area_x * item.area_y; ++a) {
+    const ECSmpArea& area = item.areas[a];
+    out.insert(out.end(), area.histogram, area.histogram + 256);
+    for (uint32_t v : {area.ave, area.std, area.med, area.mode, area.pixel_num, area.area_pixel_num, area.bar_count})
+      out.push_back(v);
+    for (uint32_t t = 0; t < area.min_count; ++t) out.push_back(area.min_tails[t].tone);
+    for (uint32_t t = 0; t < area.max_count; ++t) out.push_back(area.max_tails[t].tone);
+  }
+  return out;
+}
+
+// The channels of an entry share one pass over the work image; what each
+// item gets is what a pass of its own gives it.
+TEST_F(EcSampling, ChannelsCountedInOnePassGetTheFiguresOfOwnPasses) {
+  Image img = Photo(640, 480);
+  BasicInfo(640, 480);
+  ecsmp_test::WriteEngineLikeConfig(root_);
+  Sampling s;
+  ASSERT_EQ(s.Prepare(root_), 0);
+  for (int y = 0; y < img.h; ++y) ASSERT_GE(s.Feed(img.at(0, y), y, 0, img.w), 0);
+  ECSmpContext& c = s.ctx;
+  std::vector<uint8_t> work(s.image.size());
+  std::vector<uint8_t> mask((static_cast<size_t>(c.sampling_width) * c.sampling_height + 7) / 8);
+  int groups = 0, shared = 0;
+  for (int32_t i = 0, n = 1; i < c.item_count; i += n) {
+    n = 1;
+    while (n < EC_SMP_GROUP_MAX && i + n < c.item_count && ECSmp_SharePass(&c.items[i], &c.items[i + n])) ++n;
+    std::fill(mask.begin(), mask.end(), 0);
+    switch (c.items[i].type) {
+      case EC_ITEM_Y: ASSERT_EQ(ECSmp_MakeY(&c, work.data()), 0); break;
+      case EC_ITEM_CONDITION: ASSERT_EQ(ECSmp_MakeHSB(&c, work.data(), mask.data()), 0); break;
+      default: ASSERT_EQ(ECSmp_CopyRGB(&c, work.data()), 0);
+    }
+    std::vector<std::vector<uint32_t>> own;
+    for (int32_t k = 0; k < n; ++k) {
+      ECSmpItem& item = c.items[i + k];
+      item.total_pixel_num = 0;
+      ASSERT_EQ(ECSmp_ItemStats(&c, &item, work.data(), mask.data()), 0) << i + k;
+      own.push_back(Figures(item));
+      item.total_pixel_num = 0;
+    }
+    ASSERT_EQ(ECSmp_GroupStats(&c, &c.items[i], n, work.data(), mask.data()), 0) << i;
+    for (int32_t k = 0; k < n; ++k) EXPECT_EQ(Figures(c.items[i + k]), own[static_cast<size_t>(k)]) << i + k;
+    ++groups;
+    if (n > 1) ++shared;
+  }
+  // The three channels of an entry share; the last two entries, whose hue
+  // ranges alone differ, do not.
+  EXPECT_GT(shared, 10);
+  EXPECT_LT(groups, c.item_count / 2);
+  EXPECT_FALSE(ECSmp_SharePass(&c.items[c.item_count - 6], &c.items[c.item_count - 3]));
+  // Items that do not share a pass are refused together.
+  EXPECT_NE(ECSmp_GroupStats(&c, &c.items[c.item_count - 4], 2, work.data(), mask.data()), 0);
+}
+
 TEST_F(EcSampling, NoConfigurationWritesNothingButTheStatus) {
   Image img = Uniform(320, 240, 1, 2, 3);
   BasicInfo(320, 240);
