@@ -1,14 +1,20 @@
 #include "driver/settings/cfg_dat.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 
 #include "driver/settings/nv_file.h"
 #include "driver/settings/record_bytes.h"
 #include "driver/support/convert_tables.h"
 #include "driver/support/safe_text.h"
+#include "platform/atomic_file.h"
+#include "platform/file_stamp.h"
 #include "platform/private_profile.h"
 
 using namespace cfgdat;
@@ -56,6 +62,62 @@ std::uint32_t Compact(std::uint8_t* base, std::uint32_t count, std::uint32_t spa
     ++removed;
   }
   return removed;
+}
+
+// The model files read last, whole: a load looks at the file's stamp and
+// reads it again only when it changed, so it still sees the file as it is
+// now. A file changed in the last seconds is read and not kept.
+class KeptModelFiles {
+ public:
+  std::shared_ptr<const std::string> Get(const std::filesystem::path& path) {
+    zel::FileStamp stamp;
+    if (!zel::StampOf(path, false, &stamp) || !stamp.present) return nullptr;
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      for (Entry& e : kept_) {
+        if (e.bytes && e.path == path && e.stamp == stamp) {
+          e.used = ++clock_;
+          return e.bytes;
+        }
+      }
+    }
+    auto bytes = std::make_shared<std::string>();
+    if (!zel::ReadWholeFile(path, bytes.get())) return nullptr;
+    if (!zel::Settled(stamp)) return bytes;
+    // Kept under the stamp taken before the read: a change during it shows
+    // as another stamp at the next load.
+    std::lock_guard<std::mutex> hold(mutex_);
+    Entry* slot = &kept_[0];
+    for (Entry& e : kept_) {
+      if (e.path == path) {
+        slot = &e;
+        break;
+      }
+      if (e.used < slot->used) slot = &e;
+    }
+    *slot = Entry{path, stamp, bytes, ++clock_};
+    return bytes;
+  }
+
+ private:
+  struct Entry {
+    std::filesystem::path path;
+    zel::FileStamp stamp;
+    std::shared_ptr<const std::string> bytes;
+    std::uint64_t used = 0;
+  };
+  std::mutex mutex_;
+  std::array<Entry, 4> kept_;
+  std::uint64_t clock_ = 0;
+};
+
+std::shared_ptr<const std::string> KeptModelFile(const char16_t* path) {
+  static auto* files = new KeptModelFiles;
+  try {
+    return files->Get(zel::PathFromU16(path));
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -142,16 +204,9 @@ int CCfgDat::LoadIndex() {
   if (!index_.empty() && index_count_ > 0) return 1;
   char16_t path[256];
   if (!flnx_.GetCfgFilePath(path, 256, nullptr)) return 0;
-  CNVFile file(path);
-  if (file.OpenForRead() != 1) return 0;
-  std::error_code ec;
-  const std::uint64_t size = std::filesystem::file_size(zel::PathFromU16(path), ec);
-  if (ec || !size) return 0;
-  std::vector<std::uint8_t> image;
-  if (!Allocate(&image, size)) return 0;
-  if (file.Read(image.data(), size) != static_cast<std::int64_t>(size)) return 0;
-  file.Close();
-  return LoadIndexFromImage(image.data(), size);
+  const std::shared_ptr<const std::string> image = KeptModelFile(path);
+  if (!image || image->empty()) return 0;
+  return LoadIndexFromImage(reinterpret_cast<const std::uint8_t*>(image->data()), image->size());
 }
 
 void CCfgDat::GetPrinterInkKey(std::uint8_t* record) {
@@ -199,7 +254,7 @@ std::uint64_t CCfgDat::ReadModelFile(void* buffer, std::uint64_t size) {
   return ReadModelFileForKey(buffer, size, nullptr);
 }
 
-std::uint64_t CCfgDat::ReadModelFileForKey(void* buffer, std::uint64_t size, const std::uint8_t* key16) {
+bool CCfgDat::ModelFilePath(char16_t* path, const std::uint8_t* key16) {
   LoadIndex();
   std::uint8_t ink[32];
   if (key16) {
@@ -209,8 +264,12 @@ std::uint64_t CCfgDat::ReadModelFileForKey(void* buffer, std::uint64_t size, con
   }
   char16_t suffix[64];
   BuildFileSuffix(FindIndexEntry(ink + 8), suffix);
+  return flnx_.GetCfgFilePath(path, CFlnx::kPathCapacity, index_count_ >= 2 ? suffix : nullptr) != 0;
+}
+
+std::uint64_t CCfgDat::ReadModelFileForKey(void* buffer, std::uint64_t size, const std::uint8_t* key16) {
   char16_t path[CFlnx::kPathCapacity];
-  if (!flnx_.GetCfgFilePath(path, CFlnx::kPathCapacity, index_count_ >= 2 ? suffix : nullptr)) return 0;
+  if (!ModelFilePath(path, key16)) return 0;
   CNVFile file(path);
   if (file.OpenForRead() != 1) return 0;
   if (!buffer) {
@@ -227,12 +286,11 @@ int CCfgDat::LoadModelData() { return LoadModelDataForKey(nullptr); }
 int CCfgDat::LoadModelDataForKey(const std::uint8_t* key16) {
   ReleaseModelData();
   RefreshIndex();
-  const std::uint64_t size = ReadModelFileForKey(nullptr, 0, key16);
-  if (!size) return 0;
-  std::vector<std::uint8_t> image;
-  if (!Allocate(&image, size)) return 0;
-  if (!ReadModelFileForKey(image.data(), size, key16)) return 0;
-  return LoadFromImage(image.data(), size);
+  char16_t path[CFlnx::kPathCapacity];
+  if (!ModelFilePath(path, key16)) return 0;
+  const std::shared_ptr<const std::string> image = KeptModelFile(path);
+  if (!image || image->empty()) return 0;
+  return LoadFromImage(reinterpret_cast<const std::uint8_t*>(image->data()), image->size());
 }
 
 int CCfgDat::LoadFromImage(const std::uint8_t* image, std::uint64_t size) {
