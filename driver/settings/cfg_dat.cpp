@@ -402,6 +402,11 @@ void CCfgDat::ApplyInstalledPaperFilter() {
   } catch (...) {
     return;
   }
+  installed_count_ = 0;
+  std::fill(std::begin(installed_), std::end(installed_), kNone);
+  if (InitInstalledPapers() != 1 || installed_count_ == 0 || installed_count_ > kinds) return;
+  // The kinds' codes, looked up only when there are installed papers to
+  // keep them by.
   for (std::uint32_t i = 0; i < kinds; ++i) {
     const std::uint8_t* rec = tables_.data() + table_start_[5] + i * kTableRecord[5];
     int code = -1;
@@ -409,9 +414,6 @@ void CCfgDat::ApplyInstalledPaperFilter() {
     zel::drv::ConvertPaperKind(static_cast<int>(pairs[2 * i]), &code, nullptr, 0, data_file);
     pairs[2 * i + 1] = static_cast<std::uint32_t>(code);
   }
-  installed_count_ = 0;
-  std::fill(std::begin(installed_), std::end(installed_), kNone);
-  if (InitInstalledPapers() != 1 || installed_count_ == 0 || installed_count_ > kinds) return;
 
   auto keep_at = [&](std::size_t offset) {
     return [&, offset](const std::uint8_t* rec) {
