@@ -214,12 +214,14 @@ std::u16string FoldCase(std::u16string_view s) {
 
 }  // namespace
 
-fs::path PathFromU16(std::u16string_view p) {
+std::string PathTextFromU16(std::u16string_view p) {
   std::string s = ToUtf8(p);
   for (char& c : s)
     if (c == '\\') c = '/';
-  return fs::path(s);
+  return s;
 }
+
+fs::path PathFromU16(std::u16string_view p) { return fs::path(PathTextFromU16(p)); }
 
 namespace {
 
@@ -425,7 +427,7 @@ void ProfileSnapshot::LoadBytes(std::string_view bytes) {
   sections_.clear();
   Encoding enc;
   const std::u16string text = Decode(bytes, &enc);
-  std::unordered_map<std::u16string, std::u16string>* current = nullptr;
+  Keys* current = nullptr;
   for (const std::u16string_view line : SplitLines(text)) {
     if (auto s = SectionOf(line)) {
       // Only the first section of a name counts, as with single reads.
@@ -440,9 +442,19 @@ void ProfileSnapshot::LoadBytes(std::string_view bytes) {
 
 std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section,
                                                    std::u16string_view key) const {
-  auto s = sections_.find(FoldCase(section));
+  // Names are folded into a buffer on the stack when they fit.
+  auto find = [](const auto& map, std::u16string_view name) {
+    char16_t buffer[128];
+    if (name.size() > std::size(buffer)) return map.find(FoldCase(name));
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const char16_t c = name[i];
+      buffer[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    }
+    return map.find(std::u16string_view(buffer, name.size()));
+  };
+  auto s = find(sections_, section);
   if (s == sections_.end()) return std::nullopt;
-  auto k = s->second.find(FoldCase(key));
+  auto k = find(s->second, key);
   if (k == s->second.end()) return std::nullopt;
   return k->second;
 }

@@ -10,6 +10,7 @@
 // that cannot take that lock in time, or whose section, key or value a line
 // cannot hold (ProfileCanHold), fails before anything is written.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,7 +56,13 @@ class ProfileSnapshot {
   std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
 
  private:
-  std::unordered_map<std::u16string, std::unordered_map<std::u16string, std::u16string>> sections_;
+  // Looked up by views, so a lookup builds no key string.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+  };
+  using Keys = std::unordered_map<std::u16string, std::u16string, Hash, std::equal_to<>>;
+  std::unordered_map<std::u16string, Keys, Hash, std::equal_to<>> sections_;
 };
 
 // Section names, and key names of one section, in file order.
@@ -86,5 +93,7 @@ class ProfileText {
 
 // Narrow path of a UTF-16 path text (either separator accepted).
 std::filesystem::path PathFromU16(std::u16string_view p);
+// The same path as its native text, without splitting it into parts.
+std::string PathTextFromU16(std::u16string_view p);
 
 }  // namespace zel
