@@ -1,11 +1,9 @@
 #include "driver/settings/cfg_dat.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 
@@ -69,52 +67,28 @@ std::uint32_t Compact(std::uint8_t* base, std::uint32_t count, std::uint32_t spa
 // now. A file changed in the last seconds is read and not kept.
 class KeptModelFiles {
  public:
-  std::shared_ptr<const std::string> Get(const std::filesystem::path& path) {
+  // The path as its native text.
+  std::shared_ptr<const std::string> Get(const std::string& path) {
     zel::FileStamp stamp;
     if (!zel::StampOf(path, false, &stamp) || !stamp.present) return nullptr;
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      for (Entry& e : kept_) {
-        if (e.bytes && e.path == path && e.stamp == stamp) {
-          e.used = ++clock_;
-          return e.bytes;
-        }
-      }
-    }
+    std::shared_ptr<const std::string> kept;
+    if (kept_.Find(path, stamp, &kept)) return kept;
     auto bytes = std::make_shared<std::string>();
     if (!zel::ReadWholeFile(path, bytes.get())) return nullptr;
-    if (!zel::Settled(stamp)) return bytes;
     // Kept under the stamp taken before the read: a change during it shows
     // as another stamp at the next load.
-    std::lock_guard<std::mutex> hold(mutex_);
-    Entry* slot = &kept_[0];
-    for (Entry& e : kept_) {
-      if (e.path == path) {
-        slot = &e;
-        break;
-      }
-      if (e.used < slot->used) slot = &e;
-    }
-    *slot = Entry{path, stamp, bytes, ++clock_};
+    if (zel::Settled(stamp)) kept_.Keep(path, stamp, bytes);
     return bytes;
   }
 
  private:
-  struct Entry {
-    std::filesystem::path path;
-    zel::FileStamp stamp;
-    std::shared_ptr<const std::string> bytes;
-    std::uint64_t used = 0;
-  };
-  std::mutex mutex_;
-  std::array<Entry, 4> kept_;
-  std::uint64_t clock_ = 0;
+  zel::KeptByStamp<std::string, zel::FileStamp, std::shared_ptr<const std::string>, 4> kept_;
 };
 
 std::shared_ptr<const std::string> KeptModelFile(const char16_t* path) {
   static auto* files = new KeptModelFiles;
   try {
-    return files->Get(zel::PathFromU16(path));
+    return files->Get(zel::PathTextFromU16(path));
   } catch (...) {
     return nullptr;
   }
