@@ -261,12 +261,14 @@ std::uint64_t FoldHash(std::u16string_view s) {
 
 }  // namespace
 
-fs::path PathFromU16(std::u16string_view p) {
+std::string PathTextFromU16(std::u16string_view p) {
   std::string s = ToUtf8(p);
   for (char& c : s)
     if (c == '\\') c = '/';
-  return fs::path(s);
+  return s;
 }
+
+fs::path PathFromU16(std::u16string_view p) { return fs::path(PathTextFromU16(p)); }
 
 namespace {
 

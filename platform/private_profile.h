@@ -101,5 +101,7 @@ class ProfileText {
 
 // Narrow path of a UTF-16 path text (either separator accepted).
 std::filesystem::path PathFromU16(std::u16string_view p);
+// The same path as its native text, without splitting it into parts.
+std::string PathTextFromU16(std::u16string_view p);
 
 }  // namespace zel

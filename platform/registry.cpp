@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/atomic_file.h"
+#include "platform/file_stamp.h"
 #include "platform/number_text.h"
 #include "platform/root.h"
 #include "platform/text.h"
@@ -426,23 +427,46 @@ bool Load(RegHive h, Hive* hive) {
   return Parse(raw, hive);
 }
 
-// The hive parsed last of each kind. A read still reads the file under its
-// lock; it parses the bytes only when they differ from those parsed last,
-// so it never answers from a file that has changed since.
+// The hive parsed last of each kind. A read looks at the hive file's
+// stamp first: a file that is as it was when it was parsed, and settled, is
+// answered from the parse without the lock or a read (a change replaces
+// the whole file, so the name never shows a half-written one). Otherwise
+// the read reads the file under its lock, and parses the bytes only when
+// they differ from those parsed last.
 class ParsedHives {
  public:
-  // Null when the bytes are no hive.
-  std::shared_ptr<const Hive> Get(RegHive h, std::string raw) {
+  // The parse of an unchanged, settled file; null otherwise.
+  std::shared_ptr<const Hive> Unchanged(RegHive h, const fs::path& file) {
+    FileStamp now;
+    if (!StampOf(file, false, &now) || !now.present) return nullptr;
+    std::lock_guard<std::mutex> hold(mutex_);
+    const Entry& e = entries_[static_cast<std::size_t>(h)];
+    if (e.hive && e.settled && e.file == file && e.stamp == now) return e.hive;
+    return nullptr;
+  }
+
+  // Null when the bytes are no hive. The stamp is the file's as it was
+  // read, under the lock.
+  std::shared_ptr<const Hive> Get(RegHive h, const fs::path& file, std::string raw, const FileStamp& stamp) {
     Entry& e = entries_[static_cast<std::size_t>(h)];
+    const bool settled = stamp.present && Settled(stamp);
     {
       std::lock_guard<std::mutex> hold(mutex_);
-      if (e.hive && e.bytes == raw) return e.hive;
+      if (e.hive && e.bytes == raw) {
+        e.file = file;
+        e.stamp = stamp;
+        e.settled = settled;
+        return e.hive;
+      }
     }
     auto hive = std::make_shared<Hive>();
     if (!Parse(raw, hive.get())) return nullptr;
     std::lock_guard<std::mutex> hold(mutex_);
     e.bytes = std::move(raw);
     e.hive = hive;
+    e.file = file;
+    e.stamp = stamp;
+    e.settled = settled;
     return hive;
   }
 
@@ -450,6 +474,9 @@ class ParsedHives {
   struct Entry {
     std::string bytes;
     std::shared_ptr<const Hive> hive;
+    fs::path file;
+    FileStamp stamp;
+    bool settled = false;
   };
   std::mutex mutex_;
   std::array<Entry, 3> entries_;
@@ -474,6 +501,8 @@ bool Save(RegHive h, const Hive& hive) {
 // Runs a read of the hive under the shared lock.
 template <typename F>
 RegResult Read(RegHive h, F&& f) {
+  const fs::path file = HiveFile(h);
+  if (const std::shared_ptr<const Hive> kept = Parsed().Unchanged(h, file)) return f(*kept);
   std::error_code ec;
   if (!fs::is_directory(RegistryFolder(), ec)) {
     const Hive empty;
@@ -481,14 +510,16 @@ RegResult Read(RegHive h, F&& f) {
   }
   LockFile lock(HiveLock(h), false);
   if (!lock.Held()) return RegResult::Failed;
-  if (!fs::exists(HiveFile(h), ec)) {
+  if (!fs::exists(file, ec)) {
     if (ec) return RegResult::Failed;
     const Hive empty;
     return f(empty);
   }
+  FileStamp stamp;
+  if (!StampOf(file, false, &stamp)) return RegResult::Failed;
   std::string raw;
-  if (!ReadWholeFile(HiveFile(h), &raw)) return RegResult::Failed;
-  const std::shared_ptr<const Hive> hive = Parsed().Get(h, std::move(raw));
+  if (!ReadWholeFile(file, &raw)) return RegResult::Failed;
+  const std::shared_ptr<const Hive> hive = Parsed().Get(h, file, std::move(raw), stamp);
   if (!hive) return RegResult::Failed;
   return f(*hive);
 }

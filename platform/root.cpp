@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -22,7 +24,51 @@ const char* MachineRootText() {
   return r && *r ? r : kSystemRoot;
 }
 
-fs::path MachineRoot() { return fs::path(MachineRootText()); }
+namespace {
+
+enum Folder { kRoot, kInstall, kProgramData, kSystem, kRun, kPipe, kRegistry, kSpool, kEventLog, kTemp, kFolders };
+
+// The root and the folders below it as last made from the root's text,
+// made again when the text changes.
+class KeptFolders {
+ public:
+  fs::path Get(Folder folder) {
+    const char* text = MachineRootText();
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!made_ || text_ != text) {
+      text_ = text;
+      const fs::path root(text_);
+      folders_[kRoot] = root;
+      folders_[kInstall] = root / "Norvo" / "Norvo QM-8200";
+      folders_[kProgramData] = root / "ProgramData";
+      folders_[kSystem] = root / "Windows" / "System32";
+      folders_[kRun] = root / "run";
+      folders_[kPipe] = folders_[kRun] / "pipe";
+      folders_[kRegistry] = root / "registry";
+      folders_[kSpool] = root / "spool";
+      folders_[kEventLog] = root / "EventLog";
+      folders_[kTemp] = root / "Temp";
+      made_ = true;
+    }
+    return folders_[folder];
+  }
+
+ private:
+  std::mutex mutex_;
+  bool made_ = false;
+  std::string text_;
+  std::array<fs::path, kFolders> folders_;
+};
+
+// Never destroyed: paths are asked for in static destructors too.
+fs::path Kept(Folder folder) {
+  static auto* kept = new KeptFolders;
+  return kept->Get(folder);
+}
+
+}  // namespace
+
+fs::path MachineRoot() { return Kept(kRoot); }
 
 bool IsPrivateMachineRoot() {
   const char* r = std::getenv("ZEL_ROOT");
@@ -41,15 +87,15 @@ bool IsPrivateMachineRoot() {
   return own != given;
 }
 
-fs::path InstallFolder() { return MachineRoot() / "Norvo" / "Norvo QM-8200"; }
-fs::path ProgramDataFolder() { return MachineRoot() / "ProgramData"; }
-fs::path SystemFolder() { return MachineRoot() / "Windows" / "System32"; }
-fs::path RunFolder() { return MachineRoot() / "run"; }
-fs::path PipeFolder() { return RunFolder() / "pipe"; }
-fs::path RegistryFolder() { return MachineRoot() / "registry"; }
-fs::path SpoolFolder() { return MachineRoot() / "spool"; }
-fs::path EventLogFolder() { return MachineRoot() / "EventLog"; }
-fs::path TempFolder() { return MachineRoot() / "Temp"; }
+fs::path InstallFolder() { return Kept(kInstall); }
+fs::path ProgramDataFolder() { return Kept(kProgramData); }
+fs::path SystemFolder() { return Kept(kSystem); }
+fs::path RunFolder() { return Kept(kRun); }
+fs::path PipeFolder() { return Kept(kPipe); }
+fs::path RegistryFolder() { return Kept(kRegistry); }
+fs::path SpoolFolder() { return Kept(kSpool); }
+fs::path EventLogFolder() { return Kept(kEventLog); }
+fs::path TempFolder() { return Kept(kTemp); }
 
 namespace {
 

@@ -38,32 +38,6 @@ namespace zel::spooler {
 
 namespace fs = std::filesystem;
 
-namespace detail {
-
-namespace {
-std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
-}  // namespace
-
-bool StampOf(const std::filesystem::path& path, bool folder, Stamp* out) {
-  *out = Stamp{};
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
-  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return false;
-  *out = Stamp{true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-  return true;
-}
-
-bool Settled(const Stamp& s) {
-  if (!s.present) return true;
-  timespec now{};
-  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-  constexpr std::int64_t kSettle = 2000000000;
-  const std::int64_t at = Nanoseconds(now);
-  return at - s.modified >= kSettle && at - s.changed >= kSettle;
-}
-
-}  // namespace detail
-
 namespace {
 
 thread_local std::uint32_t g_last_error = 0;
@@ -335,16 +309,7 @@ class KeptInfos {
     const bool stamped = detail::StampOf(InfoFile(folder), false, &stamps[0]) &&
                          detail::StampOf(DevModeFile(folder), false, &stamps[1]) &&
                          detail::StampOf(folder / "jobs", true, &stamps[2]);
-    if (stamped) {
-      std::lock_guard<std::mutex> hold(mutex_);
-      for (Entry& e : kept_) {
-        if (e.used != 0 && e.folder == folder && e.stamps == stamps) {
-          e.used = ++clock_;
-          *i = e.info;
-          return true;
-        }
-      }
-    }
+    if (stamped && kept_.Find(folder, stamps, i)) return true;
     if (!ReadInfoFromFiles(folder, i)) return false;
     if (!stamped || !std::all_of(stamps.begin(), stamps.end(), detail::Settled) || !AsAbsent(stamps, *i)) return true;
     // Kept only when nothing changed during the reads.
@@ -352,16 +317,7 @@ class KeptInfos {
     if (!detail::StampOf(InfoFile(folder), false, &after[0]) || !detail::StampOf(DevModeFile(folder), false, &after[1]) ||
         !detail::StampOf(folder / "jobs", true, &after[2]) || after != stamps)
       return true;
-    std::lock_guard<std::mutex> hold(mutex_);
-    Entry* slot = &kept_[0];
-    for (Entry& e : kept_) {
-      if (e.folder == folder) {
-        slot = &e;
-        break;
-      }
-      if (e.used < slot->used) slot = &e;
-    }
-    *slot = Entry{folder, stamps, *i, ++clock_};
+    kept_.Keep(folder, stamps, *i);
     return true;
   }
 
@@ -375,15 +331,7 @@ class KeptInfos {
     if (!stamps[1].present && !i.devmode.empty()) return false;
     return stamps[2].present || i.jobs == 0;
   }
-  struct Entry {
-    fs::path folder;
-    std::array<Stamp, 3> stamps;
-    PrinterInfo info;
-    std::uint64_t used = 0;
-  };
-  std::mutex mutex_;
-  std::array<Entry, 8> kept_;
-  std::uint64_t clock_ = 0;
+  KeptByStamp<fs::path, std::array<Stamp, 3>, PrinterInfo, 8> kept_;
 };
 
 bool ReadInfo(const fs::path& folder, PrinterInfo* i) {

@@ -1,12 +1,11 @@
 #pragma once
 // What the spooler's queue code and its driver, port and default-printer
 // code share.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "platform/file_stamp.h"
 #include "platform/spooler.h"
 
 namespace zel::spooler::detail {
@@ -24,20 +23,9 @@ int RaisePrinterEvent(const std::u16string& driver_name, const std::u16string& p
                       std::uint32_t old_attributes = 0, std::uint32_t new_attributes = 0);
 int RaiseUpgrade(const DriverInfo& driver, const std::u16string& printer);
 
-// Identity, size and times of a file or folder; absent when there is none.
-struct Stamp {
-  bool present = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  std::int64_t modified = 0, changed = 0;
-  bool operator==(const Stamp&) const = default;
-};
-// False when the path is there but is not of the kind wanted, or cannot be looked at.
-bool StampOf(const std::filesystem::path& path, bool folder, Stamp* out);
-// Last changed at least two seconds before now (or absent): the file
-// system's clock is coarser than a quick rewrite, which could leave the
-// times as they were.
-bool Settled(const Stamp& s);
+// Identity, size and times of a file or folder, as kept parses use them.
+using Stamp = zel::FileStamp;
+using zel::Settled;
+using zel::StampOf;
 
 }  // namespace zel::spooler::detail

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,9 @@ namespace zel {
 
 std::u16string ProcessUserSid() { return ToUtf16("S-1-5-21-0-0-0-" + std::to_string(::geteuid())); }
 
-std::u16string ProcessUserName() {
-  uid_t uid = ::geteuid();
+namespace {
+
+std::u16string UserNameOf(uid_t uid) {
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
   passwd pw{};
@@ -24,6 +26,30 @@ std::u16string ProcessUserName() {
       found->pw_name[0])
     return ToUtf16(found->pw_name);
   return ToUtf16(std::to_string(uid));
+}
+
+}  // namespace
+
+// Looked up once per effective user: the user database is read from files.
+std::u16string ProcessUserName() {
+  struct Kept {
+    std::mutex mutex;
+    bool known = false;
+    uid_t uid = 0;
+    std::u16string name;
+  };
+  static auto* kept = new Kept;
+  const uid_t uid = ::geteuid();
+  {
+    std::lock_guard<std::mutex> hold(kept->mutex);
+    if (kept->known && kept->uid == uid) return kept->name;
+  }
+  std::u16string name = UserNameOf(uid);
+  std::lock_guard<std::mutex> hold(kept->mutex);
+  kept->known = true;
+  kept->uid = uid;
+  kept->name = name;
+  return name;
 }
 
 std::uint32_t ActiveConsoleSessionId() { return 1; }

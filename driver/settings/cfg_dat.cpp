@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "driver/settings/nv_file.h"
 #include "driver/settings/record_bytes.h"
 #include "driver/support/convert_tables.h"
 #include "driver/support/safe_text.h"
+#include "platform/atomic_file.h"
+#include "platform/file_stamp.h"
 #include "platform/private_profile.h"
 
 using namespace cfgdat;
@@ -56,6 +60,38 @@ std::uint32_t Compact(std::uint8_t* base, std::uint32_t count, std::uint32_t spa
     ++removed;
   }
   return removed;
+}
+
+// The model files read last, whole: a load looks at the file's stamp and
+// reads it again only when it changed, so it still sees the file as it is
+// now. A file changed in the last seconds is read and not kept.
+class KeptModelFiles {
+ public:
+  // The path as its native text.
+  std::shared_ptr<const std::string> Get(const std::string& path) {
+    zel::FileStamp stamp;
+    if (!zel::StampOf(path, false, &stamp) || !stamp.present) return nullptr;
+    std::shared_ptr<const std::string> kept;
+    if (kept_.Find(path, stamp, &kept)) return kept;
+    auto bytes = std::make_shared<std::string>();
+    if (!zel::ReadWholeFile(path, bytes.get())) return nullptr;
+    // Kept under the stamp taken before the read: a change during it shows
+    // as another stamp at the next load.
+    if (zel::Settled(stamp)) kept_.Keep(path, stamp, bytes);
+    return bytes;
+  }
+
+ private:
+  zel::KeptByStamp<std::string, zel::FileStamp, std::shared_ptr<const std::string>, 4> kept_;
+};
+
+std::shared_ptr<const std::string> KeptModelFile(const char16_t* path) {
+  static auto* files = new KeptModelFiles;
+  try {
+    return files->Get(zel::PathTextFromU16(path));
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -142,16 +178,9 @@ int CCfgDat::LoadIndex() {
   if (!index_.empty() && index_count_ > 0) return 1;
   char16_t path[256];
   if (!flnx_.GetCfgFilePath(path, 256, nullptr)) return 0;
-  CNVFile file(path);
-  if (file.OpenForRead() != 1) return 0;
-  std::error_code ec;
-  const std::uint64_t size = std::filesystem::file_size(zel::PathFromU16(path), ec);
-  if (ec || !size) return 0;
-  std::vector<std::uint8_t> image;
-  if (!Allocate(&image, size)) return 0;
-  if (file.Read(image.data(), size) != static_cast<std::int64_t>(size)) return 0;
-  file.Close();
-  return LoadIndexFromImage(image.data(), size);
+  const std::shared_ptr<const std::string> image = KeptModelFile(path);
+  if (!image || image->empty()) return 0;
+  return LoadIndexFromImage(reinterpret_cast<const std::uint8_t*>(image->data()), image->size());
 }
 
 void CCfgDat::GetPrinterInkKey(std::uint8_t* record) {
@@ -199,7 +228,7 @@ std::uint64_t CCfgDat::ReadModelFile(void* buffer, std::uint64_t size) {
   return ReadModelFileForKey(buffer, size, nullptr);
 }
 
-std::uint64_t CCfgDat::ReadModelFileForKey(void* buffer, std::uint64_t size, const std::uint8_t* key16) {
+bool CCfgDat::ModelFilePath(char16_t* path, const std::uint8_t* key16) {
   LoadIndex();
   std::uint8_t ink[32];
   if (key16) {
@@ -209,8 +238,12 @@ std::uint64_t CCfgDat::ReadModelFileForKey(void* buffer, std::uint64_t size, con
   }
   char16_t suffix[64];
   BuildFileSuffix(FindIndexEntry(ink + 8), suffix);
+  return flnx_.GetCfgFilePath(path, CFlnx::kPathCapacity, index_count_ >= 2 ? suffix : nullptr) != 0;
+}
+
+std::uint64_t CCfgDat::ReadModelFileForKey(void* buffer, std::uint64_t size, const std::uint8_t* key16) {
   char16_t path[CFlnx::kPathCapacity];
-  if (!flnx_.GetCfgFilePath(path, CFlnx::kPathCapacity, index_count_ >= 2 ? suffix : nullptr)) return 0;
+  if (!ModelFilePath(path, key16)) return 0;
   CNVFile file(path);
   if (file.OpenForRead() != 1) return 0;
   if (!buffer) {
@@ -227,12 +260,11 @@ int CCfgDat::LoadModelData() { return LoadModelDataForKey(nullptr); }
 int CCfgDat::LoadModelDataForKey(const std::uint8_t* key16) {
   ReleaseModelData();
   RefreshIndex();
-  const std::uint64_t size = ReadModelFileForKey(nullptr, 0, key16);
-  if (!size) return 0;
-  std::vector<std::uint8_t> image;
-  if (!Allocate(&image, size)) return 0;
-  if (!ReadModelFileForKey(image.data(), size, key16)) return 0;
-  return LoadFromImage(image.data(), size);
+  char16_t path[CFlnx::kPathCapacity];
+  if (!ModelFilePath(path, key16)) return 0;
+  const std::shared_ptr<const std::string> image = KeptModelFile(path);
+  if (!image || image->empty()) return 0;
+  return LoadFromImage(reinterpret_cast<const std::uint8_t*>(image->data()), image->size());
 }
 
 int CCfgDat::LoadFromImage(const std::uint8_t* image, std::uint64_t size) {
@@ -344,6 +376,11 @@ void CCfgDat::ApplyInstalledPaperFilter() {
   } catch (...) {
     return;
   }
+  installed_count_ = 0;
+  std::fill(std::begin(installed_), std::end(installed_), kNone);
+  if (InitInstalledPapers() != 1 || installed_count_ == 0 || installed_count_ > kinds) return;
+  // The kinds' codes, looked up only when there are installed papers to
+  // keep them by.
   for (std::uint32_t i = 0; i < kinds; ++i) {
     const std::uint8_t* rec = tables_.data() + table_start_[5] + i * kTableRecord[5];
     int code = -1;
@@ -351,9 +388,6 @@ void CCfgDat::ApplyInstalledPaperFilter() {
     zel::drv::ConvertPaperKind(static_cast<int>(pairs[2 * i]), &code, nullptr, 0, data_file);
     pairs[2 * i + 1] = static_cast<std::uint32_t>(code);
   }
-  installed_count_ = 0;
-  std::fill(std::begin(installed_), std::end(installed_), kNone);
-  if (InitInstalledPapers() != 1 || installed_count_ == 0 || installed_count_ > kinds) return;
 
   auto keep_at = [&](std::size_t offset) {
     return [&, offset](const std::uint8_t* rec) {

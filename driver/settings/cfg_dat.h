@@ -189,6 +189,9 @@ class CCfgDat {
   bool Loaded() const { return cfg_version_ && dat_version_; }
   void ApplyInstalledPaperFilter();
   void FreeExtension();
+  // The model file's path for the index entry of a model key (null: the
+  // ink key's); false when there is none.
+  bool ModelFilePath(char16_t* path, const std::uint8_t* key16);
 
   CFlnx flnx_;
   CReg reg_;

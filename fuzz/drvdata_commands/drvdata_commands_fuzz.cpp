@@ -115,7 +115,15 @@ void GetOrgDevMode(std::uint8_t* record, std::int32_t offset) {
 bool KnownCode(int rc) { return rc == 0 || rc == -1 || rc == -2 || rc == -5 || rc == -7 || rc == -9; }
 
 bool Untouched(const std::uint8_t* bytes, std::size_t n) {
-  return std::all_of(bytes, bytes + n, [](std::uint8_t b) { return b == kFill; });
+  static const std::vector<std::uint8_t> fill(kBufferBytes, kFill);
+  for (std::size_t at = 0; at < n; at += fill.size())
+    if (std::memcmp(bytes + at, fill.data(), std::min(fill.size(), n - at)) != 0) return false;
+  return true;
+}
+
+// Bytes [from, to) of both records alike (nothing to compare when empty).
+bool Same(const std::uint8_t* now, const std::uint8_t* before, std::size_t from, std::size_t to) {
+  return from >= to || std::memcmp(now + from, before + from, to - from) == 0;
 }
 
 struct Input {
@@ -215,11 +223,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Nothing but the cache handle and the settings record changed.
   FUZZ_CHECK(Untouched(block.data(), kGuard) && Untouched(block.data() + kGuard + record_bytes, kGuard));
   const std::size_t settings_at = places ? static_cast<std::size_t>(offset) : record_bytes;
-  for (std::size_t i = 0; i < std::min(settings_at, record_bytes); ++i) {
-    if (i >= dd::kCacheField && i < dd::kCacheField + sizeof(void*)) continue;
-    FUZZ_CHECK(record[i] == before[i]);
-  }
-  for (std::size_t i = settings_at + dd::kSettingsRecordBytes; i < record_bytes; ++i) FUZZ_CHECK(record[i] == before[i]);
+  const std::size_t names_end = std::min(settings_at, record_bytes);
+  const std::size_t cache_end = dd::kCacheField + sizeof(void*);
+  FUZZ_CHECK(Same(record, before.data(), 0, std::min(names_end, dd::kCacheField)));
+  FUZZ_CHECK(Same(record, before.data(), cache_end, names_end));
+  FUZZ_CHECK(Same(record, before.data(), settings_at + dd::kSettingsRecordBytes, record_bytes));
   FUZZ_CHECK(Untouched(command.data(), kGuard) && Untouched(rec + 48, kGuard));
   FUZZ_CHECK(Untouched(buffer.data() + kBufferBytes, kGuard));
   if (rc == 0 && op == 0 && (id == 213 || id == 1024) && (rec[24] & 1)) {

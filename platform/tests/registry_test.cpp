@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -170,6 +171,36 @@ TEST(Registry, ReadsFollowEveryChangeOfTheFile) {
     ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::Ok);
     EXPECT_EQ(v.AsDWord(), 2u);
   }
+  std::filesystem::remove(file);
+  EXPECT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::NoKey);
+}
+
+// A hive left alone for a while is answered from what was parsed of it;
+// a change behind the API's back (same size, or the file replaced or
+// removed) is still seen at the next read.
+TEST(Registry, ReadsOfASettledHiveFollowAChangeOfTheFile) {
+  TempRoot root;
+  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kKey), RegResult::Ok);
+  ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kKey, u"N", RegValue::DWord(1)), RegResult::Ok);
+  const auto file = RegistryFolder() / "HKLM.reg";
+  const std::string one = zel::test::ReadFile(file);
+  std::string two = one;
+  const auto at = two.find("dword\t1");
+  ASSERT_NE(at, std::string::npos);
+  two[at + 6] = '2';
+  RegValue v;
+  for (const auto& [bytes, expected] : {std::pair<const std::string*, unsigned>{&two, 2u}, {&one, 1u}}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    for (int read = 0; read < 2; ++read) {
+      ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::Ok);
+      EXPECT_EQ(v.AsDWord(), expected == 2u ? 1u : 2u);
+    }
+    zel::test::WriteFile(file, *bytes);
+    ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::Ok);
+    EXPECT_EQ(v.AsDWord(), expected);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::Ok);
   std::filesystem::remove(file);
   EXPECT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::NoKey);
 }

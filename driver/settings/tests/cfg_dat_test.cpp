@@ -4,9 +4,11 @@
 // filter narrows the tables and is stored for the next object.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/settings/cfg_dat.h"
@@ -142,6 +144,50 @@ TEST_F(CfgDatTest, LoadsABuilderMadeFileAndAnswersItsQueries) {
   EXPECT_EQ(data.GetRecord16Word6(0, &v), 1);
   EXPECT_EQ(v, 10u);
   EXPECT_TRUE(data.messages.empty());
+}
+
+// Model files left alone for a while are loaded from the copies kept of
+// them; ones rewritten since, to the same size, or removed are loaded as
+// they are now.
+TEST_F(CfgDatTest, LoadsFollowTheModelFilesAsTheyAreNow) {
+  Install(kModel);
+  auto model_short = [&](std::int32_t* value) {
+    Recording data;
+    Bind(&data);
+    *value = 0;
+    return data.EnsureLoaded() == 1 && data.GetModelShort64(value) == 1;
+  };
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(package_.folder))
+    if (e.path().extension() == ".dat") files.push_back(e.path());
+  ASSERT_FALSE(files.empty());
+  // Model word 64 of every model file set to the value: the same sizes.
+  auto rewrite = [&](int value) {
+    for (const auto& file : files) {
+      std::string bytes = zel::test::ReadFile(file);
+      const std::size_t dat = static_cast<std::uint8_t>(bytes[8]) | static_cast<std::uint8_t>(bytes[9]) << 8;
+      bytes[dat + 64] = static_cast<char>(value & 0xFF);
+      bytes[dat + 65] = static_cast<char>((value >> 8) & 0xFF);
+      zel::test::WriteFile(file, bytes);
+    }
+  };
+  std::int32_t s = 0;
+  int before = -2;
+  for (const int value : {-7, 3}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    for (int load = 0; load < 2; ++load) {
+      ASSERT_TRUE(model_short(&s));
+      EXPECT_EQ(s, before);
+    }
+    rewrite(value);
+    ASSERT_TRUE(model_short(&s));
+    EXPECT_EQ(s, value);
+    before = value;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  ASSERT_TRUE(model_short(&s));
+  for (const auto& file : files) fs::remove(file);
+  EXPECT_FALSE(model_short(&s));
 }
 
 TEST_F(CfgDatTest, QueryBoundsAndLengths) {
