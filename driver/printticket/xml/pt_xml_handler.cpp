@@ -3,6 +3,8 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string_view>
 
 #include "driver/printticket/query/print_schema_namespaces.h"
@@ -62,6 +64,11 @@ bool IsPrefix(std::string_view p) {
     if (!start(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
   }
   return true;
+}
+
+// Texts compared as their bytes, not character by character.
+bool SameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 // The document a node belongs to, for the check that a child and its new
@@ -124,10 +131,25 @@ HResult CPTNamespaceTable::FindPrefix(const char16_t* uri, std::u16string* prefi
   });
 }
 
-std::size_t CPTNamespaceTable::Position(const std::unordered_map<std::u16string, std::size_t>& index,
-                                        const char16_t* key, std::size_t none) {
-  const auto it = index.find(std::u16string(key));
+std::size_t CPTNamespaceTable::Position(const Index& index, const char16_t* key, std::size_t none) {
+  const auto it = index.find(std::u16string_view(key));
   return it == index.end() ? none : it->second;
+}
+
+std::size_t CPTNamespaceTable::TextHash::operator()(std::u16string_view s) const noexcept {
+  return std::hash<std::u16string_view>{}(s);
+}
+
+std::size_t CPTNamespaceTable::TextHash::operator()(const Pair& p) const noexcept {
+  return (*this)(p.first) * 31 + (*this)(p.second);
+}
+
+bool CPTNamespaceTable::TextEqual::operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+  return SameText(a, b);
+}
+
+bool CPTNamespaceTable::TextEqual::operator()(const Pair& a, const Pair& b) const noexcept {
+  return (*this)(a.first, b.first) && (*this)(a.second, b.second);
 }
 
 HResult CPTNamespaceTable::FindUri(const char16_t* prefix, std::u16string* uri) {
@@ -323,7 +345,7 @@ HResult CXmlHandlerBase::AttributeEquals(PTNode node, const char16_t* name, cons
     std::u16string text;
     const HResult hr = GetAttribute(node, name, name_uri, &text);
     if (hr < 0) return hr;
-    return hr == kSOk && text == expected ? kSOk : kSFalse;
+    return hr == kSOk && SameText(text, expected) ? kSOk : kSFalse;
   });
 }
 
