@@ -86,14 +86,14 @@ HResult CPTNamespaceTable::Add(const char16_t* prefix, const char16_t* uri, std:
     if (declared_.contains(pair)) return kSOk;
     list_.push_back(pair);
     try {
-      declared_[pair] = flag;
+      declared_.try_emplace(std::move(pair), flag);
     } catch (...) {
       indexed_ = false;
       throw;
     }
     try {
-      first_of_uri_.try_emplace(pair.second, list_.size() - 1);
-      first_of_prefix_.try_emplace(pair.first, list_.size() - 1);
+      first_of_uri_.try_emplace(list_.back().second, list_.size() - 1);
+      first_of_prefix_.try_emplace(list_.back().first, list_.size() - 1);
     } catch (...) {
       indexed_ = false;  // the lists are searched from then on
     }
@@ -607,15 +607,23 @@ HResult CPTXmlHandler::FindElement(PTNode parent, const char16_t* kind, const ch
   PTNodeList list;
   HResult hr = SelectFrameworkElements(start, kind, &list);
   if (hr != kSOk) return hr;
-  for (PTNode element : list) {
-    hr = AttributeEquals(element, u"name", nullptr, name, uri);
-    if (hr < 0) return hr;
-    if (hr == kSOk) {
-      *out = element;
-      return kSOk;
+  if (list.empty()) return kSFalse;
+  // The qualified name looked for, made once for all the elements.
+  return Guarded([&] {
+    std::u16string expected;
+    HResult found = GetQualifiedName(name, uri, &expected);
+    if (found != kSOk) return found;
+    for (PTNode element : list) {
+      std::u16string text;
+      found = GetAttribute(element, u"name", nullptr, &text);
+      if (found < 0) return found;
+      if (found == kSOk && SameText(text, expected)) {
+        *out = element;
+        return kSOk;
+      }
     }
-  }
-  return kSFalse;
+    return kSFalse;
+  });
 }
 
 HResult CPTXmlHandler::FindParameterInit(const char16_t* name, const char16_t* uri, PTNode* out) {
