@@ -271,13 +271,22 @@ std::uint32_t CData::CountPapersForMask(std::uint32_t mask, int with_user_papers
 }
 
 std::uint16_t CData::DefaultPaperForSource(std::uint32_t source_bit) {
-  const std::uint32_t mark = zel::UserMeasureSystem() == 1 ? 2 : 1;
+  // The user's measure system is read only when a paper of the source is
+  // there to be chosen by it.
+  std::uint32_t mark = 0;
+  std::uint16_t first = 0;
+  bool any = false;
   const std::uint32_t n = ModelPaperCount();
-  for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i)
-    if (TestPaper56Dword16(Index16(i), source_bit) && TestPaper56Word4(Index16(i), mark)) return Index16(i);
-  for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i)
-    if (TestPaper56Dword16(Index16(i), source_bit)) return Index16(i);
-  return 0;
+  for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
+    if (!TestPaper56Dword16(Index16(i), source_bit)) continue;
+    if (!any) {
+      mark = zel::UserMeasureSystem() == 1 ? 2 : 1;
+      first = Index16(i);
+      any = true;
+    }
+    if (TestPaper56Word4(Index16(i), mark)) return Index16(i);
+  }
+  return first;
 }
 
 std::uint32_t CData::GetStoredValue277() {
