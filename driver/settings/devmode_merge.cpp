@@ -111,6 +111,19 @@ int CData::MergePublicFields(void* incoming, zel::spooler::PrinterHandle) {
 }
 
 int CData::MergeIncoming(CDevMode& in, bool core) {
+  // Geometry rebuilds of an unchanged record are reused until the merge ends.
+  struct MemoScope {
+    explicit MemoScope(GeometryMemo& m) : memo(m), was_on(m.on) {
+      memo.on = true;
+      memo.valid = false;
+    }
+    ~MemoScope() {
+      memo.on = was_on;
+      memo.valid = false;
+    }
+    GeometryMemo& memo;
+    bool was_on;
+  } scope(geometry_memo_);
   if (!TestModelFlags('C', 0x200) && in.TestBitsDmScalingFlags(0x40))
     in.SetDmScalingFlags(in.GetDmScalingFlags() & ~0x4Fu);
   std::uint32_t mask = 0;
