@@ -80,7 +80,8 @@ int CCfgDat::Init(const char16_t* printer_name, const char16_t* model_name, zel:
 void CCfgDat::ReportError(const char16_t*) {}
 
 int CCfgDat::EnsureLoaded() {
-  if (t_.Loaded()) return 1;
+  const Tables& t = t_;
+  if (t.Loaded()) return 1;
   return LoadModelData();
 }
 
@@ -508,15 +509,19 @@ int CCfgDat::IsValidIndex(Kind kind, std::uint16_t index, const void* dst) {
 
 template <typename T>
 int CCfgDat::Read(Kind kind, std::uint16_t index, std::size_t offset, Wide<T>* out) {
-  if (!out || !EnsureLoaded() || index >= t_.Bound(kind)) return 0;
-  *out = static_cast<Wide<T>>(ReadField<T>(t_.Record(kind, index) + offset));
+  if (!out || !EnsureLoaded()) return 0;
+  Tables& t = t_;
+  if (index >= t.Bound(kind)) return 0;
+  *out = static_cast<Wide<T>>(ReadField<T>(t.Record(kind, index) + offset));
   return 1;
 }
 
 template <typename T>
 int CCfgDat::Test(Kind kind, std::uint16_t index, std::size_t offset, std::uint32_t mask) {
-  if (!EnsureLoaded() || index >= t_.Bound(kind)) return 0;
-  const auto wide = static_cast<std::uint32_t>(static_cast<Wide<T>>(ReadField<T>(t_.Record(kind, index) + offset)));
+  if (!EnsureLoaded()) return 0;
+  Tables& t = t_;
+  if (index >= t.Bound(kind)) return 0;
+  const auto wide = static_cast<std::uint32_t>(static_cast<Wide<T>>(ReadField<T>(t.Record(kind, index) + offset)));
   return (wide & mask) ? 1 : 0;
 }
 
@@ -709,14 +714,20 @@ int CCfgDat::GetFieldMask(std::uint32_t* out) {
 int CCfgDat::TestFieldMask(std::uint32_t mask) { return EnsureLoaded() && (t_.DatWord(12, 4) & mask) ? 1 : 0; }
 
 int CCfgDat::TestModelFlags(char which, std::uint32_t mask) {
-  static const struct {
-    char letter;
-    std::size_t offset;
-  } kFlags[] = {{'A', 20}, {'B', 24}, {'C', 28}, {'D', 32}, {'E', 40}, {'F', 72}, {'G', 136}};
-  if (!EnsureLoaded()) return 0;
-  for (const auto& f : kFlags)
-    if (f.letter == which) return (t_.DatWord(f.offset, 4) & mask) ? 1 : 0;
-  return 0;
+  // The header offset of each flag word by its letter.
+  std::size_t offset = 0;
+  switch (which) {
+    case 'A': offset = 20; break;
+    case 'B': offset = 24; break;
+    case 'C': offset = 28; break;
+    case 'D': offset = 32; break;
+    case 'E': offset = 40; break;
+    case 'F': offset = 72; break;
+    case 'G': offset = 136; break;
+    default: offset = 0; break;
+  }
+  if (!EnsureLoaded() || offset == 0) return 0;
+  return (t_.DatWord(offset, 4) & mask) ? 1 : 0;
 }
 int CCfgDat::GetModelFlagsF(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
