@@ -509,18 +509,17 @@ int CCfgDat::IsValidIndex(Kind kind, std::uint16_t index, const void* dst) {
 
 template <typename T>
 int CCfgDat::Read(Kind kind, std::uint16_t index, std::size_t offset, Wide<T>* out) {
-  if (!out || !EnsureLoaded()) return 0;
+  if (!out) return 0;
   Tables& t = t_;
-  if (index >= t.Bound(kind)) return 0;
+  if ((!t.Loaded() && !LoadModelData()) || index >= t.Bound(kind)) return 0;
   *out = static_cast<Wide<T>>(ReadField<T>(t.Record(kind, index) + offset));
   return 1;
 }
 
 template <typename T>
 int CCfgDat::Test(Kind kind, std::uint16_t index, std::size_t offset, std::uint32_t mask) {
-  if (!EnsureLoaded()) return 0;
   Tables& t = t_;
-  if (index >= t.Bound(kind)) return 0;
+  if ((!t.Loaded() && !LoadModelData()) || index >= t.Bound(kind)) return 0;
   const auto wide = static_cast<std::uint32_t>(static_cast<Wide<T>>(ReadField<T>(t.Record(kind, index) + offset)));
   return (wide & mask) ? 1 : 0;
 }
@@ -535,8 +534,10 @@ int CCfgDat::Write(Kind kind, std::uint16_t index, std::size_t offset, const Wid
 
 int CCfgDat::Block(Kind kind, std::uint16_t index, std::size_t offset, std::size_t length, void* out,
                    std::uint32_t size) {
-  if (!out || !EnsureLoaded() || index >= t_.Bound(kind) || size != length) return 0;
-  std::memcpy(out, t_.Record(kind, index) + offset, length);
+  if (!out) return 0;
+  Tables& t = t_;
+  if ((!t.Loaded() && !LoadModelData()) || index >= t.Bound(kind) || size != length) return 0;
+  std::memcpy(out, t.Record(kind, index) + offset, length);
   return 1;
 }
 
