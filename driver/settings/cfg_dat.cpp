@@ -102,9 +102,9 @@ CCfgDat::CCfgDat() {
 
 CCfgDat::~CCfgDat() {
   ReleaseModelData();
-  Free(&index_);
+  Free(&t_.index_);
   FreeExtension();
-  Free(&raw_paper_kinds_);
+  Free(&t_.raw_paper_kinds_);
 }
 
 int CCfgDat::Init(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer) {
@@ -116,25 +116,26 @@ int CCfgDat::Init(const char16_t* printer_name, const char16_t* model_name, zel:
 void CCfgDat::ReportError(const char16_t*) {}
 
 int CCfgDat::EnsureLoaded() {
-  if (Loaded()) return 1;
+  const Tables& t = t_;
+  if (t.Loaded()) return 1;
   return LoadModelData();
 }
 
 void CCfgDat::ReleaseModelData() {
-  cfg_version_ = dat_version_ = 0;
+  t_.cfg_version_ = t_.dat_version_ = 0;
   lfp_value_ = 0;
-  Free(&dat_header_);
-  Free(&print_settings_);
-  Free(&tables_);
+  Free(&t_.dat_header_);
+  Free(&t_.print_settings_);
+  Free(&t_.tables_);
   Free(&lfp_header_);
-  Free(&lfp_records_);
-  lfp_count_ = 0;
+  Free(&t_.lfp_records_);
+  t_.lfp_count_ = 0;
 }
 
 void CCfgDat::FreeExtension() {
   Free(&ext_header_);
-  Free(&ext_records_);
-  ext_count_ = 0;
+  Free(&t_.ext_records_);
+  t_.ext_count_ = 0;
 }
 
 void CCfgDat::RefreshIndex() {
@@ -161,13 +162,13 @@ int CCfgDat::LoadIndexFromImage(const std::uint8_t* image, std::uint64_t size) {
   const std::uint32_t count = ReadField<std::uint16_t>(dh + 44);
   if (!Within(size, dat + kDatHeader, std::uint64_t{count} * kIndexEntry)) return 0;
   const std::uint32_t ink = ReadField<std::uint32_t>(dh + 36);
-  Free(&index_);
-  if (!Allocate(&index_, count * kIndexEntry)) {
-    index_count_ = 0;
+  Free(&t_.index_);
+  if (!Allocate(&t_.index_, count * kIndexEntry)) {
+    t_.index_count_ = 0;
     return 0;
   }
-  if (count) std::memcpy(index_.data(), dh + kDatHeader, count * kIndexEntry);
-  index_count_ = count;
+  if (count) std::memcpy(t_.index_.data(), dh + kDatHeader, count * kIndexEntry);
+  t_.index_count_ = count;
   key_mask_ = ReadField<std::uint32_t>(dh + 124);
   default_entry_ = ReadField<std::uint16_t>(dh + 122);
   key_length_ = (ink & 0x8000) ? ink >> 24 : ink & 0xFF;
@@ -175,7 +176,7 @@ int CCfgDat::LoadIndexFromImage(const std::uint8_t* image, std::uint64_t size) {
 }
 
 int CCfgDat::LoadIndex() {
-  if (!index_.empty() && index_count_ > 0) return 1;
+  if (!t_.index_.empty() && t_.index_count_ > 0) return 1;
   char16_t path[256];
   if (!flnx_.GetCfgFilePath(path, 256, nullptr)) return 0;
   const std::shared_ptr<const std::string> image = KeptModelFile(path);
@@ -192,13 +193,13 @@ void CCfgDat::GetPrinterInkKey(std::uint8_t* record) {
   const std::uint32_t one = 1;
   std::memcpy(record, &one, 4);
   std::memcpy(record + 4, &key_length_, 4);
-  if (default_entry_ < index_count_) std::memcpy(record + 8, index_.data() + default_entry_ * kIndexEntry + 8, 16);
+  if (default_entry_ < t_.index_count_) std::memcpy(record + 8, t_.index_.data() + default_entry_ * kIndexEntry + 8, 16);
 }
 
 std::uint16_t CCfgDat::FindIndexEntry(const std::uint8_t* key) {
   if (!key) return 0;
-  for (std::uint32_t i = 0; i < index_count_; ++i) {
-    const std::uint8_t* entry = index_.data() + i * kIndexEntry + 8;
+  for (std::uint32_t i = 0; i < t_.index_count_; ++i) {
+    const std::uint8_t* entry = t_.index_.data() + i * kIndexEntry + 8;
     if (std::memcmp(entry, key, 8) == 0 && std::memcmp(entry + 8, key + 8, 8) == 0)
       return static_cast<std::uint16_t>(i);
   }
@@ -209,9 +210,9 @@ void CCfgDat::BuildFileSuffix(std::uint16_t entry, char16_t* suffix) {
   if (!suffix) return;
   suffix[0] = 0;
   LoadIndex();
-  if (entry >= index_count_) return;
+  if (entry >= t_.index_count_) return;
   static const char16_t kDigits[] = u"0123456789ABCDEF";
-  const std::uint8_t* key = index_.data() + entry * kIndexEntry + 8;
+  const std::uint8_t* key = t_.index_.data() + entry * kIndexEntry + 8;
   // The key has 16 bytes, whatever the ink count says.
   const std::uint32_t positions = std::min<std::uint32_t>(key_length_, 16);
   std::size_t length = 0;
@@ -238,7 +239,7 @@ bool CCfgDat::ModelFilePath(char16_t* path, const std::uint8_t* key16) {
   }
   char16_t suffix[64];
   BuildFileSuffix(FindIndexEntry(ink + 8), suffix);
-  return flnx_.GetCfgFilePath(path, CFlnx::kPathCapacity, index_count_ >= 2 ? suffix : nullptr) != 0;
+  return flnx_.GetCfgFilePath(path, CFlnx::kPathCapacity, t_.index_count_ >= 2 ? suffix : nullptr) != 0;
 }
 
 std::uint64_t CCfgDat::ReadModelFileForKey(void* buffer, std::uint64_t size, const std::uint8_t* key16) {
@@ -301,65 +302,65 @@ int CCfgDat::LoadFromImage(const std::uint8_t* image, std::uint64_t size) {
     const std::uint16_t first = ReadField<std::uint16_t>(image + ext);
     const std::uint16_t count = ReadField<std::uint16_t>(image + ext + 2);
     if (!Within(size, ext + first, std::uint64_t{count} * 16)) return fail(nullptr);
-    if (!Allocate(&ext_header_, kExtHeader) || !Allocate(&ext_records_, count * 16u)) {
+    if (!Allocate(&ext_header_, kExtHeader) || !Allocate(&t_.ext_records_, count * 16u)) {
       FreeExtension();
       return fail(nullptr);
     }
     std::memcpy(ext_header_.data(), image + ext, kExtHeader);
-    if (count) std::memcpy(ext_records_.data(), image + ext + first, count * 16u);
-    ext_count_ = count;
+    if (count) std::memcpy(t_.ext_records_.data(), image + ext + first, count * 16u);
+    t_.ext_count_ = count;
   }
 
   if (ReadField<std::uint16_t>(cfg_header_) != kVersion)
     return fail(u"Version Error of cfg data. Please install again.");
   if (!Within(size, dat, kDatHeader)) return fail(nullptr);
-  if (!Allocate(&dat_header_, kDatHeader)) return fail(nullptr);
-  std::memcpy(dat_header_.data(), image + dat, kDatHeader);
-  if (ReadField<std::uint16_t>(dat_header_.data() + 2) != kVersion)
+  if (!Allocate(&t_.dat_header_, kDatHeader)) return fail(nullptr);
+  std::memcpy(t_.dat_header_.data(), image + dat, kDatHeader);
+  if (ReadField<std::uint16_t>(t_.dat_header_.data() + 2) != kVersion)
     return fail(u"Version Error of dat data. Please install again.");
 
-  for (int i = 0; i < 5; ++i) count_[i] = ReadField<std::uint16_t>(cfg_header_ + 2 + 2 * i);
-  sum_ab_ = count_[0] + count_[1];
-  sum_abc_ = sum_ab_ + count_[2];
-  sum_abcd_ = sum_abc_ + count_[3];
-  if (!print_settings_.empty()) return fail(u"Open cfg file error!");
-  if (!Within(size, cfg + kCfgHeader, std::uint64_t{sum_abc_} * kPrintSetting)) return fail(nullptr);
-  if (!Allocate(&print_settings_, sum_abcd_ * kPrintSetting)) return fail(nullptr);
-  if (sum_abc_) std::memcpy(print_settings_.data(), image + cfg + kCfgHeader, sum_abc_ * kPrintSetting);
+  for (int i = 0; i < 5; ++i) t_.count_[i] = ReadField<std::uint16_t>(cfg_header_ + 2 + 2 * i);
+  t_.sum_ab_ = t_.count_[0] + t_.count_[1];
+  t_.sum_abc_ = t_.sum_ab_ + t_.count_[2];
+  t_.sum_abcd_ = t_.sum_abc_ + t_.count_[3];
+  if (!t_.print_settings_.empty()) return fail(u"Open cfg file error!");
+  if (!Within(size, cfg + kCfgHeader, std::uint64_t{t_.sum_abc_} * kPrintSetting)) return fail(nullptr);
+  if (!Allocate(&t_.print_settings_, t_.sum_abcd_ * kPrintSetting)) return fail(nullptr);
+  if (t_.sum_abc_) std::memcpy(t_.print_settings_.data(), image + cfg + kCfgHeader, t_.sum_abc_ * kPrintSetting);
 
   std::uint64_t total = 0;
   for (int t = 0; t < 8; ++t) {
-    table_count_[t] = ReadField<std::uint16_t>(dat_header_.data() + 46 + 2 * t);
-    table_start_[t] = static_cast<std::size_t>(total);
-    total += std::uint64_t{table_count_[t]} * kTableRecord[t];
+    t_.table_count_[t] = ReadField<std::uint16_t>(t_.dat_header_.data() + 46 + 2 * t);
+    t_.table_start_[t] = static_cast<std::size_t>(total);
+    total += std::uint64_t{t_.table_count_[t]} * kTableRecord[t];
   }
   // An index that does not fit the file fails the load.
   if (LoadIndex() != 1 && LoadIndexFromImage(image, size) != 1) return fail(nullptr);
-  if (!tables_.empty()) return fail(u"Open data file error!");
-  const std::uint64_t tables_at = dat + kDatHeader + std::uint64_t{index_count_} * kIndexEntry;
+  if (!t_.tables_.empty()) return fail(u"Open data file error!");
+  const std::uint64_t tables_at = dat + kDatHeader + std::uint64_t{t_.index_count_} * kIndexEntry;
   if (!Within(size, tables_at, total)) return fail(nullptr);
-  if (!Allocate(&tables_, static_cast<std::size_t>(total))) return fail(nullptr);
-  if (total) std::memcpy(tables_.data(), image + tables_at, static_cast<std::size_t>(total));
+  if (!Allocate(&t_.tables_, static_cast<std::size_t>(total))) return fail(nullptr);
+  if (total) std::memcpy(t_.tables_.data(), image + tables_at, static_cast<std::size_t>(total));
 
-  if (raw_paper_kinds_.empty() && Allocate(&raw_paper_kinds_, table_count_[5] * kTableRecord[5])) {
-    if (table_count_[5]) std::memcpy(raw_paper_kinds_.data(), tables_.data() + table_start_[5], raw_paper_kinds_.size());
-    raw_paper_kind_count_ = table_count_[5];
+  if (t_.raw_paper_kinds_.empty() && Allocate(&t_.raw_paper_kinds_, t_.table_count_[5] * kTableRecord[5])) {
+    if (t_.table_count_[5]) std::memcpy(t_.raw_paper_kinds_.data(), t_.tables_.data() + t_.table_start_[5], t_.raw_paper_kinds_.size());
+    t_.raw_paper_kind_count_ = t_.table_count_[5];
   }
 
   if (lfp) {
     const std::uint16_t first = ReadField<std::uint16_t>(lfp_header);
     const std::uint16_t count = ReadField<std::uint16_t>(lfp_header + 8);
-    if (!lfp_header_.empty() || !lfp_records_.empty()) return fail(u"Open LFP file error!");
+    if (!lfp_header_.empty() || !t_.lfp_records_.empty()) return fail(u"Open LFP file error!");
     if (!Within(size, lfp + first, std::uint64_t{count} * 16)) return fail(nullptr);
-    if (!Allocate(&lfp_header_, kLfpHeader) || !Allocate(&lfp_records_, count * 16u)) return fail(nullptr);
+    if (!Allocate(&lfp_header_, kLfpHeader) || !Allocate(&t_.lfp_records_, count * 16u)) return fail(nullptr);
     std::memcpy(lfp_header_.data(), lfp_header, kLfpHeader);
-    if (count) std::memcpy(lfp_records_.data(), image + lfp + first, count * 16u);
-    lfp_count_ = count;
+    if (count) std::memcpy(t_.lfp_records_.data(), image + lfp + first, count * 16u);
+    t_.lfp_count_ = count;
     lfp_value_ = ReadField<std::uint16_t>(lfp_header + 2);
   }
 
-  cfg_version_ = kVersion;
-  dat_version_ = kVersion;
+  t_.cfg_version_ = kVersion;
+  t_.dat_version_ = kVersion;
 #if !ZEL_DRIVER_QUEUE
   ApplyInstalledPaperFilter();
 #endif
@@ -367,7 +368,7 @@ int CCfgDat::LoadFromImage(const std::uint8_t* image, std::uint64_t size) {
 }
 
 void CCfgDat::ApplyInstalledPaperFilter() {
-  const std::uint32_t kinds = table_count_[5];
+  const std::uint32_t kinds = t_.table_count_[5];
   char16_t data_file[CFlnx::kPathCapacity] = {};
   flnx_.GetDataFilePath(data_file, CFlnx::kPathCapacity);
   std::vector<std::uint32_t> pairs;
@@ -382,7 +383,7 @@ void CCfgDat::ApplyInstalledPaperFilter() {
   // The kinds' codes, looked up only when there are installed papers to
   // keep them by.
   for (std::uint32_t i = 0; i < kinds; ++i) {
-    const std::uint8_t* rec = tables_.data() + table_start_[5] + i * kTableRecord[5];
+    const std::uint8_t* rec = t_.tables_.data() + t_.table_start_[5] + i * kTableRecord[5];
     int code = -1;
     pairs[2 * i] = ReadField<std::uint32_t>(rec);
     zel::drv::ConvertPaperKind(static_cast<int>(pairs[2 * i]), &code, nullptr, 0, data_file);
@@ -396,23 +397,23 @@ void CCfgDat::ApplyInstalledPaperFilter() {
   };
   // Groups B and C move up with A, so the sums keep locating them.
   const std::uint32_t removed_a =
-      Compact(print_settings_.data(), count_[0], sum_abcd_, kPrintSetting, keep_at(8));
-  count_[0] -= removed_a;
-  sum_ab_ -= removed_a;
-  sum_abc_ -= removed_a;
-  sum_abcd_ -= removed_a;
+      Compact(t_.print_settings_.data(), t_.count_[0], t_.sum_abcd_, kPrintSetting, keep_at(8));
+  t_.count_[0] -= removed_a;
+  t_.sum_ab_ -= removed_a;
+  t_.sum_abc_ -= removed_a;
+  t_.sum_abcd_ -= removed_a;
 
-  const std::uint32_t removed_modes = Compact(tables_.data() + table_start_[7], table_count_[7], table_count_[7],
+  const std::uint32_t removed_modes = Compact(t_.tables_.data() + t_.table_start_[7], t_.table_count_[7], t_.table_count_[7],
                                               kTableRecord[7], keep_at(12));
-  table_count_[7] -= removed_modes;
-  const std::uint16_t modes = static_cast<std::uint16_t>(table_count_[7]);
-  std::memcpy(dat_header_.data() + 60, &modes, 2);
+  t_.table_count_[7] -= removed_modes;
+  const std::uint16_t modes = static_cast<std::uint16_t>(t_.table_count_[7]);
+  std::memcpy(t_.dat_header_.data() + 60, &modes, 2);
 
-  const std::uint32_t removed_kinds = Compact(tables_.data() + table_start_[5], table_count_[5], table_count_[5],
+  const std::uint32_t removed_kinds = Compact(t_.tables_.data() + t_.table_start_[5], t_.table_count_[5], t_.table_count_[5],
                                               kTableRecord[5], keep_at(0));
-  table_count_[5] -= removed_kinds;
-  const std::uint16_t left = static_cast<std::uint16_t>(table_count_[5]);
-  std::memcpy(dat_header_.data() + 56, &left, 2);
+  t_.table_count_[5] -= removed_kinds;
+  const std::uint16_t left = static_cast<std::uint16_t>(t_.table_count_[5]);
+  std::memcpy(t_.dat_header_.data() + 56, &left, 2);
 }
 
 int CCfgDat::IsPaperKindInstalled(const std::uint32_t* pairs, std::uint32_t pair_count, std::uint32_t kind) const {
@@ -435,7 +436,7 @@ int CCfgDat::InitInstalledPapers() {
     if (BindClientStatusLink(printer) == 1) {
       std::int32_t list[kInstalledMax];
       const std::uint32_t count = GetLoadedPaperKinds(list);
-      if (count > 0 && count <= table_count_[5]) {
+      if (count > 0 && count <= t_.table_count_[5]) {
         installed_count_ = count;
         std::memcpy(installed_, list, sizeof installed_);
         reg_.WriteValue(nullptr, nullptr, kInstalledCountValue, 3, &installed_count_, 4, 0);
@@ -455,7 +456,7 @@ int CCfgDat::InitInstalledPapers() {
 int CCfgDat::ReadInstalledPapers() {
   std::uint32_t count = 0, size = 4;
   if (reg_.ReadValue(nullptr, nullptr, kInstalledCountValue, &count, &size, 0) != 0 || size != 4) return 0;
-  if (count == 0 || count > table_count_[5]) return 0;
+  if (count == 0 || count > t_.table_count_[5]) return 0;
   std::uint32_t list[kInstalledMax];
   size = sizeof list;
   if (reg_.ReadValue(nullptr, nullptr, kInstalledListValue, list, &size, 0) != 0 || size != sizeof list) {
@@ -494,7 +495,7 @@ void CCfgDat::ReleaseClientStatusLink() { link_.Close(); }
 
 // ---- Records ----
 
-std::uint32_t CCfgDat::Bound(Kind kind) const {
+std::uint32_t Tables::Bound(Kind kind) const {
   switch (kind) {
     case Kind::PrintSetting: return sum_abc_;
     case Kind::Paper: return table_count_[0];
@@ -513,7 +514,7 @@ std::uint32_t CCfgDat::Bound(Kind kind) const {
   return 0;
 }
 
-std::uint8_t* CCfgDat::Record(Kind kind, std::uint16_t index) {
+std::uint8_t* Tables::Record(Kind kind, std::uint16_t index) {
   switch (kind) {
     case Kind::PrintSetting: return print_settings_.data() + index * kPrintSetting;
     case Kind::Paper: return tables_.data() + table_start_[0] + index * kTableRecord[0];
@@ -533,7 +534,7 @@ std::uint8_t* CCfgDat::Record(Kind kind, std::uint16_t index) {
 }
 
 int CCfgDat::IsValidIndexLoaded(Kind kind, std::uint16_t index) {
-  return EnsureLoaded() && index < Bound(kind) ? 1 : 0;
+  return EnsureLoaded() && index < t_.Bound(kind) ? 1 : 0;
 }
 
 int CCfgDat::IsValidIndex(Kind kind, std::uint16_t index, const void* dst) {
@@ -542,37 +543,42 @@ int CCfgDat::IsValidIndex(Kind kind, std::uint16_t index, const void* dst) {
 
 template <typename T>
 int CCfgDat::Read(Kind kind, std::uint16_t index, std::size_t offset, Wide<T>* out) {
-  if (!IsValidIndex(kind, index, out)) return 0;
-  *out = static_cast<Wide<T>>(ReadField<T>(Record(kind, index) + offset));
+  if (!out) return 0;
+  Tables& t = t_;
+  if ((!t.Loaded() && !LoadModelData()) || index >= t.Bound(kind)) return 0;
+  *out = static_cast<Wide<T>>(ReadField<T>(t.Record(kind, index) + offset));
   return 1;
 }
 
 template <typename T>
 int CCfgDat::Test(Kind kind, std::uint16_t index, std::size_t offset, std::uint32_t mask) {
-  if (!IsValidIndexLoaded(kind, index)) return 0;
-  const auto wide = static_cast<std::uint32_t>(static_cast<Wide<T>>(ReadField<T>(Record(kind, index) + offset)));
+  Tables& t = t_;
+  if ((!t.Loaded() && !LoadModelData()) || index >= t.Bound(kind)) return 0;
+  const auto wide = static_cast<std::uint32_t>(static_cast<Wide<T>>(ReadField<T>(t.Record(kind, index) + offset)));
   return (wide & mask) ? 1 : 0;
 }
 
 template <typename T>
 int CCfgDat::Write(Kind kind, std::uint16_t index, std::size_t offset, const Wide<T>* in) {
-  if (!IsValidIndex(kind, index, in)) return 0;
+  if (!in || !EnsureLoaded() || index >= t_.Bound(kind)) return 0;
   const T value = static_cast<T>(*in);
-  std::memcpy(Record(kind, index) + offset, &value, sizeof value);
+  std::memcpy(t_.Record(kind, index) + offset, &value, sizeof value);
   return 1;
 }
 
 int CCfgDat::Block(Kind kind, std::uint16_t index, std::size_t offset, std::size_t length, void* out,
                    std::uint32_t size) {
-  if (!IsValidIndex(kind, index, out) || size != length) return 0;
-  std::memcpy(out, Record(kind, index) + offset, length);
+  if (!out) return 0;
+  Tables& t = t_;
+  if ((!t.Loaded() && !LoadModelData()) || index >= t.Bound(kind) || size != length) return 0;
+  std::memcpy(out, t.Record(kind, index) + offset, length);
   return 1;
 }
 
 int CCfgDat::PutBlock(Kind kind, std::uint16_t index, std::size_t offset, std::size_t length, const void* in,
                       std::uint32_t size) {
-  if (!IsValidIndex(kind, index, in) || size != length) return 0;
-  std::memcpy(Record(kind, index) + offset, in, length);
+  if (!in || !EnsureLoaded() || index >= t_.Bound(kind) || size != length) return 0;
+  std::memcpy(t_.Record(kind, index) + offset, in, length);
   return 1;
 }
 
@@ -615,29 +621,29 @@ int CCfgDat::CopyRecord(Kind kind, std::uint16_t index, void* out, std::uint32_t
 
 int CCfgDat::EqualsCfg128Block0(std::uint16_t index, const void* block, std::uint32_t size) {
   if (!IsValidIndex(Kind::PrintSetting, index, block) || size != kPrintSetting) return 0;
-  return std::memcmp(Record(Kind::PrintSetting, index), block, kPrintSetting) == 0 ? 1 : 0;
+  return std::memcmp(t_.Record(Kind::PrintSetting, index), block, kPrintSetting) == 0 ? 1 : 0;
 }
 
 int CCfgDat::GetCfgRecordFlag(std::uint16_t index) {
   if (!IsValidIndexLoaded(Kind::PrintSetting, index)) return 0;
-  return Record(Kind::PrintSetting, index)[112] & 1;
+  return t_.Record(Kind::PrintSetting, index)[112] & 1;
 }
 
 std::uint8_t* CCfgDat::GetPrintSettingPointer(std::int16_t index) {
   if (!EnsureLoaded()) return nullptr;
-  if (index < 0 || static_cast<std::uint32_t>(index) >= sum_abcd_) return nullptr;
-  return print_settings_.data() + index * kPrintSetting + 16;
+  if (index < 0 || static_cast<std::uint32_t>(index) >= t_.sum_abcd_) return nullptr;
+  return t_.print_settings_.data() + index * kPrintSetting + 16;
 }
 
 int CCfgDat::GetTable72Ptr(std::uint16_t index, void* out) {
   if (!IsValidIndex(Kind::Source, index, out)) return 0;
-  std::memcpy(out, Record(Kind::Source, index) + 56, 8);
+  std::memcpy(out, t_.Record(Kind::Source, index) + 56, 8);
   return 1;
 }
 
 int CCfgDat::GetModelKey(std::uint16_t entry, void* out) {
   if (!IsValidIndex(Kind::Index, entry, out)) return 0;
-  const std::uint8_t* key = Record(Kind::Index, entry) + 8;
+  const std::uint8_t* key = t_.Record(Kind::Index, entry) + 8;
   std::memcpy(out, key, 8);
   std::memcpy(static_cast<std::uint8_t*>(out) + 8, key + 8, 8);
   return 1;
@@ -645,7 +651,7 @@ int CCfgDat::GetModelKey(std::uint16_t entry, void* out) {
 
 std::uint8_t* CCfgDat::GetModeSubRecord(std::uint16_t index, int colour_mode) {
   if (!IsValidIndexLoaded(Kind::Mode, index)) return nullptr;
-  std::uint8_t* rec = Record(Kind::Mode, index);
+  std::uint8_t* rec = t_.Record(Kind::Mode, index);
   switch (colour_mode) {
     case 1: return rec + 56;
     case 0: return rec + 144;
@@ -699,7 +705,7 @@ int CCfgDat::HeaderCount(const std::uint32_t& value, std::uint32_t* out) {
   return 1;
 }
 
-std::uint32_t CCfgDat::DatWord(std::size_t offset, int width) const {
+std::uint32_t Tables::DatWord(std::size_t offset, int width) const {
   if (dat_header_.size() < kDatHeader) return 0;
   const std::uint8_t* p = dat_header_.data() + offset;
   return width == 1 ? p[0] : width == 2 ? ReadField<std::uint16_t>(p) : ReadField<std::uint32_t>(p);
@@ -707,108 +713,114 @@ std::uint32_t CCfgDat::DatWord(std::size_t offset, int width) const {
 
 int CCfgDat::GetCfgVersion(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
-  *out = cfg_version_;
+  *out = t_.cfg_version_;
   return 1;
 }
-int CCfgDat::GetCountA(std::uint32_t* out) { return HeaderCount(count_[0], out); }
-int CCfgDat::GetCountB(std::uint32_t* out) { return HeaderCount(count_[1], out); }
-int CCfgDat::GetCountC(std::uint32_t* out) { return HeaderCount(count_[2], out); }
-int CCfgDat::GetCountD(std::uint32_t* out) { return HeaderCount(count_[3], out); }
-int CCfgDat::GetCountE(std::uint32_t* out) { return HeaderCount(count_[4], out); }
-int CCfgDat::GetSumABCD(std::uint32_t* out) { return HeaderCount(sum_abcd_, out); }
-int CCfgDat::GetSumABC(std::uint32_t* out) { return HeaderCount(sum_abc_, out); }
+int CCfgDat::GetCountA(std::uint32_t* out) { return HeaderCount(t_.count_[0], out); }
+int CCfgDat::GetCountB(std::uint32_t* out) { return HeaderCount(t_.count_[1], out); }
+int CCfgDat::GetCountC(std::uint32_t* out) { return HeaderCount(t_.count_[2], out); }
+int CCfgDat::GetCountD(std::uint32_t* out) { return HeaderCount(t_.count_[3], out); }
+int CCfgDat::GetCountE(std::uint32_t* out) { return HeaderCount(t_.count_[4], out); }
+int CCfgDat::GetSumABCD(std::uint32_t* out) { return HeaderCount(t_.sum_abcd_, out); }
+int CCfgDat::GetSumABC(std::uint32_t* out) { return HeaderCount(t_.sum_abc_, out); }
 int CCfgDat::GetStoredCount(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
-  *out = sum_abc_;
+  *out = t_.sum_abc_;
   return 1;
 }
-int CCfgDat::GetSumAB(std::uint32_t* out) { return HeaderCount(sum_ab_, out); }
-int CCfgDat::GetFirstTwoGroups(std::uint32_t* out) { return HeaderCount(sum_ab_, out); }
-int CCfgDat::GetPaperCount(std::uint32_t* out) { return HeaderCount(table_count_[0], out); }
-int CCfgDat::GetSourceCount(std::uint32_t* out) { return HeaderCount(table_count_[2], out); }
-int CCfgDat::GetTable3Count(std::uint32_t* out) { return HeaderCount(table_count_[3], out); }
-int CCfgDat::GetLevelCount(std::uint32_t* out) { return HeaderCount(table_count_[4], out); }
-int CCfgDat::GetPaperKindCount(std::uint32_t* out) { return HeaderCount(table_count_[5], out); }
-int CCfgDat::GetTable6Count(std::uint32_t* out) { return HeaderCount(table_count_[6], out); }
-int CCfgDat::GetModeCount(std::uint32_t* out) { return HeaderCount(table_count_[7], out); }
-int CCfgDat::GetLfpCount(std::uint32_t* out) { return HeaderCount(lfp_count_, out); }
-int CCfgDat::GetExtensionCount(std::uint32_t* out) { return HeaderCount(ext_count_, out); }
-int CCfgDat::GetRawPaperKindCount(std::uint32_t* out) { return HeaderCount(raw_paper_kind_count_, out); }
+int CCfgDat::GetSumAB(std::uint32_t* out) { return HeaderCount(t_.sum_ab_, out); }
+int CCfgDat::GetFirstTwoGroups(std::uint32_t* out) { return HeaderCount(t_.sum_ab_, out); }
+int CCfgDat::GetPaperCount(std::uint32_t* out) { return HeaderCount(t_.table_count_[0], out); }
+int CCfgDat::GetSourceCount(std::uint32_t* out) { return HeaderCount(t_.table_count_[2], out); }
+int CCfgDat::GetTable3Count(std::uint32_t* out) { return HeaderCount(t_.table_count_[3], out); }
+int CCfgDat::GetLevelCount(std::uint32_t* out) { return HeaderCount(t_.table_count_[4], out); }
+int CCfgDat::GetPaperKindCount(std::uint32_t* out) { return HeaderCount(t_.table_count_[5], out); }
+int CCfgDat::GetTable6Count(std::uint32_t* out) { return HeaderCount(t_.table_count_[6], out); }
+int CCfgDat::GetModeCount(std::uint32_t* out) { return HeaderCount(t_.table_count_[7], out); }
+int CCfgDat::GetLfpCount(std::uint32_t* out) { return HeaderCount(t_.lfp_count_, out); }
+int CCfgDat::GetExtensionCount(std::uint32_t* out) { return HeaderCount(t_.ext_count_, out); }
+int CCfgDat::GetRawPaperKindCount(std::uint32_t* out) { return HeaderCount(t_.raw_paper_kind_count_, out); }
 
 int CCfgDat::GetFieldMask(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
-  *out = DatWord(12, 4);
+  *out = t_.DatWord(12, 4);
   return 1;
 }
-int CCfgDat::TestFieldMask(std::uint32_t mask) { return EnsureLoaded() && (DatWord(12, 4) & mask) ? 1 : 0; }
+int CCfgDat::TestFieldMask(std::uint32_t mask) { return EnsureLoaded() && (t_.DatWord(12, 4) & mask) ? 1 : 0; }
 
 int CCfgDat::TestModelFlags(char which, std::uint32_t mask) {
-  static const struct {
-    char letter;
-    std::size_t offset;
-  } kFlags[] = {{'A', 20}, {'B', 24}, {'C', 28}, {'D', 32}, {'E', 40}, {'F', 72}, {'G', 136}};
-  if (!EnsureLoaded()) return 0;
-  for (const auto& f : kFlags)
-    if (f.letter == which) return (DatWord(f.offset, 4) & mask) ? 1 : 0;
-  return 0;
+  // The header offset of each flag word by its letter.
+  std::size_t offset = 0;
+  switch (which) {
+    case 'A': offset = 20; break;
+    case 'B': offset = 24; break;
+    case 'C': offset = 28; break;
+    case 'D': offset = 32; break;
+    case 'E': offset = 40; break;
+    case 'F': offset = 72; break;
+    case 'G': offset = 136; break;
+    default: offset = 0; break;
+  }
+  if (!EnsureLoaded() || offset == 0) return 0;
+  return (t_.DatWord(offset, 4) & mask) ? 1 : 0;
 }
 int CCfgDat::GetModelFlagsF(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
-  *out = DatWord(72, 4);
+  *out = t_.DatWord(72, 4);
   return 1;
 }
 
 std::uint32_t CCfgDat::GetInkCount() {
   if (!EnsureLoaded()) return 0;
-  const std::uint32_t ink = DatWord(36, 4);
+  const std::uint32_t ink = t_.DatWord(36, 4);
   return (ink & 0x8000) ? ink >> 24 : ink & 0xFF;
 }
-std::uint32_t CCfgDat::GetInkWordLowByte() { return EnsureLoaded() ? DatWord(36, 4) & 0xFF : 0; }
-std::uint32_t CCfgDat::TestInkWord(std::uint32_t mask) { return EnsureLoaded() ? DatWord(36, 4) & mask : 0; }
+std::uint32_t CCfgDat::GetInkWordLowByte() { return EnsureLoaded() ? t_.DatWord(36, 4) & 0xFF : 0; }
+std::uint32_t CCfgDat::TestInkWord(std::uint32_t mask) { return EnsureLoaded() ? t_.DatWord(36, 4) & mask : 0; }
 
 int CCfgDat::GetModelWord62(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
-  *out = DatWord(62, 2);
+  *out = t_.DatWord(62, 2);
   return 1;
 }
 int CCfgDat::GetModelShort64(std::int32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
-  *out = static_cast<std::int16_t>(DatWord(64, 2));
+  *out = static_cast<std::int16_t>(t_.DatWord(64, 2));
   return 1;
 }
 int CCfgDat::GetModelShort66(std::int32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
-  *out = static_cast<std::int16_t>(DatWord(66, 2));
+  *out = static_cast<std::int16_t>(t_.DatWord(66, 2));
   return 1;
 }
 int CCfgDat::GetModelByte(int offset, std::uint32_t* out) {
   if (!out || (offset != 76 && offset != 77 && offset != 78) || !EnsureLoaded()) return 0;
-  *out = DatWord(static_cast<std::size_t>(offset), 1);
+  *out = t_.DatWord(static_cast<std::size_t>(offset), 1);
   return 1;
 }
 int CCfgDat::GetModelKeyEntry(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
-  *out = DatWord(120, 2);
+  *out = t_.DatWord(120, 2);
   return 1;
 }
 int CCfgDat::GetDefaultEntry(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
-  *out = DatWord(122, 2);
+  *out = t_.DatWord(122, 2);
   return 1;
 }
 int CCfgDat::GetKeyMask(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
-  *out = DatWord(124, 4);
+  *out = t_.DatWord(124, 4);
   return 1;
 }
 int CCfgDat::GetModelFlag(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
-  *out = DatWord(128, 1);
+  *out = t_.DatWord(128, 1);
   return 1;
 }
 int CCfgDat::GetPrinterKind(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
-  *out = DatWord(129, 1);
+  *out = t_.DatWord(129, 1);
   return 1;
 }
 int CCfgDat::HasKnownPrinterKind() {
@@ -817,25 +829,25 @@ int CCfgDat::HasKnownPrinterKind() {
 }
 int CCfgDat::GetModelNumber(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
-  *out = DatWord(132, 2);
+  *out = t_.DatWord(132, 2);
   return 1;
 }
 int CCfgDat::CopyModelBlock88(void* out, std::uint32_t size) {
   if (!out || size != 16 || !EnsureLoaded()) return 0;
-  std::memcpy(out, dat_header_.data() + 88, 16);
+  std::memcpy(out, t_.dat_header_.data() + 88, 16);
   return 1;
 }
 int CCfgDat::CopyModelBlock104(void* out, std::uint32_t size) {
   if (!out || size != 16 || !EnsureLoaded()) return 0;
-  std::memcpy(out, dat_header_.data() + 104, 16);
+  std::memcpy(out, t_.dat_header_.data() + 104, 16);
   return 1;
 }
 int CCfgDat::GetModelBlockByte(int i, std::uint32_t* out) {
   if (!out || i < 0 || i > 9 || !EnsureLoaded()) return 0;
-  *out = DatWord(88 + static_cast<std::size_t>(i), 1);
+  *out = t_.DatWord(88 + static_cast<std::size_t>(i), 1);
   return 1;
 }
-int CCfgDat::GetModelFlagBit() { return EnsureLoaded() ? DatWord(130, 1) & 1 : 0; }
+int CCfgDat::GetModelFlagBit() { return EnsureLoaded() ? t_.DatWord(130, 1) & 1 : 0; }
 
 int CCfgDat::GetLfpWord0(std::uint32_t* out) {
   if (!out || !EnsureLoaded() || lfp_header_.size() < kLfpHeader) return 0;

@@ -36,6 +36,32 @@ inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 template <typename T>
 using Wide = std::conditional_t<std::is_signed_v<T>, std::int32_t, std::uint32_t>;
 
+// The loaded counts and tables. A plain structure: a query reaches its
+// record through it in one step.
+struct Tables {
+  std::uint32_t cfg_version_ = 0, dat_version_ = 0;
+  std::uint32_t count_[5] = {};  // A to E
+  std::uint32_t sum_ab_ = 0, sum_abc_ = 0, sum_abcd_ = 0;
+  std::uint32_t table_count_[8] = {};
+  std::size_t table_start_[8] = {};
+  std::vector<std::uint8_t> print_settings_;
+  std::vector<std::uint8_t> dat_header_;
+  std::vector<std::uint8_t> tables_;
+  std::vector<std::uint8_t> raw_paper_kinds_;
+  std::uint32_t raw_paper_kind_count_ = 0;
+  std::vector<std::uint8_t> index_;
+  std::uint32_t index_count_ = 0;
+  std::vector<std::uint8_t> lfp_records_;
+  std::uint32_t lfp_count_ = 0;
+  std::vector<std::uint8_t> ext_records_;
+  std::uint32_t ext_count_ = 0;
+
+  bool Loaded() const { return cfg_version_ && dat_version_; }
+  std::uint32_t Bound(Kind kind) const;
+  std::uint8_t* Record(Kind kind, std::uint16_t index);
+  std::uint32_t DatWord(std::size_t offset, int width) const;
+};
+
 }  // namespace cfgdat
 
 class CCfgDat {
@@ -168,7 +194,7 @@ class CCfgDat {
 
   int IsValidIndex(cfgdat::Kind kind, std::uint16_t index, const void* dst);
   int IsValidIndexLoaded(cfgdat::Kind kind, std::uint16_t index);
-  std::uint32_t IndexCount() const { return index_count_; }
+  std::uint32_t IndexCount() const { return t_.index_count_; }
 
  private:
   template <typename T>
@@ -181,12 +207,8 @@ class CCfgDat {
             std::uint32_t size);
   int PutBlock(cfgdat::Kind kind, std::uint16_t index, std::size_t offset, std::size_t length, const void* in,
                std::uint32_t size);
-  std::uint8_t* Record(cfgdat::Kind kind, std::uint16_t index);
-  std::uint32_t Bound(cfgdat::Kind kind) const;
   // The value is read after the load, so it names a member.
   int HeaderCount(const std::uint32_t& value, std::uint32_t* out);
-  std::uint32_t DatWord(std::size_t offset, int width) const;
-  bool Loaded() const { return cfg_version_ && dat_version_; }
   void ApplyInstalledPaperFilter();
   void FreeExtension();
   // The model file's path for the index entry of a model key (null: the
@@ -197,27 +219,14 @@ class CCfgDat {
   CReg reg_;
   ClientLink link_;
 
-  std::uint32_t cfg_version_ = 0, dat_version_ = 0;
-  std::uint32_t count_[5] = {};  // A to E
-  std::uint32_t sum_ab_ = 0, sum_abc_ = 0, sum_abcd_ = 0;
-  std::uint32_t table_count_[8] = {};
-  std::size_t table_start_[8] = {};
+  cfgdat::Tables t_;
   std::uint8_t header_[cfgdat::kHeaderMax] = {};
   std::uint8_t cfg_header_[cfgdat::kCfgHeader] = {};
 
-  std::vector<std::uint8_t> print_settings_;
-  std::vector<std::uint8_t> dat_header_;
-  std::vector<std::uint8_t> tables_;
-  std::vector<std::uint8_t> raw_paper_kinds_;
-  std::uint32_t raw_paper_kind_count_ = 0;
-  std::vector<std::uint8_t> index_;
-  std::uint32_t index_count_ = 0, key_mask_ = 0, default_entry_ = 0, key_length_ = 0;
+  std::uint32_t key_mask_ = 0, default_entry_ = 0, key_length_ = 0;
   std::vector<std::uint8_t> lfp_header_;
-  std::vector<std::uint8_t> lfp_records_;
-  std::uint32_t lfp_count_ = 0, lfp_value_ = 0;
+  std::uint32_t lfp_value_ = 0;
   std::vector<std::uint8_t> ext_header_;
-  std::vector<std::uint8_t> ext_records_;
-  std::uint32_t ext_count_ = 0;
 
   std::uint32_t installed_count_ = 0;
   std::uint32_t installed_[cfgdat::kInstalledMax];

@@ -3,6 +3,7 @@
 // seen through one 1208-byte document settings record (the caller's, or
 // its own), with the model's data, the user custom settings, the watermark
 // list, the driver file locations and the registry store.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -1343,6 +1344,17 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t CollectPapers(std::uint32_t* ids, std::uint32_t mask, bool allowed, bool with_user);
   // The merge of both forms; core 1 the standard merge's core.
   int MergeIncoming(CDevMode& in, bool core);
+  // A merge rebuilds the page geometry many times, mostly of a record no
+  // step changed since the last rebuild: that rebuild's record before and
+  // after, reused only while a merge runs (the model, the user papers and
+  // the stored values hold still then).
+  struct GeometryMemo {
+    bool on = false;
+    bool valid = false;
+    std::array<std::uint8_t, kDevModeSize> before{}, after{};
+  };
+  GeometryMemo geometry_memo_;
+  void RebuildGeometry();
   void MergeSourceStep(CDevMode& in, std::uint32_t fields, bool core);
   void MergeDuplexStep(CDevMode& in, bool core);
   void MergeColourStep(CDevMode& in);

@@ -68,8 +68,9 @@ int CData::GetPaperMargins(std::int32_t paper, int which, std::int32_t margins[4
     GetPaper56Dword16(i, &sources);
     GetPaper56Word6(i, &category);
   };
+  // The model's user-size paper stands in for a paper the model lacks.
   std::uint16_t user_size = 0;
-  const bool has_user_size = FindItemIndexByValue(3, 256, &user_size, 0) != 0;
+  const auto has_user_size = [&] { return FindItemIndexByValue(3, 256, &user_size, 0) != 0; };
   if (FindModelPaper(0, paper, &index)) {
     model_paper(index);
   } else if (FindUserPaper(0, paper, &index)) {
@@ -78,8 +79,8 @@ int CData::GetPaperMargins(std::int32_t paper, int which, std::int32_t margins[4
     else
       CUcf::GetPaperWord28(index, &record);
     CUcf::GetPaperOrientation(index, &category);
-    if (has_user_size) GetPaper56Dword16(user_size, &sources);
-  } else if (has_user_size) {
+    if (has_user_size()) GetPaper56Dword16(user_size, &sources);
+  } else if (has_user_size()) {
     model_paper(user_size);
   }
   if (record < 0 || record > 0xFFFF || !CopyTable16Block0(Index16(static_cast<std::uint32_t>(record)), margins, 16)) {

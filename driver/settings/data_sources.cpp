@@ -271,13 +271,22 @@ std::uint32_t CData::CountPapersForMask(std::uint32_t mask, int with_user_papers
 }
 
 std::uint16_t CData::DefaultPaperForSource(std::uint32_t source_bit) {
-  const std::uint32_t mark = zel::UserMeasureSystem() == 1 ? 2 : 1;
+  // The source's first paper of each measure system's mark; the user's
+  // measure system is read only when the two differ.
+  constexpr int kNone = -1;
+  int first = kNone, by_mark[2] = {kNone, kNone};
   const std::uint32_t n = ModelPaperCount();
-  for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i)
-    if (TestPaper56Dword16(Index16(i), source_bit) && TestPaper56Word4(Index16(i), mark)) return Index16(i);
-  for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i)
-    if (TestPaper56Dword16(Index16(i), source_bit)) return Index16(i);
-  return 0;
+  for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
+    if (!TestPaper56Dword16(Index16(i), source_bit)) continue;
+    if (first == kNone) first = static_cast<int>(i);
+    for (int m = 0; m < 2; ++m)
+      if (by_mark[m] == kNone && TestPaper56Word4(Index16(i), m == 0 ? 1u : 2u)) by_mark[m] = static_cast<int>(i);
+    if (by_mark[0] != kNone && by_mark[1] != kNone) break;
+  }
+  int chosen = by_mark[0];
+  if (by_mark[0] != by_mark[1]) chosen = by_mark[zel::UserMeasureSystem() == 1 ? 1 : 0];
+  if (chosen == kNone) chosen = first;
+  return chosen == kNone ? 0 : Index16(static_cast<std::uint32_t>(chosen));
 }
 
 std::uint32_t CData::GetStoredValue277() {

@@ -18,7 +18,7 @@ class CDevMode {
   // 1208-byte record, which stays the caller's.
   CDevMode() = default;
   explicit CDevMode(void* record)
-      : public_(static_cast<std::uint8_t*>(record)), private_(static_cast<std::uint8_t*>(record)) {}
+      : parts_{static_cast<std::uint8_t*>(record), static_cast<std::uint8_t*>(record)} {}
   // Frees nothing: the owner of an allocated record calls FreeDevmodeBuffer.
   virtual ~CDevMode() = default;
   CDevMode(const CDevMode&) = delete;
@@ -28,65 +28,65 @@ class CDevMode {
   using Wide = std::conditional_t<std::is_signed_v<T>, std::int32_t, std::uint32_t>;
 
 #define ZEL_ACC_GET(byte, name, type) \
-  Wide<type> Get##name() const { return static_cast<Wide<type>>(Load<type>(byte)); }
+  Wide<type> Get##name() const { return static_cast<Wide<type>>(parts_.Load<type>(byte)); }
 #define ZEL_ACC_SET(byte, name, type) \
-  void Set##name(Wide<type> v) { Store<type>(byte, v); }
-#define ZEL_ACC_BITS(byte, name, type)                                            \
-  void SetBits##name(std::uint32_t mask, int on) {                                \
-    Store<type>(byte, on ? (Load<type>(byte) | mask) : (Load<type>(byte) & ~mask)); \
-  }                                                                               \
-  int TestBits##name(std::uint32_t mask) const { return (Load<type>(byte) & mask) ? 1 : 0; }
+  void Set##name(Wide<type> v) { parts_.Store<type>(byte, v); }
+#define ZEL_ACC_BITS(byte, name, type)                                                                   \
+  void SetBits##name(std::uint32_t mask, int on) {                                                       \
+    parts_.Store<type>(byte, on ? (parts_.Load<type>(byte) | mask) : (parts_.Load<type>(byte) & ~mask)); \
+  }                                                                                                      \
+  int TestBits##name(std::uint32_t mask) const { return (parts_.Load<type>(byte) & mask) ? 1 : 0; }
 #define ZEL_ACC_Plain(byte, name, type) ZEL_ACC_GET(byte, name, type) ZEL_ACC_SET(byte, name, type)
 #define ZEL_ACC_PlainV(byte, name, type) \
-  ZEL_ACC_GET(byte, name, type) virtual void Set##name(Wide<type> v) { Store<type>(byte, v); }
+  ZEL_ACC_GET(byte, name, type) virtual void Set##name(Wide<type> v) { parts_.Store<type>(byte, v); }
 #define ZEL_ACC_Get(byte, name, type) ZEL_ACC_GET(byte, name, type)
 #define ZEL_ACC_Bits(byte, name, type) ZEL_ACC_BITS(byte, name, type)
 #define ZEL_ACC_PlainBits(byte, name, type) ZEL_ACC_Plain(byte, name, type) ZEL_ACC_BITS(byte, name, type)
-#define ZEL_ACC_PlainBits1(byte, name, type)                                             \
-  ZEL_ACC_Plain(byte, name, type) void SetBits##name(std::uint32_t mask, int on) {       \
-    Store<type>(byte, on == 1 ? (Load<type>(byte) | mask) : (Load<type>(byte) & ~mask)); \
-  }                                                                                      \
-  int TestBits##name(std::uint32_t mask) const { return (Load<type>(byte) & mask) ? 1 : 0; }
+#define ZEL_ACC_PlainBits1(byte, name, type)                                                                  \
+  ZEL_ACC_Plain(byte, name, type) void SetBits##name(std::uint32_t mask, int on) {                            \
+    parts_.Store<type>(byte, on == 1 ? (parts_.Load<type>(byte) | mask) : (parts_.Load<type>(byte) & ~mask)); \
+  }                                                                                                           \
+  int TestBits##name(std::uint32_t mask) const { return (parts_.Load<type>(byte) & mask) ? 1 : 0; }
 #define ZEL_ACC_PlainTest(byte, name, type) \
-  ZEL_ACC_Plain(byte, name, type) int TestBits##name(std::uint32_t mask) const { return (Load<type>(byte) & mask) ? 1 : 0; }
-#define ZEL_ACC_Flag460(byte, name, type)                                                          \
-  ZEL_ACC_Plain(byte, name, type) void SetBits##name(std::uint32_t mask, int on) {                 \
-    Store<type>(byte, on ? (Load<type>(byte) | mask) : (Load<type>(byte) & ~mask));                \
-    if (mask & 0x80u) Store<std::uint32_t>(964, on ? kDevModeFlagMarker : 1u);                     \
-  }                                                                                                \
-  int TestBits##name(std::uint32_t mask) const {                                                   \
-    if (mask & 0x80u) return Load<std::uint32_t>(964) == kDevModeFlagMarker ? 1 : 0;               \
-    return (Load<type>(byte) & mask) ? 1 : 0;                                                      \
+  ZEL_ACC_Plain(byte, name, type) int TestBits##name(std::uint32_t mask) const { return (parts_.Load<type>(byte) & mask) ? 1 : 0; }
+#define ZEL_ACC_Flag460(byte, name, type)                                                                \
+  ZEL_ACC_Plain(byte, name, type) void SetBits##name(std::uint32_t mask, int on) {                       \
+    parts_.Store<type>(byte, on ? (parts_.Load<type>(byte) | mask) : (parts_.Load<type>(byte) & ~mask)); \
+    if (mask & 0x80u) parts_.Store<std::uint32_t>(964, on ? kDevModeFlagMarker : 1u);                    \
+  }                                                                                                      \
+  int TestBits##name(std::uint32_t mask) const {                                                         \
+    if (mask & 0x80u) return parts_.Load<std::uint32_t>(964) == kDevModeFlagMarker ? 1 : 0;              \
+    return (parts_.Load<type>(byte) & mask) ? 1 : 0;                                                     \
   }
-#define ZEL_ACC_GetOut(byte, name, type)                                  \
-  void Get##name(std::uint32_t* out) const {                              \
-    if (out) *out = Load<type>(byte);                                     \
-  }                                                                       \
+#define ZEL_ACC_GetOut(byte, name, type)     \
+  void Get##name(std::uint32_t* out) const { \
+    if (out) *out = parts_.Load<type>(byte); \
+  }                                          \
   ZEL_ACC_SET(byte, name, type)
 #define ZEL_ACC_Copies(byte, name, type) \
-  ZEL_ACC_GET(byte, name, type) void Set##name(Wide<type> v) { Store<type>(byte, v > 9999 ? 9999 : (v < 1 ? 1 : v)); }
-#define ZEL_ACC_OneOf12(byte, name, type) \
-  ZEL_ACC_GET(byte, name, type) void Set##name(Wide<type> v) {   \
-    if (v == 1 || v == 2) Store<type>(byte, v);                  \
+  ZEL_ACC_GET(byte, name, type) void Set##name(Wide<type> v) { parts_.Store<type>(byte, v > 9999 ? 9999 : (v < 1 ? 1 : v)); }
+#define ZEL_ACC_OneOf12(byte, name, type)                      \
+  ZEL_ACC_GET(byte, name, type) void Set##name(Wide<type> v) { \
+    if (v == 1 || v == 2) parts_.Store<type>(byte, v);         \
   }
-#define ZEL_ACC_OneOf01(byte, name, type) \
-  ZEL_ACC_GET(byte, name, type) void Set##name(Wide<type> v) {   \
-    if (v == 0 || v == 1) Store<type>(byte, v);                  \
+#define ZEL_ACC_OneOf01(byte, name, type)                      \
+  ZEL_ACC_GET(byte, name, type) void Set##name(Wide<type> v) { \
+    if (v == 0 || v == 1) parts_.Store<type>(byte, v);         \
   }
 #define ZEL_ACC_Duplex(byte, name, type) \
-  ZEL_ACC_GET(byte, name, type) virtual void Set##name(Wide<type> v) { Store<type>(byte, v >= 1 && v <= 3 ? v : 1); }
-#define ZEL_ACC_Positive(byte, name, type) \
-  ZEL_ACC_GET(byte, name, type) void Set##name(Wide<type> v) {    \
-    if (v > 0) Store<type>(byte, v);                              \
+  ZEL_ACC_GET(byte, name, type) virtual void Set##name(Wide<type> v) { parts_.Store<type>(byte, v >= 1 && v <= 3 ? v : 1); }
+#define ZEL_ACC_Positive(byte, name, type)                     \
+  ZEL_ACC_GET(byte, name, type) void Set##name(Wide<type> v) { \
+    if (v > 0) parts_.Store<type>(byte, v);                    \
   }
 #define ZEL_ACC_Pair(byte, name, type)
 #define ZEL_ACC_Direct(byte, name, type)
 #define ZEL_ACC_NUM(byte, name, type, kind) ZEL_ACC_##kind(byte, name, type)
 
-#define ZEL_ACC_Text(byte, name, chars)                                                            \
-  char16_t* Get##name() { return TextAt(byte); }                                                   \
-  const char16_t* Get##name() const { return TextAt(byte); }                                       \
-  int Set##name(const char16_t* text) { return StoreText(byte, chars, text); }                     \
+#define ZEL_ACC_Text(byte, name, chars)                                        \
+  char16_t* Get##name() { return parts_.TextAt(byte); }                        \
+  const char16_t* Get##name() const { return parts_.TextAt(byte); }            \
+  int Set##name(const char16_t* text) { return StoreText(byte, chars, text); } \
   int Copy##name(char16_t* dst, std::size_t cap) const { return CopyText(byte, chars, dst, cap); }
 #define ZEL_ACC_TextRaw(byte, name, chars) \
   ZEL_ACC_Text(byte, name, chars) void SetRaw##name(const void* src) { StoreBlock(byte, (chars) * 2, src); }
@@ -150,10 +150,10 @@ class CDevMode {
   void SetDmResolution(std::uint32_t x, std::uint32_t y);
 
   // The record, through the public and the private record pointer.
-  std::uint8_t* GetRecord() const { return public_; }
-  std::uint8_t* GetPrivateRecord() const { return private_; }
+  std::uint8_t* GetRecord() const { return parts_.public_; }
+  std::uint8_t* GetPrivateRecord() const { return parts_.private_; }
   // The record as a structure, for the fields used in place.
-  DevModeRecord* Fields() const { return reinterpret_cast<DevModeRecord*>(private_); }
+  DevModeRecord* Fields() const { return reinterpret_cast<DevModeRecord*>(parts_.private_); }
 
   void ReplaceRecord(const void* source);
   void ReplacePublicPart(const void* source);
@@ -162,32 +162,37 @@ class CDevMode {
   int BorrowRecord(const void* source);
   int RestoreRecord(void* borrowed);
   // Whether a borrowed record stands in for the object's own.
-  int IsRecordBorrowed() const { return saved_ ? 1 : 0; }
+  int IsRecordBorrowed() const { return parts_.saved_ ? 1 : 0; }
 
  private:
-  std::uint8_t* Base(std::size_t byte) const { return byte < kDevModePublicSize ? public_ : private_; }
-  template <typename T>
-  T Load(std::size_t byte) const {
-    T v{};
-    if (const std::uint8_t* r = Base(byte)) std::memcpy(&v, r + byte, sizeof v);
-    return v;
-  }
-  template <typename T, typename V>
-  void Store(std::size_t byte, V value) {
-    const T v = static_cast<T>(value);
-    if (std::uint8_t* r = Base(byte)) std::memcpy(r + byte, &v, sizeof v);
-  }
-  char16_t* TextAt(std::size_t byte) const {
-    std::uint8_t* r = Base(byte);
-    return r ? reinterpret_cast<char16_t*>(r + byte) : nullptr;
-  }
+  // The record's memory. A plain structure: the field accessors reach the
+  // bytes through it in one step.
+  struct Parts {
+    std::uint8_t* public_ = nullptr;
+    std::uint8_t* private_ = nullptr;
+    std::uint8_t* saved_ = nullptr;
+    std::uint8_t* Base(std::size_t byte) const { return byte < kDevModePublicSize ? public_ : private_; }
+    template <typename T>
+    T Load(std::size_t byte) const {
+      T v{};
+      if (const std::uint8_t* r = Base(byte)) std::memcpy(&v, r + byte, sizeof v);
+      return v;
+    }
+    template <typename T, typename V>
+    void Store(std::size_t byte, V value) {
+      const T v = static_cast<T>(value);
+      if (std::uint8_t* r = Base(byte)) std::memcpy(r + byte, &v, sizeof v);
+    }
+    char16_t* TextAt(std::size_t byte) const {
+      std::uint8_t* r = Base(byte);
+      return r ? reinterpret_cast<char16_t*>(r + byte) : nullptr;
+    }
+  };
   int StoreText(std::size_t byte, std::size_t chars, const char16_t* text);
   int CopyText(std::size_t byte, std::size_t chars, char16_t* dst, std::size_t cap) const;
   void LoadBlock(std::size_t byte, std::size_t bytes, void* dst) const;
   void StoreBlock(std::size_t byte, std::size_t bytes, const void* src);
   int EqualBlock(std::size_t byte, std::size_t bytes, const void* other) const;
 
-  std::uint8_t* public_ = nullptr;
-  std::uint8_t* private_ = nullptr;
-  std::uint8_t* saved_ = nullptr;
+  Parts parts_;
 };

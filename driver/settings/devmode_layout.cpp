@@ -1,7 +1,7 @@
 #include "driver/settings/devmode_layout.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <type_traits>
 
@@ -44,8 +44,29 @@ std::vector<DevModeGap> ComputeGaps() {
   return gaps;
 }
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 bool IsInnerField(const DevModeFieldInfo& block, const DevModeFieldInfo& f) {
   return &block != &f && f.form != Form::Block && f.byte >= block.byte && f.byte + f.bytes <= block.byte + block.bytes;
+}
+
+// Per byte of a block, whether a field inside it names that byte; made once
+// per block of the table.
+const std::vector<bool>& NamedInside(const DevModeFieldInfo& block) {
+  static const std::vector<std::vector<bool>> masks = [] {
+    const auto& fields = DevModeFields();
+    std::vector<std::vector<bool>> out(fields.size());
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const DevModeFieldInfo& b = fields[k];
+      if (b.form != Form::Block) continue;
+      out[k].assign(b.bytes, false);
+      for (const DevModeFieldInfo& g : fields)
+        if (IsInnerField(b, g))
+          for (std::size_t i = g.byte; i < g.byte + g.bytes; ++i) out[k][i - b.byte] = true;
+    }
+    return out;
+  }();
+  return masks[static_cast<std::size_t>(&block - DevModeFields().data())];
 }
 
 }  // namespace
@@ -63,11 +84,11 @@ const std::vector<DevModeGap>& DevModeGaps() {
 
 std::string DevModeBytesText(const std::uint8_t* record, std::size_t first, std::size_t count) {
   std::string out;
-  char hex[4];
+  if (!count) return out;
+  out.resize(count * 3 - 1, ' ');
   for (std::size_t i = 0; i < count; ++i) {
-    std::snprintf(hex, sizeof hex, "%02X", record[first + i]);
-    if (i) out += ' ';
-    out += hex;
+    out[3 * i] = kHexDigits[record[first + i] >> 4];
+    out[3 * i + 1] = kHexDigits[record[first + i] & 0xF];
   }
   return out;
 }
@@ -89,26 +110,26 @@ std::string DevModeFieldText(const std::uint8_t* record, const DevModeFieldInfo&
         std::memcpy(&x, p, 4);
         v = x;
       }
-      std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
-      return text;
+      return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
     }
     case Form::Unsigned: {
       std::uint32_t v = 0;
       std::memcpy(&v, p, field.bytes);
-      if (field.bytes == 4)
-        std::snprintf(text, sizeof text, "%u (0x%08X)", v, v);
-      else
-        std::snprintf(text, sizeof text, "%u", v);
-      return text;
+      char* end = std::to_chars(text, text + sizeof text, v).ptr;
+      if (field.bytes == 4) {
+        // "%u (0x%08X)"
+        std::memcpy(end, " (0x", 4);
+        end += 4;
+        for (int shift = 28; shift >= 0; shift -= 4) *end++ = kHexDigits[(v >> shift) & 0xF];
+        *end++ = ')';
+      }
+      return std::string(text, end);
     }
     case Form::Text: {
-      std::u16string s;
-      for (std::size_t i = 0; i < field.bytes / 2; ++i) {
-        char16_t c;
-        std::memcpy(&c, p + 2 * i, 2);
-        if (!c) break;
-        s += c;
-      }
+      std::size_t chars = 0;
+      while (chars < field.bytes / 2 && (p[2 * chars] | p[2 * chars + 1])) ++chars;
+      std::u16string s(chars, u'\0');
+      std::memcpy(s.data(), p, chars * 2);
       return "\"" + zel::ToUtf8(s) + "\"";
     }
     case Form::Block:
@@ -130,14 +151,9 @@ std::vector<std::string> DevModeDifferences(const std::uint8_t* a, const std::ui
       continue;
     }
     // A block is named for differing bytes that no field inside it names.
+    const std::vector<bool>& named = NamedInside(f);
     bool differs = false;
-    for (std::size_t i = f.byte; i < f.byte + f.bytes && !differs; ++i) {
-      if (a[i] == b[i]) continue;
-      const bool named = std::any_of(fields.begin(), fields.end(), [&](const DevModeFieldInfo& g) {
-        return IsInnerField(f, g) && i >= g.byte && i < g.byte + g.bytes;
-      });
-      differs = !named;
-    }
+    for (std::size_t i = f.byte; i < f.byte + f.bytes && !differs; ++i) differs = a[i] != b[i] && !named[i - f.byte];
     if (differs) hits.push_back({f.byte, f.name});
   }
   for (const DevModeGap& g : DevModeGaps()) {

@@ -5,7 +5,6 @@
 // printer's stored record on another model key.
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "driver/settings/data.h"
 #include "driver/settings/record_bytes.h"
@@ -101,23 +100,30 @@ int CData::MergeDevModeAndResolve(const void* incoming) {
 
 int CData::MergeRecordCore(const void* incoming) {
   if (incoming == nullptr) return 0;
-  CDevMode* in = new (std::nothrow) CDevMode(const_cast<void*>(incoming));
-  if (in == nullptr) return 0;
-  const int result = MergeIncoming(*in, true);
-  delete in;
-  return result;
+  CDevMode in(const_cast<void*>(incoming));
+  return MergeIncoming(in, true);
 }
 
 int CData::MergePublicFields(void* incoming, zel::spooler::PrinterHandle) {
   if (incoming == nullptr) return 0;
-  CDevMode* in = new (std::nothrow) CDevMode(incoming);
-  if (in == nullptr) return 0;
-  const int result = MergeIncoming(*in, false);
-  delete in;
-  return result;
+  CDevMode in(incoming);
+  return MergeIncoming(in, false);
 }
 
 int CData::MergeIncoming(CDevMode& in, bool core) {
+  // Geometry rebuilds of an unchanged record are reused until the merge ends.
+  struct MemoScope {
+    explicit MemoScope(GeometryMemo& m) : memo(m), was_on(m.on) {
+      memo.on = true;
+      memo.valid = false;
+    }
+    ~MemoScope() {
+      memo.on = was_on;
+      memo.valid = false;
+    }
+    GeometryMemo& memo;
+    bool was_on;
+  } scope(geometry_memo_);
   if (!TestModelFlags('C', 0x200) && in.TestBitsDmScalingFlags(0x40))
     in.SetDmScalingFlags(in.GetDmScalingFlags() & ~0x4Fu);
   std::uint32_t mask = 0;

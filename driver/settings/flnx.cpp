@@ -73,9 +73,10 @@ int CFlnx::Init(const char16_t* printer_name, const char16_t* model_name, zel::s
 
 bool CFlnx::DataFile(char16_t* path) {
   if (!data_path_[0]) {
+    if (!printer_) return false;
     try {
       zel::spooler::DriverInfo driver;
-      if (!printer_ || !zel::spooler::GetPrinterDriver(printer_, 2, &driver) || driver.data_file.empty()) return false;
+      if (!zel::spooler::GetPrinterDriver(printer_, 2, &driver) || driver.data_file.empty()) return false;
       SafeCopyW(data_path_, kPathCapacity, driver.data_file.c_str());
     } catch (...) {
       return false;

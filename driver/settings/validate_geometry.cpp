@@ -177,6 +177,23 @@ void CData::ComputeGeometryFields() {
 }
 
 void CData::RecomputeGeometry() {
+  GeometryMemo& memo = geometry_memo_;
+  std::uint8_t* record = GetPrivateRecord();
+  if (!memo.on || !record || CDevMode::GetRecord() != record || IsRecordBorrowed()) {
+    RebuildGeometry();
+    return;
+  }
+  if (memo.valid && std::memcmp(record, memo.before.data(), kDevModeSize) == 0) {
+    std::memcpy(record, memo.after.data(), kDevModeSize);
+    return;
+  }
+  std::memcpy(memo.before.data(), record, kDevModeSize);
+  RebuildGeometry();
+  memo.valid = GetPrivateRecord() == record && CDevMode::GetRecord() == record && !IsRecordBorrowed();
+  if (memo.valid) std::memcpy(memo.after.data(), record, kDevModeSize);
+}
+
+void CData::RebuildGeometry() {
   ComputeGeometryFields();
   if (TestBitsDmScalingFlags(8)) {
     SetDmScalePercent(static_cast<std::uint32_t>(std::clamp<std::int32_t>(GetDmScalePercent(), 10, 400)));

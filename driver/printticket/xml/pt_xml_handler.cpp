@@ -3,6 +3,8 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string_view>
 
 #include "driver/printticket/query/print_schema_namespaces.h"
@@ -64,6 +66,11 @@ bool IsPrefix(std::string_view p) {
   return true;
 }
 
+// Texts compared as their bytes, not character by character.
+bool SameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 // The document a node belongs to, for the check that a child and its new
 // parent share one.
 PTNode DocumentOf(PTNode node) { return node.root(); }
@@ -79,14 +86,14 @@ HResult CPTNamespaceTable::Add(const char16_t* prefix, const char16_t* uri, std:
     if (declared_.contains(pair)) return kSOk;
     list_.push_back(pair);
     try {
-      declared_[pair] = flag;
+      declared_.try_emplace(std::move(pair), flag);
     } catch (...) {
       indexed_ = false;
       throw;
     }
     try {
-      first_of_uri_.try_emplace(pair.second, list_.size() - 1);
-      first_of_prefix_.try_emplace(pair.first, list_.size() - 1);
+      first_of_uri_.try_emplace(list_.back().second, list_.size() - 1);
+      first_of_prefix_.try_emplace(list_.back().first, list_.size() - 1);
     } catch (...) {
       indexed_ = false;  // the lists are searched from then on
     }
@@ -124,10 +131,25 @@ HResult CPTNamespaceTable::FindPrefix(const char16_t* uri, std::u16string* prefi
   });
 }
 
-std::size_t CPTNamespaceTable::Position(const std::unordered_map<std::u16string, std::size_t>& index,
-                                        const char16_t* key, std::size_t none) {
-  const auto it = index.find(std::u16string(key));
+std::size_t CPTNamespaceTable::Position(const Index& index, const char16_t* key, std::size_t none) {
+  const auto it = index.find(std::u16string_view(key));
   return it == index.end() ? none : it->second;
+}
+
+std::size_t CPTNamespaceTable::TextHash::operator()(std::u16string_view s) const noexcept {
+  return std::hash<std::u16string_view>{}(s);
+}
+
+std::size_t CPTNamespaceTable::TextHash::operator()(const Pair& p) const noexcept {
+  return (*this)(p.first) * 31 + (*this)(p.second);
+}
+
+bool CPTNamespaceTable::TextEqual::operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+  return SameText(a, b);
+}
+
+bool CPTNamespaceTable::TextEqual::operator()(const Pair& a, const Pair& b) const noexcept {
+  return (*this)(a.first, b.first) && (*this)(a.second, b.second);
 }
 
 HResult CPTNamespaceTable::FindUri(const char16_t* prefix, std::u16string* uri) {
@@ -323,7 +345,7 @@ HResult CXmlHandlerBase::AttributeEquals(PTNode node, const char16_t* name, cons
     std::u16string text;
     const HResult hr = GetAttribute(node, name, name_uri, &text);
     if (hr < 0) return hr;
-    return hr == kSOk && text == expected ? kSOk : kSFalse;
+    return hr == kSOk && SameText(text, expected) ? kSOk : kSFalse;
   });
 }
 
@@ -585,15 +607,23 @@ HResult CPTXmlHandler::FindElement(PTNode parent, const char16_t* kind, const ch
   PTNodeList list;
   HResult hr = SelectFrameworkElements(start, kind, &list);
   if (hr != kSOk) return hr;
-  for (PTNode element : list) {
-    hr = AttributeEquals(element, u"name", nullptr, name, uri);
-    if (hr < 0) return hr;
-    if (hr == kSOk) {
-      *out = element;
-      return kSOk;
+  if (list.empty()) return kSFalse;
+  // The qualified name looked for, made once for all the elements.
+  return Guarded([&] {
+    std::u16string expected;
+    HResult found = GetQualifiedName(name, uri, &expected);
+    if (found != kSOk) return found;
+    for (PTNode element : list) {
+      std::u16string text;
+      found = GetAttribute(element, u"name", nullptr, &text);
+      if (found < 0) return found;
+      if (found == kSOk && SameText(text, expected)) {
+        *out = element;
+        return kSOk;
+      }
     }
-  }
-  return kSFalse;
+    return kSFalse;
+  });
 }
 
 HResult CPTXmlHandler::FindParameterInit(const char16_t* name, const char16_t* uri, PTNode* out) {

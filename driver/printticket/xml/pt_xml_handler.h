@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -37,13 +38,24 @@ class CPTNamespaceTable {
 
  private:
   using Pair = std::pair<std::u16string, std::u16string>;
+  // Texts hashed and compared as their bytes, looked up without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view s) const noexcept;
+    std::size_t operator()(const Pair& p) const noexcept;
+  };
+  struct TextEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const noexcept;
+    bool operator()(const Pair& a, const Pair& b) const noexcept;
+  };
+  using Index = std::unordered_map<std::u16string, std::size_t, TextHash, TextEqual>;
   // The position in list_ of the first pair with a URI, or with a prefix:
   // trusted only while indexed_ (an index that failed to grow is not).
-  static std::size_t Position(const std::unordered_map<std::u16string, std::size_t>& index, const char16_t* key,
-                              std::size_t none);
+  static std::size_t Position(const Index& index, const char16_t* key, std::size_t none);
   std::vector<Pair> list_;
-  std::map<Pair, std::int32_t> declared_;
-  std::unordered_map<std::u16string, std::size_t> first_of_uri_, first_of_prefix_;
+  std::unordered_map<Pair, std::int32_t, TextHash, TextEqual> declared_;
+  Index first_of_uri_, first_of_prefix_;
   bool indexed_ = true;
 };
 
