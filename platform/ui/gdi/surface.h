@@ -4,11 +4,16 @@
 // surface keeps the same layout with every pixel 0 or 0xFFFFFF.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/gdi/gdi_types.h"
 
 namespace zel::ui {
+
+// Sets n words from p to v: one store, then copies of what is set.
+void FillWords(std::uint32_t* p, std::size_t n, std::uint32_t v);
 
 constexpr std::uint32_t kWhitePixel = 0x00FFFFFF;
 
@@ -53,7 +58,22 @@ class Surface {
   int height_ = 0;
   bool monochrome_ = false;
   bool bottom_up_ = false;
-  std::vector<std::uint32_t> pixels_;
+  // Words left unset when the vector grows: Create and Fill set them.
+  struct Uninitialised : std::allocator<std::uint32_t> {
+    template <class U>
+    struct rebind {
+      using other = Uninitialised;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+      (void)p;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+      ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+  };
+  std::vector<std::uint32_t, Uninitialised> pixels_;
 };
 
 // Largest side of any surface or image the layer makes or reads.
