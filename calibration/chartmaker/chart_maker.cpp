@@ -85,32 +85,42 @@ int LoadGradation(const NCBDataRef* ref, const CPrinterBaseInfo& info, uint16_t 
   return 0;
 }
 
-// What was last read from a text in memory, kept by the text's bytes and a
+// What was last read from texts in memory, kept by each text's bytes and a
 // key of the reading: the page count and every page of a chart read the
 // same gradation and settings texts. Texts in files are read every time.
 template <typename T>
 class LastRead {
  public:
-  std::shared_ptr<const T> Get(const NCBDataRef* ref, std::uint32_t key, const std::function<std::shared_ptr<const T>()>& read) {
+  std::shared_ptr<const T> Get(const NCBDataRef* ref, std::uint32_t key,
+                               const std::function<std::shared_ptr<const T>()>& read) {
     if (ref == nullptr || ref->kind != 0 || ref->data == nullptr) return read();
     const std::string_view bytes(static_cast<const char*>(ref->data), ref->length);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (value_ && key_ == key && bytes_ == bytes) return value_;
+      for (const Entry& e : entries_)
+        if (e.value && e.key == key && e.bytes == bytes) return e.value;
     }
     std::shared_ptr<const T> value = read();
     std::lock_guard<std::mutex> lock(mutex_);
-    bytes_.assign(bytes);
-    key_ = key;
-    value_ = value;
+    // The entry read longest ago makes way.
+    Entry& e = entries_[next_];
+    next_ = (next_ + 1) % kEntries;
+    e.bytes.assign(bytes);
+    e.key = key;
+    e.value = value;
     return value;
   }
 
  private:
+  static constexpr std::size_t kEntries = 4;
+  struct Entry {
+    std::string bytes;
+    std::uint32_t key = 0;
+    std::shared_ptr<const T> value;
+  };
   std::mutex mutex_;
-  std::string bytes_;
-  std::uint32_t key_ = 0;
-  std::shared_ptr<const T> value_;
+  Entry entries_[kEntries];
+  std::size_t next_ = 0;
 };
 
 struct ReadGradation {
