@@ -28,25 +28,38 @@ std::u16string CExtendXMLAccess::FilePath() {
   return U16Field(path, kZELPathChars);
 }
 
-void CExtendXMLAccess::Open() { Open(FilePath()); }
+void CExtendXMLAccess::Open() { Load(PathFromU16(FilePath()), true); }
 
-void CExtendXMLAccess::Open(std::u16string_view path) {
+void CExtendXMLAccess::Open(std::u16string_view path) { Load(PathFromU16(path), true); }
+
+void CExtendXMLAccess::Open(const std::filesystem::path& file) { Load(file, true); }
+
+bool CExtendXMLAccess::OpenPresent(const std::filesystem::path& file) { return Load(file, false); }
+
+bool CExtendXMLAccess::Load(const std::filesystem::path& file, bool missing_is_empty) {
   std::string bytes;
-  const std::filesystem::path file = PathFromU16(path);
-  std::error_code ec;
-  const bool exists = std::filesystem::exists(file, ec);
-  if (exists && !ReadWholeFile(file, &bytes)) throw -1002;
-  const bool empty = !exists || Blank(bytes);
+  // A file that is there but cannot be read is damaged; only a missing
+  // one reads as empty.
+  const bool read = ReadWholeFile(file, &bytes);
+  if (!read) {
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) throw -1002;
+    if (!missing_is_empty) return false;
+  }
+  const bool empty = !read || Blank(bytes);
   if (empty) bytes = ToUtf8(kEmptyInformationDocument);
   if (!LoadDocumentText(u"<Root/>")) throw -1;
   pugi::xml_document* doc = Document();
   if (!doc->load_buffer(bytes.data(), bytes.size(), kParse, pugi::encoding_auto) || !doc->document_element())
     throw empty ? -1 : -1002;
+  return true;
 }
 
-void CExtendXMLAccess::Save() { SaveAs(FilePath()); }
+void CExtendXMLAccess::Save() { SaveAs(PathFromU16(FilePath())); }
 
-int CExtendXMLAccess::SaveAs(std::u16string_view path) {
+int CExtendXMLAccess::SaveAs(std::u16string_view path) { return SaveAs(PathFromU16(path)); }
+
+int CExtendXMLAccess::SaveAs(const std::filesystem::path& file) {
   pugi::xml_document* doc = Document();
   if (doc == nullptr) throw -1;
   // Each node of the document level on a line of its own (the parser keeps
@@ -56,7 +69,7 @@ int CExtendXMLAccess::SaveAs(std::u16string_view path) {
     node.print(out, "\t", pugi::format_raw, pugi::encoding_utf8);
     out << '\n';
   }
-  if (!WriteFileAtomic(PathFromU16(path), out.str())) throw -1;
+  if (!WriteFileAtomic(file, out.str())) throw -1;
   return 1;
 }
 

@@ -3,6 +3,7 @@
 // whole document loaded with its whitespace, the ColorCalibration element
 // found or made, elements added with tab indentation, the document saved as
 // it stands so that every other element keeps its text.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,13 @@ class CExtendXMLAccess : public CXMLAccess {
   void Open();
   // The same for the path FilePath() gave: one operation forms it once.
   void Open(std::u16string_view path);
+  void Open(const std::filesystem::path& file);
+  // The same, but a missing file loads nothing and gives false.
+  bool OpenPresent(const std::filesystem::path& file);
   void Save();
   // Writes the document as it stands by atomic replacement: 1, or throws -1.
   int SaveAs(std::u16string_view path);
+  int SaveAs(const std::filesystem::path& file);
 
   // The first ColorCalibration element below Root, made when missing.
   XmlNode GetColorCalibration();
@@ -53,6 +58,10 @@ class CExtendXMLAccess : public CXMLAccess {
   void RemoveChildElement(XmlNode parent, XmlNode child);
 
   using CXMLAccess::Document;
+
+ private:
+  // Open's work; false for a missing file when missing_is_empty is not set.
+  bool Load(const std::filesystem::path& file, bool missing_is_empty);
 };
 
 }  // namespace zel::calib

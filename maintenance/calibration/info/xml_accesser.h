@@ -5,6 +5,7 @@
 // the file anew on every call; every change opens, changes and saves the
 // whole file under the settings file's lock.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,7 +48,7 @@ class XMLAccesser {
   // Every call forms the settings file's path anew.
   XMLAccesser() = default;
   // Every call uses this path (as FilePath() gave it once).
-  explicit XMLAccesser(std::u16string settings_file) : path_(std::move(settings_file)) {}
+  explicit XMLAccesser(std::u16string settings_file);
 
   // Clears the image, then fills the part from the file; a missing or
   // damaged file reads as empty.
@@ -82,6 +83,7 @@ class XMLAccesser {
   std::vector<SelectedTargetInfo> selected_;
   std::int32_t cc_measurement_ = 0;
   std::u16string path_;
+  std::filesystem::path file_;  // path_ as a file path, when path_ is set
 };
 
 // The media list of a correction's Media text: pieces split at ",", an
