@@ -30,10 +30,12 @@ bool CIniFile::ReadLines(const NCBDataRef* ref) {
   have_bytes_ = false;
   text_.clear();
   lines_.clear();
+  headers_.clear();
   if (Open(ref) != NCB_OK) return false;
   char16_t line[kLineChars];
   while (ReadLine(line, kLineChars) == NCB_OK) {
     const auto chomped = Chomp(line);
+    if (!chomped.empty() && chomped[0] == u'[') headers_.push_back(lines_.size());
     lines_.emplace_back(text_.size(), chomped.size());
     text_.append(chomped);
   }
@@ -53,19 +55,17 @@ bool CIniFile::FindFirst(const NCBDataRef* ref, std::u16string_view section, std
       next_ = lines_.size();
       return false;
     }
-    bool inside = false;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-      const auto text = Line(i);
-      if (!text.empty() && text[0] == u'[') {
-        const auto rest = text.substr(1);
-        inside = rest.size() == section.size() + 1 && rest.substr(0, section.size()) == section &&
-                 rest.back() == u']';
+    // The lines of each header of the section, up to the next header.
+    for (std::size_t h = 0; h < headers_.size(); ++h) {
+      const auto rest = Line(headers_[h]).substr(1);
+      if (rest.size() != section.size() + 1 || rest.substr(0, section.size()) != section || rest.back() != u']')
         continue;
-      }
-      if (inside && KeyValue(text, key, value)) {
-        next_ = i + 1;
-        return true;
-      }
+      const std::size_t end = h + 1 < headers_.size() ? headers_[h + 1] : lines_.size();
+      for (std::size_t i = headers_[h] + 1; i < end; ++i)
+        if (KeyValue(Line(i), key, value)) {
+          next_ = i + 1;
+          return true;
+        }
     }
     next_ = lines_.size();
     return false;

@@ -48,5 +48,6 @@ class CIniFile : public CNCBFile {
   bool have_bytes_ = false;
   std::u16string text_;  // the lines one after another
   std::vector<std::pair<std::size_t, std::size_t>> lines_;  // offset and length in text_
+  std::vector<std::size_t> headers_;  // the lines that begin with "["
   std::size_t next_ = 0;  // the line FindNext reads first
 };
