@@ -7,14 +7,36 @@ namespace calib {
 
 namespace {
 
-double PolyAt(const double coef[8], double x) {
-  double v = 0, p = 1;
-  for (int k = 0; k < 8; ++k) {
-    v += coef[k] * p;
+// A polynomial of degree 7 summed term by term from the lowest power; the
+// coefficients held apart, so that its values at many levels read no memory.
+class Poly7 {
+ public:
+  explicit Poly7(const double coef[8])
+      : c0_(coef[0]), c1_(coef[1]), c2_(coef[2]), c3_(coef[3]), c4_(coef[4]), c5_(coef[5]), c6_(coef[6]),
+        c7_(coef[7]) {}
+  double At(double x) const {
+    double v = 0, p = 1;
+    v += c0_ * p;
     p *= x;
+    v += c1_ * p;
+    p *= x;
+    v += c2_ * p;
+    p *= x;
+    v += c3_ * p;
+    p *= x;
+    v += c4_ * p;
+    p *= x;
+    v += c5_ * p;
+    p *= x;
+    v += c6_ * p;
+    p *= x;
+    v += c7_ * p;
+    return v;
   }
-  return v;
-}
+
+ private:
+  double c0_, c1_, c2_, c3_, c4_, c5_, c6_, c7_;
+};
 
 // Knots of a spline: equal consecutive levels are taken once (a spline has
 // no interval of length 0).
@@ -145,9 +167,10 @@ void InterpolateCurve(const double* x, const double* y_in, int n, double* curve,
   // 1. The polynomial.
   double coef[8];
   FitPolynomial7(x, y_in, n, coef);
+  const Poly7 poly(coef);
   for (int l = 0; l < 256; ++l)
     for (int m = 0; m < kOversampling; ++m)
-      curve[kOversampling * l + m] = PolyAt(coef, l + static_cast<double>(m) / kOversampling);
+      curve[kOversampling * l + m] = poly.At(l + static_cast<double>(m) / kOversampling);
   std::vector<char> poly_flags;
   if (CheckMonotony(curve, x, n, poly_flags)) return;
 
