@@ -16,21 +16,11 @@ class Poly7 {
         c7_(coef[7]) {}
   double At(double x) const {
     double v = 0, p = 1;
-    v += c0_ * p;
-    p *= x;
-    v += c1_ * p;
-    p *= x;
-    v += c2_ * p;
-    p *= x;
-    v += c3_ * p;
-    p *= x;
-    v += c4_ * p;
-    p *= x;
-    v += c5_ * p;
-    p *= x;
-    v += c6_ * p;
-    p *= x;
-    v += c7_ * p;
+    auto term = [&v, &p, x](double c) {
+      v += c * p;
+      p *= x;
+    };
+    term(c0_), term(c1_), term(c2_), term(c3_), term(c4_), term(c5_), term(c6_), term(c7_);
     return v;
   }
 
