@@ -28,31 +28,36 @@ std::u16string CExtendXMLAccess::FilePath() {
   return U16Field(path, kZELPathChars);
 }
 
-void CExtendXMLAccess::Open() { Load(PathFromU16(FilePath()), true); }
+void CExtendXMLAccess::Open() { Load(PathFromU16(FilePath())); }
 
-void CExtendXMLAccess::Open(std::u16string_view path) { Load(PathFromU16(path), true); }
+void CExtendXMLAccess::Open(std::u16string_view path) { Load(PathFromU16(path)); }
 
-void CExtendXMLAccess::Open(const std::filesystem::path& file) { Load(file, true); }
+void CExtendXMLAccess::Open(const std::filesystem::path& file) { Load(file); }
 
-bool CExtendXMLAccess::OpenPresent(const std::filesystem::path& file) { return Load(file, false); }
-
-bool CExtendXMLAccess::Load(const std::filesystem::path& file, bool missing_is_empty) {
-  std::string bytes;
+bool CExtendXMLAccess::ReadFile(const std::filesystem::path& file, std::string* bytes) {
   // A file that is there but cannot be read is damaged; only a missing
   // one reads as empty.
-  const bool read = ReadWholeFile(file, &bytes);
-  if (!read) {
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) throw -1002;
-    if (!missing_is_empty) return false;
-  }
-  const bool empty = !read || Blank(bytes);
+  if (ReadWholeFile(file, bytes)) return true;
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) throw -1002;
+  return false;
+}
+
+void CExtendXMLAccess::LoadBytes(std::string bytes) { Parse(std::move(bytes), false); }
+
+void CExtendXMLAccess::Load(const std::filesystem::path& file) {
+  std::string bytes;
+  const bool read = ReadFile(file, &bytes);
+  Parse(std::move(bytes), !read);
+}
+
+void CExtendXMLAccess::Parse(std::string bytes, bool missing) {
+  const bool empty = missing || Blank(bytes);
   if (empty) bytes = ToUtf8(kEmptyInformationDocument);
   if (!LoadDocumentText(u"<Root/>")) throw -1;
   pugi::xml_document* doc = Document();
   if (!doc->load_buffer(bytes.data(), bytes.size(), kParse, pugi::encoding_auto) || !doc->document_element())
     throw empty ? -1 : -1002;
-  return true;
 }
 
 void CExtendXMLAccess::Save() { SaveAs(PathFromU16(FilePath())); }

@@ -39,8 +39,11 @@ class CExtendXMLAccess : public CXMLAccess {
   // The same for the path FilePath() gave: one operation forms it once.
   void Open(std::u16string_view path);
   void Open(const std::filesystem::path& file);
-  // The same, but a missing file loads nothing and gives false.
-  bool OpenPresent(const std::filesystem::path& file);
+  // The file's bytes: false when the file is missing; throws -1002 when it
+  // is there but cannot be read.
+  static bool ReadFile(const std::filesystem::path& file, std::string* bytes);
+  // Loads the document from the bytes of a file that is there, as Open.
+  void LoadBytes(std::string bytes);
   void Save();
   // Writes the document as it stands by atomic replacement: 1, or throws -1.
   int SaveAs(std::u16string_view path);
@@ -60,8 +63,8 @@ class CExtendXMLAccess : public CXMLAccess {
   using CXMLAccess::Document;
 
  private:
-  // Open's work; false for a missing file when missing_is_empty is not set.
-  bool Load(const std::filesystem::path& file, bool missing_is_empty);
+  void Load(const std::filesystem::path& file);
+  void Parse(std::string bytes, bool missing);
 };
 
 }  // namespace zel::calib

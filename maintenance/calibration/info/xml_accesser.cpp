@@ -134,8 +134,24 @@ void XMLAccesser::Read(int part) {
   selected_.clear();
   cc_measurement_ = 0;
   try {
-    auto x = std::make_unique<CExtendXMLAccess>();
-    if (!x->OpenPresent(SettingsFile(path_, file_))) return;
+    std::string bytes;
+    if (!CExtendXMLAccess::ReadFile(SettingsFile(path_, file_), &bytes)) return;
+    // The same bytes as the last read: its document, or its failure.
+    if (bytes != read_bytes_ || (!read_ && !read_damaged_)) {
+      read_.reset();
+      read_damaged_ = false;
+      read_bytes_ = bytes;
+      auto fresh = std::make_shared<CExtendXMLAccess>();
+      try {
+        fresh->LoadBytes(std::move(bytes));
+      } catch (int) {
+        read_damaged_ = true;
+        throw;
+      }
+      read_ = std::move(fresh);
+    }
+    if (read_damaged_) return;
+    CExtendXMLAccess* const x = read_.get();
     auto found = x->GetElementsByTagName(u"ColorCalibration");
     if (!found || found->empty()) return;
     const XmlNode cc = found->front();

@@ -6,11 +6,14 @@
 // whole file under the settings file's lock.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zel::calib {
+
+class CExtendXMLAccess;
 
 struct BasefileInfo {
   std::int32_t number = 0;
@@ -84,6 +87,11 @@ class XMLAccesser {
   std::int32_t cc_measurement_ = 0;
   std::u16string path_;
   std::filesystem::path file_;  // path_ as a file path, when path_ is set
+  // The document of the last read (or that it did not load) and the bytes
+  // it was parsed from: a read of the same bytes takes it again.
+  std::string read_bytes_;
+  std::shared_ptr<CExtendXMLAccess> read_;
+  bool read_damaged_ = false;
 };
 
 // The media list of a correction's Media text: pieces split at ",", an
