@@ -262,6 +262,12 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   double drift = 0;
   double last[3] = {};
   bool have_last = false;
+  struct Step {
+    std::size_t node, lo, hi;
+  };
+  Step path[64];
+  int way = 0;  // steps of path in use
+  std::size_t leaf_lo = 1, leaf_hi = 0;  // no way down yet
   for (int c = 2; c < P; ++c) {
     const double t[3] = {target[c], target[P + c], target[2 * P + c]};
     curve[c] = 1;
@@ -340,25 +346,27 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     if (!points.empty()) {
       // Down to the run of the last answer, that run read; then on the way
       // up each other half, unless its bound keeps it out: every point is
-      // in one of them.
-      struct Step {
-        std::size_t node, lo, hi;
-      };
-      Step path[64];
-      int steps = 0;
-      std::size_t node = 0, lo = 0, hi = points.size();
-      while (hi - lo > kLeaf) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        path[steps++] = {node, lo, hi};
-        if (previous < mid) {
-          node = 2 * node + 1;
-          hi = mid;
-        } else {
-          node = 2 * node + 2;
-          lo = mid;
+      // in one of them. The way down stays while the answer stays in its run.
+      if (previous < leaf_lo || previous >= leaf_hi) {
+        way = 0;
+        std::size_t node = 0, lo = 0, hi = points.size();
+        while (hi - lo > kLeaf) {
+          const std::size_t mid = lo + (hi - lo) / 2;
+          path[way++] = {node, lo, hi};
+          if (previous < mid) {
+            node = 2 * node + 1;
+            hi = mid;
+          } else {
+            node = 2 * node + 2;
+            lo = mid;
+          }
         }
+        leaf_lo = lo;
+        leaf_hi = hi;
       }
+      std::size_t lo = leaf_lo, hi = leaf_hi;
       scan(lo, hi);
+      int steps = way;
       while (steps-- > 0) {
         const Step& up = path[steps];
         const std::size_t mid = up.lo + (up.hi - up.lo) / 2;
