@@ -101,15 +101,22 @@ bool CheckMonotony(const double* curve, const double* x, int n, std::vector<char
     const int end = Pos(x[i]);
     double first = curve[start + 1] - curve[start];
     int trend = first > 0 ? 1 : first < 0 ? -1 : 0;
-    for (int p = start + 1; p < end; ++p) {
+    int p = start + 1;
+    // The trend is that of the first step that moves; once set, it stays.
+    for (; p < end && trend == 0; ++p) {
       const double step = curve[p + 1] - curve[p];
-      if (trend == 0) {
-        trend = step > 0 ? 1 : step < 0 ? -1 : 0;
-      } else if ((trend > 0 && step < -1.0) || (trend < 0 && step > 1.0)) {
-        flags[i] = 1;
-        ok = false;
-        break;
-      }
+      trend = step > 0 ? 1 : step < 0 ? -1 : 0;
+    }
+    // A step of more than 1 against the trend flags the segment.
+    bool against = false;
+    if (trend > 0) {
+      for (; p < end && !against; ++p) against = curve[p + 1] - curve[p] < -1.0;
+    } else if (trend < 0) {
+      for (; p < end && !against; ++p) against = curve[p + 1] - curve[p] > 1.0;
+    }
+    if (against) {
+      flags[i] = 1;
+      ok = false;
     }
     if (end >= 255) break;  // the segment that reaches level 16 is the last examined
   }
