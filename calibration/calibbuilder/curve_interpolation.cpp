@@ -7,14 +7,26 @@ namespace calib {
 
 namespace {
 
-double PolyAt(const double coef[8], double x) {
-  double v = 0, p = 1;
-  for (int k = 0; k < 8; ++k) {
-    v += coef[k] * p;
-    p *= x;
+// A polynomial of degree 7 summed term by term from the lowest power; the
+// coefficients held apart, so that its values at many levels read no memory.
+class Poly7 {
+ public:
+  explicit Poly7(const double coef[8])
+      : c0_(coef[0]), c1_(coef[1]), c2_(coef[2]), c3_(coef[3]), c4_(coef[4]), c5_(coef[5]), c6_(coef[6]),
+        c7_(coef[7]) {}
+  double At(double x) const {
+    double v = 0, p = 1;
+    auto term = [&v, &p, x](double c) {
+      v += c * p;
+      p *= x;
+    };
+    term(c0_), term(c1_), term(c2_), term(c3_), term(c4_), term(c5_), term(c6_), term(c7_);
+    return v;
   }
-  return v;
-}
+
+ private:
+  double c0_, c1_, c2_, c3_, c4_, c5_, c6_, c7_;
+};
 
 // Knots of a spline: equal consecutive levels are taken once (a spline has
 // no interval of length 0).
@@ -89,15 +101,22 @@ bool CheckMonotony(const double* curve, const double* x, int n, std::vector<char
     const int end = Pos(x[i]);
     double first = curve[start + 1] - curve[start];
     int trend = first > 0 ? 1 : first < 0 ? -1 : 0;
-    for (int p = start + 1; p < end; ++p) {
+    int p = start + 1;
+    // The trend is that of the first step that moves; once set, it stays.
+    for (; p < end && trend == 0; ++p) {
       const double step = curve[p + 1] - curve[p];
-      if (trend == 0) {
-        trend = step > 0 ? 1 : step < 0 ? -1 : 0;
-      } else if ((trend > 0 && step < -1.0) || (trend < 0 && step > 1.0)) {
-        flags[i] = 1;
-        ok = false;
-        break;
-      }
+      trend = step > 0 ? 1 : step < 0 ? -1 : 0;
+    }
+    // A step of more than 1 against the trend flags the segment.
+    bool against = false;
+    if (trend > 0) {
+      for (; p < end && !against; ++p) against = curve[p + 1] - curve[p] < -1.0;
+    } else if (trend < 0) {
+      for (; p < end && !against; ++p) against = curve[p + 1] - curve[p] > 1.0;
+    }
+    if (against) {
+      flags[i] = 1;
+      ok = false;
     }
     if (end >= 255) break;  // the segment that reaches level 16 is the last examined
   }
@@ -145,9 +164,10 @@ void InterpolateCurve(const double* x, const double* y_in, int n, double* curve,
   // 1. The polynomial.
   double coef[8];
   FitPolynomial7(x, y_in, n, coef);
+  const Poly7 poly(coef);
   for (int l = 0; l < 256; ++l)
     for (int m = 0; m < kOversampling; ++m)
-      curve[kOversampling * l + m] = PolyAt(coef, l + static_cast<double>(m) / kOversampling);
+      curve[kOversampling * l + m] = poly.At(l + static_cast<double>(m) / kOversampling);
   std::vector<char> poly_flags;
   if (CheckMonotony(curve, x, n, poly_flags)) return;
 

@@ -145,14 +145,20 @@ struct ChordBound {
 
 double Abs3(const double* v) { return std::max(std::fabs(v[0]), std::max(std::fabs(v[1]), std::fabs(v[2]))); }
 
-// Distance of p from the chord (not a number when the sums overflow).
-double ChordDistance(const ChordBound& b, const double* p) {
-  const double w[3] = {p[0] - b.a[0], p[1] - b.a[1], p[2] - b.a[2]};
+// Distance of (p0, p1, p2) from the chord (not a number when the sums
+// overflow). Every operand is read once into a local.
+double ChordDistance(const ChordBound& b, double p0, double p1, double p2) {
+  const double a0 = b.a[0], a1 = b.a[1], a2 = b.a[2];
+  const double d0 = b.d[0], d1 = b.d[1], d2 = b.d[2];
+  const double dd = b.dd;
+  const double w0 = p0 - a0, w1 = p1 - a1, w2 = p2 - a2;
   double u = 0;
-  if (b.dd > 0) u = std::clamp((w[0] * b.d[0] + w[1] * b.d[1] + w[2] * b.d[2]) / b.dd, 0.0, 1.0);
-  const double e[3] = {w[0] - u * b.d[0], w[1] - u * b.d[1], w[2] - u * b.d[2]};
-  return std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+  if (dd > 0) u = std::clamp((w0 * d0 + w1 * d1 + w2 * d2) / dd, 0.0, 1.0);
+  const double e0 = w0 - u * d0, e1 = w1 - u * d1, e2 = w2 - u * d2;
+  return std::sqrt(e0 * e0 + e1 * e1 + e2 * e2);
 }
+
+double ChordDistance(const ChordBound& b, const double* p) { return ChordDistance(b, p[0], p[1], p[2]); }
 
 }  // namespace
 
@@ -256,6 +262,12 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   double drift = 0;
   double last[3] = {};
   bool have_last = false;
+  struct Step {
+    std::size_t node, lo, hi;
+  };
+  Step path[64];
+  int way = 0;  // steps of path in use
+  std::size_t leaf_lo = 1, leaf_hi = 0;  // no way down yet
   for (int c = 2; c < P; ++c) {
     const double t[3] = {target[c], target[P + c], target[2 * P + c]};
     curve[c] = 1;
@@ -280,27 +292,38 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     double best = 1000.0, reach = best * best * kMargin;
     int pos = -1;
     std::size_t found = previous;
+    // The loops work on locals, written back at the end.
+    const double t0 = t[0], t1 = t[1], t2 = t[2];
+    const Point* const pts = points.data();
+    const ChordBound* const nodes = bounds.data();
     auto scan = [&](std::size_t lo, std::size_t hi) {
+      double near = best, within = reach;
+      int at = pos;
+      std::size_t where = found;
       for (std::size_t i = lo; i < hi; ++i) {
-        const double* p = points[i].c;
-        const int index = points[i].index;
-        const double dL = p[0] - t[0], da = p[1] - t[1], db = p[2] - t[2];
+        const Point& q = pts[i];
+        const double dL = q.c[0] - t0, da = q.c[1] - t1, db = q.c[2] - t2;
         const double squared = dL * dL + da * da + db * db;
-        if (squared > reach) continue;
+        if (squared > within) continue;
         const double d = std::sqrt(squared);
-        if (d < best || (d == best && pos >= 0 && index < pos)) {
-          best = d;
-          reach = best * best * kMargin;
-          pos = index;
-          found = i;
+        const int index = q.index;
+        if (d < near || (d == near && at >= 0 && index < at)) {
+          near = d;
+          within = near * near * kMargin;
+          at = index;
+          where = i;
         }
       }
+      best = near;
+      reach = within;
+      pos = at;
+      found = where;
     };
     // The nearest a run's colours can be: its chord's distance less dev,
     // less the rounding; 0 when that is not a number.
     auto lower = [&](std::size_t node) {
-      const ChordBound& b = bounds[node];
-      const double g = ChordDistance(b, t) - b.dev - kRounding * (t_scale + b.scale);
+      const ChordBound& b = nodes[node];
+      const double g = ChordDistance(b, t0, t1, t2) - b.dev - kRounding * (t_scale + b.scale);
       return g > 0 ? g : 0.0;
     };
     auto search = [&](auto& self, std::size_t node, std::size_t lo, std::size_t hi) -> void {
@@ -323,25 +346,27 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     if (!points.empty()) {
       // Down to the run of the last answer, that run read; then on the way
       // up each other half, unless its bound keeps it out: every point is
-      // in one of them.
-      struct Step {
-        std::size_t node, lo, hi;
-      };
-      Step path[64];
-      int steps = 0;
-      std::size_t node = 0, lo = 0, hi = points.size();
-      while (hi - lo > kLeaf) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        path[steps++] = {node, lo, hi};
-        if (previous < mid) {
-          node = 2 * node + 1;
-          hi = mid;
-        } else {
-          node = 2 * node + 2;
-          lo = mid;
+      // in one of them. The way down stays while the answer stays in its run.
+      if (previous < leaf_lo || previous >= leaf_hi) {
+        way = 0;
+        std::size_t node = 0, lo = 0, hi = points.size();
+        while (hi - lo > kLeaf) {
+          const std::size_t mid = lo + (hi - lo) / 2;
+          path[way++] = {node, lo, hi};
+          if (previous < mid) {
+            node = 2 * node + 1;
+            hi = mid;
+          } else {
+            node = 2 * node + 2;
+            lo = mid;
+          }
         }
+        leaf_lo = lo;
+        leaf_hi = hi;
       }
+      std::size_t lo = leaf_lo, hi = leaf_hi;
       scan(lo, hi);
+      int steps = way;
       while (steps-- > 0) {
         const Step& up = path[steps];
         const std::size_t mid = up.lo + (up.hi - up.lo) / 2;

@@ -1,8 +1,11 @@
 #include "calibration/chartmaker/chart_maker.h"
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "calibration/chartmaker/chart_id.h"
@@ -82,6 +85,76 @@ int LoadGradation(const NCBDataRef* ref, const CPrinterBaseInfo& info, uint16_t 
   return 0;
 }
 
+// What was last read from texts in memory, kept by each text's bytes and a
+// key of the reading: the page count and every page of a chart read the
+// same gradation and settings texts. Texts in files are read every time.
+template <typename T>
+class LastRead {
+ public:
+  std::shared_ptr<const T> Get(const NCBDataRef* ref, std::uint32_t key,
+                               const std::function<std::shared_ptr<const T>()>& read) {
+    if (ref == nullptr || ref->kind != 0 || ref->data == nullptr) return read();
+    const std::string_view bytes(static_cast<const char*>(ref->data), ref->length);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const Entry& e : entries_)
+        if (e.value && e.key == key && e.bytes == bytes) return e.value;
+    }
+    std::shared_ptr<const T> value = read();
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The entry read longest ago makes way.
+    Entry& e = entries_[next_];
+    next_ = (next_ + 1) % kEntries;
+    e.bytes.assign(bytes);
+    e.key = key;
+    e.value = value;
+    return value;
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 4;
+  struct Entry {
+    std::string bytes;
+    std::uint32_t key = 0;
+    std::shared_ptr<const T> value;
+  };
+  std::mutex mutex_;
+  Entry entries_[kEntries];
+  std::size_t next_ = 0;
+};
+
+struct ReadGradation {
+  int code = 0;
+  Gradation grad;
+};
+
+// LoadGradation on the ink names of CHeronPBInfo, once for the same text.
+std::shared_ptr<const ReadGradation> HeronGradation(const NCBDataRef* ref, const CPrinterBaseInfo& info,
+                                                    uint16_t chart_type, bool want_values) {
+  static LastRead<ReadGradation> last;
+  return last.Get(ref, chart_type * 2u + (want_values ? 1 : 0), [&] {
+    auto r = std::make_shared<ReadGradation>();
+    r->code = LoadGradation(ref, info, chart_type, &r->grad, want_values);
+    return r;
+  });
+}
+
+struct ReadSettings {
+  explicit ReadSettings(uint16_t chart_type) : settings(chart_type) {}
+  int code = 0;
+  CTiffSettings settings;
+};
+
+// CTiffSettings::Load, once for the same text and chart type.
+std::shared_ptr<const ReadSettings> LoadSettings(const NCBDataRef* ref, uint16_t chart_type) {
+  static LastRead<ReadSettings> last;
+  return last.Get(ref, chart_type, [&] {
+    auto r = std::make_shared<ReadSettings>(chart_type);
+    r->code = r->settings.Load(ref);
+    return r;
+  });
+}
+
 int FillJob(const NCBChartRequest& request, const char16_t* output_path, ChartImageJob& job) {
   const char16_t* in = PathOf(request.BaseChartRef);
   const size_t in_len = Length(in, kMaxPath + 1);
@@ -141,11 +214,12 @@ int QueryChartNum(const NCBDataRef* gradation, const NCBDataRef* settings_ref, i
     if (gradation == nullptr || settings_ref == nullptr || pages == nullptr) return kBad;
     if (!ValidRef(gradation) || !ValidRef(settings_ref)) return kBad;
     auto info = std::make_unique<CHeronPBInfo>();
-    Gradation grad;
-    int code = LoadGradation(gradation, *info, 0, &grad, false);
-    if (code != 0) return code;
-    CTiffSettings settings(0);
-    if (settings.Load(settings_ref) != 0 || !PageSettingsOk(settings)) return kBadValues;
+    const auto read = HeronGradation(gradation, *info, 0, false);
+    if (read->code != 0) return read->code;
+    const Gradation& grad = read->grad;
+    const auto loaded = LoadSettings(settings_ref, 0);
+    const CTiffSettings& settings = loaded->settings;
+    if (loaded->code != 0 || !PageSettingsOk(settings)) return kBadValues;
     const int32_t per_page = settings.Patch().Num;
     *pages = grad.sets / per_page + (grad.sets % per_page != 0 ? 1 : 0);
     return 0;
@@ -172,12 +246,14 @@ int MakeChart(const NCBChartRequest* request, const char16_t* output_path) {
       return kBad;
     const uint16_t chart_type = r.ChartInfo.ChartType;
     return WithTiffLibrary(r, [&]() -> int {
-      CTiffSettings settings(chart_type);
       ChartImageJob job;
-      Gradation grad;
-      int code = LoadGradation(&r.GradationRef, *info, chart_type, &grad, true);
+      const auto read = HeronGradation(&r.GradationRef, *info, chart_type, true);
+      int code = read->code;
       if (code != 0) return code;
-      if (settings.Load(&r.TiffSettingsRef) != 0 || !PageSettingsOk(settings)) return kBadSettings;
+      const Gradation& grad = read->grad;
+      const auto loaded = LoadSettings(&r.TiffSettingsRef, chart_type);
+      const CTiffSettings& settings = loaded->settings;
+      if (loaded->code != 0 || !PageSettingsOk(settings)) return kBadSettings;
       const int32_t per_page = settings.Patch().Num;
       const int32_t pages = grad.sets / per_page + (grad.sets % per_page != 0 ? 1 : 0);
       if (int64_t(pages) * r.ChartInfo.Copies > 65535) return kBadValues;
@@ -208,9 +284,10 @@ int MakeGrayChart(const NCBChartRequest* request, const char16_t* output_path) {
       return kBad;
     if (!FieldsOk(r, output_path)) return kBad;
     return WithTiffLibrary(r, [&]() -> int {
-      CTiffSettings settings(r.ChartInfo.ChartType);
       ChartImageJob job;
-      if (settings.Load(&r.TiffSettingsRef) != 0 || !settings.Complete(CTiffSettings::kText)) return kBadSettings;
+      const auto loaded = LoadSettings(&r.TiffSettingsRef, r.ChartInfo.ChartType);
+      const CTiffSettings& settings = loaded->settings;
+      if (loaded->code != 0 || !settings.Complete(CTiffSettings::kText)) return kBadSettings;
       int code = AddText(r.InfoText, &settings.Text(), settings.Chart().Unit, 3, job.items);
       if (code != 0) return code;
       code = FillJob(r, output_path, job);

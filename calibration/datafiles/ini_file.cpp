@@ -22,31 +22,60 @@ bool CIniFile::KeyValue(std::u16string_view line, std::u16string_view key, std::
   return true;
 }
 
+bool CIniFile::ReadLines(const NCBDataRef* ref) {
+  const bool memory = ref != nullptr && ref->kind == 0 && ref->data != nullptr && static_cast<std::int32_t>(ref->length) > 0;
+  const std::string_view bytes = memory ? std::string_view(static_cast<const char*>(ref->data), ref->length)
+                                        : std::string_view();
+  if (memory && have_bytes_ && bytes == bytes_) return true;
+  have_bytes_ = false;
+  text_.clear();
+  lines_.clear();
+  headers_.clear();
+  if (Open(ref) != NCB_OK) return false;
+  char16_t line[kLineChars];
+  while (ReadLine(line, kLineChars) == NCB_OK) {
+    const auto chomped = Chomp(line);
+    if (!chomped.empty() && chomped[0] == u'[') headers_.push_back(lines_.size());
+    lines_.emplace_back(text_.size(), chomped.size());
+    text_.append(chomped);
+  }
+  Close();
+  if (memory) {
+    bytes_.assign(bytes);
+    have_bytes_ = true;
+  }
+  return true;
+}
+
 bool CIniFile::FindFirst(const NCBDataRef* ref, std::u16string_view section, std::u16string_view key,
                          std::u16string& value) {
   return calib::Guarded(false, [&]() -> bool {
-    if (Open(ref) != NCB_OK) return false;
-    char16_t line[kLineChars];
-    bool inside = false;
-    while (ReadLine(line, kLineChars) == NCB_OK) {
-      const auto text = Chomp(line);
-      if (!text.empty() && text[0] == u'[') {
-        const auto rest = text.substr(1);
-        inside = rest.size() == section.size() + 1 && rest.substr(0, section.size()) == section &&
-                 rest.back() == u']';
-        continue;
-      }
-      if (inside && KeyValue(text, key, value)) return true;
+    next_ = lines_.size();
+    if (!ReadLines(ref)) {
+      next_ = lines_.size();
+      return false;
     }
+    // The lines of each header of the section, up to the next header.
+    for (std::size_t h = 0; h < headers_.size(); ++h) {
+      const auto rest = Line(headers_[h]).substr(1);
+      if (rest.size() != section.size() + 1 || rest.substr(0, section.size()) != section || rest.back() != u']')
+        continue;
+      const std::size_t end = h + 1 < headers_.size() ? headers_[h + 1] : lines_.size();
+      for (std::size_t i = headers_[h] + 1; i < end; ++i)
+        if (KeyValue(Line(i), key, value)) {
+          next_ = i + 1;
+          return true;
+        }
+    }
+    next_ = lines_.size();
     return false;
   });
 }
 
 bool CIniFile::FindNext(std::u16string_view key, std::u16string& value) {
   return calib::Guarded(false, [&]() -> bool {
-    char16_t line[kLineChars];
-    while (ReadLine(line, kLineChars) == NCB_OK)
-      if (KeyValue(Chomp(line), key, value)) return true;
+    while (next_ < lines_.size())
+      if (KeyValue(Line(next_++), key, value)) return true;
     return false;
   });
 }

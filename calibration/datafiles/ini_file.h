@@ -6,6 +6,8 @@
 // after "]".
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calibration/datafiles/ncb_file.h"
@@ -21,7 +23,10 @@ class CIniFile : public CNCBFile {
   // The next line beginning with key and "="; false at the end of the text.
   bool FindNext(std::u16string_view key, std::u16string& value);
   // Ends a section's reading.
-  void Done() { Close(); }
+  void Done() {
+    next_ = lines_.size();
+    Close();
+  }
 
   // Value readers: false when the value overflows (or, for lists, when an
   // element is empty). A value without a number reads as 0.
@@ -32,4 +37,17 @@ class CIniFile : public CNCBFile {
 
  private:
   bool KeyValue(std::u16string_view line, std::u16string_view key, std::u16string& value) const;
+  // The text's lines as ReadLine gives them, line ends taken off; a text
+  // in memory is read once for the same bytes, a file every time.
+  bool ReadLines(const NCBDataRef* ref);
+  std::u16string_view Line(std::size_t i) const {
+    return std::u16string_view(text_).substr(lines_[i].first, lines_[i].second);
+  }
+
+  std::string bytes_;  // the text in memory the lines are of
+  bool have_bytes_ = false;
+  std::u16string text_;  // the lines one after another
+  std::vector<std::pair<std::size_t, std::size_t>> lines_;  // offset and length in text_
+  std::vector<std::size_t> headers_;  // the lines that begin with "["
+  std::size_t next_ = 0;  // the line FindNext reads first
 };

@@ -181,3 +181,46 @@ TEST(TiffSettings, OtherSectionsKeepWhatWasRead) {
 }
 
 }  // namespace
+
+// One reader loading text after text answers as a new reader for each; a
+// file read again after it changed gives its new values.
+TEST(TiffSettings, OneReaderLoadsTextAfterTextAsNewReaders) {
+  const std::string texts[] = {
+      kChart + kRest,
+      "[Chart]\nUnit=2\nWidth=1\nHeight=1\nPosX=0\nPosY=0\nNumX=3\nNumY=4\n" + kRest,
+      kChart + kRest,
+      // A second Patch section: its keys follow on from the first's.
+      kChart + "[Patch]\nNum=9\n[Text]\nWidth=1\n[Patch]\nOffset=5\nOrderX=1\nOrderY=2\nDirection=0\n" + kRest,
+      "Unit=1\n" + kChart,
+      kRest,
+      kChart + kRest,
+  };
+  CTiffSettings shared(0);
+  for (const auto& text : texts) {
+    CTiffSettings fresh(0);
+    const int rc = LoadText(fresh, text);
+    ASSERT_EQ(LoadText(shared, text), rc) << text;
+    for (int i = 0; i < CTiffSettings::kSectionCount; ++i) {
+      const auto section = static_cast<CTiffSettings::Section>(i);
+      EXPECT_EQ(shared.Complete(section), fresh.Complete(section)) << i << " of " << text;
+    }
+    EXPECT_EQ(shared.Chart().Unit, fresh.Chart().Unit) << text;
+    EXPECT_EQ(shared.Chart().NumX, fresh.Chart().NumX) << text;
+    EXPECT_EQ(shared.Patch().Num, fresh.Patch().Num) << text;
+    EXPECT_EQ(shared.Patch().Offset, fresh.Patch().Offset) << text;
+    EXPECT_EQ(shared.Patch().OrderY, fresh.Patch().OrderY) << text;
+    EXPECT_EQ(shared.Frames().size(), fresh.Frames().size()) << text;
+    EXPECT_EQ(shared.Duty().size(), fresh.Duty().size()) << text;
+  }
+
+  zel::test::TempRoot root;
+  const auto p = root.path() / "TiffSettings.ini";
+  const std::u16string path = zel::ToUtf16(p.string());
+  NCBDataRef ref = calibtest::PathRef(path);
+  calibtest::WriteText(p, kChart + kRest);
+  ASSERT_EQ(shared.Load(&ref), 0);
+  EXPECT_EQ(shared.Chart().NumX, 12);
+  calibtest::WriteText(p, "[Chart]\nUnit=1\nWidth=1\nHeight=1\nPosX=0\nPosY=0\nNumX=5\nNumY=4\n" + kRest);
+  ASSERT_EQ(shared.Load(&ref), 0);
+  EXPECT_EQ(shared.Chart().NumX, 5);
+}

@@ -28,15 +28,31 @@ std::u16string CExtendXMLAccess::FilePath() {
   return U16Field(path, kZELPathChars);
 }
 
-void CExtendXMLAccess::Open() { Open(FilePath()); }
+void CExtendXMLAccess::Open() { Load(PathFromU16(FilePath())); }
 
-void CExtendXMLAccess::Open(std::u16string_view path) {
-  std::string bytes;
-  const std::filesystem::path file = PathFromU16(path);
+void CExtendXMLAccess::Open(std::u16string_view path) { Load(PathFromU16(path)); }
+
+void CExtendXMLAccess::Open(const std::filesystem::path& file) { Load(file); }
+
+bool CExtendXMLAccess::ReadFile(const std::filesystem::path& file, std::string* bytes) {
+  // A file that is there but cannot be read is damaged; only a missing
+  // one reads as empty.
+  if (ReadWholeFile(file, bytes)) return true;
   std::error_code ec;
-  const bool exists = std::filesystem::exists(file, ec);
-  if (exists && !ReadWholeFile(file, &bytes)) throw -1002;
-  const bool empty = !exists || Blank(bytes);
+  if (std::filesystem::exists(file, ec)) throw -1002;
+  return false;
+}
+
+void CExtendXMLAccess::LoadBytes(std::string bytes) { Parse(std::move(bytes), false); }
+
+void CExtendXMLAccess::Load(const std::filesystem::path& file) {
+  std::string bytes;
+  const bool read = ReadFile(file, &bytes);
+  Parse(std::move(bytes), !read);
+}
+
+void CExtendXMLAccess::Parse(std::string bytes, bool missing) {
+  const bool empty = missing || Blank(bytes);
   if (empty) bytes = ToUtf8(kEmptyInformationDocument);
   if (!LoadDocumentText(u"<Root/>")) throw -1;
   pugi::xml_document* doc = Document();
@@ -44,9 +60,11 @@ void CExtendXMLAccess::Open(std::u16string_view path) {
     throw empty ? -1 : -1002;
 }
 
-void CExtendXMLAccess::Save() { SaveAs(FilePath()); }
+void CExtendXMLAccess::Save() { SaveAs(PathFromU16(FilePath())); }
 
-int CExtendXMLAccess::SaveAs(std::u16string_view path) {
+int CExtendXMLAccess::SaveAs(std::u16string_view path) { return SaveAs(PathFromU16(path)); }
+
+int CExtendXMLAccess::SaveAs(const std::filesystem::path& file) {
   pugi::xml_document* doc = Document();
   if (doc == nullptr) throw -1;
   // Each node of the document level on a line of its own (the parser keeps
@@ -56,7 +74,7 @@ int CExtendXMLAccess::SaveAs(std::u16string_view path) {
     node.print(out, "\t", pugi::format_raw, pugi::encoding_utf8);
     out << '\n';
   }
-  if (!WriteFileAtomic(PathFromU16(path), out.str())) throw -1;
+  if (!WriteFileAtomic(file, out.str())) throw -1;
   return 1;
 }
 

@@ -3,6 +3,7 @@
 // whole document loaded with its whitespace, the ColorCalibration element
 // found or made, elements added with tab indentation, the document saved as
 // it stands so that every other element keeps its text.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,16 @@ class CExtendXMLAccess : public CXMLAccess {
   void Open();
   // The same for the path FilePath() gave: one operation forms it once.
   void Open(std::u16string_view path);
+  void Open(const std::filesystem::path& file);
+  // The file's bytes: false when the file is missing; throws -1002 when it
+  // is there but cannot be read.
+  static bool ReadFile(const std::filesystem::path& file, std::string* bytes);
+  // Loads the document from the bytes of a file that is there, as Open.
+  void LoadBytes(std::string bytes);
   void Save();
   // Writes the document as it stands by atomic replacement: 1, or throws -1.
   int SaveAs(std::u16string_view path);
+  int SaveAs(const std::filesystem::path& file);
 
   // The first ColorCalibration element below Root, made when missing.
   XmlNode GetColorCalibration();
@@ -53,6 +61,10 @@ class CExtendXMLAccess : public CXMLAccess {
   void RemoveChildElement(XmlNode parent, XmlNode child);
 
   using CXMLAccess::Document;
+
+ private:
+  void Load(const std::filesystem::path& file);
+  void Parse(std::string bytes, bool missing);
 };
 
 }  // namespace zel::calib

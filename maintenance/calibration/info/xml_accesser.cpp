@@ -78,24 +78,24 @@ XmlNode InsertFile(CExtendXMLAccess& x, XmlNode owner, std::int32_t number) {
   return made;
 }
 
-// The accessor's file: the one it was made for, else the path of the
-// settings file formed anew.
-std::u16string SettingsPath(const std::u16string& fixed) {
-  return fixed.empty() ? CExtendXMLAccess::FilePath() : fixed;
+// The accessor's file: the one it was made for (fixed, formed as file),
+// else the path of the settings file formed anew.
+std::filesystem::path SettingsFile(const std::u16string& fixed, const std::filesystem::path& file) {
+  return fixed.empty() ? PathFromU16(CExtendXMLAccess::FilePath()) : file;
 }
 
 // One change of the file: loaded, changed and saved under the lock the
 // settings file's writers share. change returns true to save.
-int Change(const std::u16string& fixed, const std::function<bool(CExtendXMLAccess&, XmlNode)>& change,
-           bool* changed = nullptr) {
+int Change(const std::u16string& fixed, const std::filesystem::path& fixed_file,
+           const std::function<bool(CExtendXMLAccess&, XmlNode)>& change, bool* changed = nullptr) {
   try {
-    const std::u16string path = SettingsPath(fixed);
-    LockFile lock(SettingsLockFile(PathFromU16(path)), true);
+    const std::filesystem::path file = SettingsFile(fixed, fixed_file);
+    LockFile lock(SettingsLockFile(file), true);
     if (!lock.Held()) return -1001;
     auto x = std::make_unique<CExtendXMLAccess>();
-    x->Open(path);
+    x->Open(file);
     const bool save = change(*x, x->GetColorCalibration());
-    if (save) x->SaveAs(path);
+    if (save) x->SaveAs(file);
     if (changed != nullptr) *changed = save;
     return 0;
   } catch (int code) {
@@ -108,6 +108,9 @@ int Change(const std::u16string& fixed, const std::function<bool(CExtendXMLAcces
 }
 
 }  // namespace
+
+XMLAccesser::XMLAccesser(std::u16string settings_file)
+    : path_(std::move(settings_file)), file_(path_.empty() ? std::filesystem::path() : PathFromU16(path_)) {}
 
 std::vector<std::int32_t> ParseMediaList(std::u16string_view text) {
   std::vector<std::u16string_view> pieces;
@@ -131,10 +134,24 @@ void XMLAccesser::Read(int part) {
   selected_.clear();
   cc_measurement_ = 0;
   try {
-    auto x = std::make_unique<CExtendXMLAccess>();
-    const std::u16string path = SettingsPath(path_);
-    if (!std::filesystem::exists(PathFromU16(path))) return;
-    x->Open(path);
+    std::string bytes;
+    if (!CExtendXMLAccess::ReadFile(SettingsFile(path_, file_), &bytes)) return;
+    // The same bytes as the last read: its document, or its failure.
+    if (bytes != read_bytes_ || (!read_ && !read_damaged_)) {
+      read_.reset();
+      read_damaged_ = false;
+      read_bytes_ = bytes;
+      auto fresh = std::make_shared<CExtendXMLAccess>();
+      try {
+        fresh->LoadBytes(std::move(bytes));
+      } catch (int) {
+        read_damaged_ = true;
+        throw;
+      }
+      read_ = std::move(fresh);
+    }
+    if (read_damaged_) return;
+    CExtendXMLAccess* const x = read_.get();
     auto found = x->GetElementsByTagName(u"ColorCalibration");
     if (!found || found->empty()) return;
     const XmlNode cc = found->front();
@@ -216,7 +233,7 @@ SelectedTargetInfo XMLAccesser::GetSelectedTarget(const std::u16string& instrume
 }
 
 int XMLAccesser::AddBasefile(const std::u16string& instrument, const BasefileInfo& file) {
-  return Change(path_, [&](CExtendXMLAccess& x, XmlNode cc) {
+  return Change(path_, file_, [&](CExtendXMLAccess& x, XmlNode cc) {
     XmlNode target = ChildOrAppend(x, cc, "Target", kLevelPart);
     XmlNode spectrometer = FindOrInsertOwner(x, target, "Spectrometer", instrument);
     XmlNode made = InsertFile(x, spectrometer, file.number);
@@ -230,7 +247,7 @@ int XMLAccesser::AddBasefile(const std::u16string& instrument, const BasefileInf
 int XMLAccesser::DelBasefile(const std::u16string& instrument, const BasefileInfo& file) {
   bool removed = false;
   const int rc = Change(
-      path_, [&](CExtendXMLAccess& x, XmlNode cc) {
+      path_, file_, [&](CExtendXMLAccess& x, XmlNode cc) {
         const XmlNode target = Child(cc, "Target");
         if (!target) return false;
         for (const XmlNode& s : DescendantElements(target, "Spectrometer")) {
@@ -251,7 +268,7 @@ int XMLAccesser::DelBasefile(const std::u16string& instrument, const BasefileInf
 }
 
 int XMLAccesser::AddOutputfile(const std::u16string& serial, const OutputfileInfo& file) {
-  return Change(path_, [&](CExtendXMLAccess& x, XmlNode cc) {
+  return Change(path_, file_, [&](CExtendXMLAccess& x, XmlNode cc) {
     XmlNode output = ChildOrAppend(x, cc, "Output", kLevelPart);
     XmlNode printer = FindOrInsertOwner(x, output, "PrinterSerial", serial);
     XmlNode made = InsertFile(x, printer, file.number);
@@ -270,7 +287,7 @@ int XMLAccesser::AddOutputfile(const std::u16string& serial, const OutputfileInf
 }
 
 int XMLAccesser::AddSelectedTarget(const SelectedTargetInfo& entry) {
-  return Change(path_, [&](CExtendXMLAccess& x, XmlNode cc) {
+  return Change(path_, file_, [&](CExtendXMLAccess& x, XmlNode cc) {
     XmlNode selected = ChildOrAppend(x, cc, "SelectedTarget", kLevelPart);
     XmlNode made;
     for (const XmlNode& f : DescendantElements(selected, "File")) {
@@ -293,7 +310,7 @@ int XMLAccesser::AddSelectedTarget(const SelectedTargetInfo& entry) {
 int XMLAccesser::DelSelectedTarget(const SelectedTargetInfo& entry) {
   bool removed = false;
   const int rc = Change(
-      path_, [&](CExtendXMLAccess& x, XmlNode cc) {
+      path_, file_, [&](CExtendXMLAccess& x, XmlNode cc) {
         const XmlNode selected = Child(cc, "SelectedTarget");
         if (!selected) return false;
         for (const XmlNode& f : DescendantElements(selected, "File")) {
@@ -309,7 +326,7 @@ int XMLAccesser::DelSelectedTarget(const SelectedTargetInfo& entry) {
 }
 
 int XMLAccesser::SetCCMeasurement(std::int32_t index) {
-  return Change(path_, [&](CExtendXMLAccess& x, XmlNode cc) {
+  return Change(path_, file_, [&](CExtendXMLAccess& x, XmlNode cc) {
     XmlNode m = ChildOrAppend(x, cc, "CCMeasurement", kLevelPart);
     x.SetNodeValueText(m, Number(index));
     return true;

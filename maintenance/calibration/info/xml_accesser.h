@@ -5,11 +5,15 @@
 // the file anew on every call; every change opens, changes and saves the
 // whole file under the settings file's lock.
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zel::calib {
+
+class CExtendXMLAccess;
 
 struct BasefileInfo {
   std::int32_t number = 0;
@@ -47,7 +51,7 @@ class XMLAccesser {
   // Every call forms the settings file's path anew.
   XMLAccesser() = default;
   // Every call uses this path (as FilePath() gave it once).
-  explicit XMLAccesser(std::u16string settings_file) : path_(std::move(settings_file)) {}
+  explicit XMLAccesser(std::u16string settings_file);
 
   // Clears the image, then fills the part from the file; a missing or
   // damaged file reads as empty.
@@ -82,6 +86,12 @@ class XMLAccesser {
   std::vector<SelectedTargetInfo> selected_;
   std::int32_t cc_measurement_ = 0;
   std::u16string path_;
+  std::filesystem::path file_;  // path_ as a file path, when path_ is set
+  // The document of the last read (or that it did not load) and the bytes
+  // it was parsed from: a read of the same bytes takes it again.
+  std::string read_bytes_;
+  std::shared_ptr<CExtendXMLAccess> read_;
+  bool read_damaged_ = false;
 };
 
 // The media list of a correction's Media text: pieces split at ",", an

@@ -211,16 +211,20 @@ int NearestColor(const std::vector<std::uint32_t>& colors, std::size_t count, st
 
 void EncodeDibRow(const DibFormat& f, const std::uint32_t* pixels, std::uint8_t* row) {
   std::memset(row, 0, f.stride);
-  // Neighbouring pixels often repeat: remember the last index found.
-  std::uint32_t last_pixel = 0;
-  int last_index = -1;
+  // A row holds few colours, each in many places: the indexes found are
+  // kept by colour (a word's low bits pick its slot).
+  constexpr std::size_t kSlots = 64;
+  std::uint32_t slot_pixel[kSlots];
+  int slot_index[kSlots];
+  if (f.bits <= 8) std::fill(slot_index, slot_index + kSlots, -1);
   auto index = [&](std::uint32_t p) {
     p &= 0x00FFFFFF;
-    if (last_index < 0 || p != last_pixel) {
-      last_pixel = p;
-      last_index = NearestColor(f.colors, f.used_colors, p);
+    const std::size_t k = (p ^ p >> 8 ^ p >> 16) % kSlots;
+    if (slot_index[k] < 0 || slot_pixel[k] != p) {
+      slot_pixel[k] = p;
+      slot_index[k] = NearestColor(f.colors, f.used_colors, p);
     }
-    return last_index;
+    return slot_index[k];
   };
   for (int x = 0; x < f.width; ++x) {
     const std::uint32_t p = pixels[x];

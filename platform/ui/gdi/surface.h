@@ -4,11 +4,14 @@
 // surface keeps the same layout with every pixel 0 or 0xFFFFFF.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "platform/ui/gdi/gdi_types.h"
 
 namespace zel::ui {
+
+// Sets n words from p to v: one store, then copies of what is set.
+void FillWords(std::uint32_t* p, std::size_t n, std::uint32_t v);
 
 constexpr std::uint32_t kWhitePixel = 0x00FFFFFF;
 
@@ -22,6 +25,10 @@ constexpr COLORREF ColorFromPixel(std::uint32_t p) {
 class Surface {
  public:
   Surface() = default;
+  Surface(const Surface& other);
+  Surface& operator=(const Surface& other);
+  Surface(Surface&& other) noexcept;
+  Surface& operator=(Surface&& other) noexcept;
   // A cleared surface; false when the size is refused (negative, or more
   // than 16384 on a side).
   bool Create(int width, int height, bool monochrome = false, bool bottom_up = false);
@@ -33,18 +40,18 @@ class Surface {
   bool empty() const { return width_ <= 0 || height_ <= 0; }
 
   // Row y counted from the top of the picture.
-  std::uint32_t* Row(int y) { return pixels_.data() + static_cast<std::size_t>(bottom_up_ ? height_ - 1 - y : y) * width_; }
+  std::uint32_t* Row(int y) { return pixels_.get() + static_cast<std::size_t>(bottom_up_ ? height_ - 1 - y : y) * width_; }
   const std::uint32_t* Row(int y) const {
-    return pixels_.data() + static_cast<std::size_t>(bottom_up_ ? height_ - 1 - y : y) * width_;
+    return pixels_.get() + static_cast<std::size_t>(bottom_up_ ? height_ - 1 - y : y) * width_;
   }
   std::uint32_t At(int x, int y) const { return Row(y)[x]; }
   void Set(int x, int y, std::uint32_t p) { Row(y)[x] = p; }
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
   // The memory as a DIB section exposes it.
-  std::uint32_t* data() { return pixels_.data(); }
-  const std::uint32_t* data() const { return pixels_.data(); }
-  std::size_t bytes() const { return pixels_.size() * 4; }
+  std::uint32_t* data() { return pixels_.get(); }
+  const std::uint32_t* data() const { return pixels_.get(); }
+  std::size_t bytes() const { return count_ * 4; }
 
   void Fill(std::uint32_t p);
 
@@ -53,7 +60,9 @@ class Surface {
   int height_ = 0;
   bool monochrome_ = false;
   bool bottom_up_ = false;
-  std::vector<std::uint32_t> pixels_;
+  // Words left unset when allocated: Create and Fill set them.
+  std::unique_ptr<std::uint32_t[]> pixels_;
+  std::size_t count_ = 0;
 };
 
 // Largest side of any surface or image the layer makes or reads.

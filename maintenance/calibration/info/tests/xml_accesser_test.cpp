@@ -285,5 +285,40 @@ TEST_F(InformationFile, AccessorForAPathKeepsItsFile) {
   EXPECT_EQ(Entries("base").size(), 2u) << "the first file holds the bound accessor's two entries";
 }
 
+// One accessor reading again and again sees the file as another writer
+// left it each time: broken, mended, changed, back to an earlier text,
+// removed.
+TEST_F(InformationFile, EveryReadSeesTheFileAsItIsNow) {
+  auto measurement = [&](const char* value) {
+    return std::string(kDeclaration) + "\n<Root>\n\t<ColorCalibration>\n\t\t<CCMeasurement>" + value +
+           "</CCMeasurement>\n\t</ColorCalibration>\n</Root>\n";
+  };
+  const struct {
+    std::string text;
+    int expected;
+  } steps[] = {
+      {measurement("4"), 4},
+      {std::string(kDeclaration) + "\n<Root><ColorCalibration><CCMeasurement>4</CCMeasurement>", 0},
+      {std::string(kDeclaration) + "\n<Root><ColorCalibration><CCMeasurement>4</CCMeasurement>", 0},
+      {measurement("4"), 4},
+      {measurement("7"), 7},
+      {measurement("4"), 4},
+      {"", 0},
+      {measurement("4"), 4},
+  };
+  XMLAccesser x;
+  for (const auto& step : steps) {
+    test::WriteFile(file_, step.text);
+    for (int again = 0; again < 2; ++again) {
+      x.Read(XMLAccesser::kCCMeasurement);
+      EXPECT_EQ(x.CCMeasurement(), step.expected) << step.text;
+    }
+  }
+  fs::remove(file_);
+  x.Read(XMLAccesser::kCCMeasurement);
+  EXPECT_EQ(x.CCMeasurement(), 0);
+  EXPECT_FALSE(fs::exists(file_));
+}
+
 }  // namespace
 }  // namespace zel::calib
