@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -43,6 +44,19 @@ class TextCollector : public pugi::xml_tree_walker {
     if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) text += node.value();
     return true;
   }
+};
+
+// The names of all elements below the node.
+class NameCollector : public pugi::xml_tree_walker {
+ public:
+  explicit NameCollector(std::unordered_set<std::string>* names) : names_(names) {}
+  bool for_each(pugi::xml_node& node) override {
+    if (node.type() == pugi::node_element) names_->emplace(node.name());
+    return true;
+  }
+
+ private:
+  std::unordered_set<std::string>* names_;
 };
 
 void CollectText(pugi::xml_node node, std::string& out) {
@@ -93,18 +107,22 @@ int XmlLocalizeManager::Load(std::u16string_view name, const CLocale& locale) {
   log_name_ = name;
   const std::u16string path = JoinPath(xml_folder_, std::u16string(name) + u".xml");
   document_->reset();
+  element_names_.clear();
   loaded_ = false;
   const pugi::xml_parse_result r = document_->load_file(ToUtf8(path).c_str(), pugi::parse_default);
   if (!r) {
     document_->reset();
     return kLoadFailed;
   }
+  NameCollector names(&element_names_);
+  document_->traverse(names);
   loaded_ = true;
   return 0;
 }
 
 void XmlLocalizeManager::Unload() {
   if (document_) document_->reset();
+  element_names_.clear();
   loaded_ = false;
 }
 
@@ -145,9 +163,65 @@ bool XmlLocalizeManager::FindsNothing(const std::string& expr) const {
   }
 }
 
+namespace {
+
+bool IsNameStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
+bool IsNameChar(char16_t c) { return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-'; }
+
+// Past the condition that opens at `at` (a '['), its quotes and inner
+// brackets included; npos when it does not close.
+std::size_t SkipCondition(std::u16string_view path, std::size_t at) {
+  int depth = 0;
+  char16_t quote = 0;
+  for (; at < path.size(); ++at) {
+    const char16_t c = path[at];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == u'\'' || c == u'"') {
+      quote = c;
+    } else if (c == u'[') {
+      ++depth;
+    } else if (c == u']' && --depth == 0) {
+      return at + 1;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
+}  // namespace
+
+bool XmlLocalizeManager::NamesAbsentElement(std::u16string_view path) const {
+  // The lookup's path is "/Root/" and the path with its dots made steps.
+  bool absent = element_names_.find("Root") == element_names_.end();
+  std::string name;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t start = at;
+    while (at < path.size() && IsNameChar(path[at])) ++at;
+    if (at == start || !IsNameStart(path[start])) return false;
+    if (!absent) {
+      name.assign(path.begin() + static_cast<std::ptrdiff_t>(start), path.begin() + static_cast<std::ptrdiff_t>(at));
+      absent = element_names_.find(name) == element_names_.end();
+    }
+    while (at < path.size() && path[at] == u'[') {
+      at = SkipCondition(path, at);
+      if (at == std::u16string_view::npos) return false;
+    }
+    if (at == path.size()) return absent;
+    if (path[at] != u'.' && path[at] != u'/') return false;
+    ++at;
+  }
+}
+
 std::u16string XmlLocalizeManager::GetText(std::u16string_view path, std::u16string_view fallback,
                                            int log_missing) {
   if (!document_) return std::u16string(fallback);
+  // Conditions only narrow a step: a plain path with a step of a name the
+  // document lacks finds nothing, in any variant.
+  if (NamesAbsentElement(path)) {
+    if (log_missing & 1) WriteLog(path);
+    return std::u16string(fallback);
+  }
   // The path converted once for all variants (they join at a '/').
   const std::string stem = "/Root/" + ToUtf8(Dotted(path));
   // A variant is a child step after the path's last location path: when the
@@ -256,14 +330,22 @@ std::u16string XmlResAccessor::GetAttributeText(std::u16string_view key, int kin
 }
 
 std::u16string XmlResAccessor::GetAttribute(std::u16string_view key, int kind, int index) {
-  std::u16string current(key);
+  const bool plain_name = kind >= 0 && kind <= kAttrLineJoin;
+  std::u16string_view current(key);
   while (true) {
-    std::u16string v = GetAttributeText(current, kind, u"Win", index);
-    if (v == kResourceNotFound) v = GetAttributeText(current, kind, u"Com", index);
+    std::u16string v;
+    // The attribute is a step below the key's element: a key the document
+    // lacks has none.
+    if (plain_name && manager_.NamesAbsentElement(current)) {
+      v = kResourceNotFound;
+    } else {
+      v = GetAttributeText(current, kind, u"Win", index);
+      if (v == kResourceNotFound) v = GetAttributeText(current, kind, u"Com", index);
+    }
     if (v != kResourceNotFound || GetTextMode(kind) != 2) return v;
     const std::size_t dot = current.rfind(u'.');
-    if (dot == std::u16string::npos) return v;
-    current.resize(dot);
+    if (dot == std::u16string_view::npos) return v;
+    current = current.substr(0, dot);
   }
 }
 

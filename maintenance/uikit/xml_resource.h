@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "maintenance/uikit/locale.h"
 #include "platform/ui/window/window_types.h"
@@ -72,6 +73,9 @@ class XmlLocalizeManager {
   const std::u16string& XmlName() const { return xml_name_; }
   const std::u16string& Variant(int i) const { return variants_[i]; }
   const CLocale& Locale() const { return locale_; }
+  // True when the path is plain element steps (with conditions) and one of
+  // them names no element of the document: nothing at or below it is found.
+  bool NamesAbsentElement(std::u16string_view path) const;
 
  private:
   // True when the expression is a node set that finds nothing in the document.
@@ -80,6 +84,8 @@ class XmlLocalizeManager {
 
   std::unique_ptr<pugi::xml_document> document_;
   bool loaded_ = false;
+  // The element names of the loaded document.
+  std::unordered_set<std::string> element_names_;
   std::u16string xml_folder_;
   std::u16string xml_name_;
   std::u16string log_folder_;
