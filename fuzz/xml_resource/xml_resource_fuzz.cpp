@@ -2,8 +2,9 @@
 // fail to load, every lookup answers a text, and the value readers either
 // accept, log, or throw their format error.
 #include <filesystem>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Resources().Load(folder, u"Res", zel::uikit::CLocale(u"en", u"US", u"EU"));
   // The readers depend on the value alone: each distinct value is read once
   // (most lookups of a small file answer the same not-found text).
-  std::set<std::u16string> values;
+  std::unordered_set<std::u16string> values;
   for (const char16_t* key : {u"A", u"A.B", u"A.B.C", u"Dialog.Ctl"}) {
     for (int kind = 0; kind <= 18; ++kind) {
       const std::u16string v = Resources().GetAttribute(key, kind, 0);
@@ -48,11 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       values.insert(v);
     }
   }
-  values.insert(zel::ToUtf16(std::string(reinterpret_cast<const char*>(data), size)));
+  values.insert(zel::ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size)));
   for (const std::u16string& v : values) ReadValue(v);
   // The lookups' log goes with the input: the next starts without it, and
   // a long run does not fill the root.
   std::error_code ec;
   std::filesystem::remove(path.parent_path() / "Res.log", ec);
+  // The document goes with the input too (the next load would drop it), so
+  // that what the input took is given back within it.
+  zel::uikit::XmlResAccessor::UnloadAll();
   return 0;
 }

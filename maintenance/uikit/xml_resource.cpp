@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -46,17 +47,24 @@ class TextCollector : public pugi::xml_tree_walker {
   }
 };
 
-// The names of all elements below the node.
+// The ASCII names of all elements below the node.
+template <class Names>
 class NameCollector : public pugi::xml_tree_walker {
  public:
-  explicit NameCollector(std::unordered_set<std::string>* names) : names_(names) {}
+  explicit NameCollector(Names* names) : names_(names) {}
   bool for_each(pugi::xml_node& node) override {
-    if (node.type() == pugi::node_element) names_->emplace(node.name());
+    if (node.type() != pugi::node_element) return true;
+    std::u16string name;
+    for (const char* p = node.name(); *p != 0; ++p) {
+      if (static_cast<unsigned char>(*p) >= 0x80) return true;
+      name.push_back(static_cast<char16_t>(*p));
+    }
+    names_->insert(std::move(name));
     return true;
   }
 
  private:
-  std::unordered_set<std::string>* names_;
+  Names* names_;
 };
 
 void CollectText(pugi::xml_node node, std::string& out) {
@@ -122,7 +130,7 @@ int XmlLocalizeManager::Load(std::u16string_view name, const CLocale& locale) {
 
 void XmlLocalizeManager::Unload() {
   if (document_) document_->reset();
-  element_names_.clear();
+  element_names_ = {};
   loaded_ = false;
 }
 
@@ -165,16 +173,27 @@ bool XmlLocalizeManager::FindsNothing(const std::string& expr) const {
 
 namespace {
 
-bool IsNameStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
-bool IsNameChar(char16_t c) { return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-'; }
+// ASCII name characters of a path step: 1 starts a name, 2 goes on one.
+constexpr std::array<std::uint8_t, 128> kNameChars = [] {
+  std::array<std::uint8_t, 128> t{};
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c + 'a' - 'A'] = 3;
+  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
+  t['_'] = 3;
+  t['-'] = 2;
+  return t;
+}();
+
+bool IsNameStart(char16_t c) { return c < 128 && (kNameChars[c] & 1) != 0; }
+bool IsNameChar(char16_t c) { return c < 128 && kNameChars[c] != 0; }
 
 // Past the condition that opens at `at` (a '['), its quotes and inner
 // brackets included; npos when it does not close.
 std::size_t SkipCondition(std::u16string_view path, std::size_t at) {
   int depth = 0;
   char16_t quote = 0;
+  const char16_t* p = path.data();
   for (; at < path.size(); ++at) {
-    const char16_t c = path[at];
+    const char16_t c = p[at];
     if (quote != 0) {
       if (c == quote) quote = 0;
     } else if (c == u'\'' || c == u'"') {
@@ -192,23 +211,21 @@ std::size_t SkipCondition(std::u16string_view path, std::size_t at) {
 
 bool XmlLocalizeManager::NamesAbsentElement(std::u16string_view path) const {
   // The lookup's path is "/Root/" and the path with its dots made steps.
-  bool absent = element_names_.find("Root") == element_names_.end();
-  std::string name;
+  bool absent = !element_names_.contains(std::u16string_view(u"Root"));
+  const char16_t* p = path.data();
+  const std::size_t n = path.size();
   std::size_t at = 0;
   while (true) {
     const std::size_t start = at;
-    while (at < path.size() && IsNameChar(path[at])) ++at;
-    if (at == start || !IsNameStart(path[start])) return false;
-    if (!absent) {
-      name.assign(path.begin() + static_cast<std::ptrdiff_t>(start), path.begin() + static_cast<std::ptrdiff_t>(at));
-      absent = element_names_.find(name) == element_names_.end();
-    }
-    while (at < path.size() && path[at] == u'[') {
+    while (at < n && IsNameChar(p[at])) ++at;
+    if (at == start || !IsNameStart(p[start])) return false;
+    if (!absent) absent = !element_names_.contains(std::u16string_view(p + start, at - start));
+    while (at < n && p[at] == u'[') {
       at = SkipCondition(path, at);
       if (at == std::u16string_view::npos) return false;
     }
-    if (at == path.size()) return absent;
-    if (path[at] != u'.' && path[at] != u'/') return false;
+    if (at == n) return absent;
+    if (p[at] != u'.' && p[at] != u'/') return false;
     ++at;
   }
 }
@@ -304,7 +321,7 @@ std::u16string XmlResAccessor::GetNamedValue(std::u16string_view key, std::u16st
 
 std::u16string XmlResAccessor::GetText(std::u16string_view path, int text_mode, int log_missing) {
   std::u16string text = manager_.GetText(path, kResourceNotFound, log_missing);
-  if (text == kResourceNotFound || text_mode != 1) return text;
+  if (text_mode != 1 || text == kResourceNotFound) return text;
   if (text_hook_ != nullptr) {
     std::u16string hook_path = Dotted(path);
     const std::size_t bracket = hook_path.rfind(u'[');
@@ -331,20 +348,20 @@ std::u16string XmlResAccessor::GetAttributeText(std::u16string_view key, int kin
 
 std::u16string XmlResAccessor::GetAttribute(std::u16string_view key, int kind, int index) {
   const bool plain_name = kind >= 0 && kind <= kAttrLineJoin;
+  const bool from_parents = GetTextMode(kind) == 2;
   std::u16string_view current(key);
   while (true) {
-    std::u16string v;
     // The attribute is a step below the key's element: a key the document
     // lacks has none.
-    if (plain_name && manager_.NamesAbsentElement(current)) {
-      v = kResourceNotFound;
-    } else {
-      v = GetAttributeText(current, kind, u"Win", index);
+    if (!plain_name || !manager_.NamesAbsentElement(current)) {
+      std::u16string v = GetAttributeText(current, kind, u"Win", index);
       if (v == kResourceNotFound) v = GetAttributeText(current, kind, u"Com", index);
+      if (v != kResourceNotFound || !from_parents) return v;
+    } else if (!from_parents) {
+      return std::u16string(kResourceNotFound);
     }
-    if (v != kResourceNotFound || GetTextMode(kind) != 2) return v;
     const std::size_t dot = current.rfind(u'.');
-    if (dot == std::u16string_view::npos) return v;
+    if (dot == std::u16string_view::npos) return std::u16string(kResourceNotFound);
     current = current.substr(0, dot);
   }
 }

@@ -2,6 +2,7 @@
 // The reader of a program's XML resource file: attribute values of resource
 // keys in the loaded locale's variants, the windows' initial texts that make
 // the keys, and the log of value format errors.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -84,8 +85,12 @@ class XmlLocalizeManager {
 
   std::unique_ptr<pugi::xml_document> document_;
   bool loaded_ = false;
-  // The element names of the loaded document.
-  std::unordered_set<std::string> element_names_;
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
+  };
+  // The ASCII element names of the loaded document (a path step is no other).
+  std::unordered_set<std::u16string, NameHash, std::equal_to<>> element_names_;
   std::u16string xml_folder_;
   std::u16string xml_name_;
   std::u16string log_folder_;
