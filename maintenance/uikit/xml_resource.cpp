@@ -82,7 +82,7 @@ std::u16string JoinPath(std::u16string_view folder, std::u16string_view file) {
 
 // --- XmlLocalizeManager ---------------------------------------------------
 
-XmlLocalizeManager::XmlLocalizeManager() : document_(std::make_unique<pugi::xml_document>()) {}
+XmlLocalizeManager::XmlLocalizeManager() : document_(std::make_unique<pugi::xml_document>()) { MakeLogPath(); }
 
 XmlLocalizeManager::~XmlLocalizeManager() = default;
 
@@ -113,9 +113,11 @@ int XmlLocalizeManager::Load(std::u16string_view name, const CLocale& locale) {
   BuildVariants();
   xml_name_ = name;
   log_name_ = name;
+  MakeLogPath();
   const std::u16string path = JoinPath(xml_folder_, std::u16string(name) + u".xml");
   document_->reset();
   element_names_.clear();
+  has_root_ = false;
   loaded_ = false;
   const pugi::xml_parse_result r = document_->load_file(ToUtf8(path).c_str(), pugi::parse_default);
   if (!r) {
@@ -124,6 +126,7 @@ int XmlLocalizeManager::Load(std::u16string_view name, const CLocale& locale) {
   }
   NameCollector names(&element_names_);
   document_->traverse(names);
+  has_root_ = element_names_.contains(std::u16string_view(u"Root"));
   loaded_ = true;
   return 0;
 }
@@ -131,6 +134,7 @@ int XmlLocalizeManager::Load(std::u16string_view name, const CLocale& locale) {
 void XmlLocalizeManager::Unload() {
   if (document_) document_->reset();
   element_names_ = {};
+  has_root_ = false;
   loaded_ = false;
 }
 
@@ -211,7 +215,7 @@ std::size_t SkipCondition(std::u16string_view path, std::size_t at) {
 
 bool XmlLocalizeManager::NamesAbsentElement(std::u16string_view path) const {
   // The lookup's path is "/Root/" and the path with its dots made steps.
-  bool absent = !element_names_.contains(std::u16string_view(u"Root"));
+  bool absent = !has_root_;
   const char16_t* p = path.data();
   const std::size_t n = path.size();
   std::size_t at = 0;
@@ -268,9 +272,15 @@ std::u16string XmlLocalizeManager::GetText(std::u16string_view path, std::u16str
   return std::u16string(fallback);
 }
 
+void XmlLocalizeManager::SetLogFolder(std::u16string_view folder) {
+  log_folder_ = folder;
+  MakeLogPath();
+}
+
+void XmlLocalizeManager::MakeLogPath() { log_path_ = ToUtf8(JoinPath(log_folder_, log_name_ + u".log")); }
+
 int XmlLocalizeManager::WriteLog(std::u16string_view text) {
-  const std::u16string path = JoinPath(log_folder_, log_name_ + u".log");
-  std::FILE* f = std::fopen(ToUtf8(path).c_str(), "a");
+  std::FILE* f = std::fopen(log_path_.c_str(), "a");
   if (f == nullptr) return kLogFailed;
   const std::string line = ToUtf8(text) + "\n";
   const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();

@@ -66,7 +66,7 @@ class XmlLocalizeManager {
   void Unload();
   bool Loaded() const { return loaded_; }
   std::u16string GetText(std::u16string_view path, std::u16string_view fallback, int log_missing);
-  void SetLogFolder(std::u16string_view folder) { log_folder_ = folder; }
+  void SetLogFolder(std::u16string_view folder);
   virtual int WriteLog(std::u16string_view text);
 
   void SetXmlFolder(std::u16string_view folder) { xml_folder_ = folder; }
@@ -82,6 +82,7 @@ class XmlLocalizeManager {
   // True when the expression is a node set that finds nothing in the document.
   bool FindsNothing(const std::string& expr) const;
   void BuildVariants();
+  void MakeLogPath();
 
   std::unique_ptr<pugi::xml_document> document_;
   bool loaded_ = false;
@@ -91,10 +92,14 @@ class XmlLocalizeManager {
   };
   // The ASCII element names of the loaded document (a path step is no other).
   std::unordered_set<std::u16string, NameHash, std::equal_to<>> element_names_;
+  bool has_root_ = false;
   std::u16string xml_folder_;
   std::u16string xml_name_;
   std::u16string log_folder_;
   std::u16string log_name_;
+  // The log file's path as the C library takes it, made when the folder or
+  // the name changes.
+  std::string log_path_;
   CLocale locale_;
   std::u16string variants_[6];
   // The variants as UTF-8, as the lookup's expressions take them.
