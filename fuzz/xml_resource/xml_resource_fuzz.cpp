@@ -1,7 +1,9 @@
 // The toolkit's resource file and the values read from it: any bytes load or
 // fail to load, every lookup answers a text, and the value readers either
 // accept, log, or throw their format error.
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -19,6 +21,15 @@ namespace {
 constexpr std::size_t kMaxInput = 1 << 16;
 
 using zel::uikit::Resources;
+
+// Texts compared as their bytes: the character-wise compare of the standard
+// library costs more than the lookups on long values.
+bool Same(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+struct SameText {
+  bool operator()(const std::u16string& a, const std::u16string& b) const { return Same(a, b); }
+};
 
 void ReadValue(const std::u16string& v) {
   (void)zel::uikit::ParseColor(v);
@@ -41,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Resources().Load(folder, u"Res", zel::uikit::CLocale(u"en", u"US", u"EU"));
   // The readers depend on the value alone: each distinct value is read once
   // (most lookups of a small file answer the same not-found text).
-  std::unordered_set<std::u16string> values;
+  std::unordered_set<std::u16string, std::hash<std::u16string>, SameText> values;
   for (const char16_t* key : {u"A", u"A.B", u"A.B.C", u"Dialog.Ctl"}) {
     for (int kind = 0; kind <= 18; ++kind) {
       const std::u16string v = Resources().GetAttribute(key, kind, 0);
-      FUZZ_CHECK(v == Resources().GetAttribute(key, kind, 0));
+      FUZZ_CHECK(Same(v, Resources().GetAttribute(key, kind, 0)));
       values.insert(v);
     }
   }

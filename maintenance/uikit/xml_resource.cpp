@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
@@ -71,6 +72,19 @@ void CollectText(pugi::xml_node node, std::string& out) {
   TextCollector collector;
   node.traverse(collector);
   out = std::move(collector.text);
+}
+
+// The element names of the attribute kinds.
+constexpr std::u16string_view kAttributeNames[] = {
+    u"Type",     u"Size",     u"Position", u"Image",     u"DrawMethod", u"Color",  u"CaptionProp",
+    u"Caption",  u"Tooltip",  u"TooltipStyle", u"Item",  u"FontFace",   u"FontSize", u"FontStyle",
+    u"FontColor", u"Enable",  u"Visible",  u"Transmissivity", u"LineJoin"};
+static_assert(std::size(kAttributeNames) == kAttrLineJoin + 1);
+
+// The not-found answer, compared as bytes (the lookups compare it often).
+bool IsNotFound(std::u16string_view text) {
+  return text.size() == kResourceNotFound.size() &&
+         std::memcmp(text.data(), kResourceNotFound.data(), text.size() * sizeof(char16_t)) == 0;
 }
 
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view file) {
@@ -213,7 +227,7 @@ std::size_t SkipCondition(std::u16string_view path, std::size_t at) {
 
 }  // namespace
 
-bool XmlLocalizeManager::NamesAbsentElement(std::u16string_view path) const {
+XmlLocalizeManager::StepsFound XmlLocalizeManager::FindSteps(std::u16string_view path) const {
   // The lookup's path is "/Root/" and the path with its dots made steps.
   bool absent = !has_root_;
   const char16_t* p = path.data();
@@ -222,14 +236,14 @@ bool XmlLocalizeManager::NamesAbsentElement(std::u16string_view path) const {
   while (true) {
     const std::size_t start = at;
     while (at < n && IsNameChar(p[at])) ++at;
-    if (at == start || !IsNameStart(p[start])) return false;
+    if (at == start || !IsNameStart(p[start])) return kStepsOther;
     if (!absent) absent = !element_names_.contains(std::u16string_view(p + start, at - start));
     while (at < n && p[at] == u'[') {
       at = SkipCondition(path, at);
-      if (at == std::u16string_view::npos) return false;
+      if (at == std::u16string_view::npos) return kStepsOther;
     }
-    if (at == n) return absent;
-    if (p[at] != u'.' && p[at] != u'/') return false;
+    if (at == n) return absent ? kStepsAbsent : kStepsPresent;
+    if (p[at] != u'.' && p[at] != u'/') return kStepsOther;
     ++at;
   }
 }
@@ -325,13 +339,13 @@ std::u16string XmlResAccessor::GetNamedValue(std::u16string_view key, std::u16st
                                              int log_missing) {
   const std::u16string base = std::u16string(key) + u"/" + std::u16string(name);
   std::u16string v = GetText(base + u"[attribute::os=\"Win\"]", text_mode, log_missing);
-  if (v == kResourceNotFound) v = GetText(base + u"[attribute::os=\"Com\"]", text_mode, log_missing);
+  if (IsNotFound(v)) v = GetText(base + u"[attribute::os=\"Com\"]", text_mode, log_missing);
   return v;
 }
 
 std::u16string XmlResAccessor::GetText(std::u16string_view path, int text_mode, int log_missing) {
   std::u16string text = manager_.GetText(path, kResourceNotFound, log_missing);
-  if (text_mode != 1 || text == kResourceNotFound) return text;
+  if (text_mode != 1 || IsNotFound(text)) return text;
   if (text_hook_ != nullptr) {
     std::u16string hook_path = Dotted(path);
     const std::size_t bracket = hook_path.rfind(u'[');
@@ -343,14 +357,25 @@ std::u16string XmlResAccessor::GetText(std::u16string_view path, int text_mode, 
   return text;
 }
 
-std::u16string XmlResAccessor::GetAttributeText(std::u16string_view key, int kind, std::u16string_view os,
-                                                int index) {
-  std::u16string name = GetAttributeName(kind);
+namespace {
+
+// The attribute's element name below a key: the kind's name, an item's
+// with its index.
+std::u16string AttributeStep(int kind, int index) {
+  std::u16string name = XmlResAccessor::GetAttributeName(kind);
   if (kind == kAttrItem) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%03d", index);
     name += ToUtf16(buf);
   }
+  return name;
+}
+
+}  // namespace
+
+std::u16string XmlResAccessor::GetAttributeText(std::u16string_view key, int kind, std::u16string_view os,
+                                                int index) {
+  const std::u16string name = AttributeStep(kind, index);
   const std::u16string path =
       std::u16string(key) + u"/" + name + u"[attribute::os=\"" + std::u16string(os) + u"\"]";
   return GetText(path, GetTextMode(kind), 0);
@@ -359,14 +384,20 @@ std::u16string XmlResAccessor::GetAttributeText(std::u16string_view key, int kin
 std::u16string XmlResAccessor::GetAttribute(std::u16string_view key, int kind, int index) {
   const bool plain_name = kind >= 0 && kind <= kAttrLineJoin;
   const bool from_parents = GetTextMode(kind) == 2;
+  // The attribute is a step below the key's element: a key the document
+  // lacks has none, nor has a key the document holds when no element has
+  // the attribute's name.
+  const bool step_absent =
+      plain_name && !(kind == kAttrItem ? manager_.HasElement(AttributeStep(kind, index))
+                                        : manager_.HasElement(kAttributeNames[kind]));
   std::u16string_view current(key);
   while (true) {
-    // The attribute is a step below the key's element: a key the document
-    // lacks has none.
-    if (!plain_name || !manager_.NamesAbsentElement(current)) {
+    const XmlLocalizeManager::StepsFound steps =
+        plain_name ? manager_.FindSteps(current) : XmlLocalizeManager::kStepsOther;
+    if (steps == XmlLocalizeManager::kStepsOther || (steps == XmlLocalizeManager::kStepsPresent && !step_absent)) {
       std::u16string v = GetAttributeText(current, kind, u"Win", index);
-      if (v == kResourceNotFound) v = GetAttributeText(current, kind, u"Com", index);
-      if (v != kResourceNotFound || !from_parents) return v;
+      if (IsNotFound(v)) v = GetAttributeText(current, kind, u"Com", index);
+      if (!IsNotFound(v) || !from_parents) return v;
     } else if (!from_parents) {
       return std::u16string(kResourceNotFound);
     }
@@ -414,12 +445,8 @@ bool XmlResAccessor::ForgetWindow(ui::HWND window) {
 }
 
 std::u16string XmlResAccessor::GetAttributeName(int kind) {
-  static const char16_t* const kNames[] = {
-      u"Type",     u"Size",     u"Position", u"Image",     u"DrawMethod", u"Color",  u"CaptionProp",
-      u"Caption",  u"Tooltip",  u"TooltipStyle", u"Item",  u"FontFace",   u"FontSize", u"FontStyle",
-      u"FontColor", u"Enable",  u"Visible",  u"Transmissivity", u"LineJoin"};
   if (kind < 0 || kind > kAttrLineJoin) return std::u16string();
-  return kNames[kind];
+  return std::u16string(kAttributeNames[kind]);
 }
 
 int XmlResAccessor::GetTextMode(int kind) {

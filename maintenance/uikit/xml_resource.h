@@ -2,6 +2,7 @@
 // The reader of a program's XML resource file: attribute values of resource
 // keys in the loaded locale's variants, the windows' initial texts that make
 // the keys, and the log of value format errors.
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -74,9 +75,15 @@ class XmlLocalizeManager {
   const std::u16string& XmlName() const { return xml_name_; }
   const std::u16string& Variant(int i) const { return variants_[i]; }
   const CLocale& Locale() const { return locale_; }
-  // True when the path is plain element steps (with conditions) and one of
-  // them names no element of the document: nothing at or below it is found.
-  bool NamesAbsentElement(std::u16string_view path) const;
+  // How the steps of a path stand against the loaded document: kStepsAbsent
+  // when the path is plain element steps (with conditions) and one of them
+  // names no element of it (nothing at or below it is found), kStepsPresent
+  // when every step names one, kStepsOther when the path is no such steps.
+  enum StepsFound { kStepsOther, kStepsPresent, kStepsAbsent };
+  StepsFound FindSteps(std::u16string_view path) const;
+  bool NamesAbsentElement(std::u16string_view path) const { return FindSteps(path) == kStepsAbsent; }
+  // Whether an element of the document has the (ASCII) name.
+  bool HasElement(std::u16string_view name) const { return element_names_.contains(name); }
 
  private:
   // True when the expression is a node set that finds nothing in the document.
@@ -90,8 +97,15 @@ class XmlLocalizeManager {
     using is_transparent = void;
     std::size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
   };
+  // Names compared as their bytes, not character by character.
+  struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    }
+  };
   // The ASCII element names of the loaded document (a path step is no other).
-  std::unordered_set<std::u16string, NameHash, std::equal_to<>> element_names_;
+  std::unordered_set<std::u16string, NameHash, NameEqual> element_names_;
   bool has_root_ = false;
   std::u16string xml_folder_;
   std::u16string xml_name_;
