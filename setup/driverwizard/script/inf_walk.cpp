@@ -1,8 +1,6 @@
 #include "setup/driverwizard/script/inf_walk.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "platform/atomic_file.h"
 #include "platform/code_page.h"
 #include "platform/text.h"
 #include "setup/driverwizard/common/fs_path.h"
@@ -191,10 +189,8 @@ CInfWalk::LineBuffer CInfWalk::ParseBytes(const std::uint8_t* data, std::size_t 
 
 CInfWalk::LineBuffer CInfWalk::LoadFile(const char16_t* path, bool compact, std::uint32_t code_page) {
   if (path == nullptr || *path == 0) return {};
-  std::ifstream in(FsPath(path), std::ios::binary);
-  if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
+  std::string bytes;
+  if (!zel::ReadWholeFile(FsPath(path), &bytes)) return {};
   return ParseBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), compact, code_page);
 }
 
