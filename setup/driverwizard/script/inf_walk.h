@@ -103,6 +103,8 @@ class CInfWalk {
 
  private:
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+  // The field count of a line's text.
+  static int FieldCount(std::u16string_view line);
   bool IsEnd(std::size_t i) const;
   bool IsLineAt(std::size_t i) const;
   std::size_t EndMarkIndex() const { return lines_.empty() ? kNoLine : lines_.size() - 1; }

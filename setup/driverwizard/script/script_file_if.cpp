@@ -236,11 +236,13 @@ bool CScriptFileIF::BestSectionKey(CInfWalk* walk, std::u16string* section, std:
   }
   static const std::vector<std::u16string> kNone{u""};
   if (table == nullptr || table->empty()) table = &kNone;
+  // The candidates and the key copies made in the same buffers.
+  std::u16string candidate, k;
   for (const std::u16string& suffix : *table) {
-    const std::u16string candidate = *section + suffix;
+    candidate.assign(*section).append(suffix);
     bool found = false;
     if (key) {
-      std::u16string k = *key;
+      k.assign(*key);
       found = FindFirstLineEx(walk, candidate, &k, string_section);
       if (found) *key = k;
     } else {
@@ -418,8 +420,9 @@ bool CScriptFileIF::FindMacro(CInfWalk* walk, const std::u16string& value, std::
     } else {
       more = walk->FindFirstLineW(section.c_str(), name->c_str()) && walk->FindNextLine();
     }
+    // The fields read into the same buffers line after line.
+    std::u16string v, n;
     for (; more; more = walk->FindNextLine()) {
-      std::u16string v, n;
       walk->GetStringField(1, &v);
       if (v == value && walk->GetStringField(0, &n)) {
         *name = n;
