@@ -1,7 +1,11 @@
 #include "maintenance/uikit/xml_resource.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -294,11 +298,22 @@ void XmlLocalizeManager::SetLogFolder(std::u16string_view folder) {
 void XmlLocalizeManager::MakeLogPath() { log_path_ = ToUtf8(JoinPath(log_folder_, log_name_ + u".log")); }
 
 int XmlLocalizeManager::WriteLog(std::u16string_view text) {
-  std::FILE* f = std::fopen(log_path_.c_str(), "a");
-  if (f == nullptr) return kLogFailed;
-  const std::string line = ToUtf8(text) + "\n";
-  const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-  const bool closed = std::fclose(f) == 0;
+  // Appended with one write, without a stream's buffer.
+  const int fd = ::open(log_path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return kLogFailed;
+  std::string line = ToUtf8(text);
+  line.push_back('\n');
+  bool ok = true;
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  const bool closed = ::close(fd) == 0;
   return ok && closed ? 0 : kLogFailed;
 }
 
@@ -376,8 +391,10 @@ std::u16string AttributeStep(int kind, int index) {
 std::u16string XmlResAccessor::GetAttributeText(std::u16string_view key, int kind, std::u16string_view os,
                                                 int index) {
   const std::u16string name = AttributeStep(kind, index);
-  const std::u16string path =
-      std::u16string(key) + u"/" + name + u"[attribute::os=\"" + std::u16string(os) + u"\"]";
+  constexpr std::u16string_view kOpen = u"[attribute::os=\"", kClose = u"\"]";
+  std::u16string path;
+  path.reserve(key.size() + 1 + name.size() + kOpen.size() + os.size() + kClose.size());
+  path.append(key).append(1, u'/').append(name).append(kOpen).append(os).append(kClose);
   return GetText(path, GetTextMode(kind), 0);
 }
 
@@ -416,7 +433,12 @@ std::u16string XmlResAccessor::GetImageFolder() {
 }
 
 int XmlResAccessor::ReportFormatError(std::u16string_view key, int kind, std::u16string_view message) {
-  return WriteLog(std::u16string(key) + u" : " + GetAttributeName(kind) + u" : " + std::u16string(message));
+  const std::u16string name = GetAttributeName(kind);
+  constexpr std::u16string_view kBetween = u" : ";
+  std::u16string line;
+  line.reserve(key.size() + name.size() + message.size() + 2 * kBetween.size());
+  line.append(key).append(kBetween).append(name).append(kBetween).append(message);
+  return WriteLog(line);
 }
 
 std::u16string XmlResAccessor::GetInitialText(ui::HWND window) {
