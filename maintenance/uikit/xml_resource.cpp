@@ -91,9 +91,16 @@ bool IsNotFound(std::u16string_view text) {
          std::memcmp(text.data(), kResourceNotFound.data(), text.size() * sizeof(char16_t)) == 0;
 }
 
+// The folder and the file as the path operator joins them: an absolute
+// file stands alone, otherwise one separator goes between.
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view file) {
   if (folder.empty()) return std::u16string(file);
-  return ToUtf16((std::filesystem::path(ToUtf8(folder)) / ToUtf8(file)).string());
+  const std::string name = ToUtf8(file);
+  if (!name.empty() && name.front() == '/') return ToUtf16(name);
+  std::string joined = ToUtf8(folder);
+  if (!joined.empty() && joined.back() != '/') joined.push_back('/');
+  joined += name;
+  return ToUtf16(joined);
 }
 
 }  // namespace
@@ -127,8 +134,12 @@ void XmlLocalizeManager::BuildVariants() {
 
 int XmlLocalizeManager::Load(std::u16string_view name, const CLocale& locale) {
   if (!document_) return kNoDocument;
+  // The variants depend on the locale alone.
+  const bool same_locale = variants_built_ && locale.GetLanguage() == locale_.GetLanguage() &&
+                           locale.GetCountry() == locale_.GetCountry() && locale.GetRegion() == locale_.GetRegion();
   locale_ = locale;
-  BuildVariants();
+  if (!same_locale) BuildVariants();
+  variants_built_ = true;
   xml_name_ = name;
   log_name_ = name;
   MakeLogPath();
@@ -231,9 +242,9 @@ std::size_t SkipCondition(std::u16string_view path, std::size_t at) {
 
 }  // namespace
 
-XmlLocalizeManager::StepsFound XmlLocalizeManager::FindSteps(std::u16string_view path) const {
+XmlLocalizeManager::StepsFound XmlLocalizeManager::FindSteps(std::u16string_view path, bool below_absent) const {
   // The lookup's path is "/Root/" and the path with its dots made steps.
-  bool absent = !has_root_;
+  bool absent = below_absent || !has_root_;
   const char16_t* p = path.data();
   const std::size_t n = path.size();
   std::size_t at = 0;
@@ -409,9 +420,7 @@ std::u16string XmlResAccessor::GetAttribute(std::u16string_view key, int kind, i
                                         : manager_.HasElement(kAttributeNames[kind]));
   std::u16string_view current(key);
   while (true) {
-    const XmlLocalizeManager::StepsFound steps =
-        plain_name ? manager_.FindSteps(current) : XmlLocalizeManager::kStepsOther;
-    if (steps == XmlLocalizeManager::kStepsOther || (steps == XmlLocalizeManager::kStepsPresent && !step_absent)) {
+    if (!plain_name || manager_.FindSteps(current, step_absent) != XmlLocalizeManager::kStepsAbsent) {
       std::u16string v = GetAttributeText(current, kind, u"Win", index);
       if (IsNotFound(v)) v = GetAttributeText(current, kind, u"Com", index);
       if (!IsNotFound(v) || !from_parents) return v;

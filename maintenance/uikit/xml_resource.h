@@ -79,8 +79,10 @@ class XmlLocalizeManager {
   // when the path is plain element steps (with conditions) and one of them
   // names no element of it (nothing at or below it is found), kStepsPresent
   // when every step names one, kStepsOther when the path is no such steps.
+  // With below_absent a step below the path is known to name none: a plain
+  // path is then absent as it stands.
   enum StepsFound { kStepsOther, kStepsPresent, kStepsAbsent };
-  StepsFound FindSteps(std::u16string_view path) const;
+  StepsFound FindSteps(std::u16string_view path, bool below_absent = false) const;
   bool NamesAbsentElement(std::u16string_view path) const { return FindSteps(path) == kStepsAbsent; }
   // Whether an element of the document has the (ASCII) name.
   bool HasElement(std::u16string_view name) const { return element_names_.contains(name); }
@@ -116,6 +118,7 @@ class XmlLocalizeManager {
   std::string log_path_;
   CLocale locale_;
   std::u16string variants_[6];
+  bool variants_built_ = false;
   // The variants as UTF-8, as the lookup's expressions take them.
   std::string variants_utf8_[6];
 };
