@@ -24,6 +24,7 @@ std::u16string_view Trim(std::u16string_view v) {
 void AppendWithoutQuotes(std::u16string_view v, std::u16string* out) {
   const char16_t* p = v.data();
   const std::size_t n = v.size();
+  out->reserve(out->size() + n);
   std::size_t from = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (p[i] != u'"') continue;
@@ -350,6 +351,16 @@ int CInfWalk::GetSectionLineCountW(const char16_t* section) const {
   return n;
 }
 
+bool CInfWalk::SectionHasLines(const char16_t* section) const {
+  if (!IsOpen() || section == nullptr) return false;
+  bool any = false;
+  ForEachHeader(section, [&](std::size_t h) {
+    any = IsLineAt(h + 1);
+    return false;
+  });
+  return any;
+}
+
 bool CInfWalk::GetLineStringField(std::u16string_view line, int index, std::u16string* out) {
   if (out) out->clear();
   if (index < 0 || line.empty()) return false;
@@ -483,6 +494,7 @@ bool CInfWalk::SavePosition(bool push) {
 
 bool CInfWalk::Substitute(std::u16string_view text, const char16_t* section, std::u16string* out) {
   std::u16string result;
+  result.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     const char16_t c = text[i];

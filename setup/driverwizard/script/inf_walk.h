@@ -61,6 +61,8 @@ class CInfWalk {
   int GetLineFieldCount(const char16_t* line) const { return GetLineFieldCountW(line); }
   int GetSectionLineCountW(const char16_t* section) const;
   int GetSectionLineCount(const char16_t* section) const { return GetSectionLineCountW(section); }
+  // Whether that count is above 0, without counting.
+  bool SectionHasLines(const char16_t* section) const;
 
   // Buffer forms: size 0 only reports the length; otherwise at most size
   // characters are copied (NUL included) and the answer is true only for a
