@@ -85,7 +85,7 @@ class XmlLocalizeManager {
   StepsFound FindSteps(std::u16string_view path, bool below_absent = false) const;
   bool NamesAbsentElement(std::u16string_view path) const { return FindSteps(path) == kStepsAbsent; }
   // Whether an element of the document has the (ASCII) name.
-  bool HasElement(std::u16string_view name) const { return element_names_.contains(name); }
+  bool HasElement(std::u16string_view name) const { return !element_names_.empty() && element_names_.contains(name); }
 
  private:
   // True when the expression is a node set that finds nothing in the document.
