@@ -154,9 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto headers = walk.SectionHeaders();
   std::u16string first_section = headers.empty() ? u"" : headers[0];
   std::size_t steps = 0;
+  // Every reader clears what it fills: the texts share their buffers.
+  std::u16string text, key, rest, field, again, out;
   for (std::size_t h = 0; h < headers.size() && steps < 4096; ++h) {
     for (bool more = walk.FindFirstLineOfHeader(h); more && steps < 4096; more = walk.FindNextLine(), ++steps) {
-      std::u16string text, key, rest, field;
       FUZZ_CHECK(walk.GetLineText(&text));
       walk.GetLineKeyAndText(&key, &rest);
       const int count = walk.GetFieldCount();
@@ -164,12 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (int i = 0; i <= count + 1 && i < 64; ++i) {
         const bool got = walk.GetStringField(i, &field);
         FUZZ_CHECK(!got || !field.empty());
-        std::u16string again;
         CInfWalk::GetLineStringField(walk.CurrentLine(), i, &again);
         FUZZ_CHECK(again == field);
       }
       walk.SavePosition(true);
-      std::u16string out;
       walk.Substitute(text, first_section.c_str(), &out);
       walk.FindFirstLineW(headers[h].c_str(), key.empty() ? nullptr : key.c_str());
       FUZZ_CHECK(walk.SavePosition(false));

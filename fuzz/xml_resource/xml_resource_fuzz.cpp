@@ -1,9 +1,12 @@
 // The toolkit's resource file and the values read from it: any bytes load or
 // fail to load, every lookup answers a text, and the value readers either
 // accept, log, or throw their format error.
+#include <cstring>
 #include <filesystem>
-#include <set>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -18,6 +21,15 @@ namespace {
 constexpr std::size_t kMaxInput = 1 << 16;
 
 using zel::uikit::Resources;
+
+// Texts compared as their bytes: the character-wise compare of the standard
+// library costs more than the lookups on long values.
+bool Same(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+struct SameText {
+  bool operator()(const std::u16string& a, const std::u16string& b) const { return Same(a, b); }
+};
 
 void ReadValue(const std::u16string& v) {
   (void)zel::uikit::ParseColor(v);
@@ -40,19 +52,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Resources().Load(folder, u"Res", zel::uikit::CLocale(u"en", u"US", u"EU"));
   // The readers depend on the value alone: each distinct value is read once
   // (most lookups of a small file answer the same not-found text).
-  std::set<std::u16string> values;
+  std::unordered_set<std::u16string, std::hash<std::u16string>, SameText> values;
   for (const char16_t* key : {u"A", u"A.B", u"A.B.C", u"Dialog.Ctl"}) {
     for (int kind = 0; kind <= 18; ++kind) {
       const std::u16string v = Resources().GetAttribute(key, kind, 0);
-      FUZZ_CHECK(v == Resources().GetAttribute(key, kind, 0));
+      FUZZ_CHECK(Same(v, Resources().GetAttribute(key, kind, 0)));
       values.insert(v);
     }
   }
-  values.insert(zel::ToUtf16(std::string(reinterpret_cast<const char*>(data), size)));
+  values.insert(zel::ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size)));
   for (const std::u16string& v : values) ReadValue(v);
   // The lookups' log goes with the input: the next starts without it, and
   // a long run does not fill the root.
   std::error_code ec;
   std::filesystem::remove(path.parent_path() / "Res.log", ec);
+  // The document goes with the input too (the next load would drop it), so
+  // that what the input took is given back within it.
+  zel::uikit::XmlResAccessor::UnloadAll();
   return 0;
 }

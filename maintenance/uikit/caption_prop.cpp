@@ -41,7 +41,7 @@ int ParseAlignment(std::u16string_view word) {
 
 ui::RECT ParseRect(std::u16string_view text) {
   std::vector<std::u16string> pieces;
-  if (SplitText(text, u',', pieces) != 4) Fail(text);
+  if (SplitText(text, u',', pieces, 4) != 4) Fail(text);
   int v[4];
   for (int i = 0; i < 4; ++i) {
     if (pieces[i].empty()) {
@@ -56,16 +56,16 @@ ui::RECT ParseRect(std::u16string_view text) {
 
 CaptionProp ParseCaptionProp(std::u16string_view value) {
   std::vector<std::u16string> parts;
-  if (SplitText(value, u'/', parts) != 4) Fail(value);
+  if (SplitText(value, u'/', parts, 4) != 4) Fail(value);
   CaptionProp prop;
   prop.text_rect = ParseRect(parts[0]);
   prop.second_rect = ParseRect(parts[1]);
   std::vector<std::u16string> words;
-  if (SplitText(parts[2], u',', words) != 2) Fail(parts[2]);
+  if (SplitText(parts[2], u',', words, 2) != 2) Fail(parts[2]);
   prop.horizontal = ParseAlignment(words[0]);
   prop.vertical = ParseAlignment(words[1]);
   std::vector<std::u16string> flags;
-  if (SplitText(parts[3], u',', flags) != 2) Fail(parts[3]);
+  if (SplitText(parts[3], u',', flags, 2) != 2) Fail(parts[3]);
   prop.multi_line = EqualsNoCase(flags[0], u"true");
   prop.word_wrap = EqualsNoCase(flags[1], u"true");
   return prop;

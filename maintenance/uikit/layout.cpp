@@ -121,7 +121,7 @@ bool GetControlSize(std::u16string_view key, ui::SIZE& out, const ui::SIZE& exte
   const std::u16string value = res.GetAttribute(key, kAttrSize, 0);
   if (value != kResourceNotFound) {
     std::vector<std::u16string> parts;
-    if (SplitText(value, u',', parts) != 2) {
+    if (SplitText(value, u',', parts, 2) != 2) {
       res.ReportFormatError(key, kAttrSize, u"Format Error");
       return false;
     }

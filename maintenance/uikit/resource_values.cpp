@@ -76,10 +76,10 @@ ui::COLORREF ParseColor(std::u16string_view text) {
   return ui::RGB((u >> 16) & 0xFF, (u >> 8) & 0xFF, u & 0xFF);
 }
 
-int SplitText(std::u16string_view text, char16_t separator, std::vector<std::u16string>& parts) {
+int SplitText(std::u16string_view text, char16_t separator, std::vector<std::u16string>& parts, int most) {
   parts.clear();
   std::size_t start = 0;
-  while (true) {
+  while (most <= 0 || parts.size() < static_cast<std::size_t>(most)) {
     const std::size_t at = text.find(separator, start);
     if (at == std::u16string_view::npos) break;
     parts.emplace_back(text.substr(start, at - start));

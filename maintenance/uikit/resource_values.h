@@ -19,7 +19,9 @@ int NumberValue(std::u16string_view text);
 // first other character, saturated to 32 bits) as a platform colour.
 ui::COLORREF ParseColor(std::u16string_view text);
 // The pieces between separators and the piece after the last; the count.
-int SplitText(std::u16string_view text, char16_t separator, std::vector<std::u16string>& parts);
+// With `most` above 0 a text of more pieces stops at most + 1 of them, the
+// last holding the rest.
+int SplitText(std::u16string_view text, char16_t separator, std::vector<std::u16string>& parts, int most = 0);
 // Parts 0 .. count-1 from the comma-separated pieces; false when the text
 // ran out first.
 bool SplitFixed(std::u16string_view text, std::u16string* parts, int count);

@@ -1,11 +1,18 @@
 #include "maintenance/uikit/xml_resource.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -45,22 +52,62 @@ class TextCollector : public pugi::xml_tree_walker {
   }
 };
 
+// The ASCII names of all elements below the node.
+template <class Names>
+class NameCollector : public pugi::xml_tree_walker {
+ public:
+  explicit NameCollector(Names* names) : names_(names) {}
+  bool for_each(pugi::xml_node& node) override {
+    if (node.type() != pugi::node_element) return true;
+    std::u16string name;
+    for (const char* p = node.name(); *p != 0; ++p) {
+      if (static_cast<unsigned char>(*p) >= 0x80) return true;
+      name.push_back(static_cast<char16_t>(*p));
+    }
+    names_->insert(std::move(name));
+    return true;
+  }
+
+ private:
+  Names* names_;
+};
+
 void CollectText(pugi::xml_node node, std::string& out) {
   TextCollector collector;
   node.traverse(collector);
   out = std::move(collector.text);
 }
 
+// The element names of the attribute kinds.
+constexpr std::u16string_view kAttributeNames[] = {
+    u"Type",     u"Size",     u"Position", u"Image",     u"DrawMethod", u"Color",  u"CaptionProp",
+    u"Caption",  u"Tooltip",  u"TooltipStyle", u"Item",  u"FontFace",   u"FontSize", u"FontStyle",
+    u"FontColor", u"Enable",  u"Visible",  u"Transmissivity", u"LineJoin"};
+static_assert(std::size(kAttributeNames) == kAttrLineJoin + 1);
+
+// The not-found answer, compared as bytes (the lookups compare it often).
+bool IsNotFound(std::u16string_view text) {
+  return text.size() == kResourceNotFound.size() &&
+         std::memcmp(text.data(), kResourceNotFound.data(), text.size() * sizeof(char16_t)) == 0;
+}
+
+// The folder and the file as the path operator joins them: an absolute
+// file stands alone, otherwise one separator goes between.
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view file) {
   if (folder.empty()) return std::u16string(file);
-  return ToUtf16((std::filesystem::path(ToUtf8(folder)) / ToUtf8(file)).string());
+  const std::string name = ToUtf8(file);
+  if (!name.empty() && name.front() == '/') return ToUtf16(name);
+  std::string joined = ToUtf8(folder);
+  if (!joined.empty() && joined.back() != '/') joined.push_back('/');
+  joined += name;
+  return ToUtf16(joined);
 }
 
 }  // namespace
 
 // --- XmlLocalizeManager ---------------------------------------------------
 
-XmlLocalizeManager::XmlLocalizeManager() : document_(std::make_unique<pugi::xml_document>()) {}
+XmlLocalizeManager::XmlLocalizeManager() : document_(std::make_unique<pugi::xml_document>()) { MakeLogPath(); }
 
 XmlLocalizeManager::~XmlLocalizeManager() = default;
 
@@ -87,24 +134,36 @@ void XmlLocalizeManager::BuildVariants() {
 
 int XmlLocalizeManager::Load(std::u16string_view name, const CLocale& locale) {
   if (!document_) return kNoDocument;
+  // The variants depend on the locale alone.
+  const bool same_locale = variants_built_ && locale.GetLanguage() == locale_.GetLanguage() &&
+                           locale.GetCountry() == locale_.GetCountry() && locale.GetRegion() == locale_.GetRegion();
   locale_ = locale;
-  BuildVariants();
+  if (!same_locale) BuildVariants();
+  variants_built_ = true;
   xml_name_ = name;
   log_name_ = name;
+  MakeLogPath();
   const std::u16string path = JoinPath(xml_folder_, std::u16string(name) + u".xml");
   document_->reset();
+  element_names_.clear();
+  has_root_ = false;
   loaded_ = false;
   const pugi::xml_parse_result r = document_->load_file(ToUtf8(path).c_str(), pugi::parse_default);
   if (!r) {
     document_->reset();
     return kLoadFailed;
   }
+  NameCollector names(&element_names_);
+  document_->traverse(names);
+  has_root_ = element_names_.contains(std::u16string_view(u"Root"));
   loaded_ = true;
   return 0;
 }
 
 void XmlLocalizeManager::Unload() {
   if (document_) document_->reset();
+  element_names_ = {};
+  has_root_ = false;
   loaded_ = false;
 }
 
@@ -145,9 +204,74 @@ bool XmlLocalizeManager::FindsNothing(const std::string& expr) const {
   }
 }
 
+namespace {
+
+// ASCII name characters of a path step: 1 starts a name, 2 goes on one.
+constexpr std::array<std::uint8_t, 128> kNameChars = [] {
+  std::array<std::uint8_t, 128> t{};
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c + 'a' - 'A'] = 3;
+  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
+  t['_'] = 3;
+  t['-'] = 2;
+  return t;
+}();
+
+bool IsNameStart(char16_t c) { return c < 128 && (kNameChars[c] & 1) != 0; }
+bool IsNameChar(char16_t c) { return c < 128 && kNameChars[c] != 0; }
+
+// Past the condition that opens at `at` (a '['), its quotes and inner
+// brackets included; npos when it does not close.
+std::size_t SkipCondition(std::u16string_view path, std::size_t at) {
+  int depth = 0;
+  char16_t quote = 0;
+  const char16_t* p = path.data();
+  for (; at < path.size(); ++at) {
+    const char16_t c = p[at];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == u'\'' || c == u'"') {
+      quote = c;
+    } else if (c == u'[') {
+      ++depth;
+    } else if (c == u']' && --depth == 0) {
+      return at + 1;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
+}  // namespace
+
+XmlLocalizeManager::StepsFound XmlLocalizeManager::FindSteps(std::u16string_view path, bool below_absent) const {
+  // The lookup's path is "/Root/" and the path with its dots made steps.
+  bool absent = below_absent || !has_root_;
+  const char16_t* p = path.data();
+  const std::size_t n = path.size();
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t start = at;
+    while (at < n && IsNameChar(p[at])) ++at;
+    if (at == start || !IsNameStart(p[start])) return kStepsOther;
+    if (!absent) absent = !element_names_.contains(std::u16string_view(p + start, at - start));
+    while (at < n && p[at] == u'[') {
+      at = SkipCondition(path, at);
+      if (at == std::u16string_view::npos) return kStepsOther;
+    }
+    if (at == n) return absent ? kStepsAbsent : kStepsPresent;
+    if (p[at] != u'.' && p[at] != u'/') return kStepsOther;
+    ++at;
+  }
+}
+
 std::u16string XmlLocalizeManager::GetText(std::u16string_view path, std::u16string_view fallback,
                                            int log_missing) {
   if (!document_) return std::u16string(fallback);
+  // Conditions only narrow a step: a plain path with a step of a name the
+  // document lacks finds nothing, in any variant.
+  if (NamesAbsentElement(path)) {
+    if (log_missing & 1) WriteLog(path);
+    return std::u16string(fallback);
+  }
   // The path converted once for all variants (they join at a '/').
   const std::string stem = "/Root/" + ToUtf8(Dotted(path));
   // A variant is a child step after the path's last location path: when the
@@ -177,13 +301,30 @@ std::u16string XmlLocalizeManager::GetText(std::u16string_view path, std::u16str
   return std::u16string(fallback);
 }
 
+void XmlLocalizeManager::SetLogFolder(std::u16string_view folder) {
+  log_folder_ = folder;
+  MakeLogPath();
+}
+
+void XmlLocalizeManager::MakeLogPath() { log_path_ = ToUtf8(JoinPath(log_folder_, log_name_ + u".log")); }
+
 int XmlLocalizeManager::WriteLog(std::u16string_view text) {
-  const std::u16string path = JoinPath(log_folder_, log_name_ + u".log");
-  std::FILE* f = std::fopen(ToUtf8(path).c_str(), "a");
-  if (f == nullptr) return kLogFailed;
-  const std::string line = ToUtf8(text) + "\n";
-  const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-  const bool closed = std::fclose(f) == 0;
+  // Appended with one write, without a stream's buffer.
+  const int fd = ::open(log_path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return kLogFailed;
+  std::string line = ToUtf8(text);
+  line.push_back('\n');
+  bool ok = true;
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  const bool closed = ::close(fd) == 0;
   return ok && closed ? 0 : kLogFailed;
 }
 
@@ -224,13 +365,13 @@ std::u16string XmlResAccessor::GetNamedValue(std::u16string_view key, std::u16st
                                              int log_missing) {
   const std::u16string base = std::u16string(key) + u"/" + std::u16string(name);
   std::u16string v = GetText(base + u"[attribute::os=\"Win\"]", text_mode, log_missing);
-  if (v == kResourceNotFound) v = GetText(base + u"[attribute::os=\"Com\"]", text_mode, log_missing);
+  if (IsNotFound(v)) v = GetText(base + u"[attribute::os=\"Com\"]", text_mode, log_missing);
   return v;
 }
 
 std::u16string XmlResAccessor::GetText(std::u16string_view path, int text_mode, int log_missing) {
   std::u16string text = manager_.GetText(path, kResourceNotFound, log_missing);
-  if (text == kResourceNotFound || text_mode != 1) return text;
+  if (text_mode != 1 || IsNotFound(text)) return text;
   if (text_hook_ != nullptr) {
     std::u16string hook_path = Dotted(path);
     const std::size_t bracket = hook_path.rfind(u'[');
@@ -242,28 +383,53 @@ std::u16string XmlResAccessor::GetText(std::u16string_view path, int text_mode, 
   return text;
 }
 
-std::u16string XmlResAccessor::GetAttributeText(std::u16string_view key, int kind, std::u16string_view os,
-                                                int index) {
-  std::u16string name = GetAttributeName(kind);
+namespace {
+
+// The attribute's element name below a key: the kind's name, an item's
+// with its index.
+std::u16string AttributeStep(int kind, int index) {
+  std::u16string name = XmlResAccessor::GetAttributeName(kind);
   if (kind == kAttrItem) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%03d", index);
     name += ToUtf16(buf);
   }
-  const std::u16string path =
-      std::u16string(key) + u"/" + name + u"[attribute::os=\"" + std::u16string(os) + u"\"]";
+  return name;
+}
+
+}  // namespace
+
+std::u16string XmlResAccessor::GetAttributeText(std::u16string_view key, int kind, std::u16string_view os,
+                                                int index) {
+  const std::u16string name = AttributeStep(kind, index);
+  constexpr std::u16string_view kOpen = u"[attribute::os=\"", kClose = u"\"]";
+  std::u16string path;
+  path.reserve(key.size() + 1 + name.size() + kOpen.size() + os.size() + kClose.size());
+  path.append(key).append(1, u'/').append(name).append(kOpen).append(os).append(kClose);
   return GetText(path, GetTextMode(kind), 0);
 }
 
 std::u16string XmlResAccessor::GetAttribute(std::u16string_view key, int kind, int index) {
-  std::u16string current(key);
+  const bool plain_name = kind >= 0 && kind <= kAttrLineJoin;
+  const bool from_parents = GetTextMode(kind) == 2;
+  // The attribute is a step below the key's element: a key the document
+  // lacks has none, nor has a key the document holds when no element has
+  // the attribute's name.
+  const bool step_absent =
+      plain_name && !(kind == kAttrItem ? manager_.HasElement(AttributeStep(kind, index))
+                                        : manager_.HasElement(kAttributeNames[kind]));
+  std::u16string_view current(key);
   while (true) {
-    std::u16string v = GetAttributeText(current, kind, u"Win", index);
-    if (v == kResourceNotFound) v = GetAttributeText(current, kind, u"Com", index);
-    if (v != kResourceNotFound || GetTextMode(kind) != 2) return v;
+    if (!plain_name || manager_.FindSteps(current, step_absent) != XmlLocalizeManager::kStepsAbsent) {
+      std::u16string v = GetAttributeText(current, kind, u"Win", index);
+      if (IsNotFound(v)) v = GetAttributeText(current, kind, u"Com", index);
+      if (!IsNotFound(v) || !from_parents) return v;
+    } else if (!from_parents) {
+      return std::u16string(kResourceNotFound);
+    }
     const std::size_t dot = current.rfind(u'.');
-    if (dot == std::u16string::npos) return v;
-    current.resize(dot);
+    if (dot == std::u16string_view::npos) return std::u16string(kResourceNotFound);
+    current = current.substr(0, dot);
   }
 }
 
@@ -276,7 +442,12 @@ std::u16string XmlResAccessor::GetImageFolder() {
 }
 
 int XmlResAccessor::ReportFormatError(std::u16string_view key, int kind, std::u16string_view message) {
-  return WriteLog(std::u16string(key) + u" : " + GetAttributeName(kind) + u" : " + std::u16string(message));
+  const std::u16string name = GetAttributeName(kind);
+  constexpr std::u16string_view kBetween = u" : ";
+  std::u16string line;
+  line.reserve(key.size() + name.size() + message.size() + 2 * kBetween.size());
+  line.append(key).append(kBetween).append(name).append(kBetween).append(message);
+  return WriteLog(line);
 }
 
 std::u16string XmlResAccessor::GetInitialText(ui::HWND window) {
@@ -305,12 +476,8 @@ bool XmlResAccessor::ForgetWindow(ui::HWND window) {
 }
 
 std::u16string XmlResAccessor::GetAttributeName(int kind) {
-  static const char16_t* const kNames[] = {
-      u"Type",     u"Size",     u"Position", u"Image",     u"DrawMethod", u"Color",  u"CaptionProp",
-      u"Caption",  u"Tooltip",  u"TooltipStyle", u"Item",  u"FontFace",   u"FontSize", u"FontStyle",
-      u"FontColor", u"Enable",  u"Visible",  u"Transmissivity", u"LineJoin"};
   if (kind < 0 || kind > kAttrLineJoin) return std::u16string();
-  return kNames[kind];
+  return std::u16string(kAttributeNames[kind]);
 }
 
 int XmlResAccessor::GetTextMode(int kind) {

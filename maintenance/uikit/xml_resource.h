@@ -2,11 +2,14 @@
 // The reader of a program's XML resource file: attribute values of resource
 // keys in the loaded locale's variants, the windows' initial texts that make
 // the keys, and the log of value format errors.
+#include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "maintenance/uikit/locale.h"
 #include "platform/ui/window/window_types.h"
@@ -64,7 +67,7 @@ class XmlLocalizeManager {
   void Unload();
   bool Loaded() const { return loaded_; }
   std::u16string GetText(std::u16string_view path, std::u16string_view fallback, int log_missing);
-  void SetLogFolder(std::u16string_view folder) { log_folder_ = folder; }
+  void SetLogFolder(std::u16string_view folder);
   virtual int WriteLog(std::u16string_view text);
 
   void SetXmlFolder(std::u16string_view folder) { xml_folder_ = folder; }
@@ -72,20 +75,50 @@ class XmlLocalizeManager {
   const std::u16string& XmlName() const { return xml_name_; }
   const std::u16string& Variant(int i) const { return variants_[i]; }
   const CLocale& Locale() const { return locale_; }
+  // How the steps of a path stand against the loaded document: kStepsAbsent
+  // when the path is plain element steps (with conditions) and one of them
+  // names no element of it (nothing at or below it is found), kStepsPresent
+  // when every step names one, kStepsOther when the path is no such steps.
+  // With below_absent a step below the path is known to name none: a plain
+  // path is then absent as it stands.
+  enum StepsFound { kStepsOther, kStepsPresent, kStepsAbsent };
+  StepsFound FindSteps(std::u16string_view path, bool below_absent = false) const;
+  bool NamesAbsentElement(std::u16string_view path) const { return FindSteps(path) == kStepsAbsent; }
+  // Whether an element of the document has the (ASCII) name.
+  bool HasElement(std::u16string_view name) const { return !element_names_.empty() && element_names_.contains(name); }
 
  private:
   // True when the expression is a node set that finds nothing in the document.
   bool FindsNothing(const std::string& expr) const;
   void BuildVariants();
+  void MakeLogPath();
 
   std::unique_ptr<pugi::xml_document> document_;
   bool loaded_ = false;
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
+  };
+  // Names compared as their bytes, not character by character.
+  struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    }
+  };
+  // The ASCII element names of the loaded document (a path step is no other).
+  std::unordered_set<std::u16string, NameHash, NameEqual> element_names_;
+  bool has_root_ = false;
   std::u16string xml_folder_;
   std::u16string xml_name_;
   std::u16string log_folder_;
   std::u16string log_name_;
+  // The log file's path as the C library takes it, made when the folder or
+  // the name changes.
+  std::string log_path_;
   CLocale locale_;
   std::u16string variants_[6];
+  bool variants_built_ = false;
   // The variants as UTF-8, as the lookup's expressions take them.
   std::string variants_utf8_[6];
 };

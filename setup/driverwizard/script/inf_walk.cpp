@@ -1,8 +1,8 @@
 #include "setup/driverwizard/script/inf_walk.h"
 
-#include <fstream>
-#include <iterator>
+#include <utility>
 
+#include "platform/atomic_file.h"
 #include "platform/code_page.h"
 #include "platform/text.h"
 #include "setup/driverwizard/common/fs_path.h"
@@ -20,12 +20,25 @@ std::u16string_view Trim(std::u16string_view v) {
   return v;
 }
 
-std::u16string WithoutQuotes(std::u16string_view v) {
-  std::u16string out;
-  out.reserve(v.size());
+// The text without its double quotes, added to *out.
+void AppendWithoutQuotes(std::u16string_view v, std::u16string* out) {
+  const char16_t* p = v.data();
+  const std::size_t n = v.size();
+  out->reserve(out->size() + n);
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] != u'"') continue;
+    out->append(p + from, i - from);
+    from = i + 1;
+  }
+  out->append(p + from, n - from);
+}
+
+// Whether anything but double quotes is in the text.
+bool HasOtherThanQuotes(std::u16string_view v) {
   for (char16_t c : v)
-    if (c != u'"') out.push_back(c);
-  return out;
+    if (c != u'"') return true;
+  return false;
 }
 
 // The next "=" or "," outside double quotes from `from`; with the counting
@@ -44,10 +57,10 @@ std::size_t NextSeparator(std::u16string_view line, std::size_t from, bool count
 }
 
 // Pass 1: lines cut at CR and LF, leading blanks and comments dropped, a NUL
-// ending the text.
+// ending the text; each line as its start and length.
 template <class Char>
-std::vector<std::basic_string<Char>> SplitLines(const Char* p, std::size_t n) {
-  std::vector<std::basic_string<Char>> out;
+std::vector<std::pair<std::size_t, std::size_t>> SplitLines(const Char* p, std::size_t n) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
   std::size_t i = 0;
   while (i < n) {
     while (i < n && (p[i] == Char(' ') || p[i] == Char('\t'))) ++i;
@@ -65,21 +78,23 @@ std::vector<std::basic_string<Char>> SplitLines(const Char* p, std::size_t n) {
     }
     if (end == npos) end = i;
     const bool end_of_text = i < n && p[i] == Char(0);
-    if (end > start) out.emplace_back(p + start, end - start);
+    if (end > start) out.emplace_back(start, end - start);
     if (end_of_text) break;
     if (i < n) ++i;
   }
   return out;
 }
 
-// Pass 2 for one line: blanks outside quotes and brackets removed (with
-// compaction), CR removed, leading blanks removed.
-std::u16string Compact(std::u16string_view line, bool compact) {
-  std::u16string out;
-  out.reserve(line.size());
+// Pass 2 for one line, in place: blanks outside quotes and brackets removed
+// (with compaction), CR removed, leading blanks removed.
+void Compact(std::u16string& line, bool compact) {
+  char16_t* p = line.data();
+  const std::size_t n = line.size();
+  std::size_t w = 0;
   bool quoted = false;
   bool bracket = false;
-  for (char16_t c : line) {
+  for (std::size_t r = 0; r < n; ++r) {
+    const char16_t c = p[r];
     if (c == u'\r') continue;
     if (compact && !quoted && !bracket && (c == u' ' || c == u'\t')) continue;
     if (c == u'"' && !bracket) {
@@ -89,12 +104,12 @@ std::u16string Compact(std::u16string_view line, bool compact) {
     } else if (!quoted && c == u']') {
       bracket = false;
     }
-    out.push_back(c);
+    p[w++] = c;
   }
+  line.resize(w);
   std::size_t lead = 0;
-  while (lead < out.size() && (out[lead] == u' ' || out[lead] == u'\t')) ++lead;
-  out.erase(0, lead);
-  return out;
+  while (lead < w && (p[lead] == u' ' || p[lead] == u'\t')) ++lead;
+  if (lead > 0) line.erase(0, lead);
 }
 
 bool CopyOut(std::u16string_view value, char16_t* buffer, std::uint32_t size, std::uint32_t* length) {
@@ -156,32 +171,35 @@ CInfWalk::LineBuffer CInfWalk::ParseBytes(const std::uint8_t* data, std::size_t 
   if (encoding == kEncodingNone) return {};
   const std::uint8_t* p = data + skip;
   const std::size_t n = size - skip;
-  std::vector<std::u16string> lines;
+  LineBuffer out;
+  // Each kept line: compacted, an empty line before a header but a first one.
+  auto keep = [&](std::u16string&& line) {
+    Compact(line, compact);
+    if (line.empty()) return;
+    if (line[0] == u'[' && !out.empty()) out.emplace_back();
+    out.push_back(std::move(line));
+  };
   if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be) {
     std::u16string units(n / 2, u'\0');
     for (std::size_t i = 0; i < units.size(); ++i) {
       const unsigned lo = p[2 * i], hi = p[2 * i + 1];
       units[i] = static_cast<char16_t>(encoding == kEncodingUtf16Le ? (lo | hi << 8) : (hi | lo << 8));
     }
-    lines = SplitLines(units.data(), units.size());
+    for (const auto& [start, length] : SplitLines(units.data(), units.size()))
+      keep(std::u16string(units.data() + start, length));
   } else {
     const std::uint32_t cp = code_page == 0 ? zel::SystemCodePage() : code_page;
-    for (const std::string& raw : SplitLines(reinterpret_cast<const char*>(p), n)) {
+    const char* text = reinterpret_cast<const char*>(p);
+    for (const auto& [start, length] : SplitLines(text, n)) {
+      const std::string_view raw(text + start, length);
       std::u16string wide;
       if (encoding == kEncodingUtf8 || cp == zel::kCodePageUtf8) {
         wide = zel::ToUtf16(raw);
       } else if (!zel::AnsiToWide(raw, cp, &wide)) {
         continue;
       }
-      lines.push_back(std::move(wide));
+      keep(std::move(wide));
     }
-  }
-  LineBuffer out;
-  for (const std::u16string& line : lines) {
-    std::u16string kept = Compact(line, compact);
-    if (kept.empty()) continue;
-    if (kept[0] == u'[' && !out.empty()) out.emplace_back();
-    out.push_back(std::move(kept));
   }
   out.emplace_back();
   out.emplace_back();
@@ -191,10 +209,8 @@ CInfWalk::LineBuffer CInfWalk::ParseBytes(const std::uint8_t* data, std::size_t 
 
 CInfWalk::LineBuffer CInfWalk::LoadFile(const char16_t* path, bool compact, std::uint32_t code_page) {
   if (path == nullptr || *path == 0) return {};
-  std::ifstream in(FsPath(path), std::ios::binary);
-  if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
+  std::string bytes;
+  if (!zel::ReadWholeFile(FsPath(path), &bytes)) return {};
   return ParseBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), compact, code_page);
 }
 
@@ -299,13 +315,18 @@ bool CInfWalk::FindNextMatchLineW(const char16_t* key) {
 
 int CInfWalk::GetFieldCount() const {
   if (!IsOpen()) return 0;
-  const std::u16string line(CurrentLine());
-  return GetLineFieldCountW(line.c_str());
+  // As the line's text up to a NUL.
+  const std::u16string_view line = CurrentLine();
+  return FieldCount(line.substr(0, line.find(u'\0')));
 }
 
 int CInfWalk::GetLineFieldCountW(const char16_t* text) {
-  if (text == nullptr || *text == 0) return 0;
-  const std::u16string_view line(text);
+  if (text == nullptr) return 0;
+  return FieldCount(text);
+}
+
+int CInfWalk::FieldCount(std::u16string_view line) {
+  if (line.empty()) return 0;
   const std::size_t sep = NextSeparator(line, 0, true);
   if (sep == npos) return 1;
   const std::size_t start = line[sep] == u'=' ? sep + 1 : 0;
@@ -330,6 +351,16 @@ int CInfWalk::GetSectionLineCountW(const char16_t* section) const {
   return n;
 }
 
+bool CInfWalk::SectionHasLines(const char16_t* section) const {
+  if (!IsOpen() || section == nullptr) return false;
+  bool any = false;
+  ForEachHeader(section, [&](std::size_t h) {
+    any = IsLineAt(h + 1);
+    return false;
+  });
+  return any;
+}
+
 bool CInfWalk::GetLineStringField(std::u16string_view line, int index, std::u16string* out) {
   if (out) out->clear();
   if (index < 0 || line.empty()) return false;
@@ -347,9 +378,10 @@ bool CInfWalk::GetLineStringField(std::u16string_view line, int index, std::u16s
   }
   std::size_t end = NextSeparator(line, start);
   if (end == npos) end = line.size();
-  const std::u16string value = WithoutQuotes(Trim(line.substr(start, end - start)));
-  if (out) *out = value;
-  return !value.empty();
+  const std::u16string_view value = Trim(line.substr(start, end - start));
+  if (out == nullptr) return HasOtherThanQuotes(value);
+  AppendWithoutQuotes(value, out);
+  return !out->empty();
 }
 
 bool CInfWalk::GetLineStringFieldW(const char16_t* line, int index, char16_t* buffer, std::uint32_t size,
@@ -382,7 +414,7 @@ bool CInfWalk::GetStringFieldW(int index, char16_t* buffer, std::uint32_t size, 
 bool CInfWalk::GetLineText(std::u16string* out) const {
   if (out) out->clear();
   if (!IsLineAt(CurrentIndex())) return false;
-  if (out) *out = WithoutQuotes(CurrentLine());
+  if (out) AppendWithoutQuotes(CurrentLine(), out);
   return true;
 }
 
@@ -420,10 +452,10 @@ bool CInfWalk::GetLineKeyAndText(std::u16string* key, std::u16string* text) cons
   if (!GetLineText(&line)) return false;
   const std::size_t eq = line.find(u'=');
   if (eq == npos) {
-    if (text) *text = line;
+    if (text) *text = std::move(line);
   } else {
-    if (key) *key = line.substr(0, eq);
-    if (text) *text = line.substr(eq + 1);
+    if (key) key->assign(line, 0, eq);
+    if (text) text->assign(line, eq + 1);
   }
   return true;
 }
@@ -462,6 +494,7 @@ bool CInfWalk::SavePosition(bool push) {
 
 bool CInfWalk::Substitute(std::u16string_view text, const char16_t* section, std::u16string* out) {
   std::u16string result;
+  result.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     const char16_t c = text[i];

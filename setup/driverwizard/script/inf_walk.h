@@ -61,6 +61,8 @@ class CInfWalk {
   int GetLineFieldCount(const char16_t* line) const { return GetLineFieldCountW(line); }
   int GetSectionLineCountW(const char16_t* section) const;
   int GetSectionLineCount(const char16_t* section) const { return GetSectionLineCountW(section); }
+  // Whether that count is above 0, without counting.
+  bool SectionHasLines(const char16_t* section) const;
 
   // Buffer forms: size 0 only reports the length; otherwise at most size
   // characters are copied (NUL included) and the answer is true only for a
@@ -103,6 +105,8 @@ class CInfWalk {
 
  private:
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+  // The field count of a line's text.
+  static int FieldCount(std::u16string_view line);
   bool IsEnd(std::size_t i) const;
   bool IsLineAt(std::size_t i) const;
   std::size_t EndMarkIndex() const { return lines_.empty() ? kNoLine : lines_.size() - 1; }

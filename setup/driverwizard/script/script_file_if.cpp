@@ -236,11 +236,16 @@ bool CScriptFileIF::BestSectionKey(CInfWalk* walk, std::u16string* section, std:
   }
   static const std::vector<std::u16string> kNone{u""};
   if (table == nullptr || table->empty()) table = &kNone;
+  // The candidates and the key copies made in the same buffers.
+  std::u16string candidate, k;
+  std::size_t longest = 0;
+  for (const std::u16string& suffix : *table) longest = std::max(longest, suffix.size());
+  candidate.reserve(section->size() + longest);
   for (const std::u16string& suffix : *table) {
-    const std::u16string candidate = *section + suffix;
+    candidate.assign(*section).append(suffix);
     bool found = false;
     if (key) {
-      std::u16string k = *key;
+      k.assign(*key);
       found = FindFirstLineEx(walk, candidate, &k, string_section);
       if (found) *key = k;
     } else {
@@ -258,7 +263,7 @@ bool CScriptFileIF::FindFirstLineEx(CInfWalk* walk, const std::u16string& sectio
                                     const char16_t* string_section) {
   if (walk == nullptr || key == nullptr) return false;
   if (walk->FindFirstLineW(section.c_str(), key->c_str())) return true;
-  if (walk->GetSectionLineCountW(section.c_str()) == 0) return false;
+  if (!walk->SectionHasLines(section.c_str())) return false;
   std::u16string name;
   // Each macro is looked for from the last one's name, so a name met again
   // starts the same round over: nothing further can be found.
@@ -418,8 +423,9 @@ bool CScriptFileIF::FindMacro(CInfWalk* walk, const std::u16string& value, std::
     } else {
       more = walk->FindFirstLineW(section.c_str(), name->c_str()) && walk->FindNextLine();
     }
+    // The fields read into the same buffers line after line.
+    std::u16string v, n;
     for (; more; more = walk->FindNextLine()) {
-      std::u16string v, n;
       walk->GetStringField(1, &v);
       if (v == value && walk->GetStringField(0, &n)) {
         *name = n;

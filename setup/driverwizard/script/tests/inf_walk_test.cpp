@@ -109,6 +109,29 @@ TEST_F(InfWalkTest, EmptySectionAndFirstLineHeader) {
   EXPECT_EQ(walk_.GetSectionLineCountW(u"b"), 1);
 }
 
+// A section has lines when its first occurrence has one, as its count says.
+TEST_F(InfWalkTest, SectionHasLinesAsItsCountSays) {
+  struct Case {
+    const char* text;
+    const char16_t* section;
+    bool has_lines;
+  };
+  const Case cases[] = {
+      {"[a]\n[b]\nk=v\n", u"a", false},  {"[a]\n[b]\nk=v\n", u"B", true},
+      {"[a]\n[b]\nk=v\n", u"c", false},  {"[s]\n[t]\nz=0\n[s]\nc=3\n", u"s", false},
+      {"[s]\nx\n[s]\n", u"s", true},      {"k=v\n", u"", false},
+      {"[a]b]\nk\n", u"a", true},          {"[a]b]\nk\n", u"a]b", true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(OpenText(c.text)) << c.text;
+    EXPECT_EQ(walk_.SectionHasLines(c.section), c.has_lines) << c.text;
+    EXPECT_EQ(walk_.SectionHasLines(c.section), walk_.GetSectionLineCountW(c.section) > 0) << c.text;
+  }
+  EXPECT_FALSE(walk_.SectionHasLines(nullptr));
+  walk_.Close();
+  EXPECT_FALSE(walk_.SectionHasLines(u"a"));
+}
+
 TEST_F(InfWalkTest, SectionTwice) {
   ASSERT_TRUE(OpenText("[s]\na=1\nb=2\n[t]\nz=0\n[s]\nc=3\n"));
   // A keyed search reaches the second occurrence.
