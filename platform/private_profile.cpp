@@ -50,20 +50,25 @@ std::u16string Decode(std::string_view raw, Encoding* enc) {
   return ToUtf16(raw);
 }
 
-// The lines of a text: a line feed ends a line, a carriage return before it
-// is not part of it. Views into the text.
-std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
-  std::vector<std::u16string_view> lines;
+// Each line of a text in turn: a line feed ends a line, a carriage return
+// before it is not part of it. Views into the text.
+template <typename Fn>
+void ForEachLine(std::u16string_view text, Fn&& fn) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t nl = text.find(u'\n', pos);
     std::size_t end = nl == std::u16string_view::npos ? text.size() : nl;
     std::u16string_view line = text.substr(pos, end - pos);
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-    lines.push_back(line);
+    fn(line);
     if (nl == std::u16string_view::npos) break;
     pos = nl + 1;
   }
+}
+
+std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
+  ForEachLine(text, [&](std::u16string_view line) { lines.push_back(line); });
   return lines;
 }
 
@@ -414,37 +419,98 @@ bool ProfileWriteEntries(const fs::path& file, const std::vector<ProfileEntry>& 
 }
 
 bool ProfileSnapshot::Load(const fs::path& file) {
-  sections_.clear();
+  text_.clear();
+  entries_.clear();
+  slots_.clear();
   std::string raw;
   if (!ReadWholeFile(file, &raw)) return false;
   LoadBytes(raw);
   return true;
 }
 
+namespace {
+
+// A name's hash as a case-blind comparison sees it, mixed with its section.
+std::size_t FoldedHash(std::size_t section, std::u16string_view name) {
+  std::uint64_t h = 1469598103934665603ULL ^ (static_cast<std::uint64_t>(section) * 0x9E3779B97F4A7C15ULL);
+  for (char16_t c : name) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    h = (h ^ c) * 1099511628211ULL;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+}  // namespace
+
 void ProfileSnapshot::LoadBytes(std::string_view bytes) {
-  sections_.clear();
+  entries_.clear();
+  slots_.clear();
   Encoding enc;
-  const std::u16string text = Decode(bytes, &enc);
-  std::unordered_map<std::u16string, std::u16string>* current = nullptr;
-  for (const std::u16string_view line : SplitLines(text)) {
+  text_ = Decode(bytes, &enc);
+  const std::u16string_view text = text_;
+  const auto at = [&](std::u16string_view part) { return static_cast<std::size_t>(part.data() - text.data()); };
+  std::size_t current = kNoSection;
+  ForEachLine(text, [&](std::u16string_view line) {
     if (auto s = SectionOf(line)) {
       // Only the first section of a name counts, as with single reads.
-      auto [it, added] = sections_.try_emplace(FoldCase(*s));
-      current = added ? &it->second : nullptr;
-      continue;
+      current = Insert({FoldedHash(kNoSection, *s), kNoSection, at(*s), s->size(), 0, 0});
+      return;
     }
     std::u16string_view k, v;
-    if (current && KeyOf(line, &k, &v)) current->try_emplace(FoldCase(k), Unquote(v));
+    if (current != kNoSection && KeyOf(line, &k, &v)) {
+      v = Unquote(v);
+      Insert({FoldedHash(current, k), current, at(k), k.size(), at(v), v.size()});
+    }
+  });
+}
+
+std::size_t ProfileSnapshot::Lookup(std::size_t section, std::u16string_view name, std::size_t hash) const {
+  if (slots_.empty()) return kNoSection;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::size_t slot = slots_[i];
+    if (slot == 0) return kNoSection;
+    const Entry& e = entries_[slot - 1];
+    if (e.hash == hash && e.section == section &&
+        EqualsNoCase(std::u16string_view(text_).substr(e.name_at, e.name_size), name))
+      return slot - 1;
   }
+}
+
+void ProfileSnapshot::Place(std::size_t index) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = entries_[index].hash & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = index + 1;
+}
+
+std::size_t ProfileSnapshot::Insert(const Entry& entry) {
+  if (Lookup(entry.section, std::u16string_view(text_).substr(entry.name_at, entry.name_size), entry.hash) !=
+      kNoSection)
+    return kNoSection;
+  entries_.push_back(entry);
+  if (entries_.size() * 2 > slots_.size()) {
+    slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) Place(i);
+  } else {
+    Place(entries_.size() - 1);
+  }
+  return entries_.size() - 1;
+}
+
+std::optional<std::u16string_view> ProfileSnapshot::Find(std::u16string_view section,
+                                                         std::u16string_view key) const {
+  const std::size_t s = Lookup(kNoSection, section, FoldedHash(kNoSection, section));
+  if (s == kNoSection) return std::nullopt;
+  const std::size_t k = Lookup(s, key, FoldedHash(s, key));
+  if (k == kNoSection) return std::nullopt;
+  return std::u16string_view(text_).substr(entries_[k].value_at, entries_[k].value_size);
 }
 
 std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section,
                                                    std::u16string_view key) const {
-  auto s = sections_.find(FoldCase(section));
-  if (s == sections_.end()) return std::nullopt;
-  auto k = s->second.find(FoldCase(key));
-  if (k == s->second.end()) return std::nullopt;
-  return k->second;
+  if (auto v = Find(section, key)) return std::u16string(*v);
+  return std::nullopt;
 }
 
 std::vector<std::u16string> ProfileSections(const fs::path& file) {
