@@ -109,30 +109,36 @@ std::string Serialize(const Document& doc) {
 }
 
 std::u16string_view Trim(std::u16string_view s) {
+  const char16_t* const p = s.data();
   std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
-  while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t' || s[e - 1] == u'\r')) --e;
-  return s.substr(b, e - b);
+  while (b < e && (p[b] == u' ' || p[b] == u'\t')) ++b;
+  while (e > b && (p[e - 1] == u' ' || p[e - 1] == u'\t' || p[e - 1] == u'\r')) --e;
+  return std::u16string_view(p + b, e - b);
 }
 
 // Section name of a section line: the first non-blank character is '[' and
 // the name runs to the first ']', or to the end of the line when it has none.
-std::optional<std::u16string_view> SectionOf(std::u16string_view line) {
-  auto t = Trim(line);
+// Of a line already trimmed:
+std::optional<std::u16string_view> SectionOfTrimmed(std::u16string_view t) {
   if (t.empty() || t.front() != u'[') return std::nullopt;
   auto close = t.find(u']');
   if (close == std::u16string_view::npos) close = t.size();
   return Trim(t.substr(1, close - 1));
 }
 
-bool KeyOf(std::u16string_view line, std::u16string_view* key, std::u16string_view* value) {
-  auto t = Trim(line);
+std::optional<std::u16string_view> SectionOf(std::u16string_view line) { return SectionOfTrimmed(Trim(line)); }
+
+bool KeyOfTrimmed(std::u16string_view t, std::u16string_view* key, std::u16string_view* value) {
   if (t.empty() || t.front() == u';') return false;
   auto eq = t.find(u'=');
   if (eq == std::u16string_view::npos) return false;
   *key = Trim(t.substr(0, eq));
   *value = Trim(t.substr(eq + 1));
   return true;
+}
+
+bool KeyOf(std::u16string_view line, std::u16string_view* key, std::u16string_view* value) {
+  return KeyOfTrimmed(Trim(line), key, value);
 }
 
 // Index range [begin, end) of the section's body; begin-1 is its header.
@@ -451,13 +457,14 @@ void ProfileSnapshot::LoadBytes(std::string_view bytes) {
   const auto at = [&](std::u16string_view part) { return static_cast<std::size_t>(part.data() - text.data()); };
   std::size_t current = kNoSection;
   ForEachLine(text, [&](std::u16string_view line) {
-    if (auto s = SectionOf(line)) {
+    const std::u16string_view t = Trim(line);
+    if (auto s = SectionOfTrimmed(t)) {
       // Only the first section of a name counts, as with single reads.
       current = Insert({FoldedHash(kNoSection, *s), kNoSection, at(*s), s->size(), 0, 0});
       return;
     }
     std::u16string_view k, v;
-    if (current != kNoSection && KeyOf(line, &k, &v)) {
+    if (current != kNoSection && KeyOfTrimmed(t, &k, &v)) {
       v = Unquote(v);
       Insert({FoldedHash(current, k), current, at(k), k.size(), at(v), v.size()});
     }
