@@ -69,20 +69,25 @@ std::u16string Decode(std::string_view raw, Encoding* enc) {
   return ToUtf16(raw);
 }
 
-// The lines of a text: a line feed ends a line, a carriage return before it
-// is not part of it. Views into the text.
-std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
-  std::vector<std::u16string_view> lines;
+// Each line of a text in turn: a line feed ends a line, a carriage return
+// before it is not part of it. Views into the text.
+template <typename Fn>
+void ForEachLine(std::u16string_view text, Fn&& fn) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t nl = FindAscii(text, u'\n', pos);
     std::size_t end = nl == std::u16string_view::npos ? text.size() : nl;
     std::u16string_view line = text.substr(pos, end - pos);
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-    lines.push_back(line);
+    fn(line);
     if (nl == std::u16string_view::npos) break;
     pos = nl + 1;
   }
+}
+
+std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
+  ForEachLine(text, [&](std::u16string_view line) { lines.push_back(line); });
   return lines;
 }
 
@@ -127,30 +132,36 @@ std::string Serialize(const Document& doc) {
 }
 
 std::u16string_view Trim(std::u16string_view s) {
+  const char16_t* const p = s.data();
   std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
-  while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t' || s[e - 1] == u'\r')) --e;
-  return s.substr(b, e - b);
+  while (b < e && (p[b] == u' ' || p[b] == u'\t')) ++b;
+  while (e > b && (p[e - 1] == u' ' || p[e - 1] == u'\t' || p[e - 1] == u'\r')) --e;
+  return std::u16string_view(p + b, e - b);
 }
 
 // Section name of a section line: the first non-blank character is '[' and
 // the name runs to the first ']', or to the end of the line when it has none.
-std::optional<std::u16string_view> SectionOf(std::u16string_view line) {
-  auto t = Trim(line);
+// Of a line already trimmed:
+std::optional<std::u16string_view> SectionOfTrimmed(std::u16string_view t) {
   if (t.empty() || t.front() != u'[') return std::nullopt;
   auto close = FindAscii(t, u']');
   if (close == std::u16string_view::npos) close = t.size();
   return Trim(t.substr(1, close - 1));
 }
 
-bool KeyOf(std::u16string_view line, std::u16string_view* key, std::u16string_view* value) {
-  auto t = Trim(line);
+std::optional<std::u16string_view> SectionOf(std::u16string_view line) { return SectionOfTrimmed(Trim(line)); }
+
+bool KeyOfTrimmed(std::u16string_view t, std::u16string_view* key, std::u16string_view* value) {
   if (t.empty() || t.front() == u';') return false;
   auto eq = FindAscii(t, u'=');
   if (eq == std::u16string_view::npos) return false;
   *key = Trim(t.substr(0, eq));
   *value = Trim(t.substr(eq + 1));
   return true;
+}
+
+bool KeyOf(std::u16string_view line, std::u16string_view* key, std::u16string_view* value) {
+  return KeyOfTrimmed(Trim(line), key, value);
 }
 
 // Index range [begin, end) of the section's body; begin-1 is its header.
@@ -533,6 +544,7 @@ bool ProfileWriteEntries(const fs::path& file, const std::vector<ProfileEntry>& 
 bool ProfileSnapshot::Load(const fs::path& file) {
   text_.clear();
   entries_.clear();
+  slots_.clear();
   std::string raw;
   if (!ReadWholeFile(file, &raw)) return false;
   LoadBytes(raw);
@@ -541,65 +553,87 @@ bool ProfileSnapshot::Load(const fs::path& file) {
 
 namespace {
 
-std::uint64_t EntryHash(std::uint64_t section, std::uint64_t key) {
-  return section * 0x9E3779B97F4A7C15ULL ^ key;
+// A name's hash as a case-blind comparison sees it, mixed with its section.
+std::size_t FoldedHash(std::size_t section, std::u16string_view name) {
+  std::uint64_t h = 1469598103934665603ULL ^ (static_cast<std::uint64_t>(section) * 0x9E3779B97F4A7C15ULL);
+  for (char16_t c : name) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    h = (h ^ c) * 1099511628211ULL;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
 }  // namespace
 
 void ProfileSnapshot::LoadBytes(std::string_view bytes) {
   entries_.clear();
+  slots_.clear();
   Encoding enc;
   text_ = Decode(bytes, &enc);
-  const std::u16string_view text(text_);
-  auto piece = [&](std::u16string_view part) { return Piece{static_cast<std::size_t>(part.data() - text.data()), part.size()}; };
-  // The names of the sections that count, by hash: only the first section
-  // of a name counts, as with single reads.
-  struct Head {
-    std::uint64_t hash;
-    Piece name;
-  };
-  std::vector<Head> heads;
-  entries_.reserve(std::min<std::size_t>(bytes.size() / 16, 1024));
-  auto by_hash = [](const Head& h, std::uint64_t hash) { return h.hash < hash; };
-  bool counts = false;
-  std::uint64_t section_hash = 0;
-  Piece section;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t nl = FindAscii(text, u'\n', pos);
-    const std::size_t end = nl == std::u16string_view::npos ? text.size() : nl;
-    std::u16string_view line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-    pos = nl == std::u16string_view::npos ? text.size() : nl + 1;
-    if (auto s = SectionOf(line)) {
-      section_hash = FoldHash(*s);
-      section = piece(*s);
-      counts = true;
-      auto at = std::lower_bound(heads.begin(), heads.end(), section_hash, by_hash);
-      for (auto h = at; h != heads.end() && h->hash == section_hash && counts; ++h)
-        counts = !EqualsNoCase(View(h->name), *s);
-      if (counts) heads.insert(at, {section_hash, section});
-      continue;
+  const std::u16string_view text = text_;
+  const auto at = [&](std::u16string_view part) { return static_cast<std::size_t>(part.data() - text.data()); };
+  std::size_t current = kNoSection;
+  ForEachLine(text, [&](std::u16string_view line) {
+    const std::u16string_view t = Trim(line);
+    if (auto s = SectionOfTrimmed(t)) {
+      // Only the first section of a name counts, as with single reads.
+      current = Insert({FoldedHash(kNoSection, *s), kNoSection, at(*s), s->size(), 0, 0});
+      return;
     }
     std::u16string_view k, v;
-    if (counts && KeyOf(line, &k, &v))
-      entries_.push_back({EntryHash(section_hash, FoldHash(k)), static_cast<std::uint32_t>(entries_.size()), section,
-                          piece(k), piece(Unquote(v))});
-  }
-  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-    return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;
+    if (current != kNoSection && KeyOfTrimmed(t, &k, &v)) {
+      v = Unquote(v);
+      Insert({FoldedHash(current, k), current, at(k), k.size(), at(v), v.size()});
+    }
   });
+}
+
+std::size_t ProfileSnapshot::Lookup(std::size_t section, std::u16string_view name, std::size_t hash) const {
+  if (slots_.empty()) return kNoSection;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::size_t slot = slots_[i];
+    if (slot == 0) return kNoSection;
+    const Entry& e = entries_[slot - 1];
+    if (e.hash == hash && e.section == section &&
+        EqualsNoCase(std::u16string_view(text_).substr(e.name_at, e.name_size), name))
+      return slot - 1;
+  }
+}
+
+void ProfileSnapshot::Place(std::size_t index) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = entries_[index].hash & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = index + 1;
+}
+
+std::size_t ProfileSnapshot::Insert(const Entry& entry) {
+  if (Lookup(entry.section, std::u16string_view(text_).substr(entry.name_at, entry.name_size), entry.hash) !=
+      kNoSection)
+    return kNoSection;
+  entries_.push_back(entry);
+  if (entries_.size() * 2 > slots_.size()) {
+    slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) Place(i);
+  } else {
+    Place(entries_.size() - 1);
+  }
+  return entries_.size() - 1;
+}
+
+std::optional<std::u16string_view> ProfileSnapshot::Find(std::u16string_view section,
+                                                         std::u16string_view key) const {
+  const std::size_t s = Lookup(kNoSection, section, FoldedHash(kNoSection, section));
+  if (s == kNoSection) return std::nullopt;
+  const std::size_t k = Lookup(s, key, FoldedHash(s, key));
+  if (k == kNoSection) return std::nullopt;
+  return std::u16string_view(text_).substr(entries_[k].value_at, entries_[k].value_size);
 }
 
 std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section,
                                                    std::u16string_view key) const {
-  const std::uint64_t hash = EntryHash(FoldHash(section), FoldHash(key));
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), hash,
-                             [](const Entry& e, std::uint64_t h) { return e.hash < h; });
-  // The first key of the name in file order: the first of its hash that matches.
-  for (; it != entries_.end() && it->hash == hash; ++it)
-    if (EqualsNoCase(View(it->section), section) && EqualsNoCase(View(it->key), key)) return std::u16string(View(it->value));
+  if (auto v = Find(section, key)) return std::u16string(*v);
   return std::nullopt;
 }
 

@@ -54,23 +54,30 @@ class ProfileSnapshot {
   // A file's whole content held in memory.
   void LoadBytes(std::string_view bytes);
   std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
+  // The same value as a view into the snapshot, valid until it loads again
+  // or goes.
+  std::optional<std::u16string_view> Find(std::u16string_view section, std::u16string_view key) const;
 
  private:
-  // A piece of text_.
-  struct Piece {
-    std::size_t pos = 0, size = 0;
-  };
-  // A key of the first section of its name: by the hash of both names
-  // (without case), then file order.
+  static constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
+  // A section (section == kNoSection) or a key of the section entries_[section]:
+  // its name and value are ranges of text_.
   struct Entry {
-    std::uint64_t hash;
-    std::uint32_t order;
-    Piece section, key, value;
+    std::size_t hash;
+    std::size_t section;
+    std::size_t name_at, name_size;
+    std::size_t value_at, value_size;
   };
-  std::u16string_view View(Piece p) const { return std::u16string_view(text_).substr(p.pos, p.size); }
+  // The entry of the name (compared without regard to case), or kNoSection.
+  std::size_t Lookup(std::size_t section, std::u16string_view name, std::size_t hash) const;
+  // Adds the entry unless its name is there already; its index, or kNoSection.
+  std::size_t Insert(const Entry& entry);
+  void Place(std::size_t index);
 
   std::u16string text_;
   std::vector<Entry> entries_;
+  // Open addressing over entries_: an index + 1, 0 when free; at most half full.
+  std::vector<std::size_t> slots_;
 };
 
 // Section names, and key names of one section, in file order.

@@ -84,14 +84,17 @@ class ListText {
   explicit ListText(const std::u16string& path) { snapshot_.Load(PathFromU16(path)); }
   void GetString(const char16_t* section, const char16_t* key, const char16_t* def, char16_t* out,
                  std::size_t size) const {
-    const auto v = snapshot_.Get(View(section), View(key));
-    U16Copy(out, size, v ? std::u16string_view(*v) : View(def));
+    const auto v = snapshot_.Find(View(section), View(key));
+    U16Copy(out, size, v ? *v : View(def));
   }
+  // The number of the text as a 512-character field holds it (cut, and up
+  // to its first NUL).
   int GetInt(const char16_t* section, const char16_t* key, int def) const {
-    const std::u16string fallback = Decimal(def);
-    char16_t text[512];
-    GetString(section, key, fallback.c_str(), text, 512);
-    return LeadingInteger<int>(View(text));
+    const auto v = snapshot_.Find(View(section), View(key));
+    if (!v) return def;
+    std::u16string_view text = v->substr(0, 511);
+    text = text.substr(0, text.find(u'\0'));
+    return LeadingInteger<int>(text);
   }
 
  private:
@@ -123,10 +126,9 @@ int ReadSection(const ListText& file, int index, std::uint8_t* r) {
     file.GetString(s, u"Port", u"", text, 64);
     PutText(r, 368, text, 64);
   }
-  for (int i = 0; i < 6; ++i) {
-    const std::u16string key = u"MACAddress" + Decimal(i);
-    r[360 + i] = static_cast<std::uint8_t>(file.GetInt(s, key.c_str(), 0));
-  }
+  static constexpr const char16_t* kMacKeys[6] = {u"MACAddress0", u"MACAddress1", u"MACAddress2",
+                                                  u"MACAddress3", u"MACAddress4", u"MACAddress5"};
+  for (int i = 0; i < 6; ++i) r[360 + i] = static_cast<std::uint8_t>(file.GetInt(s, kMacKeys[i], 0));
   return ZELERROR_NO_ERROR;
 }
 

@@ -13,13 +13,28 @@
 namespace calib {
 
 std::vector<std::u16string_view> Split(std::u16string_view text, std::u16string_view separators) {
+  // The ASCII separators as bits; any other is looked up in the list.
+  std::uint64_t low = 0, high = 0;
+  bool others = false;
+  for (const char16_t c : separators) {
+    if (c < 64) low |= std::uint64_t{1} << c;
+    else if (c < 128) high |= std::uint64_t{1} << (c - 64);
+    else others = true;
+  }
+  const auto separates = [&](char16_t c) {
+    if (c < 64) return ((low >> c) & 1) != 0;
+    if (c < 128) return ((high >> (c - 64)) & 1) != 0;
+    return others && separators.find(c) != std::u16string_view::npos;
+  };
   std::vector<std::u16string_view> tokens;
+  const char16_t* const t = text.data();
+  const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < text.size()) {
-    i = text.find_first_not_of(separators, i);
-    if (i == std::u16string_view::npos) break;
-    std::size_t end = text.find_first_of(separators, i);
-    if (end == std::u16string_view::npos) end = text.size();
+  while (i < n) {
+    while (i < n && separates(t[i])) ++i;
+    if (i == n) break;
+    std::size_t end = i + 1;
+    while (end < n && !separates(t[end])) ++end;
     tokens.push_back(text.substr(i, end - i));
     i = end;
   }

@@ -11,9 +11,11 @@
 #include "platform/text.h"
 
 namespace {
-bool Has(const char16_t* line, std::u16string_view marker) {
-  return calib::ContainsText(std::u16string_view(line, zel::U16Len(line, IMeasFile::kLineChars)), marker);
+std::u16string_view LineText(const char16_t* line) {
+  return std::u16string_view(line, zel::U16Len(line, IMeasFile::kLineChars));
 }
+
+bool Has(const char16_t* line, std::u16string_view marker) { return calib::ContainsText(LineText(line), marker); }
 
 // The one conversion of a value format: 'f', 'd', ... or 0 when the format
 // holds none, more than one, or anything but flags, width and precision.
@@ -198,7 +200,10 @@ int IMeasFile::ReadSections() {
   char16_t line[kLineChars];
   for (;;) {
     if (ReadLine(line, kLineChars) != NCB_OK) return NCB_ERR_FORMAT;
-    if (Has(line, u"BEGIN_DATA_FORMAT")) {
+    // Both markers begin alike: a line without the shorter has neither.
+    const std::u16string_view text = LineText(line);
+    const bool begins_data = calib::ContainsText(text, u"BEGIN_DATA");
+    if (begins_data && calib::ContainsText(text, u"BEGIN_DATA_FORMAT")) {
       format_started_ = true;
       format_ended_ = false;
       format_lines_ = 0;
@@ -217,7 +222,7 @@ int IMeasFile::ReadSections() {
       if (format_lines_ == 0) return NCB_ERR_FORMAT;
       continue;
     }
-    if (Has(line, u"BEGIN_DATA")) {
+    if (begins_data) {
       if (!format_started_ || !format_ended_ || format_lines_ == 0) return NCB_ERR_FORMAT;
       int rows = 0;
       for (;;) {

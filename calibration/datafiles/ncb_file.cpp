@@ -166,20 +166,27 @@ int CNCBFile::ReadLine(char16_t* buffer, std::size_t capacity) {
         buffer[len] = 0;  // last line without a line end
         return NCB_OK;
       }
-      // Through the chunk at hand up to a line end or a full buffer.
+      // Through the chunk at hand up to a line end or a full buffer; each
+      // character fills at most one place, so a stretch of as many as the
+      // buffer has room for cannot overflow it.
       const char16_t* p = chunk_ + chunk_pos_;
       const char16_t* const end = chunk_ + chunk_len_;
       while (p != end) {
-        const char16_t c = *p++;
-        if (c == 0) continue;
-        if (c == u'\r' || c == u'\n') {
-          if (len == 0) continue;  // line ends and empty lines before a line
-          chunk_pos_ = static_cast<std::size_t>(p - chunk_);
-          if (len + 2 < capacity) buffer[len++] = u'\n';
-          buffer[len] = 0;
-          return NCB_OK;
+        const char16_t* const stop = p + std::min<std::size_t>(static_cast<std::size_t>(end - p), capacity - 1 - len);
+        while (p != stop) {
+          const char16_t c = *p++;
+          if (c <= u'\r') {  // NUL and the line ends are all below CR
+            if (c == 0) continue;
+            if (c == u'\r' || c == u'\n') {
+              if (len == 0) continue;  // line ends and empty lines before a line
+              chunk_pos_ = static_cast<std::size_t>(p - chunk_);
+              if (len + 2 < capacity) buffer[len++] = u'\n';
+              buffer[len] = 0;
+              return NCB_OK;
+            }
+          }
+          buffer[len++] = c;
         }
-        buffer[len++] = c;
         if (len + 1 >= capacity) {
           chunk_pos_ = static_cast<std::size_t>(p - chunk_);
           buffer[len] = 0;  // the rest of the line comes next

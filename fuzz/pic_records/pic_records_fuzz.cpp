@@ -17,8 +17,14 @@ namespace {
 std::vector<std::uint8_t> Fill(const std::uint8_t* data, std::size_t size, std::size_t bytes) {
   std::vector<std::uint8_t> out(bytes, 0);
   if (size == 0) return out;
-  // Whole copies of the input, then the rest of one.
-  for (std::size_t at = 0; at < bytes; at += size) std::memcpy(out.data() + at, data, std::min(size, bytes - at));
+  // The input once, then the filled part copied after itself until full.
+  std::size_t filled = std::min(size, bytes);
+  std::memcpy(out.data(), data, filled);
+  while (filled < bytes) {
+    const std::size_t n = std::min(filled, bytes - filled);
+    std::memcpy(out.data() + filled, out.data(), n);
+    filled += n;
+  }
   return out;
 }
 

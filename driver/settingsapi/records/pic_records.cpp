@@ -58,17 +58,19 @@ std::int32_t PrintingInfoAnsiToWide(const PrintingInfoA& ansi, PrintingInfoW* wi
   PrintingInfoW out;
   std::memset(&out, 0, sizeof out);
   std::memcpy(out.head, &ansi, 60);
+  // Both texts in the code page as the record's conversion finds it.
+  const std::uint32_t code_page = zel::SystemCodePage();
   std::u16string name;
   if (model_name) {
     name = model_name;
   } else {
     const std::string text(ansi.model_name, strnlen(ansi.model_name, sizeof ansi.model_name));
-    if (!zel::AnsiToWide(text, zel::SystemCodePage(), &name)) return 100;
+    if (!zel::AnsiToWide(text, code_page, &name)) return 100;
   }
   std::copy_n(name.data(), std::min<std::size_t>(name.size(), 511), out.model_name);
   std::u16string id;
   const std::string id_text(ansi.printer_id, strnlen(ansi.printer_id, sizeof ansi.printer_id));
-  if (!zel::AnsiToWide(id_text, zel::SystemCodePage(), &id)) return 100;
+  if (!zel::AnsiToWide(id_text, code_page, &id)) return 100;
   std::copy_n(id.data(), std::min<std::size_t>(id.size(), 255), out.printer_id);
   std::memcpy(out.tail, &ansi.media_type, 24);
   *wide = out;

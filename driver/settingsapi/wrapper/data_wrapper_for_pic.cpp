@@ -53,19 +53,19 @@ std::unique_ptr<std::uint8_t[]> WideCopy(const void* wide, const void* ansi) {
 
 // At most 32 characters of a wide name, up to its first NUL, in the ANSI
 // code page into a 32-byte field (no terminator when it fills the field).
-void NameToAnsi(const std::uint8_t* wide32, std::uint8_t* ansi32) {
+void NameToAnsi(const std::uint8_t* wide32, std::uint8_t* ansi32, std::uint32_t code_page) {
   char16_t name[33] = {};
   std::memcpy(name, wide32, 64);
   std::string text;
-  zel::WideToAnsi(std::u16string(name), zel::SystemCodePage(), &text);
+  zel::WideToAnsi(std::u16string(name), code_page, &text);
   std::memcpy(ansi32, text.data(), std::min<std::size_t>(text.size(), 32));
 }
 
-void NameToWide(const std::uint8_t* ansi32, std::uint8_t* wide32) {
+void NameToWide(const std::uint8_t* ansi32, std::uint8_t* wide32, std::uint32_t code_page) {
   char name[33] = {};
   std::memcpy(name, ansi32, 32);
   std::u16string text;
-  zel::AnsiToWide(std::string(name), zel::SystemCodePage(), &text);
+  zel::AnsiToWide(std::string(name), code_page, &text);
   std::memcpy(wide32, text.data(), std::min<std::size_t>(text.size(), 32) * 2);
 }
 
@@ -92,9 +92,13 @@ void CDataWrapperForPic::WidePublicToAnsi(const std::uint8_t* wide, std::uint8_t
   std::memcpy(&w, wide, sizeof w);
   DevModePublicA a;
   std::memset(&a, 0, sizeof a);
-  NameToAnsi(reinterpret_cast<const std::uint8_t*>(w.device_name), reinterpret_cast<std::uint8_t*>(a.device_name));
+  // Both names in the code page as the record's conversion finds it.
+  const std::uint32_t code_page = zel::SystemCodePage();
+  NameToAnsi(reinterpret_cast<const std::uint8_t*>(w.device_name), reinterpret_cast<std::uint8_t*>(a.device_name),
+             code_page);
   std::memcpy(a.spec_to_collate, w.spec_to_collate, sizeof a.spec_to_collate);
-  NameToAnsi(reinterpret_cast<const std::uint8_t*>(w.form_name), reinterpret_cast<std::uint8_t*>(a.form_name));
+  NameToAnsi(reinterpret_cast<const std::uint8_t*>(w.form_name), reinterpret_cast<std::uint8_t*>(a.form_name),
+             code_page);
   std::memcpy(a.log_pixels_to_panning, w.log_pixels_to_panning, sizeof a.log_pixels_to_panning);
   std::memcpy(ansi, &a, sizeof a);
   WriteField<std::uint16_t>(ansi, 36, kAnsiPublic);
@@ -107,9 +111,12 @@ void CDataWrapperForPic::AnsiPublicToWide(const std::uint8_t* ansi, std::uint8_t
   std::memcpy(&a, ansi, sizeof a);
   DevModePublicW w;
   std::memset(&w, 0, sizeof w);
-  NameToWide(reinterpret_cast<const std::uint8_t*>(a.device_name), reinterpret_cast<std::uint8_t*>(w.device_name));
+  const std::uint32_t code_page = zel::SystemCodePage();
+  NameToWide(reinterpret_cast<const std::uint8_t*>(a.device_name), reinterpret_cast<std::uint8_t*>(w.device_name),
+             code_page);
   std::memcpy(w.spec_to_collate, a.spec_to_collate, sizeof w.spec_to_collate);
-  NameToWide(reinterpret_cast<const std::uint8_t*>(a.form_name), reinterpret_cast<std::uint8_t*>(w.form_name));
+  NameToWide(reinterpret_cast<const std::uint8_t*>(a.form_name), reinterpret_cast<std::uint8_t*>(w.form_name),
+             code_page);
   std::memcpy(w.log_pixels_to_panning, a.log_pixels_to_panning, sizeof w.log_pixels_to_panning);
   std::memcpy(wide, &w, sizeof w);
   WriteField<std::uint16_t>(wide, 68, kWidePublic);
@@ -234,7 +241,7 @@ std::int32_t CDataWrapperForPic::CheckDevMode(const void* wide_devmode, const vo
       for (int i = 0; i < 32; ++i) name.push_back(ReadField<char16_t>(given, 2 * i));
     } else {
       std::uint8_t converted[64] = {};
-      NameToWide(given, converted);
+      NameToWide(given, converted, zel::SystemCodePage());
       for (int i = 0; i < 32; ++i) name.push_back(ReadField<char16_t>(converted, 2 * i));
     }
     for (int i = 0; i < 32; ++i) {
