@@ -1,5 +1,6 @@
 #include "maintenance/core/maintenance_xml.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <sstream>
@@ -76,6 +77,13 @@ int ReadXmlIntValue(const char16_t* path, const char16_t* key) {
   char16_t text[kXmlValueChars] = {};
   if (!ReadXmlValue(path, key, text)) return 0;
   return LeadingInteger<int>(View(text));
+}
+
+int ReadXmlTimeValue(const char16_t* path, const char16_t* key, int fallback_ms) {
+  char16_t text[kXmlValueChars] = {};
+  if (!ReadXmlValue(path, key, text)) return fallback_ms;
+  const int ms = LeadingInteger<int>(View(text));
+  return ms < 0 ? fallback_ms : std::min(ms, 10 * fallback_ms);
 }
 
 int WriteXmlValue(const char16_t* path, const char16_t* key, const char16_t* value) {

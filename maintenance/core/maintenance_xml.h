@@ -40,6 +40,10 @@ int UpdateXmlSettings(const char16_t* path, const std::function<int(CMaintenance
 // Settings file. out holds kXmlValueChars characters; a longer value is cut.
 bool ReadXmlValue(const char16_t* path, const char16_t* key, char16_t* out);
 int ReadXmlIntValue(const char16_t* path, const char16_t* key);
+// A time in milliseconds from the settings file: fallback_ms without the
+// key or for a negative number, else the value's leading number (as
+// ReadXmlIntValue reads it), at most ten times fallback_ms.
+int ReadXmlTimeValue(const char16_t* path, const char16_t* key, int fallback_ms);
 // The writers return 0, else UpdateXmlSettings' code (-1001 for missing
 // arguments).
 int WriteXmlValue(const char16_t* path, const char16_t* key, const char16_t* value);

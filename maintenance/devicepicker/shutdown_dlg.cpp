@@ -32,10 +32,7 @@ constexpr const char* kSource = "ShutDownDlg";
 constexpr int kPowerOffWaitMs = 30000;
 
 int PowerOffWaitMs(CDataInterface* b) {
-  char16_t text[kXmlValueChars] = {};
-  if (!b || !ReadXmlValue(b->m_szSettingsFile, u"PowerOffWaitTime", text)) return kPowerOffWaitMs;
-  const int ms = ReadXmlIntValue(b->m_szSettingsFile, u"PowerOffWaitTime");
-  return ms < 0 ? kPowerOffWaitMs : std::min(ms, 10 * kPowerOffWaitMs);
+  return b ? ReadXmlTimeValue(b->m_szSettingsFile, u"PowerOffWaitTime", kPowerOffWaitMs) : kPowerOffWaitMs;
 }
 constexpr ui::UINT_PTR kProgressTimer = 1;
 enum : int {

@@ -20,7 +20,6 @@ namespace ui = zel::ui;
 
 namespace {
 constexpr ui::UINT_PTR kPaperTimer = 1;
-constexpr ui::UINT kPaperPeriod = 5000;
 }  // namespace
 
 void DressControls(ui::CWnd* dialog, const std::vector<int>& ids, std::vector<std::unique_ptr<ui::CWnd>>& owned) {
@@ -85,7 +84,7 @@ void CColorPage::Enable(bool enable) {
 
 void CColorPage::StartPaperTimer() {
   if (m_nPrintButton) ui::EnableWindow(ui::GetDlgItem(m_hWnd, m_nPrintButton), m_pApp->PaperReady());
-  SetTimer(kPaperTimer, kPaperPeriod);
+  SetTimer(kPaperTimer, m_pApp->PaperPeriod());
 }
 
 void CColorPage::OnPaperTimer() {
@@ -155,7 +154,7 @@ ui::BOOL CChartAmountDlg::OnInitDialog() {
     ui::SendMessageW(list, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(m_nAmounts[i] < 2 ? 0 : m_nAmounts[i] - 1), 0);
   }
   ui::EnableWindow(ui::GetDlgItem(m_hWnd, kIdChartPrint), m_pApp->PaperReady());
-  SetTimer(kPaperTimer, kPaperPeriod);
+  SetTimer(kPaperTimer, m_pApp->PaperPeriod());
   return ui::TRUE;
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/module_path.h"
 #include "maintenance/core/delayed_message.h"
+#include "maintenance/core/maintenance_xml.h"
 #include "maintenance/core/received_files.h"
 #include "maintenance/gray/charts.h"
 #include "maintenance/gray/color_adjust.h"
@@ -29,7 +30,7 @@ namespace ui = zel::ui;
 namespace {
 
 constexpr ui::UINT_PTR kPaperTimer = 1;
-constexpr ui::UINT kPaperPeriod = 5000;
+constexpr int kPaperPeriodMs = 5000;
 constexpr std::int32_t kOrderGetColorInfo = 1055;
 constexpr std::int32_t kOrderSetColorInfo = 1056;
 constexpr std::int32_t kOrderGrayChartPrint = 1057;
@@ -70,6 +71,11 @@ bool Locked(int rc) { return rc == -9007 || rc == -5009; }
 bool NotPrinted(int rc) { return rc == -7011 || (rc >= -7004 && rc <= -7000) || rc == -5003; }
 
 }  // namespace
+
+ui::UINT PaperCheckPeriod(const CDataInterface* bridge) {
+  return static_cast<ui::UINT>(bridge ? ReadXmlTimeValue(bridge->m_szSettingsFile, u"PaperCheckTime", kPaperPeriodMs)
+                                      : kPaperPeriodMs);
+}
 
 CGrayAdjustAppDlg::CGrayAdjustAppDlg(GrayPrinterContext* context, GrayOrderBlock* orders, ui::CWnd* maintenance_window)
     : CNvfDialog(zel::uikit::ApplyAll, kGrayAdjustAppTemplate, nullptr),
@@ -199,7 +205,7 @@ ui::BOOL CGrayAdjustAppDlg::OnInitDialog() {
     SetWindowPos(nullptr, outer.left + (outer.right - outer.left - w) / 2, outer.top + (outer.bottom - outer.top - h) / 2,
                  0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER);
   }
-  m_nTimer = static_cast<int>(SetTimer(kPaperTimer, kPaperPeriod));
+  m_nTimer = static_cast<int>(SetTimer(kPaperTimer, PaperPeriod()));
   return ui::TRUE;
 }
 

@@ -45,6 +45,11 @@ enum : int {
 // Start result of a failed resource or library check.
 inline constexpr int kGrayStartFailed = -1005;
 
+// How often the gray adjustment's windows look at the paper: 5 s, or the
+// settings file's "PaperCheckTime" in milliseconds (not in the shipped
+// file: tests that change the rolls ask for less).
+zel::ui::UINT PaperCheckPeriod(const CDataInterface* bridge);
+
 class CGrayAdjustAppDlg : public zel::uikit::CNvfDialog {
  public:
   CGrayAdjustAppDlg(GrayPrinterContext* context, GrayOrderBlock* orders, zel::ui::CWnd* maintenance_window);
@@ -80,6 +85,8 @@ class CGrayAdjustAppDlg : public zel::uikit::CNvfDialog {
 
   // A roll of the paper source information holds usable paper.
   bool PaperReady() const;
+  // How often the windows of the adjustment look at the paper again.
+  zel::ui::UINT PaperPeriod() const { return PaperCheckPeriod(m_pBridge); }
   int ShowMessage(const char16_t* key);
   std::u16string String(const char16_t* key) const;
   // The pictures checked at start.

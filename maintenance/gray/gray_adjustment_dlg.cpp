@@ -22,7 +22,6 @@ namespace ui = zel::ui;
 namespace {
 
 constexpr ui::UINT_PTR kRollTimer = 1;
-constexpr ui::UINT kRollPeriod = 5000;
 constexpr int kInfoViewDates = 4;
 
 std::u16string ComboText(ui::HWND combo, int index) {
@@ -83,7 +82,7 @@ ui::BOOL CGrayAdjustmentDlg::OnInitDialog() {
     UpdateQualityList();
     ShowNoPaper();
   }
-  SetTimer(kRollTimer, kRollPeriod);
+  SetTimer(kRollTimer, ZELGray::PaperCheckPeriod(m_pBridge));
   UpdateDateButton();
   if (m_pBridge) m_pBridge->SetDateFormat(m_nPrinterID, m_pBridge->m_iDateDisplaySetting);
   return ui::TRUE;
@@ -252,7 +251,7 @@ void CGrayAdjustmentDlg::OnGrayWindowClosed() {
     ShowNoPaper();
   }
   UpdateDateButton();
-  SetTimer(kRollTimer, kRollPeriod);
+  SetTimer(kRollTimer, ZELGray::PaperCheckPeriod(m_pBridge));
 }
 
 ui::BOOL CGrayAdjustmentDlg::PreTranslateMessage(ui::MSG* msg) {

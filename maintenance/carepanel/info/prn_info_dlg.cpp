@@ -37,6 +37,10 @@ namespace {
 constexpr ui::UINT_PTR kRefreshTimer = 1;
 constexpr ui::UINT_PTR kHiddenCloseTimer = 2;
 constexpr ui::UINT_PTR kRaiseTimer = 3;
+// The window shows the printer's values again every 5 s, or after the
+// settings file's "InfoRefreshTime" in milliseconds (not in the shipped
+// file: tests that wait on a refresh ask for less).
+constexpr int kRefreshMs = 5000;
 
 struct ControlKey {
   int id;
@@ -328,7 +332,9 @@ ui::BOOL CPrnInfoDlg::OnInitDialog() {
   m_strSavedTitle = GetWindowText();
   RefreshDiplayValue();
   if (m_nMaintenanceVisible == 0) ShowMaintenanceDlg();
-  SetTimer(kRefreshTimer, 5000);
+  SetTimer(kRefreshTimer, static_cast<ui::UINT>(m_pBridge ? ReadXmlTimeValue(m_pBridge->m_szSettingsFile,
+                                                                            u"InfoRefreshTime", kRefreshMs)
+                                                           : kRefreshMs));
   busy.reset();
   SetTimer(kRaiseTimer, 1);
   return ui::TRUE;

@@ -251,6 +251,11 @@ class InfoWindowControlPc : public bridgetest::BridgeControlPcFixture {
     ASSERT_TRUE(selection_.CreateEx(0, u"Static", u"selection", ui::WS_POPUP, ui::RECT{0, 0, 10, 10}, nullptr, 0));
     selection_.info = &info_;
   }
+  // How often the information window shows the printer's values again
+  // (its settings file's InfoRefreshTime); read when the window opens.
+  void RefreshEvery(std::chrono::milliseconds period) {
+    WriteXmlIntValue(bridge_->m_szSettingsFile, u"InfoRefreshTime", static_cast<int>(period.count()));
+  }
   // The window of the request, shown and enabled as the selection window does.
   void Open(int kind, int select_visible, int info_visible, int maintenance_visible) {
     create_(&info_, &selection_, &level_, bridge_.get(), kind, P(), level_, select_visible, info_visible,

@@ -9,10 +9,16 @@ namespace {
 using namespace carepaneltest;
 
 // The information window's fixture with the page host's looks (of the same
-// name, so that the tests keep theirs).
+// name, so that the tests keep theirs); the window refreshes every second,
+// a fifth of its 5 s and four of StationCore's polls.
 class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
  protected:
+  static constexpr std::chrono::milliseconds kRefresh{1000};
   InfoWindowControlPc() { UsePageHostLooks(); }
+  void LoadCarePanel(int unit) {
+    ASSERT_NO_FATAL_FAILURE(carepaneltest::InfoWindowControlPc::LoadCarePanel(unit));
+    RefreshEvery(kRefresh);
+  }
 };
 
 TEST_F(InfoWindowControlPc, TheWindowShowsThePrinterAndOwnsItsMaintenanceWindow) {
@@ -336,7 +342,7 @@ TEST_F(InfoWindowControlPc, AHiddenOwnerClosesWithItsMaintenanceWindowAndTheBran
   EXPECT_FALSE(ui::IsWindowVisible(hidden->m_hWnd));
   EXPECT_TRUE(ui::IsWindowVisible(hidden->m_pMaintenance->m_hWnd));
   EXPECT_NE(client_->AskCode("lock " + Id() + " 3"), 0);
-  Pump(6s);  // a refresh period: the hidden window stays
+  Pump(3 * kRefresh);  // three refreshes: the hidden window stays
   EXPECT_EQ(info_, hidden);
   selection_.got.clear();
   ui::SendMessageW(hidden->m_pMaintenance->m_hWnd, ui::WM_COMMAND, carepanel::kBackButtonId, 0);

@@ -93,6 +93,33 @@ TEST_F(SettingsFile, ReadsAndWritesOfEveryShape) {
   EXPECT_FALSE(ReadXmlValue(Path().c_str(), u"Unit", nullptr));
 }
 
+// A time setting: the program's own time without the key or for a
+// negative number, else the leading number; never above ten times the
+// program's time.
+TEST_F(SettingsFile, ATimeIsTheProgramsOwnUnlessTheFileGivesOneWithinTenTimesIt) {
+  EXPECT_EQ(ReadXmlTimeValue(Path().c_str(), u"WaitTime", 5000), 5000);  // no file
+  const struct {
+    const char* content;
+    int ms;
+  } cases[] = {
+      {"<Root/>", 5000},
+      {"<Root><WaitTime>1000</WaitTime></Root>", 1000},
+      {"<Root><WaitTime>0</WaitTime></Root>", 0},
+      {"<Root><WaitTime>-1</WaitTime></Root>", 5000},
+      {"<Root><WaitTime>250ms</WaitTime></Root>", 250},
+      {"<Root><WaitTime>soon</WaitTime></Root>", 0},
+      {"<Root><WaitTime>-0</WaitTime></Root>", 0},
+      {"<Root><WaitTime>50000</WaitTime></Root>", 50000},
+      {"<Root><WaitTime>50001</WaitTime></Root>", 50000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    Write(c.content);
+    EXPECT_EQ(ReadXmlTimeValue(Path().c_str(), u"WaitTime", 5000), c.ms);
+  }
+  EXPECT_EQ(ReadXmlTimeValue(nullptr, u"WaitTime", 5000), 5000);
+}
+
 TEST_F(SettingsFile, AWriteUnderAnotherRootAddsTheElementThereAndABrokenFileIsReplaced) {
   Write("<Other><Unit>5</Unit></Other>");
   WriteXmlValue(Path().c_str(), u"Word", u"0x10000");

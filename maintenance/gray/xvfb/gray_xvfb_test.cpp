@@ -97,6 +97,9 @@ class GrayUnderXvfb : public InfoWindowControlPc {
   // bridge within a look); the emulator's start-up stays shorter than a
   // poll.
   static constexpr int kEndMonitorPollMs = 250;
+  // The windows look at the paper every second, a fifth of their 5 s and
+  // four StationCore polls.
+  static constexpr std::chrono::milliseconds kPaperCheck{1000};
   GrayUnderXvfb() {
     end_monitor_poll_ms_ = kEndMonitorPollMs;
     status_poll_ms_ = kEndMonitorPollMs;
@@ -123,6 +126,7 @@ class GrayUnderXvfb : public InfoWindowControlPc {
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
     if (!with_phototune) fs::remove(fs::path(ToUtf8(Path(45))));
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
+    WriteXmlIntValue(bridge_->m_szSettingsFile, u"PaperCheckTime", static_cast<int>(kPaperCheck.count()));
     ui::SetResourceInstance(ui::ResourcesOfModule(ToUtf8(Path(16))));
     boxes_ = AnswerAll(Caption());
     ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
@@ -625,8 +629,8 @@ TEST_F(GrayUnderXvfb, ThePagesShowALoadedSettingAndFollowPatternsSlidersSpinsAnd
 }
 
 // The check print button follows the paper: off once both rolls are gone,
-// on again at the window's next 5 s check after a roll is back, however
-// the paper's return falls within that period.
+// on again at the window's next check after a roll is back, however the
+// paper's return falls within that period.
 TEST_F(GrayUnderXvfb, CheckPrintFollowsThePaperAtTheNextCheck) {
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
   XUser user(hwnd_);
@@ -644,16 +648,16 @@ TEST_F(GrayUnderXvfb, CheckPrintFollowsThePaperAtTheNextCheck) {
   };
   // Three returns of the paper, each at another point of the window's
   // period: the button follows within one period of the bridge seeing it.
-  for (const auto wait : {0ms, 2500ms, 4900ms}) {
+  for (const auto wait : {0ms, kPaperCheck / 2, kPaperCheck - 100ms}) {
     ASSERT_TRUE(rolls(0, 0));
     ASSERT_TRUE(PumpUntil([&] { return !gray->PaperReady(); }, 120s)) << wait.count();
-    ASSERT_TRUE(PumpUntil([&] { return !ui::IsWindowEnabled(check); }, 5500ms)) << wait.count();
+    ASSERT_TRUE(PumpUntil([&] { return !ui::IsWindowEnabled(check); }, kPaperCheck + 500ms)) << wait.count();
     Pump(wait);
     ASSERT_TRUE(rolls(2154, 2877));
     ASSERT_TRUE(PumpUntil([&] { return gray->PaperReady(); }, 120s)) << wait.count();
     const auto seen = std::chrono::steady_clock::now();
-    ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(check) != 0; }, 5500ms)) << wait.count();
-    EXPECT_LE(std::chrono::steady_clock::now() - seen, 5200ms) << wait.count();
+    ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(check) != 0; }, kPaperCheck + 500ms)) << wait.count();
+    EXPECT_LE(std::chrono::steady_clock::now() - seen, kPaperCheck + 200ms) << wait.count();
   }
   // The check chart printed through its button: one more page on the
   // printer's side, the data file gone after the completion.
