@@ -83,11 +83,13 @@ bool CFileCipher::DeriveKey(const char* pass_phrase) {
 void CFileCipher::Release() {
   has_key_ = false;
   fresh_ = false;
+  restart_ = false;
   std::memset(key_, 0, sizeof key_);
   std::memset(&state_, 0, sizeof state_);
 }
 
 void CFileCipher::Restart() {
+  restart_ = false;
   if (fresh_) return;
   Schedule(&state_, key_, sizeof key_);
   fresh_ = true;
@@ -131,10 +133,11 @@ bool CFileCipher::TransformBuffer(int direction, unsigned char* buffer, std::siz
   if (direction != kCipherEncrypt && direction != kCipherDecrypt) return false;
   if (*length > 0 && source == nullptr) return false;
   if (source != buffer && *length > 0) std::memmove(buffer, source, *length);
+  if (restart_) Restart();
   Apply(&state_, buffer, *length);
   if (*length > 0) fresh_ = false;
-  // The next stream starts afresh from the key.
-  if (final) Restart();
+  // The next stream starts afresh from the key, scheduled when it is used.
+  if (final) restart_ = true;
   return true;
 }
 
@@ -196,7 +199,9 @@ bool CFileCipher::TransformFile(int direction, const char* output, const char* i
   }
   if (::close(in) != 0) good = false;
   if (out >= 0) {
-    if (good && ::fsync(out) != 0) good = false;
+    // A file put in place of another is on disk first; a new one is not
+    // flushed.
+    if (good && !in_place && ::fsync(out) != 0) good = false;
     if (::close(out) != 0) good = false;
   }
   if (good && !in_place) {
@@ -204,7 +209,7 @@ bool CFileCipher::TransformFile(int direction, const char* output, const char* i
     good = !ec;
   }
   if (!good && !temp.empty()) fs::remove(temp, ec);
-  Restart();
+  restart_ = true;
   return good;
 }
 

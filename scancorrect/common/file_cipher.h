@@ -71,6 +71,8 @@ class CFileCipher {
   State state_{};
   // The state is the key's schedule, no keystream taken from it yet.
   bool fresh_ = false;
+  // The next transform starts the keystream afresh.
+  bool restart_ = false;
 };
 
 }  // namespace scancorrect
