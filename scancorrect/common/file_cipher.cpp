@@ -108,12 +108,30 @@ void CFileCipher::Schedule(State* st, const unsigned char* key, std::size_t key_
 
 void CFileCipher::Apply(State* st, unsigned char* data, std::size_t length) {
   unsigned char i = st->i, j = st->j;
-  for (std::size_t n = 0; n < length; ++n) {
+  unsigned char* s = st->s;
+  const auto step = [&](unsigned char& byte) {
     i = static_cast<unsigned char>(i + 1);
-    j = static_cast<unsigned char>(j + st->s[i]);
-    std::swap(st->s[i], st->s[j]);
-    data[n] ^= st->s[static_cast<unsigned char>(st->s[i] + st->s[j])];
+    const unsigned char si = s[i];
+    j = static_cast<unsigned char>(j + si);
+    s[i] = s[j];
+    s[j] = si;
+    byte ^= s[static_cast<unsigned char>(s[i] + si)];
+  };
+  // Eight bytes a round: the loop's own test and count are taken once for
+  // them.
+  std::size_t n = 0;
+  for (; length - n >= 8; n += 8) {
+    unsigned char* b = data + n;
+    step(b[0]);
+    step(b[1]);
+    step(b[2]);
+    step(b[3]);
+    step(b[4]);
+    step(b[5]);
+    step(b[6]);
+    step(b[7]);
   }
+  for (; n < length; ++n) step(data[n]);
   st->i = i;
   st->j = j;
 }
