@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace zel {
@@ -15,6 +16,16 @@ std::u16string ToUtf16(std::string_view s) {
   const std::size_t size = s.size();
   std::size_t i = 0;
   while (i < size) {
+    // Runs of ASCII eight bytes at a time.
+    std::uint64_t w;
+    if (size - i >= 8 && (std::memcpy(&w, b + i, 8), (w & 0x8080808080808080ull) == 0)) {
+      const unsigned char* a = b + i;
+      o[0] = a[0], o[1] = a[1], o[2] = a[2], o[3] = a[3];
+      o[4] = a[4], o[5] = a[5], o[6] = a[6], o[7] = a[7];
+      o += 8;
+      i += 8;
+      continue;
+    }
     unsigned char c = b[i];
     if (c < 0x80) {
       *o++ = c;

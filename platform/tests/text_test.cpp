@@ -33,6 +33,20 @@ TEST(Text, MalformedUtf8BecomesReplacementThatRoundTrips) {
   }
 }
 
+TEST(Text, AsciiRunsOfAnyLengthDecodeAroundOtherBytes) {
+  // Non-ASCII bytes at every offset of a run, whole and cut.
+  for (std::size_t before = 0; before < 20; ++before) {
+    for (std::size_t after = 0; after < 20; ++after) {
+      const std::string a(before, 'a'), z(after, 'z');
+      const std::u16string ua(before, u'a'), uz(after, u'z');
+      EXPECT_EQ(ToUtf16(a + "\xC3\xA9" + z), ua + u"\u00E9" + uz) << before << " " << after;
+      EXPECT_EQ(ToUtf16(a + "\x80" + z), ua + u"\xFFFD" + uz) << before << " " << after;
+      EXPECT_EQ(ToUtf16(a + "\xE2\x82" + z), ua + u"\xFFFD\xFFFD" + uz) << before << " " << after;
+      EXPECT_EQ(ToUtf16(a + z), ua + uz);
+    }
+  }
+}
+
 TEST(Text, BoundedCopiesCutAndTerminate) {
   char16_t f[4] = {1, 1, 1, 1};
   EXPECT_FALSE(U16Copy(f, 4, u"abcdef"));
