@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -414,37 +415,100 @@ bool ProfileWriteEntries(const fs::path& file, const std::vector<ProfileEntry>& 
 }
 
 bool ProfileSnapshot::Load(const fs::path& file) {
-  sections_.clear();
+  text_.clear();
+  entries_.clear();
+  slots_.clear();
   std::string raw;
   if (!ReadWholeFile(file, &raw)) return false;
   LoadBytes(raw);
   return true;
 }
 
+namespace {
+
+// Hash of a name as its lower-case form.
+std::size_t FoldedHash(std::u16string_view s) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (char16_t c : s) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    h = (h ^ c) * 1099511628211ull;
+  }
+  return static_cast<std::size_t>(h);
+}
+
+// A key's hash from its section's and its own; a section's is its own.
+std::size_t KeyHash(std::size_t section, std::size_t key) {
+  return static_cast<std::size_t>((section * 0x9E3779B97F4A7C15ull) ^ key ^ 1);
+}
+
+}  // namespace
+
+const ProfileSnapshot::Entry* ProfileSnapshot::Find(std::size_t hash, bool is_key, std::u16string_view section,
+                                                    std::u16string_view key) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
+    const Entry& e = entries_[slots_[i] - 1];
+    if (e.hash == hash && e.is_key == is_key && EqualsNoCase(View(e.section), section) &&
+        (!is_key || EqualsNoCase(View(e.key), key)))
+      return &e;
+  }
+  return nullptr;
+}
+
 void ProfileSnapshot::LoadBytes(std::string_view bytes) {
-  sections_.clear();
   Encoding enc;
-  const std::u16string text = Decode(bytes, &enc);
-  std::unordered_map<std::u16string, std::u16string>* current = nullptr;
-  for (const std::u16string_view line : SplitLines(text)) {
+  text_ = Decode(bytes, &enc);
+  entries_.clear();
+  slots_.clear();
+  const std::u16string_view text(text_);
+  // Every entry is a line of its own: twice as many slots as lines.
+  std::size_t lines = 1;
+  for (char16_t c : text) lines += c == u'\n';
+  std::size_t size = 16;
+  while (size < 2 * lines) size *= 2;
+  slots_.assign(size, 0);
+  const std::size_t mask = size - 1;
+  const auto add = [&](const Entry& e) {
+    std::size_t i = e.hash & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    entries_.push_back(e);
+    slots_[i] = entries_.size();
+  };
+  const auto span = [&](std::u16string_view part) { return Span{std::size_t(part.data() - text.data()), part.size()}; };
+  // Only the first section of a name counts, as with single reads, and the
+  // first key of a name in it.
+  bool current = false;
+  Span section;
+  std::size_t section_hash = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t nl = text.find(u'\n', pos);
+    const std::size_t end = nl == std::u16string_view::npos ? text.size() : nl;
+    std::u16string_view line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    pos = nl == std::u16string_view::npos ? text.size() : nl + 1;
     if (auto s = SectionOf(line)) {
-      // Only the first section of a name counts, as with single reads.
-      auto [it, added] = sections_.try_emplace(FoldCase(*s));
-      current = added ? &it->second : nullptr;
+      section_hash = FoldedHash(*s);
+      current = Find(section_hash, false, *s, {}) == nullptr;
+      if (current) {
+        section = span(*s);
+        add(Entry{section, {}, {}, section_hash, false});
+      }
       continue;
     }
     std::u16string_view k, v;
-    if (current && KeyOf(line, &k, &v)) current->try_emplace(FoldCase(k), Unquote(v));
+    if (!current || !KeyOf(line, &k, &v)) continue;
+    const std::size_t hash = KeyHash(section_hash, FoldedHash(k));
+    if (Find(hash, true, View(section), k) == nullptr) add(Entry{section, span(k), span(Unquote(v)), hash, true});
   }
 }
 
 std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section,
                                                    std::u16string_view key) const {
-  auto s = sections_.find(FoldCase(section));
-  if (s == sections_.end()) return std::nullopt;
-  auto k = s->second.find(FoldCase(key));
-  if (k == s->second.end()) return std::nullopt;
-  return k->second;
+  const Entry* e = Find(KeyHash(FoldedHash(section), FoldedHash(key)), true, section, key);
+  if (e == nullptr) return std::nullopt;
+  return std::u16string(View(e->value));
 }
 
 std::vector<std::u16string> ProfileSections(const fs::path& file) {

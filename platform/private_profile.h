@@ -55,7 +55,24 @@ class ProfileSnapshot {
   std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
 
  private:
-  std::unordered_map<std::u16string, std::unordered_map<std::u16string, std::u16string>> sections_;
+  // A part of text_.
+  struct Span {
+    std::size_t at = 0, size = 0;
+  };
+  // The first section of each name (no key) and the first key of each name
+  // in it, with the hash of their names as Get looks them up.
+  struct Entry {
+    Span section, key, value;
+    std::size_t hash = 0;
+    bool is_key = false;
+  };
+  std::u16string_view View(Span s) const { return std::u16string_view(text_).substr(s.at, s.size); }
+  const Entry* Find(std::size_t hash, bool is_key, std::u16string_view section, std::u16string_view key) const;
+
+  std::u16string text_;
+  std::vector<Entry> entries_;
+  // Open addressing over entries_: 0 is a free slot, else an entry's index + 1.
+  std::vector<std::size_t> slots_;
 };
 
 // Section names, and key names of one section, in file order.
