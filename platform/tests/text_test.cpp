@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace zel {
@@ -43,6 +45,31 @@ TEST(Text, AsciiRunsOfAnyLengthDecodeAroundOtherBytes) {
       EXPECT_EQ(ToUtf16(a + "\x80" + z), ua + u"\xFFFD" + uz) << before << " " << after;
       EXPECT_EQ(ToUtf16(a + "\xE2\x82" + z), ua + u"\xFFFD\xFFFD" + uz) << before << " " << after;
       EXPECT_EQ(ToUtf16(a + z), ua + uz);
+    }
+  }
+}
+
+TEST(Text, LongTextsDecodeWholeAcrossAnyCut) {
+  // Texts of many hundred units with two-, three- and four-byte forms and
+  // bad bytes at every offset near where a decoder might cut them.
+  const std::pair<const char*, std::u16string> forms[] = {
+      {"\xC3\xA9", u"\u00E9"}, {"\xE2\x82\xAC", u"\u20AC"}, {"\xF0\x9F\x98\x80", u"\U0001F600"}, {"\xFF", u"\xFFFD"}};
+  for (std::size_t before = 490; before < 530; ++before) {
+    for (const auto& [bytes, units] : forms) {
+      std::string text(before, 'a');
+      std::u16string want(before, u'a');
+      for (int k = 0; k < 3; ++k) {
+        text += bytes;
+        want += units;
+        text.append(before % 11, 'b');
+        want.append(before % 11, u'b');
+      }
+      text.append(1100, 'c');
+      want.append(1100, u'c');
+      text += bytes;
+      want += units;
+      EXPECT_EQ(ToUtf16(text), want) << before;
+      EXPECT_EQ(ToUtf8(ToUtf16(text)), units == u"\xFFFD" ? ToUtf8(want) : text);
     }
   }
 }
