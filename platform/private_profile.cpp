@@ -417,6 +417,7 @@ bool ProfileWriteEntries(const fs::path& file, const std::vector<ProfileEntry>& 
 bool ProfileSnapshot::Load(const fs::path& file) {
   text_.clear();
   entries_.clear();
+  headers_.clear();
   slots_.clear();
   std::string raw;
   if (!ReadWholeFile(file, &raw)) return false;
@@ -460,6 +461,7 @@ void ProfileSnapshot::LoadBytes(std::string_view bytes) {
   Encoding enc;
   text_ = Decode(bytes, &enc);
   entries_.clear();
+  headers_.clear();
   slots_.clear();
   const std::u16string_view text(text_);
   // Every entry is a line of its own: twice as many slots as lines.
@@ -489,6 +491,7 @@ void ProfileSnapshot::LoadBytes(std::string_view bytes) {
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     pos = nl == std::u16string_view::npos ? text.size() : nl + 1;
     if (auto s = SectionOf(line)) {
+      headers_.push_back(span(*s));
       section_hash = FoldedHash(*s);
       current = Find(section_hash, false, *s, {}) == nullptr;
       if (current) {
@@ -509,6 +512,13 @@ std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section,
   const Entry* e = Find(KeyHash(FoldedHash(section), FoldedHash(key)), true, section, key);
   if (e == nullptr) return std::nullopt;
   return std::u16string(View(e->value));
+}
+
+std::vector<std::u16string> ProfileSnapshot::Sections() const {
+  std::vector<std::u16string> out;
+  out.reserve(headers_.size());
+  for (const Span& h : headers_) out.emplace_back(View(h));
+  return out;
 }
 
 std::vector<std::u16string> ProfileSections(const fs::path& file) {

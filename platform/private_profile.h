@@ -53,6 +53,8 @@ class ProfileSnapshot {
   // A file's whole content held in memory.
   void LoadBytes(std::string_view bytes);
   std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
+  // Every section line's name in file order, as ProfileSections reads them.
+  std::vector<std::u16string> Sections() const;
 
  private:
   // A part of text_.
@@ -71,6 +73,7 @@ class ProfileSnapshot {
 
   std::u16string text_;
   std::vector<Entry> entries_;
+  std::vector<Span> headers_;  // every section line's name
   // Open addressing over entries_: 0 is a free slot, else an entry's index + 1.
   std::vector<std::size_t> slots_;
 };

@@ -60,6 +60,7 @@ TEST(PrivateProfile, EveryReaderTakesSectionLinesAlike) {
     ProfileSnapshot from_bytes;
     from_bytes.LoadBytes(c.text);
     EXPECT_EQ(from_bytes.Get(c.section, c.key), c.want);
+    EXPECT_EQ(from_bytes.Sections(), ProfileSections(file));
     EXPECT_EQ(ProfileText(c.text).Sections(), ProfileSections(file));
     EXPECT_EQ(ProfileText(c.text).Keys(c.section), ProfileKeys(file, c.section));
   }
@@ -99,6 +100,7 @@ TEST(PrivateProfile, SnapshotReadsAsTheTextLineByLine) {
     ProfileSnapshot snap;
     snap.LoadBytes(text);
     const ProfileSnapshot copy = snap;
+    EXPECT_EQ(snap.Sections(), lines_read.Sections());
     for (const auto& section : sections) {
       for (const auto& key : keys) {
         EXPECT_EQ(snap.Get(section, key), lines_read.Get(section, key)) << ToUtf8(section) << "/" << ToUtf8(key);
