@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,25 @@ struct Document {
   Encoding enc = Encoding::Narrow;
   std::vector<std::u16string> lines;
 };
+
+// Index of the first c in s at or after pos, or npos: four units a step
+// until a step holds one.
+std::size_t FindUnit(std::u16string_view s, char16_t c, std::size_t pos = 0) {
+  constexpr std::uint64_t kOnes = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
+  const std::uint64_t pattern = kOnes * c;
+  const char16_t* p = s.data();
+  const std::size_t n = s.size();
+  std::size_t i = pos;
+  for (; i < n && n - i >= 4; i += 4) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    const std::uint64_t x = w ^ pattern;
+    if (((x - kOnes) & ~x & kHighs) != 0) break;
+  }
+  for (; i < n; ++i)
+    if (p[i] == c) return i;
+  return std::u16string_view::npos;
+}
 
 // A file's bytes as text, and the encoding they came in.
 std::u16string Decode(std::string_view raw, Encoding* enc) {
@@ -57,7 +77,7 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
   std::vector<std::u16string_view> lines;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t nl = text.find(u'\n', pos);
+    std::size_t nl = FindUnit(text, u'\n', pos);
     std::size_t end = nl == std::u16string_view::npos ? text.size() : nl;
     std::u16string_view line = text.substr(pos, end - pos);
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
@@ -124,7 +144,7 @@ std::optional<std::u16string_view> SectionOf(std::u16string_view line) {
 bool KeyOf(std::u16string_view line, std::u16string_view* key, std::u16string_view* value) {
   auto t = Trim(line);
   if (t.empty() || t.front() == u';') return false;
-  auto eq = t.find(u'=');
+  auto eq = FindUnit(t, u'=');
   if (eq == std::u16string_view::npos) return false;
   *key = Trim(t.substr(0, eq));
   *value = Trim(t.substr(eq + 1));
@@ -485,7 +505,7 @@ void ProfileSnapshot::LoadBytes(std::string_view bytes) {
   std::size_t section_hash = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const std::size_t nl = text.find(u'\n', pos);
+    const std::size_t nl = FindUnit(text, u'\n', pos);
     const std::size_t end = nl == std::u16string_view::npos ? text.size() : nl;
     std::u16string_view line = text.substr(pos, end - pos);
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);

@@ -124,6 +124,19 @@ TEST(PrivateProfile, SnapshotReadsAsTheTextLineByLine) {
         EXPECT_EQ(snap.Get(u"sec" + ToUtf16(std::to_string(s)), u"key_" + ToUtf16(std::to_string(k))),
                   k < 20 ? std::optional(ToUtf16(std::to_string(s * 100 + k))) : std::nullopt);
   }
+  // Names and values of every length around the signs that end them, and
+  // units that hold a sign's byte without being it.
+  for (std::size_t k = 0; k < 12; ++k) {
+    for (std::size_t v = 0; v < 12; ++v) {
+      const std::u16string key = std::u16string(k, u'\u010A') + u"k" + std::u16string(k % 3, u'\u3D0A');
+      const std::u16string value = std::u16string(v, u'\u0A3D') + std::u16string(v % 5, u'v');
+      const std::string text = "[S]\n" + ToUtf8(key) + "=" + ToUtf8(value) + "\n" + std::string(k + v, 'x') + "\n";
+      ProfileSnapshot snap;
+      snap.LoadBytes(text);
+      EXPECT_EQ(snap.Get(u"S", key), value) << k << " " << v;
+      EXPECT_EQ(ProfileText(text).Get(u"S", key), value) << k << " " << v;
+    }
+  }
   // A snapshot loaded again holds the new text only.
   ProfileSnapshot again;
   again.LoadBytes("[A]\nk=1\n");
