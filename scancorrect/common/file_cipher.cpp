@@ -1,7 +1,11 @@
 #include "scancorrect/common/file_cipher.h"
 
 #include <fcntl.h>
+// The RC4 keystream is OpenSSL's own, of its low-level interface.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/rc4.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,44 +100,19 @@ void CFileCipher::Restart() {
 }
 
 void CFileCipher::Schedule(State* st, const unsigned char* key, std::size_t key_length) {
-  for (int i = 0; i < 256; ++i) st->s[i] = static_cast<unsigned char>(i);
-  unsigned char j = 0;
-  for (int i = 0; i < 256; ++i) {
-    j = static_cast<unsigned char>(j + st->s[i] + key[static_cast<std::size_t>(i) % key_length]);
-    std::swap(st->s[i], st->s[j]);
-  }
-  st->i = 0;
-  st->j = 0;
+  static_assert(sizeof(RC4_KEY) == sizeof(State), "the state holds OpenSSL's RC4 key");
+  RC4_KEY k;
+  RC4_set_key(&k, static_cast<int>(key_length), key);
+  std::memcpy(st, &k, sizeof k);
+  OPENSSL_cleanse(&k, sizeof k);
 }
 
 void CFileCipher::Apply(State* st, unsigned char* data, std::size_t length) {
-  unsigned char i = st->i, j = st->j;
-  unsigned char* s = st->s;
-  const auto step = [&](unsigned char& byte) {
-    i = static_cast<unsigned char>(i + 1);
-    const unsigned char si = s[i];
-    j = static_cast<unsigned char>(j + si);
-    s[i] = s[j];
-    s[j] = si;
-    byte ^= s[static_cast<unsigned char>(s[i] + si)];
-  };
-  // Eight bytes a round: the loop's own test and count are taken once for
-  // them.
-  std::size_t n = 0;
-  for (; length - n >= 8; n += 8) {
-    unsigned char* b = data + n;
-    step(b[0]);
-    step(b[1]);
-    step(b[2]);
-    step(b[3]);
-    step(b[4]);
-    step(b[5]);
-    step(b[6]);
-    step(b[7]);
-  }
-  for (; n < length; ++n) step(data[n]);
-  st->i = i;
-  st->j = j;
+  RC4_KEY k;
+  std::memcpy(&k, st, sizeof k);
+  RC4(&k, length, data, data);
+  std::memcpy(st, &k, sizeof k);
+  OPENSSL_cleanse(&k, sizeof k);
 }
 
 void CFileCipher::Rc4(const unsigned char* key, std::size_t key_length, unsigned char* data, std::size_t length,
