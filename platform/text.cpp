@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -29,9 +30,19 @@ std::u16string ToUtf16(std::string_view s) {
     // Runs of ASCII eight bytes at a time.
     std::uint64_t w;
     if (size - i >= 8 && (std::memcpy(&w, b + i, 8), (w & 0x8080808080808080ull) == 0)) {
-      const unsigned char* a = b + i;
-      o[0] = a[0], o[1] = a[1], o[2] = a[2], o[3] = a[3];
-      o[4] = a[4], o[5] = a[5], o[6] = a[6], o[7] = a[7];
+      if constexpr (std::endian::native == std::endian::little) {
+        // Each byte widened into its unit in the word: four units a word.
+        const auto widen = [](std::uint64_t x) {
+          x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+          return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+        };
+        const std::uint64_t units[2] = {widen(w & 0xFFFFFFFFull), widen(w >> 32)};
+        std::memcpy(o, units, sizeof units);
+      } else {
+        const unsigned char* a = b + i;
+        o[0] = a[0], o[1] = a[1], o[2] = a[2], o[3] = a[3];
+        o[4] = a[4], o[5] = a[5], o[6] = a[6], o[7] = a[7];
+      }
       o += 8;
       i += 8;
       continue;
