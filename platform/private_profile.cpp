@@ -529,9 +529,16 @@ void ProfileSnapshot::LoadBytes(std::string_view bytes) {
 
 std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section,
                                                    std::u16string_view key) const {
+  const auto v = GetView(section, key);
+  if (!v) return std::nullopt;
+  return std::u16string(*v);
+}
+
+std::optional<std::u16string_view> ProfileSnapshot::GetView(std::u16string_view section,
+                                                            std::u16string_view key) const {
   const Entry* e = Find(KeyHash(FoldedHash(section), FoldedHash(key)), true, section, key);
   if (e == nullptr) return std::nullopt;
-  return std::u16string(View(e->value));
+  return View(e->value);
 }
 
 std::vector<std::u16string> ProfileSnapshot::Sections() const {

@@ -53,6 +53,9 @@ class ProfileSnapshot {
   // A file's whole content held in memory.
   void LoadBytes(std::string_view bytes);
   std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
+  // The same value as Get, as a view into the snapshot (valid while it
+  // lives unchanged).
+  std::optional<std::u16string_view> GetView(std::u16string_view section, std::u16string_view key) const;
   // Every section line's name in file order, as ProfileSections reads them.
   std::vector<std::u16string> Sections() const;
 

@@ -105,6 +105,8 @@ TEST(PrivateProfile, SnapshotReadsAsTheTextLineByLine) {
       for (const auto& key : keys) {
         EXPECT_EQ(snap.Get(section, key), lines_read.Get(section, key)) << ToUtf8(section) << "/" << ToUtf8(key);
         EXPECT_EQ(copy.Get(section, key), lines_read.Get(section, key));
+        const auto view = snap.GetView(section, key);
+        EXPECT_EQ(view ? std::optional(std::u16string(*view)) : std::nullopt, lines_read.Get(section, key));
       }
     }
   }
