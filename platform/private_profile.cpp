@@ -484,18 +484,22 @@ void ProfileSnapshot::LoadBytes(std::string_view bytes) {
   headers_.clear();
   slots_.clear();
   const std::u16string_view text(text_);
-  // Every entry is a line of its own: twice as many slots as lines.
-  std::size_t lines = 1;
-  for (char16_t c : text) lines += c == u'\n';
-  std::size_t size = 16;
-  while (size < 2 * lines) size *= 2;
-  slots_.assign(size, 0);
-  const std::size_t mask = size - 1;
-  const auto add = [&](const Entry& e) {
-    std::size_t i = e.hash & mask;
+  slots_.assign(16, 0);
+  const auto place = [this](std::size_t hash, std::size_t index) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
     while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = index;
+  };
+  // At most half the slots are taken: the table doubles before.
+  const auto add = [&](const Entry& e) {
     entries_.push_back(e);
-    slots_[i] = entries_.size();
+    if (2 * entries_.size() <= slots_.size()) {
+      place(e.hash, entries_.size());
+      return;
+    }
+    slots_.assign(2 * slots_.size(), 0);
+    for (std::size_t n = 0; n < entries_.size(); ++n) place(entries_[n].hash, n + 1);
   };
   const auto span = [&](std::u16string_view part) { return Span{std::size_t(part.data() - text.data()), part.size()}; };
   // Only the first section of a name counts, as with single reads, and the
