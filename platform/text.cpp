@@ -27,9 +27,17 @@ std::u16string ToUtf16(std::string_view s) {
       out.append(buffer, static_cast<std::size_t>(o - buffer));
       o = buffer;
     }
-    // Runs of ASCII eight bytes at a time.
-    std::uint64_t w;
-    if (size - i >= 8 && (std::memcpy(&w, b + i, 8), (w & 0x8080808080808080ull) == 0)) {
+    // Runs of ASCII eight bytes at a time, and an ASCII end of fewer (the
+    // buffer has room for eight units past o).
+    std::uint64_t w = 0;
+    std::size_t run = 8;
+    if (size - i >= 8) {
+      std::memcpy(&w, b + i, 8);
+    } else {
+      run = size - i;
+      std::memcpy(&w, b + i, run);
+    }
+    if ((w & 0x8080808080808080ull) == 0) {
       if constexpr (std::endian::native == std::endian::little) {
         // Each byte widened into its unit in the word: four units a word.
         const auto widen = [](std::uint64_t x) {
@@ -39,12 +47,10 @@ std::u16string ToUtf16(std::string_view s) {
         const std::uint64_t units[2] = {widen(w & 0xFFFFFFFFull), widen(w >> 32)};
         std::memcpy(o, units, sizeof units);
       } else {
-        const unsigned char* a = b + i;
-        o[0] = a[0], o[1] = a[1], o[2] = a[2], o[3] = a[3];
-        o[4] = a[4], o[5] = a[5], o[6] = a[6], o[7] = a[7];
+        for (std::size_t k = 0; k < run; ++k) o[k] = b[i + k];
       }
-      o += 8;
-      i += 8;
+      o += run;
+      i += run;
       continue;
     }
     unsigned char c = b[i];
