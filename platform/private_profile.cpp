@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -544,6 +545,7 @@ bool ProfileWriteEntries(const fs::path& file, const std::vector<ProfileEntry>& 
 bool ProfileSnapshot::Load(const fs::path& file) {
   text_.clear();
   entries_.clear();
+  headers_.clear();
   slots_.clear();
   std::string raw;
   if (!ReadWholeFile(file, &raw)) return false;
@@ -567,6 +569,7 @@ std::size_t FoldedHash(std::size_t section, std::u16string_view name) {
 
 void ProfileSnapshot::LoadBytes(std::string_view bytes) {
   entries_.clear();
+  headers_.clear();
   slots_.clear();
   Encoding enc;
   text_ = Decode(bytes, &enc);
@@ -576,6 +579,7 @@ void ProfileSnapshot::LoadBytes(std::string_view bytes) {
   ForEachLine(text, [&](std::u16string_view line) {
     const std::u16string_view t = Trim(line);
     if (auto s = SectionOfTrimmed(t)) {
+      headers_.emplace_back(at(*s), s->size());
       // Only the first section of a name counts, as with single reads.
       current = Insert({FoldedHash(kNoSection, *s), kNoSection, at(*s), s->size(), 0, 0});
       return;
@@ -629,6 +633,13 @@ std::optional<std::u16string_view> ProfileSnapshot::Find(std::u16string_view sec
   const std::size_t k = Lookup(s, key, FoldedHash(s, key));
   if (k == kNoSection) return std::nullopt;
   return std::u16string_view(text_).substr(entries_[k].value_at, entries_[k].value_size);
+}
+
+std::vector<std::u16string> ProfileSnapshot::Sections() const {
+  std::vector<std::u16string> out;
+  out.reserve(headers_.size());
+  for (const auto& [at, size] : headers_) out.emplace_back(std::u16string_view(text_).substr(at, size));
+  return out;
 }
 
 std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section,

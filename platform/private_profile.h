@@ -57,6 +57,8 @@ class ProfileSnapshot {
   // The same value as a view into the snapshot, valid until it loads again
   // or goes.
   std::optional<std::u16string_view> Find(std::u16string_view section, std::u16string_view key) const;
+  // Every section line's name in file order, as ProfileSections reads them.
+  std::vector<std::u16string> Sections() const;
 
  private:
   static constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
@@ -76,6 +78,8 @@ class ProfileSnapshot {
 
   std::u16string text_;
   std::vector<Entry> entries_;
+  // Every section line's name: where it starts in text_, and its size.
+  std::vector<std::pair<std::size_t, std::size_t>> headers_;
   // Open addressing over entries_: an index + 1, 0 when free; at most half full.
   std::vector<std::size_t> slots_;
 };

@@ -1,20 +1,58 @@
 #include "platform/text.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace zel {
 
-// Both conversions write through a pointer into a buffer of the longest
-// size the input can give (every unit of input gives at most one unit, a
-// four-byte form two units, of output), then cut it: they run for every
-// text the suite reads.
+// Both conversions run for every text the suite reads. ToUtf16 decodes
+// into a buffer of its frame, appended to the output (reserved for the
+// longest it can be: every unit of input gives at most one unit, a
+// four-byte form two units) a buffer at a time, so the output is never
+// filled ahead of its units; ToUtf8 writes through a pointer into an
+// output of the longest size, then cuts it.
 std::u16string ToUtf16(std::string_view s) {
-  std::u16string out(s.size(), u'\0');
-  char16_t* o = out.data();
+  std::u16string out;
+  out.reserve(s.size());
+  char16_t buffer[512];
+  char16_t* const full = buffer + std::size(buffer) - 8;
+  char16_t* o = buffer;
   const unsigned char* b = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t size = s.size();
   std::size_t i = 0;
   while (i < size) {
+    if (o >= full) {
+      out.append(buffer, static_cast<std::size_t>(o - buffer));
+      o = buffer;
+    }
+    // Runs of ASCII eight bytes at a time, and an ASCII end of fewer (the
+    // buffer has room for eight units past o).
+    std::uint64_t w = 0;
+    std::size_t run = 8;
+    if (size - i >= 8) {
+      std::memcpy(&w, b + i, 8);
+    } else {
+      run = size - i;
+      std::memcpy(&w, b + i, run);
+    }
+    if ((w & 0x8080808080808080ull) == 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        // Each byte widened into its unit in the word: four units a word.
+        const auto widen = [](std::uint64_t x) {
+          x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+          return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+        };
+        const std::uint64_t units[2] = {widen(w & 0xFFFFFFFFull), widen(w >> 32)};
+        std::memcpy(o, units, sizeof units);
+      } else {
+        for (std::size_t k = 0; k < run; ++k) o[k] = b[i + k];
+      }
+      o += run;
+      i += run;
+      continue;
+    }
     unsigned char c = b[i];
     if (c < 0x80) {
       *o++ = c;
@@ -48,7 +86,7 @@ std::u16string ToUtf16(std::string_view s) {
       *o++ = static_cast<char16_t>(cp);
     }
   }
-  out.resize(static_cast<std::size_t>(o - out.data()));
+  out.append(buffer, static_cast<std::size_t>(o - buffer));
   if (out.capacity() > 2 * out.size() + 64) out.shrink_to_fit();
   return out;
 }

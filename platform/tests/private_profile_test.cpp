@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <random>
 #include <thread>
 #include <vector>
@@ -59,6 +60,7 @@ TEST(PrivateProfile, EveryReaderTakesSectionLinesAlike) {
     ProfileSnapshot from_bytes;
     from_bytes.LoadBytes(c.text);
     EXPECT_EQ(from_bytes.Get(c.section, c.key), c.want);
+    EXPECT_EQ(from_bytes.Sections(), ProfileSections(file));
     EXPECT_EQ(ProfileText(c.text).Sections(), ProfileSections(file));
     EXPECT_EQ(ProfileText(c.text).Keys(c.section), ProfileKeys(file, c.section));
   }
@@ -131,6 +133,75 @@ TEST(PrivateProfile, Utf16CharactersHoldingMarkBytesAreText) {
   EXPECT_EQ(snap.Get(section, u"\u0A0A"), u"1");
   EXPECT_EQ(single.Keys(section), (std::vector<std::u16string>{key, u"\u0A0A"}));
   EXPECT_EQ(single.Sections(), (std::vector<std::u16string>{section}));
+}
+
+// A snapshot answers as the text read line by line: texts made of
+// duplicate and differently cased sections and keys, keys before any
+// section, comments, quotes, blanks and unclosed section lines.
+TEST(PrivateProfile, SnapshotReadsAsTheTextLineByLine) {
+  const char* const pieces[] = {"[a]", "[A]", "[ b ]", "[B", "[", "[]", "k=1", "K = 2", " k=3", "k2='x'",
+                                "K2=\"y\"", ";k=4", "=5", "x", "", "\r", "k=", "a b=c d", "k==6", "[a]z", "\t[b]\t"};
+  const std::u16string sections[] = {u"a", u"A", u"b", u"B", u"", u"c"};
+  const std::u16string keys[] = {u"k", u"K", u"k2", u"", u"a b", u"x", u"z"};
+  std::mt19937 random(135);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int lines = static_cast<int>(random() % 24);
+    for (int i = 0; i < lines; ++i) {
+      text += pieces[random() % std::size(pieces)];
+      text += random() % 3 == 0 ? "\r\n" : "\n";
+    }
+    if (random() % 2 == 0 && !text.empty()) text.pop_back();
+    SCOPED_TRACE(text);
+    const ProfileText lines_read(text);
+    ProfileSnapshot snap;
+    snap.LoadBytes(text);
+    const ProfileSnapshot copy = snap;
+    EXPECT_EQ(snap.Sections(), lines_read.Sections());
+    for (const auto& section : sections) {
+      for (const auto& key : keys) {
+        EXPECT_EQ(snap.Get(section, key), lines_read.Get(section, key)) << ToUtf8(section) << "/" << ToUtf8(key);
+        EXPECT_EQ(copy.Get(section, key), lines_read.Get(section, key));
+        const auto view = snap.Find(section, key);
+        EXPECT_EQ(view ? std::optional(std::u16string(*view)) : std::nullopt, lines_read.Get(section, key));
+      }
+    }
+  }
+  // Many sections and keys, in either encoding.
+  std::string many;
+  for (int s = 0; s < 300; ++s) {
+    many += "[Sec" + std::to_string(s) + "]\r\n";
+    for (int k = 0; k < 20; ++k) many += "KEY_" + std::to_string(k) + "=" + std::to_string(s * 100 + k) + "\r\n";
+  }
+  std::string wide = "\xFF\xFE";
+  for (char c : many) wide += std::string{c, '\0'};
+  for (const std::string* bytes : {&many, &wide}) {
+    ProfileSnapshot snap;
+    snap.LoadBytes(*bytes);
+    for (int s = 0; s < 300; s += 7)
+      for (int k = 0; k < 21; ++k)
+        EXPECT_EQ(snap.Get(u"sec" + ToUtf16(std::to_string(s)), u"key_" + ToUtf16(std::to_string(k))),
+                  k < 20 ? std::optional(ToUtf16(std::to_string(s * 100 + k))) : std::nullopt);
+  }
+  // Names and values of every length around the signs that end them, and
+  // units that hold a sign's byte without being it.
+  for (std::size_t k = 0; k < 12; ++k) {
+    for (std::size_t v = 0; v < 12; ++v) {
+      const std::u16string key = std::u16string(k, u'\u010A') + u"k" + std::u16string(k % 3, u'\u3D0A');
+      const std::u16string value = std::u16string(v, u'\u0A3D') + std::u16string(v % 5, u'v');
+      const std::string text = "[S]\n" + ToUtf8(key) + "=" + ToUtf8(value) + "\n" + std::string(k + v, 'x') + "\n";
+      ProfileSnapshot snap;
+      snap.LoadBytes(text);
+      EXPECT_EQ(snap.Get(u"S", key), value) << k << " " << v;
+      EXPECT_EQ(ProfileText(text).Get(u"S", key), value) << k << " " << v;
+    }
+  }
+  // A snapshot loaded again holds the new text only.
+  ProfileSnapshot again;
+  again.LoadBytes("[A]\nk=1\n");
+  again.LoadBytes("[B]\nk=2\n");
+  EXPECT_EQ(again.Get(u"A", u"k"), std::nullopt);
+  EXPECT_EQ(again.Get(u"B", u"k"), u"2");
 }
 
 // Texts a line cannot hold are refused before anything is written.

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace zel {
@@ -30,6 +32,45 @@ TEST(Text, MalformedUtf8BecomesReplacementThatRoundTrips) {
     EXPECT_EQ(once, c.out) << c.name;
     // Decoding what was written gives the same text again.
     EXPECT_EQ(ToUtf16(ToUtf8(once)), once) << c.name;
+  }
+}
+
+TEST(Text, AsciiRunsOfAnyLengthDecodeAroundOtherBytes) {
+  // Non-ASCII bytes at every offset of a run, whole and cut.
+  for (std::size_t before = 0; before < 20; ++before) {
+    for (std::size_t after = 0; after < 20; ++after) {
+      const std::string a(before, 'a'), z(after, 'z');
+      const std::u16string ua(before, u'a'), uz(after, u'z');
+      EXPECT_EQ(ToUtf16(a + "\xC3\xA9" + z), ua + u"\u00E9" + uz) << before << " " << after;
+      EXPECT_EQ(ToUtf16(a + "\x80" + z), ua + u"\xFFFD" + uz) << before << " " << after;
+      EXPECT_EQ(ToUtf16(a + "\xE2\x82" + z), ua + u"\xFFFD\xFFFD" + uz) << before << " " << after;
+      EXPECT_EQ(ToUtf16(a + z), ua + uz);
+    }
+  }
+}
+
+TEST(Text, LongTextsDecodeWholeAcrossAnyCut) {
+  // Texts of many hundred units with two-, three- and four-byte forms and
+  // bad bytes at every offset near where a decoder might cut them.
+  const std::pair<const char*, std::u16string> forms[] = {
+      {"\xC3\xA9", u"\u00E9"}, {"\xE2\x82\xAC", u"\u20AC"}, {"\xF0\x9F\x98\x80", u"\U0001F600"}, {"\xFF", u"\xFFFD"}};
+  for (std::size_t before = 490; before < 530; ++before) {
+    for (const auto& [bytes, units] : forms) {
+      std::string text(before, 'a');
+      std::u16string want(before, u'a');
+      for (int k = 0; k < 3; ++k) {
+        text += bytes;
+        want += units;
+        text.append(before % 11, 'b');
+        want.append(before % 11, u'b');
+      }
+      text.append(1100, 'c');
+      want.append(1100, u'c');
+      text += bytes;
+      want += units;
+      EXPECT_EQ(ToUtf16(text), want) << before;
+      EXPECT_EQ(ToUtf8(ToUtf16(text)), units == u"\xFFFD" ? ToUtf8(want) : text);
+    }
   }
 }
 

@@ -1,7 +1,11 @@
 #include "scancorrect/common/file_cipher.h"
 
 #include <fcntl.h>
+// The RC4 keystream is OpenSSL's own, of its low-level interface.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/rc4.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,37 +87,32 @@ bool CFileCipher::DeriveKey(const char* pass_phrase) {
 void CFileCipher::Release() {
   has_key_ = false;
   fresh_ = false;
+  restart_ = false;
   std::memset(key_, 0, sizeof key_);
   std::memset(&state_, 0, sizeof state_);
 }
 
 void CFileCipher::Restart() {
+  restart_ = false;
   if (fresh_) return;
   Schedule(&state_, key_, sizeof key_);
   fresh_ = true;
 }
 
 void CFileCipher::Schedule(State* st, const unsigned char* key, std::size_t key_length) {
-  for (int i = 0; i < 256; ++i) st->s[i] = static_cast<unsigned char>(i);
-  unsigned char j = 0;
-  for (int i = 0; i < 256; ++i) {
-    j = static_cast<unsigned char>(j + st->s[i] + key[static_cast<std::size_t>(i) % key_length]);
-    std::swap(st->s[i], st->s[j]);
-  }
-  st->i = 0;
-  st->j = 0;
+  static_assert(sizeof(RC4_KEY) == sizeof(State), "the state holds OpenSSL's RC4 key");
+  RC4_KEY k;
+  RC4_set_key(&k, static_cast<int>(key_length), key);
+  std::memcpy(st, &k, sizeof k);
+  OPENSSL_cleanse(&k, sizeof k);
 }
 
 void CFileCipher::Apply(State* st, unsigned char* data, std::size_t length) {
-  unsigned char i = st->i, j = st->j;
-  for (std::size_t n = 0; n < length; ++n) {
-    i = static_cast<unsigned char>(i + 1);
-    j = static_cast<unsigned char>(j + st->s[i]);
-    std::swap(st->s[i], st->s[j]);
-    data[n] ^= st->s[static_cast<unsigned char>(st->s[i] + st->s[j])];
-  }
-  st->i = i;
-  st->j = j;
+  RC4_KEY k;
+  std::memcpy(&k, st, sizeof k);
+  RC4(&k, length, data, data);
+  std::memcpy(st, &k, sizeof k);
+  OPENSSL_cleanse(&k, sizeof k);
 }
 
 void CFileCipher::Rc4(const unsigned char* key, std::size_t key_length, unsigned char* data, std::size_t length,
@@ -131,10 +130,11 @@ bool CFileCipher::TransformBuffer(int direction, unsigned char* buffer, std::siz
   if (direction != kCipherEncrypt && direction != kCipherDecrypt) return false;
   if (*length > 0 && source == nullptr) return false;
   if (source != buffer && *length > 0) std::memmove(buffer, source, *length);
+  if (restart_) Restart();
   Apply(&state_, buffer, *length);
   if (*length > 0) fresh_ = false;
-  // The next stream starts afresh from the key.
-  if (final) Restart();
+  // The next stream starts afresh from the key, scheduled when it is used.
+  if (final) restart_ = true;
   return true;
 }
 
@@ -196,7 +196,9 @@ bool CFileCipher::TransformFile(int direction, const char* output, const char* i
   }
   if (::close(in) != 0) good = false;
   if (out >= 0) {
-    if (good && ::fsync(out) != 0) good = false;
+    // A file put in place of another is on disk first; a new one is not
+    // flushed.
+    if (good && !in_place && ::fsync(out) != 0) good = false;
     if (::close(out) != 0) good = false;
   }
   if (good && !in_place) {
@@ -204,7 +206,7 @@ bool CFileCipher::TransformFile(int direction, const char* output, const char* i
     good = !ec;
   }
   if (!good && !temp.empty()) fs::remove(temp, ec);
-  Restart();
+  restart_ = true;
   return good;
 }
 

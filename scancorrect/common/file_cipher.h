@@ -52,9 +52,10 @@ class CFileCipher {
                   std::size_t skip = 0);
 
  private:
+  // The RC4 state as OpenSSL keeps it (its RC4_KEY).
   struct State {
-    unsigned char s[256];
-    unsigned char i, j;
+    unsigned int x, y;
+    unsigned int data[256];
   };
   static void Schedule(State* st, const unsigned char* key, std::size_t key_length);
   static void Apply(State* st, unsigned char* data, std::size_t length);
@@ -71,6 +72,8 @@ class CFileCipher {
   State state_{};
   // The state is the key's schedule, no keystream taken from it yet.
   bool fresh_ = false;
+  // The next transform starts the keystream afresh.
+  bool restart_ = false;
 };
 
 }  // namespace scancorrect

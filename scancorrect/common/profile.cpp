@@ -73,11 +73,17 @@ void CProfile::SnapshotBytes(std::string_view bytes) {
 
 bool CProfile::ReadValue(const char* section, const char* key, std::string* value) const {
   if (path_[0] == '\0' || section == nullptr || key == nullptr) return false;
-  const std::optional<std::u16string> v = snapshot_ ? snapshot_->Get(zel::ToUtf16(section), zel::ToUtf16(key))
-                                                    : zel::ProfileGet(path_, zel::ToUtf16(section), zel::ToUtf16(key));
-  if (!v) return false;
   // A value is a C string: it ends at its first NUL.
-  *value = zel::ToUtf8(std::u16string_view(*v).substr(0, v->find(u'\0')));
+  const auto narrow = [&](std::u16string_view v) { *value = zel::ToUtf8(v.substr(0, v.find(u'\0'))); };
+  if (snapshot_) {
+    const std::optional<std::u16string_view> v = snapshot_->Find(zel::ToUtf16(section), zel::ToUtf16(key));
+    if (!v) return false;
+    narrow(*v);
+    return true;
+  }
+  const std::optional<std::u16string> v = zel::ProfileGet(path_, zel::ToUtf16(section), zel::ToUtf16(key));
+  if (!v) return false;
+  narrow(*v);
   return true;
 }
 

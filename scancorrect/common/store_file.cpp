@@ -204,16 +204,18 @@ int CStoreFile::GetCubeItem(std::uint32_t group, std::uint32_t item, std::uint32
 
 bool CStoreFile::Text(std::size_t offset, std::u16string* text, std::size_t* end) const {
   text->clear();
-  for (std::size_t at = offset; at <= data_.size() && data_.size() - at >= 2; at += 2) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + at);
-    const char16_t c = static_cast<char16_t>(p[0] | p[1] << 8);
-    if (c == 0) {
-      *end = at + 2;
-      return true;
-    }
-    *text += c;
+  if (offset > data_.size()) return false;
+  // The terminator first, then the text in one piece.
+  const auto* p = reinterpret_cast<const unsigned char*>(data_.data());
+  std::size_t at = offset;
+  while (data_.size() - at >= 2 && (p[at] | p[at + 1]) != 0) at += 2;
+  if (data_.size() - at < 2) return false;
+  text->resize((at - offset) / 2);
+  for (std::size_t i = 0; i < text->size(); ++i) {
+    (*text)[i] = static_cast<char16_t>(p[offset + 2 * i] | p[offset + 2 * i + 1] << 8);
   }
-  return false;
+  *end = at + 2;
+  return true;
 }
 
 int CStoreFile::CopyText(const std::u16string& text, char* buffer, std::size_t size) const {

@@ -16,15 +16,20 @@ constexpr std::size_t kMaxValue = 255;
 
 }  // namespace
 
-std::optional<std::string> BedReader::Text(const char* section, const char* key) {
+const zel::ProfileSnapshot* BedReader::Snapshot() const {
   if (!read_) {
     read_ = true;
     zel::ProfileSnapshot s;
     if (s.Load(file_)) snapshot_ = std::move(s);
   }
+  return snapshot_ ? &*snapshot_ : nullptr;
+}
+
+std::optional<std::string> BedReader::Text(const char* section, const char* key) {
   // A file that could not be read whole is asked key by key.
-  auto v = snapshot_ ? snapshot_->Get(zel::ToUtf16(section), zel::ToUtf16(key))
-                     : zel::ProfileGet(file_, zel::ToUtf16(section), zel::ToUtf16(key));
+  const zel::ProfileSnapshot* snapshot = Snapshot();
+  auto v = snapshot != nullptr ? snapshot->Get(zel::ToUtf16(section), zel::ToUtf16(key))
+                               : zel::ProfileGet(file_, zel::ToUtf16(section), zel::ToUtf16(key));
   if (!v) return std::nullopt;
   if (v->size() > kMaxValue) {
     ok_ = false;
@@ -82,7 +87,8 @@ void BedReader::Double(const char* section, const char* key, double* out) {
 
 std::vector<std::pair<std::uint32_t, std::string>> BedReader::ScanSections() const {
   std::vector<std::pair<std::uint32_t, std::string>> out;
-  for (const auto& section : zel::ProfileSections(file_)) {
+  const zel::ProfileSnapshot* snapshot = Snapshot();
+  for (const auto& section : snapshot != nullptr ? snapshot->Sections() : zel::ProfileSections(file_)) {
     const std::string s = zel::ToUtf8(section);
     if (s.size() < 5 || s.size() > 14 || s.compare(0, 4, "Scan") != 0) continue;
     char* end = nullptr;

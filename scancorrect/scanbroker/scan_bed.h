@@ -53,9 +53,12 @@ class BedReader {
   std::vector<std::pair<std::uint32_t, std::string>> ScanSections() const;
 
  private:
+  // The file read whole at the first look; null when it could not be.
+  const zel::ProfileSnapshot* Snapshot() const;
+
   std::filesystem::path file_;
-  std::optional<zel::ProfileSnapshot> snapshot_;
-  bool read_ = false;
+  mutable std::optional<zel::ProfileSnapshot> snapshot_;
+  mutable bool read_ = false;
   bool ok_ = true;
 };
 
