@@ -418,12 +418,23 @@ int ZELUtilGetModulePath(int side, std::uint32_t module_id, int full_path, char1
 int ZELUtilGetAppDataPath(int data_id, char16_t* output) {
   return ZelGuard([&]() -> int {
     ZEL_REQUIRE(output != nullptr, "out_pstrPath != NULL", ZELERROR_PARAMETER);
+    const DataEntry* entry = data_id >= 0 && data_id <= 32 ? &kData[data_id] : nullptr;
+    // A bare value needs no data root; the root is read only where the
+    // path starts with it or a failure leaves it in the output.
+    std::u16string value;
+    const bool bare = entry && !entry->folder && entry->key;
+    if (bare) {
+      value = ModuleDirectory(entry->side).Read(entry->section, entry->key);
+      if (value.size() < static_cast<std::size_t>(kZELPathChars)) {
+        Store(output, value);
+        return ZELERROR_NO_ERROR;
+      }
+    }
     std::u16string path = DataRoot();
     U16Copy(output, kZELPathChars, path.size() < kZELPathChars ? path : std::u16string());
-    ZEL_REQUIRE(data_id >= 0 && data_id <= 32, "in_eDataID <= ZELAppDataID_Max", ZELERROR_PARAMETER);
-    const DataEntry& e = kData[data_id];
-    std::u16string value;
-    if (e.key) value = ModuleDirectory(e.side).Read(e.section, e.key);
+    ZEL_REQUIRE(entry != nullptr, "in_eDataID <= ZELAppDataID_Max", ZELERROR_PARAMETER);
+    const DataEntry& e = *entry;
+    if (e.key && !bare) value = ModuleDirectory(e.side).Read(e.section, e.key);
     if (e.folder)
       path += U16(e.folder) + value;
     else

@@ -3,10 +3,13 @@
 // the correction table expanded in place, deleted again; the version file
 // copy and the per-printer record files.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -41,6 +44,20 @@ std::string Expanded(const std::string& table) {
   std::string out(static_cast<std::size_t>(info.nSize), '\0');
   info.pExCorrectTbl = reinterpret_cast<std::uint8_t*>(out.data());
   if (QuellTblExpansionSized(&info, table.size()) != 0) return {};
+  return out;
+}
+
+// The SHA-256 of the bytes, in hexadecimal.
+std::string Sha256(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < length; ++i) {
+    out += kHex[digest[i] >> 4];
+    out += kHex[digest[i] & 0xF];
+  }
   return out;
 }
 
@@ -209,6 +226,96 @@ TEST_F(UnitFlash, RecordFilesOfThePrinter) {
   EXPECT_EQ(zel::ToUtf8(unit_.GetWorkingRecordFile(2)), (data_ / "OperationInfo_7.dat").string());
   EXPECT_FALSE(unit_.GetWorkingRecordFile(3).empty());
   EXPECT_TRUE(unit_.GetWorkingRecordFile(4).empty());
+}
+
+// The bytes of every data file and backup a first save writes, with the
+// serial number taken out of the names: fixed for the emulated printer.
+TEST_F(UnitFlash, SavedFilesHoldTheSameBytesForEveryMediaAndQuality) {
+  bool new_data = false;
+  ASSERT_EQ(unit_.SaveFlashRomData(&new_data), 0);
+  std::map<std::string, std::string> seen;
+  for (const auto& [place, folder] : {std::pair{"data", data_}, std::pair{"backup", backup_}}) {
+    for (const auto& e : fs::directory_iterator(folder)) {
+      std::string name = e.path().filename().string();
+      const auto at = name.find(serial_);
+      if (at == std::string::npos) continue;
+      name.replace(at, serial_.size(), "S");
+      const std::string bytes = Read(e.path());
+      seen[std::string(place) + "/" + name] = std::to_string(bytes.size()) + " " + Sha256(bytes);
+    }
+  }
+  // Size and SHA-256 of each file.
+  const std::map<std::string, std::string> expected{
+      {"backup/ColorInfoBackup_0101_S.dat",
+       "512 d90bc80006a5cbf442b88bf4bc4ab0bd0f37febe5affc2bcfbcb156aa5613263"},
+      {"backup/ColorInfoBackup_0102_S.dat",
+       "256 0b5363c3f2aada4fec44bc07c6a74cc246c39fdc801bb5efda23e36de9096507"},
+      {"backup/ColorInfoBackup_0201_S.dat",
+       "512 d90bc80006a5cbf442b88bf4bc4ab0bd0f37febe5affc2bcfbcb156aa5613263"},
+      {"backup/ColorInfoBackup_0202_S.dat",
+       "256 0b5363c3f2aada4fec44bc07c6a74cc246c39fdc801bb5efda23e36de9096507"},
+      {"backup/ColorInfo_0101_S.dat",
+       "512 d90bc80006a5cbf442b88bf4bc4ab0bd0f37febe5affc2bcfbcb156aa5613263"},
+      {"backup/ColorInfo_0102_S.dat",
+       "256 0b5363c3f2aada4fec44bc07c6a74cc246c39fdc801bb5efda23e36de9096507"},
+      {"backup/ColorInfo_0201_S.dat",
+       "512 d90bc80006a5cbf442b88bf4bc4ab0bd0f37febe5affc2bcfbcb156aa5613263"},
+      {"backup/ColorInfo_0202_S.dat",
+       "256 0b5363c3f2aada4fec44bc07c6a74cc246c39fdc801bb5efda23e36de9096507"},
+      {"backup/GrayAdjustment_0001_S.dat",
+       "26 659d36ca563ba4622daabb36a71dafaf6060cdcbf89bb12e75426198496d272c"},
+      {"backup/GrayAdjustment_0002_S.dat",
+       "26 659d36ca563ba4622daabb36a71dafaf6060cdcbf89bb12e75426198496d272c"},
+      {"backup/GrayAdjustment_0003_S.dat",
+       "26 659d36ca563ba4622daabb36a71dafaf6060cdcbf89bb12e75426198496d272c"},
+      {"backup/PrinterCorrect_0101_S.da_",
+       "512 c48e6dafcf0318c886547a4807b934c11405157d936aaad785e17ac30f565a06"},
+      {"backup/PrinterCorrect_0102_S.da_",
+       "512 c48e6dafcf0318c886547a4807b934c11405157d936aaad785e17ac30f565a06"},
+      {"backup/PrinterCorrect_0201_S.da_",
+       "512 c48e6dafcf0318c886547a4807b934c11405157d936aaad785e17ac30f565a06"},
+      {"backup/PrinterCorrect_0202_S.da_",
+       "512 c48e6dafcf0318c886547a4807b934c11405157d936aaad785e17ac30f565a06"},
+      {"backup/PrinterCorrect_0301_S.da_",
+       "512 c48e6dafcf0318c886547a4807b934c11405157d936aaad785e17ac30f565a06"},
+      {"backup/PrinterCorrect_0302_S.da_",
+       "512 c48e6dafcf0318c886547a4807b934c11405157d936aaad785e17ac30f565a06"},
+      {"backup/PrinterSHM_0001_S.dat",
+       "96 f8a23c4d911150ba4225f39b57b2b2a0cf68ac6cf43c15ede355090aae09541b"},
+      {"backup/PrinterSHM_0002_S.dat",
+       "96 f8a23c4d911150ba4225f39b57b2b2a0cf68ac6cf43c15ede355090aae09541b"},
+      {"data/ColorInfo_0101_S.dat",
+       "512 d90bc80006a5cbf442b88bf4bc4ab0bd0f37febe5affc2bcfbcb156aa5613263"},
+      {"data/ColorInfo_0102_S.dat",
+       "256 0b5363c3f2aada4fec44bc07c6a74cc246c39fdc801bb5efda23e36de9096507"},
+      {"data/ColorInfo_0201_S.dat",
+       "512 d90bc80006a5cbf442b88bf4bc4ab0bd0f37febe5affc2bcfbcb156aa5613263"},
+      {"data/ColorInfo_0202_S.dat",
+       "256 0b5363c3f2aada4fec44bc07c6a74cc246c39fdc801bb5efda23e36de9096507"},
+      {"data/ColorInfo_0301_S.dat",
+       "512 d90bc80006a5cbf442b88bf4bc4ab0bd0f37febe5affc2bcfbcb156aa5613263"},
+      {"data/ColorInfo_0302_S.dat",
+       "256 0b5363c3f2aada4fec44bc07c6a74cc246c39fdc801bb5efda23e36de9096507"},
+      {"data/GrayAdjustment_0001_S.dat",
+       "26 659d36ca563ba4622daabb36a71dafaf6060cdcbf89bb12e75426198496d272c"},
+      {"data/GrayAdjustment_0002_S.dat",
+       "26 659d36ca563ba4622daabb36a71dafaf6060cdcbf89bb12e75426198496d272c"},
+      {"data/GrayAdjustment_0003_S.dat",
+       "26 659d36ca563ba4622daabb36a71dafaf6060cdcbf89bb12e75426198496d272c"},
+      {"data/PrinterCorrect_0101_S.dat",
+       "70770 ec584d30d040c8e0c174b2d1bd4e928243d3ab52fb567831218b5327db8c076f"},
+      {"data/PrinterCorrect_0102_S.dat",
+       "70770 ec584d30d040c8e0c174b2d1bd4e928243d3ab52fb567831218b5327db8c076f"},
+      {"data/PrinterCorrect_0201_S.dat",
+       "70770 ec584d30d040c8e0c174b2d1bd4e928243d3ab52fb567831218b5327db8c076f"},
+      {"data/PrinterCorrect_0202_S.dat",
+       "70770 ec584d30d040c8e0c174b2d1bd4e928243d3ab52fb567831218b5327db8c076f"},
+      {"data/PrinterCorrect_0301_S.dat",
+       "70770 ec584d30d040c8e0c174b2d1bd4e928243d3ab52fb567831218b5327db8c076f"},
+      {"data/PrinterCorrect_0302_S.dat",
+       "70770 ec584d30d040c8e0c174b2d1bd4e928243d3ab52fb567831218b5327db8c076f"},
+  };
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace
