@@ -36,8 +36,16 @@ CData::CData(void* record, zel::spooler::PrinterHandle printer, const char16_t* 
   zel::drv::SafeCopyW(printer_name_, 260, printer_name != nullptr ? printer_name : queried_printer);
   SetDmModelName(model_name != nullptr ? model_name : queried_driver);
 
-  Reg().Init(printer_name_, GetDmModelName(), printer_);
-  Flnx().Init(printer_name_, GetDmModelName(), printer_);
+  // One read of the printer's driver record for both.
+  zel::spooler::DriverInfo driver;
+  bool read = false;
+  try {
+    read = zel::spooler::GetPrinterDriver(printer_, 2, &driver) && !driver.data_file.empty();
+  } catch (const std::bad_alloc&) {
+  }
+  const char16_t* data_file = read ? driver.data_file.c_str() : nullptr;
+  Reg().InitWithDataFile(printer_name_, GetDmModelName(), printer_, data_file);
+  Flnx().InitWithDataFile(printer_name_, GetDmModelName(), printer_, data_file);
 
   if (owns_record_ && !LoadPrinterDevmode()) {
     FreeDevmodeBuffer();

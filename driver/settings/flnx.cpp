@@ -57,10 +57,23 @@ CFlnx::~CFlnx() { lmw_.reset(); }
 int CFlnx::Init(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer) {
   if (!printer_name || !model_name) return 0;
   try {
+    zel::spooler::DriverInfo driver;
+    const bool read = printer && zel::spooler::GetPrinterDriver(printer, 2, &driver) && !driver.data_file.empty();
+    return InitWithDataFile(printer_name, model_name, printer, read ? driver.data_file.c_str() : nullptr);
+  } catch (...) {
+    return 1;
+  }
+}
+
+int CFlnx::InitWithDataFile(const char16_t* printer_name, const char16_t* model_name,
+                            zel::spooler::PrinterHandle printer, const char16_t* data_file) {
+  if (!printer_name || !model_name) return 0;
+  try {
     SafeCopyW(printer_name_, kPathCapacity, printer_name);
     SafeCopyW(model_name_, kPathCapacity, model_name);
     printer_ = printer;
-    reg_.Init(printer_name, model_name, printer);
+    reg_.InitWithDataFile(printer_name, model_name, printer, data_file);
+    if (!data_path_[0] && printer && data_file && data_file[0]) SafeCopyW(data_path_, kPathCapacity, data_file);
     char16_t data[kPathCapacity] = {};
     DataFile(data);
     lmw_.reset(new (std::nothrow) CNVLMW);
