@@ -110,15 +110,9 @@ CCfgDat::~CCfgDat() {
 int CCfgDat::Init(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer) {
   if (!printer_name || !model_name) return 0;
   // One read of the printer's driver record for both.
-  zel::spooler::DriverInfo driver;
-  bool read = false;
-  try {
-    read = printer && zel::spooler::GetPrinterDriver(printer, 2, &driver) && !driver.data_file.empty();
-  } catch (...) {
-  }
-  const char16_t* data_file = read ? driver.data_file.c_str() : nullptr;
-  const int located = flnx_.InitWithDataFile(printer_name, model_name, printer, data_file);
-  reg_.InitWithDataFile(printer_name, model_name, printer, data_file);
+  const std::u16string data_file = CReg::PrinterDataFile(printer);
+  const int located = flnx_.InitWithDataFile(printer_name, model_name, printer, data_file.c_str());
+  reg_.InitWithDataFile(printer_name, model_name, printer, data_file.c_str());
   return located;
 }
 

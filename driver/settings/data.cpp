@@ -37,15 +37,9 @@ CData::CData(void* record, zel::spooler::PrinterHandle printer, const char16_t* 
   SetDmModelName(model_name != nullptr ? model_name : queried_driver);
 
   // One read of the printer's driver record for both.
-  zel::spooler::DriverInfo driver;
-  bool read = false;
-  try {
-    read = zel::spooler::GetPrinterDriver(printer_, 2, &driver) && !driver.data_file.empty();
-  } catch (const std::bad_alloc&) {
-  }
-  const char16_t* data_file = read ? driver.data_file.c_str() : nullptr;
-  Reg().InitWithDataFile(printer_name_, GetDmModelName(), printer_, data_file);
-  Flnx().InitWithDataFile(printer_name_, GetDmModelName(), printer_, data_file);
+  const std::u16string data_file = CReg::PrinterDataFile(printer_);
+  Reg().InitWithDataFile(printer_name_, GetDmModelName(), printer_, data_file.c_str());
+  Flnx().InitWithDataFile(printer_name_, GetDmModelName(), printer_, data_file.c_str());
 
   if (owns_record_ && !LoadPrinterDevmode()) {
     FreeDevmodeBuffer();

@@ -57,9 +57,7 @@ CFlnx::~CFlnx() { lmw_.reset(); }
 int CFlnx::Init(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer) {
   if (!printer_name || !model_name) return 0;
   try {
-    zel::spooler::DriverInfo driver;
-    const bool read = printer && zel::spooler::GetPrinterDriver(printer, 2, &driver) && !driver.data_file.empty();
-    return InitWithDataFile(printer_name, model_name, printer, read ? driver.data_file.c_str() : nullptr);
+    return InitWithDataFile(printer_name, model_name, printer, CReg::PrinterDataFile(printer).c_str());
   } catch (...) {
     return 1;
   }

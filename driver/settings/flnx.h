@@ -32,7 +32,7 @@ class CFlnx {
 
   int Init(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer);
   // The same with the printer's driver data file as its caller read it
-  // (null when the read failed or named none).
+  // (null or empty when the read failed or named none).
   int InitWithDataFile(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer,
                        const char16_t* data_file);
 

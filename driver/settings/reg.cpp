@@ -221,12 +221,19 @@ void CReg::BuildKeys() {
 int CReg::Init(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer) {
   if (!printer_name || !model_name) return 0;
   try {
-    zel::spooler::DriverInfo driver;
-    const bool read = printer && zel::spooler::GetPrinterDriver(printer, 2, &driver) && !driver.data_file.empty();
-    return InitWithDataFile(printer_name, model_name, printer, read ? driver.data_file.c_str() : nullptr);
+    return InitWithDataFile(printer_name, model_name, printer, PrinterDataFile(printer).c_str());
   } catch (...) {
     return 0;
   }
+}
+
+std::u16string CReg::PrinterDataFile(zel::spooler::PrinterHandle printer) {
+  try {
+    zel::spooler::DriverInfo driver;
+    if (printer && zel::spooler::GetPrinterDriver(printer, 2, &driver)) return driver.data_file;
+  } catch (...) {
+  }
+  return std::u16string();
 }
 
 int CReg::InitWithDataFile(const char16_t* printer_name, const char16_t* model_name,
