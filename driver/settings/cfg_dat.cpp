@@ -108,8 +108,11 @@ CCfgDat::~CCfgDat() {
 }
 
 int CCfgDat::Init(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer) {
-  const int located = flnx_.Init(printer_name, model_name, printer);
-  reg_.Init(printer_name, model_name, printer);
+  if (!printer_name || !model_name) return 0;
+  // One read of the printer's driver record for both.
+  const std::u16string data_file = CReg::PrinterDataFile(printer);
+  const int located = flnx_.InitWithDataFile(printer_name, model_name, printer, data_file.c_str());
+  reg_.InitWithDataFile(printer_name, model_name, printer, data_file.c_str());
   return located;
 }
 

@@ -36,8 +36,10 @@ CData::CData(void* record, zel::spooler::PrinterHandle printer, const char16_t* 
   zel::drv::SafeCopyW(printer_name_, 260, printer_name != nullptr ? printer_name : queried_printer);
   SetDmModelName(model_name != nullptr ? model_name : queried_driver);
 
-  Reg().Init(printer_name_, GetDmModelName(), printer_);
-  Flnx().Init(printer_name_, GetDmModelName(), printer_);
+  // One read of the printer's driver record for both.
+  const std::u16string data_file = CReg::PrinterDataFile(printer_);
+  Reg().InitWithDataFile(printer_name_, GetDmModelName(), printer_, data_file.c_str());
+  Flnx().InitWithDataFile(printer_name_, GetDmModelName(), printer_, data_file.c_str());
 
   if (owns_record_ && !LoadPrinterDevmode()) {
     FreeDevmodeBuffer();

@@ -321,6 +321,9 @@ int CData::GetItemAvailability(int from, std::uint32_t index) {
 void CData::SelectWatermark(std::int16_t index) {
   Set904(index);
   const std::uint32_t i = static_cast<std::uint16_t>(index);
+  // Past the list's end, or without a list, no record can be read.
+  std::uint32_t count = 0;
+  if (!GetCount(&count) || i >= count) return;
   std::int32_t v = 0;
   if (GetPosition(i, &v)) Set906(v);
   std::uint8_t rectangle[16];

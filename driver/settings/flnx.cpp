@@ -57,10 +57,21 @@ CFlnx::~CFlnx() { lmw_.reset(); }
 int CFlnx::Init(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer) {
   if (!printer_name || !model_name) return 0;
   try {
+    return InitWithDataFile(printer_name, model_name, printer, CReg::PrinterDataFile(printer).c_str());
+  } catch (...) {
+    return 1;
+  }
+}
+
+int CFlnx::InitWithDataFile(const char16_t* printer_name, const char16_t* model_name,
+                            zel::spooler::PrinterHandle printer, const char16_t* data_file) {
+  if (!printer_name || !model_name) return 0;
+  try {
     SafeCopyW(printer_name_, kPathCapacity, printer_name);
     SafeCopyW(model_name_, kPathCapacity, model_name);
     printer_ = printer;
-    reg_.Init(printer_name, model_name, printer);
+    reg_.InitWithDataFile(printer_name, model_name, printer, data_file);
+    if (!data_path_[0] && printer && data_file && data_file[0]) SafeCopyW(data_path_, kPathCapacity, data_file);
     char16_t data[kPathCapacity] = {};
     DataFile(data);
     lmw_.reset(new (std::nothrow) CNVLMW);

@@ -31,6 +31,10 @@ class CFlnx {
   CFlnx& operator=(const CFlnx&) = delete;
 
   int Init(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer);
+  // The same with the printer's driver data file as its caller read it
+  // (null or empty when the read failed or named none).
+  int InitWithDataFile(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer,
+                       const char16_t* data_file);
 
   // In this slot order.
   virtual const char16_t* GetPrinterName() const { return printer_name_; }

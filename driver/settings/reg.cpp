@@ -221,15 +221,32 @@ void CReg::BuildKeys() {
 int CReg::Init(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer) {
   if (!printer_name || !model_name) return 0;
   try {
+    return InitWithDataFile(printer_name, model_name, printer, PrinterDataFile(printer).c_str());
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::u16string CReg::PrinterDataFile(zel::spooler::PrinterHandle printer) {
+  try {
+    zel::spooler::DriverInfo driver;
+    if (printer && zel::spooler::GetPrinterDriver(printer, 2, &driver)) return driver.data_file;
+  } catch (...) {
+  }
+  return std::u16string();
+}
+
+int CReg::InitWithDataFile(const char16_t* printer_name, const char16_t* model_name,
+                           zel::spooler::PrinterHandle printer, const char16_t* data_file) {
+  if (!printer_name || !model_name) return 0;
+  try {
     zel::drv::SafeCopyW(printer_name_, kKeyCapacity, printer_name);
     zel::drv::SafeCopyW(model_name_, kKeyCapacity, model_name);
     printer_ = printer;
     BuildKeys();
     initialised_ = 1;
-    if (!printer) return 0;
-    zel::spooler::DriverInfo driver;
-    if (!zel::spooler::GetPrinterDriver(printer, 2, &driver) || driver.data_file.empty()) return 0;
-    return LoadAccessModule(driver.data_file.c_str());
+    if (!printer || !data_file || !data_file[0]) return 0;
+    return LoadAccessModule(data_file);
   } catch (...) {
     return 0;
   }

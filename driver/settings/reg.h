@@ -32,6 +32,13 @@ class CReg {
   // access module through the printer's driver data file): 1 when the
   // module was loaded, 0 without it (the object is still usable).
   virtual int Init(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer);
+  // The same with the printer's driver data file as its caller read it
+  // (null or empty when the read failed or named none).
+  int InitWithDataFile(const char16_t* printer_name, const char16_t* model_name, zel::spooler::PrinterHandle printer,
+                       const char16_t* data_file);
+  // The data file of the printer's driver record; empty when it cannot be
+  // read or names none.
+  static std::u16string PrinterDataFile(zel::spooler::PrinterHandle printer);
 
   // First generation.
   virtual std::uint32_t ReadValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,

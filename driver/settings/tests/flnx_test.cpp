@@ -213,6 +213,24 @@ TEST_F(FlnxTest, TheDataFilePathIsAskedOncePerObject) {
   EXPECT_EQ(fresh.GetAuxProgramName(again, 260), 0);
 }
 
+TEST_F(FlnxTest, ADataFileGivenAtInitIsTheOneAnswered) {
+  Install("UIModuleI=ui/StudioUi.so\n");
+  const std::u16string data = package_.data_file.u16string();
+  CFlnx given;
+  ASSERT_EQ(given.InitWithDataFile(u"Queue", kModel.c_str(), package_.printer, data.c_str()), 1);
+  // The printer goes: the object answers from the file it was given.
+  ASSERT_TRUE(zel::spooler::DeletePrinter(u"Queue"));
+  char16_t buf[260];
+  ASSERT_EQ(given.GetDataFilePath(buf, 260), 1);
+  EXPECT_EQ(std::u16string(buf), data);
+  ASSERT_EQ(given.GetUiModule(buf, 260, 0), 1);
+  EXPECT_EQ(std::u16string(buf), u"StudioUi.so");
+  CFlnx none;
+  ASSERT_EQ(none.InitWithDataFile(u"Queue", kModel.c_str(), package_.printer, nullptr), 1);
+  EXPECT_EQ(none.GetDataFilePath(buf, 260), 0);
+  EXPECT_EQ(none.GetUiModule(buf, 260, 0), 0);
+}
+
 TEST_F(FlnxTest, ASuffixedModelDataRequestNeitherUsesNorFillsTheCache) {
   Install("CfgFileI=QM8200.dat\nCfgFileI_K2=QM8200_K2.dat\n");
   char16_t buf[260];

@@ -28,4 +28,15 @@ std::string AppRecord::PrinterNameAnsi() const { return BoundedText(bytes_ + kPr
 std::u16string AppRecord::ModelName() const { return zel::AnsiToWide(ModelNameAnsi()); }
 std::u16string AppRecord::PrinterName() const { return zel::AnsiToWide(PrinterNameAnsi()); }
 
+void AppRecord::Names(std::u16string* printer, std::u16string* model) const {
+  const std::uint32_t code_page = zel::SystemCodePage();
+  // As AnsiToWide: UTF-8 when iconv knows no such page.
+  const auto convert = [code_page](const std::string& text, std::u16string* out) {
+    out->clear();
+    if (!zel::AnsiToWide(text, code_page, out)) zel::AnsiToWide(text, zel::kCodePageUtf8, out);
+  };
+  convert(PrinterNameAnsi(), printer);
+  convert(ModelNameAnsi(), model);
+}
+
 }  // namespace zel::drvdata

@@ -48,6 +48,8 @@ class AppRecord {
   std::string PrinterNameAnsi() const;
   std::u16string ModelName() const;
   std::u16string PrinterName() const;
+  // Both names, converted in one reading of the system code page.
+  void Names(std::u16string* printer, std::u16string* model) const;
 
  private:
   std::uint8_t* bytes_;

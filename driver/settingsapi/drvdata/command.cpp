@@ -79,8 +79,8 @@ bool CDevCommand::EnsureSettings() {
     settings_ = cache_->settings;
     return true;
   }
-  const std::u16string printer_name = record_.PrinterName();
-  const std::u16string model_name = record_.ModelName();
+  std::u16string printer_name, model_name;
+  record_.Names(&printer_name, &model_name);
   zel::spooler::PrinterHandle printer = cache_ ? cache_->printer : 0;
   if (!printer) {
     if (!zel::spooler::OpenPrinter(printer_name, &printer)) printer = 0;

@@ -71,8 +71,8 @@ int NvddGetOrgDevMode(void* record, void* settings) {
   if (!record || !settings) return 0;
   try {
     const AppRecord app(record);
-    const std::u16string printer_name = app.PrinterName();
-    const std::u16string model_name = app.ModelName();
+    std::u16string printer_name, model_name;
+    app.Names(&printer_name, &model_name);
     zel::spooler::PrinterHandle printer = 0;
     if (!zel::spooler::OpenPrinter(printer_name, &printer) || !printer) return 0;
     int result = 0;

@@ -9,6 +9,8 @@
 #include "driver/settingsapi/drvdata/nvdd.h"
 #include "driver/settingsapi/drvdata/tests/drvdata_fixture.h"
 #include "platform/global_memory.h"
+#include "platform/registry.h"
+#include "platform/text.h"
 
 namespace zel::test {
 namespace {
@@ -28,6 +30,25 @@ TEST(DrvDataHolder, AnEmptyHolderAndAnUnknownIdOfferNothing) {
   EXPECT_EQ(CreateCommand(holder, record.data(), 11), 0);
   EXPECT_EQ(holder.Command(), nullptr) << "the previous command is gone";
   EXPECT_EQ(holder.Get(0), -1);
+}
+
+TEST_F(DrvDataTest, BothNamesAtOnceReadAsEachAlone) {
+  const char16_t* key = u"SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage";
+  ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, key), zel::RegResult::Ok);
+  // No page set (UTF-8), double-byte, single-byte, and a page iconv does not know.
+  for (const char16_t* page : {static_cast<const char16_t*>(nullptr), u"932", u"1252", u"99999"}) {
+    if (page)
+      ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, key, u"ACP", zel::RegValue::String(page)),
+                zel::RegResult::Ok);
+    std::vector<std::uint8_t> record(1184 + 1208, 0);
+    std::memcpy(record.data() + kPrinterNameField, "Photos \x82\xa0\xe9", 10);
+    std::memcpy(record.data() + kModelNameField, "QM-8200 \xc3\xa9", 10);
+    const AppRecord app(record.data());
+    std::u16string printer = u"old", model = u"old";
+    app.Names(&printer, &model);
+    EXPECT_EQ(printer, app.PrinterName()) << (page ? zel::ToUtf8(page) : "none");
+    EXPECT_EQ(model, app.ModelName()) << (page ? zel::ToUtf8(page) : "none");
+  }
 }
 
 TEST_F(DrvDataTest, CommandsOnACachedRecordShareTheCachedSettingsObject) {
