@@ -139,19 +139,25 @@ TEST(Registry, DamagedHiveIsRefusedAndLeftAlone) {
   EXPECT_EQ(*v.AsString(), u"A/B");
 }
 
+// The hive file with N = 1 as written, and the same bytes with N = 2.
+void HiveOfNOneAndTwo(const std::filesystem::path& file, std::string* one, std::string* two) {
+  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kKey), RegResult::Ok);
+  ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kKey, u"N", RegValue::DWord(1)), RegResult::Ok);
+  *one = zel::test::ReadFile(file);
+  *two = *one;
+  const auto at = two->find("dword\t1");
+  ASSERT_NE(at, std::string::npos);
+  (*two)[at + 6] = '2';
+}
+
 // Every read answers from the hive as it is now: a change of the same size
 // made behind the API's back, between reads, is seen at once, and so is a
 // return to the bytes read before.
 TEST(Registry, ReadsFollowEveryChangeOfTheFile) {
   TempRoot root;
-  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kKey), RegResult::Ok);
-  ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kKey, u"N", RegValue::DWord(1)), RegResult::Ok);
   const auto file = RegistryFolder() / "HKLM.reg";
-  const std::string one = zel::test::ReadFile(file);
-  std::string two = one;
-  const auto at = two.find("dword\t1");
-  ASSERT_NE(at, std::string::npos);
-  two[at + 6] = '2';
+  std::string one, two;
+  ASSERT_NO_FATAL_FAILURE(HiveOfNOneAndTwo(file, &one, &two));
   RegValue v;
   for (int round = 0; round < 3; ++round) {
     for (const auto& [bytes, expected] : {std::pair<const std::string*, unsigned>{&one, 1u}, {&two, 2u}}) {
@@ -180,14 +186,9 @@ TEST(Registry, ReadsFollowEveryChangeOfTheFile) {
 // removed) is still seen at the next read.
 TEST(Registry, ReadsOfASettledHiveFollowAChangeOfTheFile) {
   TempRoot root;
-  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kKey), RegResult::Ok);
-  ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kKey, u"N", RegValue::DWord(1)), RegResult::Ok);
   const auto file = RegistryFolder() / "HKLM.reg";
-  const std::string one = zel::test::ReadFile(file);
-  std::string two = one;
-  const auto at = two.find("dword\t1");
-  ASSERT_NE(at, std::string::npos);
-  two[at + 6] = '2';
+  std::string one, two;
+  ASSERT_NO_FATAL_FAILURE(HiveOfNOneAndTwo(file, &one, &two));
   RegValue v;
   for (const auto& [bytes, expected] : {std::pair<const std::string*, unsigned>{&two, 2u}, {&one, 1u}}) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));
