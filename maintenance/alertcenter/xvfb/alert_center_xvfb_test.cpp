@@ -127,8 +127,17 @@ class AlertCenterXvfb : public bridgetest::BridgeControlPcFixture {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
-    // The checkup's orders end on a look at the printer every half second.
-    end_monitor_poll_ms_ = 500;
+    // The print server's status poll and its orders' end monitor look at
+    // the printer every quarter second, an eighth of their 2 seconds;
+    // StationCore polls as often, idle or printing, so that an event or a
+    // printed page reaches the alert program within a look or two. The
+    // emulator's start-up stays shorter than a poll. SdkPrint's pages are
+    // one product that no other one follows: the print server's ten looks
+    // for a next product to join it are 50 ms apart, not 300.
+    end_monitor_poll_ms_ = status_poll_ms_ = 250;
+    station_poll_ms_ = station_printing_poll_ms_ = 250;
+    checkup_ms_ = 200;
+    join_retry_ms_ = 50;
     BridgeControlPcFixture::SetUp();
     if (HasFatalFailure()) return;
     // A window listed by the tree may be gone when it is asked about.
