@@ -10,6 +10,7 @@
 #include "maintenance/carepanel/info/info_popup.h"
 #include "maintenance/carepanel/media_info.h"
 #include "maintenance/core/maintenance_utility.h"
+#include "maintenance/core/maintenance_xml.h"
 #include "maintenance/uikit/ex_message_box.h"
 #include "platform/ui/window/painting.h"
 #include "platform/text.h"
@@ -30,8 +31,10 @@ constexpr ui::UINT_PTR kDryingTimer = 2;
 constexpr ui::UINT_PTR kJudgedTimer = 3;
 constexpr ui::UINT kRefreshPeriod = 5000;
 constexpr ui::UINT kDryingPeriod = 60000;
-// The good judgement stays on the status line this long before the write.
-constexpr ui::UINT kJudgedPause = 2000;
+// The good judgement stays on the status line this long before the write:
+// 2 s, or the settings file's "JudgedShowTime" in milliseconds (not in the
+// shipped file: tests that write corrections ask for less).
+constexpr int kJudgedPause = 2000;
 
 constexpr int kStepButtons[] = {kIdCcCreatePrint, kIdCcCreateMeasure, kIdCcCreate,
                                 kIdCcVerifyPrint, kIdCcVerifyMeasure, kIdCcVerify};
@@ -636,7 +639,9 @@ void CColorCalibrationDlg::CommitCorrectionName(const std::u16string& name) {
     return;
   }
   m_strPendingName = name;
-  SetTimer(kJudgedTimer, kJudgedPause);
+  const int pause =
+      m_pBridge ? ReadXmlTimeValue(m_pBridge->m_szSettingsFile, u"JudgedShowTime", kJudgedPause) : kJudgedPause;
+  SetTimer(kJudgedTimer, static_cast<ui::UINT>(pause));
 }
 
 void CColorCalibrationDlg::FailCommit(int rc, bool write) {

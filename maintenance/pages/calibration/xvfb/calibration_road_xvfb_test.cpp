@@ -97,6 +97,9 @@ bool LoopUntil(const std::function<bool()>& pred, std::chrono::milliseconds limi
 
 class CalibrationRoad : public PageHost {
  protected:
+  // How long the wizard shows a good judgement before it writes (its
+  // settings file's JudgedShowTime).
+  static constexpr std::chrono::milliseconds kJudgedShow{500};
   void SetUp() override {
     PageHost::SetUp();
     if (HasFatalFailure()) return;
@@ -331,6 +334,9 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
   // the earlier correction was stored, lists it.
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0342"));
   ASSERT_NO_FATAL_FAILURE(SetDryingMinutes(0));
+  // The good judgement shows for half a second before the write, long
+  // enough for the status line's every look to see it.
+  WriteXmlIntValue(bridge_->m_szSettingsFile, u"JudgedShowTime", static_cast<int>(kJudgedShow.count()));
   // An earlier correction of the printer, stored and listed.
   for (const char* mode : {"Standard", "Quality"}) Place(StoredCorrection(*bridge_, P(), "10", mode, "Evening"), "e");
   ASSERT_NO_FATAL_FAILURE(RecordCorrection(*bridge_, P(), 1, "Evening", std::time(nullptr), "16"));
@@ -424,7 +430,8 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
   const std::string ng = Key(u"CLBResult") + " NG";
   ASSERT_TRUE(LoopUntil([&] { return TextOf(wizard_, carepanel::kIdCcStatus) == ng; }, 120s))
       << TextOf(wizard_, carepanel::kIdCcStatus);
-  Pump(3s);
+  // No write follows: a good judgement's would have begun by now.
+  Pump(3 * kJudgedShow);
   EXPECT_EQ(TextOf(wizard_, carepanel::kIdCcStatus), ng);
   for (const char* mode : {"Standard", "Quality"})
     EXPECT_FALSE(fs::exists(StoredCorrection(*bridge_, P(), "10", mode, "run1"))) << mode;
