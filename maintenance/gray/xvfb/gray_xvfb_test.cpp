@@ -97,9 +97,9 @@ class GrayUnderXvfb : public InfoWindowControlPc {
   // bridge within a look); the emulator's start-up stays shorter than a
   // poll.
   static constexpr int kEndMonitorPollMs = 250;
-  // The windows look at the paper every second, a fifth of their 5 s and
-  // four StationCore polls.
-  static constexpr std::chrono::milliseconds kPaperCheck{1000};
+  // The windows look at the paper every half second, a tenth of their 5 s
+  // and two StationCore polls.
+  static constexpr std::chrono::milliseconds kPaperCheck{500};
   GrayUnderXvfb() {
     end_monitor_poll_ms_ = kEndMonitorPollMs;
     status_poll_ms_ = kEndMonitorPollMs;
