@@ -3,7 +3,7 @@
 namespace zel {
 
 namespace {
-// The lane whose job this thread runs, if any.
+// The lanes whose job this thread runs, if any.
 thread_local const void* t_lanes = nullptr;
 thread_local std::uint32_t t_key = 0;
 
@@ -21,48 +21,50 @@ bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lk, CK
 CKeyedLanes::~CKeyedLanes() { Stop(std::chrono::milliseconds(0)); }
 
 CKeyedLanes::Lane* CKeyedLanes::LaneOf(std::uint32_t key) {
-  auto it = lanes_.find(key);
-  if (it != lanes_.end()) return it->second.get();
-  if (lanes_.size() >= max_lanes_) return nullptr;
+  State& s = *s_;
+  auto it = s.lanes.find(key);
+  if (it != s.lanes.end()) return it->second.get();
+  if (s.lanes.size() >= s.max_lanes) return nullptr;
   auto lane = std::make_unique<Lane>();
   Lane* raw = lane.get();
-  raw->thread = std::thread([this, key, raw] { Serve(key, raw); });
-  lanes_.emplace(key, std::move(lane));
+  raw->thread = std::thread([state = s_, key, raw] { Serve(state, key, raw); });
+  s.lanes.emplace(key, std::move(lane));
   return raw;
 }
 
 void CKeyedLanes::JoinEnded() {
   std::vector<std::thread> ended;
   {
-    std::lock_guard lk(lock_);
-    ended.swap(ended_);
+    std::lock_guard lk(s_->lock);
+    ended.swap(s_->ended);
   }
   for (std::thread& t : ended) t.join();
 }
 
 std::optional<int> CKeyedLanes::Run(std::uint32_t key, Job job, Clock::time_point deadline) {
-  if (t_lanes == this && t_key == key) return job();
+  State& s = *s_;
+  if (t_lanes == &s && t_key == key) return job();
   JoinEnded();
   auto outcome = std::make_shared<Outcome>();
-  std::unique_lock lk(lock_);
-  if (stopping_ || stuck_) return std::nullopt;
-  const std::uint64_t generation = generation_;
-  auto stopped = [&] { return generation_ != generation; };
+  std::unique_lock lk(s.lock);
+  if (s.stopping || s.stuck) return std::nullopt;
+  const std::uint64_t generation = s.generation;
+  auto stopped = [&] { return s.generation != generation; };
   Lane* lane = nullptr;
-  if (!WaitUntil(changed_, lk, deadline, [&] { return stopped() || (lane = LaneOf(key)) != nullptr; }) || stopped())
+  if (!WaitUntil(s.changed, lk, deadline, [&] { return stopped() || (lane = LaneOf(key)) != nullptr; }) || stopped())
     return std::nullopt;
   ++lane->callers;  // keeps the lane while this call waits for room
-  const bool room = WaitUntil(changed_, lk, deadline, [&] { return stopped() || lane->queue.size() < depth_; });
+  const bool room = WaitUntil(s.changed, lk, deadline, [&] { return stopped() || lane->queue.size() < s.depth; });
   if (!room || stopped()) {
     if (!stopped()) --lane->callers;  // a stop removed the lane
     return std::nullopt;
   }
   --lane->callers;
   lane->queue.push_back({std::move(job), outcome});
-  changed_.notify_all();
+  s.changed.notify_all();
   // A job that has started is awaited through a stop: it may use what the
   // caller holds.
-  if (!WaitUntil(changed_, lk, deadline, [&] { return outcome->done || (stopped() && !outcome->started); }) &&
+  if (!WaitUntil(s.changed, lk, deadline, [&] { return outcome->done || (stopped() && !outcome->started); }) &&
       !outcome->done) {
     outcome->abandoned = true;  // skipped when not started yet
     return std::nullopt;
@@ -73,39 +75,41 @@ std::optional<int> CKeyedLanes::Run(std::uint32_t key, Job job, Clock::time_poin
 
 bool CKeyedLanes::Post(std::uint32_t key, Job job) {
   JoinEnded();
-  std::lock_guard lk(lock_);
-  if (stopping_ || stuck_) return false;
+  State& s = *s_;
+  std::lock_guard lk(s.lock);
+  if (s.stopping || s.stuck) return false;
   Lane* lane = LaneOf(key);
-  if (!lane || lane->queue.size() >= depth_) return false;
+  if (!lane || lane->queue.size() >= s.depth) return false;
   lane->queue.push_back({std::move(job), nullptr});
-  changed_.notify_all();
+  s.changed.notify_all();
   return true;
 }
 
-void CKeyedLanes::Serve(std::uint32_t key, Lane* lane) {
-  t_lanes = this;
+void CKeyedLanes::Serve(const std::shared_ptr<State>& state, std::uint32_t key, Lane* lane) {
+  State& s = *state;
+  t_lanes = &s;
   t_key = key;
-  std::unique_lock lk(lock_);
+  std::unique_lock lk(s.lock);
   for (;;) {
-    const bool work = changed_.wait_for(lk, idle_, [&] { return stopping_ || !lane->queue.empty(); });
-    if (stopping_) break;
+    const bool work = s.changed.wait_for(lk, s.idle, [&] { return s.stopping || !lane->queue.empty(); });
+    if (s.stopping) break;
     if (!work) {
       if (lane->callers > 0) continue;
       // Idle: the lane ends; a later job makes a new one.
-      ended_.push_back(std::move(lane->thread));
-      lanes_.erase(key);
-      changed_.notify_all();  // a lane is free
+      s.ended.push_back(std::move(lane->thread));
+      s.lanes.erase(key);
+      s.changed.notify_all();  // a lane is free
       return;
     }
     Entry entry = std::move(lane->queue.front());
     lane->queue.pop_front();
     if (entry.outcome && entry.outcome->abandoned) {
-      changed_.notify_all();
+      s.changed.notify_all();
       continue;
     }
     if (entry.outcome) entry.outcome->started = true;
     lane->busy = true;
-    changed_.notify_all();  // room in the lane
+    s.changed.notify_all();  // room in the lane
     lk.unlock();
     int result = 0;
     try {
@@ -120,63 +124,65 @@ void CKeyedLanes::Serve(std::uint32_t key, Lane* lane) {
       entry.outcome->result = result;
       entry.outcome->done = true;
     }
-    changed_.notify_all();
+    s.changed.notify_all();
   }
   lane->busy = false;
-  changed_.notify_all();
+  s.changed.notify_all();
 }
 
 bool CKeyedLanes::Drain(std::chrono::milliseconds wait) {
-  std::unique_lock lk(lock_);
-  return changed_.wait_for(lk, wait, [&] {
-    if (stopping_) return true;
-    for (auto& [key, lane] : lanes_)
+  State& s = *s_;
+  std::unique_lock lk(s.lock);
+  return s.changed.wait_for(lk, wait, [&] {
+    if (s.stopping) return true;
+    for (auto& [key, lane] : s.lanes)
       if (lane->busy || !lane->queue.empty()) return false;
     return true;
   });
 }
 
 bool CKeyedLanes::Stop(std::chrono::milliseconds wait) {
+  State& s = *s_;
   std::vector<std::thread> threads;
   bool ended = true;
   {
-    std::unique_lock lk(lock_);
-    if (stuck_) return false;
-    stopping_ = true;
-    ++generation_;
-    for (auto& [key, lane] : lanes_) lane->queue.clear();
-    changed_.notify_all();
+    std::unique_lock lk(s.lock);
+    if (s.stuck) return false;
+    s.stopping = true;
+    ++s.generation;
+    for (auto& [key, lane] : s.lanes) lane->queue.clear();
+    s.changed.notify_all();
     auto idle = [&] {
-      for (auto& [key, lane] : lanes_)
+      for (auto& [key, lane] : s.lanes)
         if (lane->busy) return false;
       return true;
     };
-    ended = changed_.wait_for(lk, wait, idle);
-    for (auto& [key, lane] : lanes_)
+    ended = s.changed.wait_for(lk, wait, idle);
+    for (auto& [key, lane] : s.lanes)
       if (lane->thread.joinable()) threads.push_back(std::move(lane->thread));
-    for (std::thread& t : ended_) threads.push_back(std::move(t));
-    ended_.clear();
+    for (std::thread& t : s.ended) threads.push_back(std::move(t));
+    s.ended.clear();
   }
   for (std::thread& t : threads) {
     if (ended)
       t.join();
     else
-      t.detach();
+      t.detach();  // it holds the state
   }
-  std::lock_guard lk(lock_);
+  std::lock_guard lk(s.lock);
   if (!ended) {
     // A lane still in use by a detached thread stays allocated.
-    for (auto& [key, lane] : lanes_) abandoned_.push_back(std::move(lane));
-    stuck_ = true;
+    for (auto& [key, lane] : s.lanes) s.abandoned.push_back(std::move(lane));
+    s.stuck = true;
   }
-  stopping_ = stuck_;
-  lanes_.clear();
+  s.stopping = s.stuck;
+  s.lanes.clear();
   return ended;
 }
 
 std::size_t CKeyedLanes::LaneCount() {
-  std::lock_guard lk(lock_);
-  return lanes_.size();
+  std::lock_guard lk(s_->lock);
+  return s_->lanes.size();
 }
 
 }  // namespace zel

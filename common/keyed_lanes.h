@@ -26,7 +26,7 @@ class CKeyedLanes {
 
   explicit CKeyedLanes(std::size_t depth, std::size_t max_lanes = 64,
                        std::chrono::milliseconds idle = std::chrono::seconds(10))
-      : depth_(depth ? depth : 1), max_lanes_(max_lanes ? max_lanes : 1), idle_(idle) {}
+      : s_(std::make_shared<State>(depth, max_lanes, idle)) {}
   ~CKeyedLanes();
   CKeyedLanes(const CKeyedLanes&) = delete;
   CKeyedLanes& operator=(const CKeyedLanes&) = delete;
@@ -46,8 +46,9 @@ class CKeyedLanes {
   bool Drain(std::chrono::milliseconds wait);
   // Drops the queued jobs and waits up to `wait` for the running ones; the
   // lanes can be used again afterwards. False when one is still running
-  // then: its thread is left to end, the lanes stay stopped, and the object
-  // must outlive that thread (the process ends).
+  // then: its thread is left to end and the lanes stay stopped. The lanes'
+  // own state lives on with such a thread, so the object may go first (the
+  // job must own what it uses).
   bool Stop(std::chrono::milliseconds wait);
 
   // Lanes with a thread now (tests).
@@ -70,22 +71,29 @@ class CKeyedLanes {
     bool busy = false;
     int callers = 0;  // Run calls holding the lane
   };
+  // Everything the lane threads touch; a thread left running by a stop keeps
+  // it alive after the object is gone.
+  struct State {
+    State(std::size_t depth, std::size_t max_lanes, std::chrono::milliseconds idle)
+        : depth(depth ? depth : 1), max_lanes(max_lanes ? max_lanes : 1), idle(idle) {}
+    const std::size_t depth;
+    const std::size_t max_lanes;
+    const std::chrono::milliseconds idle;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<std::uint32_t, std::unique_ptr<Lane>> lanes;
+    std::vector<std::thread> ended;  // threads of lanes that ended idle
+    std::vector<std::unique_ptr<Lane>> abandoned;  // lanes a stuck stop left to their threads
+    bool stopping = false;
+    bool stuck = false;  // a stop left a job running
+    std::uint64_t generation = 0;  // counts the stops
+  };
 
-  Lane* LaneOf(std::uint32_t key);  // with lock_ held; null when none is free
-  void Serve(std::uint32_t key, Lane* lane);
-  void JoinEnded();  // without lock_ held
+  Lane* LaneOf(std::uint32_t key);  // with the state's lock held; null when none is free
+  static void Serve(const std::shared_ptr<State>& s, std::uint32_t key, Lane* lane);
+  void JoinEnded();  // without the state's lock held
 
-  const std::size_t depth_;
-  const std::size_t max_lanes_;
-  const std::chrono::milliseconds idle_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::map<std::uint32_t, std::unique_ptr<Lane>> lanes_;
-  std::vector<std::thread> ended_;  // threads of lanes that ended idle
-  std::vector<std::unique_ptr<Lane>> abandoned_;  // lanes a stuck stop left to their threads
-  bool stopping_ = false;
-  bool stuck_ = false;  // a stop left a job running
-  std::uint64_t generation_ = 0;  // counts the stops
+  const std::shared_ptr<State> s_;
 };
 
 }  // namespace zel

@@ -3,11 +3,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <condition_variable>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -187,6 +189,36 @@ TEST(KeyedLanes, AStopThatLeavesAJobRunningKeepsTheLanesStopped) {
   EXPECT_FALSE(lanes->Post(2, [] { return 0; }));
   EXPECT_EQ(lanes->Run(2, [] { return 0; }), std::nullopt);
   gate.Open();
+}
+
+// Threads of this process now, as the kernel counts them.
+int ThreadCount() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return -1;
+}
+
+// Lanes destroyed while a job runs leave that job to end; its thread still
+// finds the lanes' state after the object is gone (the memory checker of
+// the test build sees any use of freed memory).
+TEST(KeyedLanes, LanesDestroyedWhileAJobRunsLetItEndAndItsThreadGo) {
+  const int before = ThreadCount();
+  ASSERT_GT(before, 0);
+  auto gate = std::make_shared<Gate>();
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  auto lanes = std::make_unique<CKeyedLanes>(2);
+  ASSERT_TRUE(lanes->Post(1, [gate, started] {
+    *started = true;
+    gate->Wait();
+    return 0;
+  }));
+  ASSERT_TRUE(lanes->Post(2, [] { return 0; }));
+  ASSERT_TRUE(WaitFor([&] { return started->load(); }));
+  lanes.reset();
+  gate->Open();
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == before; }));
 }
 
 }  // namespace

@@ -33,7 +33,11 @@ namespace {
 std::chrono::milliseconds PollInterval() {
   return std::chrono::milliseconds(CPrintServerConfig::get().m_nMaintenance_EndMonitorPollInterval);
 }
-constexpr auto kWaitStateDelay = std::chrono::milliseconds(2000);
+// How long the printer must stay idle after a print before the order ends:
+// 2 s unless the configuration says otherwise.
+std::chrono::milliseconds WaitStateDelay() {
+  return std::chrono::milliseconds(CPrintServerConfig::get().m_nMaintenance_WaitStateDelay);
+}
 // A pattern is one page; with the heater warming up first it is out in a
 // few minutes. A print not over after five (the configuration's default)
 // has stopped for good; the order then ends well before the ten minutes an
@@ -359,7 +363,7 @@ int CMaintenanceEndMonitor::DetectWaitStatus(CMaintenanceObj* maintenance, bool*
   static constexpr const char* kMethod = "CMaintenanceEndMonitor::DetectWaitStatus";
   if (!maintenance || !detected) return zel::ZELERROR_PARAMETER;
   *detected = false;
-  CMaintenanceClock::Sleep(kWaitStateDelay);
+  CMaintenanceClock::Sleep(WaitStateDelay());
   int state = 0;
   const int nErrCode = maintenance->GetUnitValue(&state);
   if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;

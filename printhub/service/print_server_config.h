@@ -75,6 +75,9 @@ class CPrintServerConfig {
   // its system shut-down before it asks for its status again. Not in the
   // shipped file either.
   std::int32_t m_nMaintenance_SystemOffSettleTime = 12000;
+  // Milliseconds the printer must stay idle after a maintenance print
+  // before the order ends. Not in the shipped file either.
+  std::int32_t m_nMaintenance_WaitStateDelay = 2000;
   std::int32_t m_nMaintenance_HM_RoundTripCount = 0;
   std::int32_t m_nMaintenance_HM_WipingCount = 0;
 

@@ -94,6 +94,8 @@ class ControlPcFixture : public ::testing::Test {
         ASSERT_EQ(file.WriteInt(u"Maintenance", u"EndMonitorPollInterval", end_monitor_poll_ms_), 0);
       if (system_off_settle_ms_ >= 0)
         ASSERT_EQ(file.WriteInt(u"Maintenance", u"SystemOffSettleTime", system_off_settle_ms_), 0);
+      if (wait_state_delay_ms_ >= 0)
+        ASSERT_EQ(file.WriteInt(u"Maintenance", u"WaitStateDelay", wait_state_delay_ms_), 0);
     }
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([&](qm_emu::ControlSettings& s) {
       s.checkup_ms = checkup_ms_;
@@ -218,6 +220,10 @@ class ControlPcFixture : public ::testing::Test {
   // before it asks for the status again (SystemOffSettleTime); below 0
   // leaves the print server's 12 seconds.
   int system_off_settle_ms_ = -1;
+  // How long a maintenance print's end waits for the printer to stay idle
+  // (WaitStateDelay): a quarter of its 2 seconds; below 0 leaves the print
+  // server's.
+  int wait_state_delay_ms_ = 500;
   // StationCore's status polls (its StatusPollInterval and
   // PrintingStatusPollInterval): a quarter of its 5 and 2 seconds.
   int station_poll_ms_ = 1250;

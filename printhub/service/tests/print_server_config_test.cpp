@@ -49,6 +49,7 @@ TEST_F(ServerConfig, MissingFileGivesTheDefaults) {
   EXPECT_EQ(c.m_nJoinRetryWaitTime, 1200);
   EXPECT_EQ(c.m_nMaintenance_EndMonitorPollInterval, 2000);
   EXPECT_EQ(c.m_nMaintenance_SystemOffSettleTime, 12000);
+  EXPECT_EQ(c.m_nMaintenance_WaitStateDelay, 2000);
 }
 
 TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
@@ -136,6 +137,22 @@ TEST_F(ServerConfig, TheSettleAfterASystemShutDownIsReadInMilliseconds) {
     CPrintServerConfig c(U(File()));
     EXPECT_EQ(c.m_nMaintenance_SystemOffSettleTime, k.settle) << k.value;
     EXPECT_EQ(c.m_nMaintenance_EndMonitorPollInterval, 2000) << k.value;
+    EXPECT_EQ(c.m_nMaintenance_WaitStateDelay, 2000) << k.value;
+  }
+}
+
+// The idle time a maintenance print's end waits for, in milliseconds; none
+// at all is allowed, a negative time is none.
+TEST_F(ServerConfig, TheIdleWaitAfterAMaintenancePrintIsReadInMilliseconds) {
+  const struct {
+    const char* value;
+    int delay;
+  } cases[] = {{"500", 500}, {"2000", 2000}, {"0", 0}, {"-1", 0}, {"x", 0}};
+  for (const auto& k : cases) {
+    WriteUtf16(File(), std::string("[Maintenance]\r\nWaitStateDelay=") + k.value + "\r\n");
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nMaintenance_WaitStateDelay, k.delay) << k.value;
+    EXPECT_EQ(c.m_nMaintenance_SystemOffSettleTime, 12000) << k.value;
   }
 }
 
