@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/setupapi/inf_file.h"
-#include "platform/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zel::setupapi;
@@ -19,14 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const InfVersion v = ReadVersion(inf);
   FUZZ_CHECK(v.month <= 0xFFFF);
+  std::unordered_set<std::u16string> read;  // what an install section gives depends on its name alone
   for (const auto& m : ReadModels(inf)) {
     FUZZ_CHECK(!m.description.empty());
+    if (!read.insert(m.install_section).second) continue;
     InfInstall install;
     if (!ReadInstall(inf, m.install_section, &install)) continue;
-    for (std::size_t i = 0; i < install.copy_files.size(); ++i) {
-      FUZZ_CHECK(!install.copy_files[i].empty());
-      for (std::size_t j = i + 1; j < install.copy_files.size(); ++j)
-        FUZZ_CHECK(!zel::EqualsNoCase(install.copy_files[i], install.copy_files[j]));
+    std::unordered_set<std::u16string> lowered;  // no two names alike without regard to case
+    for (const auto& f : install.copy_files) {
+      FUZZ_CHECK(!f.empty());
+      std::u16string lower = f;
+      for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+      FUZZ_CHECK(lowered.insert(std::move(lower)).second);
     }
   }
   return 0;

@@ -1,6 +1,8 @@
 #include "platform/setupapi/inf_file.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_set>
 #include <fstream>
 #include <iterator>
 
@@ -27,21 +29,25 @@ std::u16string Decode(std::string_view bytes) {
 
 bool Blank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-std::u16string Trim(std::u16string_view s) {
+std::u16string_view TrimView(std::u16string_view s) {
   while (!s.empty() && Blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && Blank(s.back())) s.remove_suffix(1);
-  return std::u16string(s);
+  return s;
 }
 
+std::u16string Trim(std::u16string_view s) { return std::u16string(TrimView(s)); }
+
 // One logical line without its comment (a ";" outside quotes).
-std::u16string StripComment(std::u16string_view line) {
+std::u16string_view StripComment(std::u16string_view line) {
   bool quoted = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == u'"') quoted = !quoted;
-    if (line[i] == u';' && !quoted) return std::u16string(line.substr(0, i));
+    if (line[i] == u';' && !quoted) return line.substr(0, i);
   }
-  return std::u16string(line);
+  return line;
 }
+
+char16_t LowerChar(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
 // Fields separated by commas; a quoted field keeps its commas and blanks,
 // "" inside quotes is one quote.
@@ -79,8 +85,11 @@ std::u16string Lower(std::u16string_view s) {
   return out;
 }
 
+// The first field of the first line of each key of [Strings].
+using StringIndex = std::unordered_map<std::u16string, std::u16string, InfNameHash, InfNameEqual>;
+
 // %name% from the strings; %% is one %; an unknown name stays as it is.
-std::u16string Fill(std::u16string_view text, const std::vector<InfLine>* strings, std::size_t* budget) {
+std::u16string Fill(std::u16string_view text, const StringIndex& strings, std::size_t* budget) {
   std::u16string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != u'%') {
@@ -96,16 +105,10 @@ std::u16string Fill(std::u16string_view text, const std::vector<InfLine>* string
     if (name.empty()) {
       out.push_back(u'%');
     } else {
-      const InfLine* hit = nullptr;
-      if (strings && *budget > 0)
-        for (const auto& l : *strings)
-          if (EqualsNoCase(l.key, name) && !l.fields.empty()) {
-            hit = &l;
-            break;
-          }
-      if (hit) {
+      const auto hit = *budget > 0 ? strings.find(name) : strings.end();
+      if (hit != strings.end()) {
         --*budget;
-        out.append(hit->fields[0]);
+        out.append(hit->second);
       } else {
         out.append(text.substr(i, end - i + 1));
       }
@@ -113,6 +116,11 @@ std::u16string Fill(std::u16string_view text, const std::vector<InfLine>* string
     i = end;
   }
   return out;
+}
+
+// The text filled where it names a string; a text without "%" stays.
+void FillInPlace(std::u16string* text, const StringIndex& strings, std::size_t* budget) {
+  if (text->find(u'%') != std::u16string::npos) *text = Fill(*text, strings, budget);
 }
 
 std::uint16_t Word(std::u16string_view s) {
@@ -138,6 +146,16 @@ std::vector<std::u16string_view> SplitBy(std::u16string_view s, char16_t sep) {
 
 }  // namespace
 
+std::size_t InfNameHash::operator()(std::u16string_view s) const noexcept {
+  std::size_t h = 14695981039346656037ull;
+  for (char16_t c : s) h = (h ^ LowerChar(c)) * 1099511628211ull;
+  return h;
+}
+
+bool InfNameEqual::operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+  return EqualsNoCase(a, b);
+}
+
 std::optional<InfFile> InfFile::Load(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
@@ -148,61 +166,65 @@ std::optional<InfFile> InfFile::Load(const std::filesystem::path& file) {
 
 InfFile InfFile::Parse(std::string_view bytes) {
   const std::u16string text = Decode(bytes);
+  const std::u16string_view all(text);
   struct Raw {
-    std::u16string section;
-    std::u16string line;
+    std::size_t header;
+    std::u16string_view line;  // into the text, or into joined
   };
   std::vector<Raw> raw;
-  std::u16string section;
-  bool in_section = false;
+  std::vector<std::u16string> headers;
+  std::deque<std::u16string> joined;  // the lines that were continued
   std::u16string pending;
   std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find_first_of(u"\r\n", start);
-    if (end == std::u16string::npos) end = text.size();
-    std::u16string line = Trim(StripComment(std::u16string_view(text).substr(start, end - start)));
-    start = end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
+  while (start <= all.size()) {
+    std::size_t end = all.find_first_of(u"\r\n", start);
+    if (end == std::u16string_view::npos) end = all.size();
+    std::u16string_view line = TrimView(StripComment(all.substr(start, end - start)));
+    start = end + (end + 1 < all.size() && all[end] == u'\r' && all[end + 1] == u'\n' ? 2 : 1);
     if (!line.empty() && line.back() == u'\\') {  // continued on the next line
-      line.pop_back();
-      pending += line;
-      if (start <= text.size()) continue;
-      line.clear();
+      line.remove_suffix(1);
+      pending.append(line);
+      if (start <= all.size()) continue;
+      line = {};
     }
-    line = pending + line;
-    pending.clear();
+    if (!pending.empty()) {
+      joined.push_back(pending.append(line));
+      line = joined.back();
+      pending.clear();
+    }
     if (line.empty()) continue;
     if (line.front() == u'[') {
       const std::size_t close = line.find(u']');
-      section = Trim(std::u16string_view(line).substr(1, close == std::u16string::npos ? std::u16string::npos : close - 1));
-      in_section = true;
+      headers.push_back(Trim(line.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1)));
       continue;
     }
-    if (in_section) raw.push_back({section, line});
+    if (!headers.empty()) raw.push_back({headers.size() - 1, line});
   }
+  std::vector<char> is_strings(headers.size());
+  for (std::size_t h = 0; h < headers.size(); ++h) is_strings[h] = EqualsNoCase(headers[h], u"Strings");
   InfFile inf;
   auto find = [&inf](const std::u16string& name) -> std::vector<InfLine>& {
-    for (auto& s : inf.sections_)
-      if (EqualsNoCase(s.first, name)) return s.second;
-    inf.sections_.emplace_back(name, std::vector<InfLine>{});
-    return inf.sections_.back().second;
+    const auto [it, added] = inf.by_name_.try_emplace(name, inf.sections_.size());
+    if (added) inf.sections_.push_back({name, {}, {}});
+    return inf.sections_[it->second].lines;
   };
   // Strings first (not filled themselves), then the rest filled from them.
+  StringIndex strings;
   for (const auto& r : raw) {
-    if (!EqualsNoCase(r.section, u"Strings")) continue;
+    if (!is_strings[r.header]) continue;
     const std::size_t eq = r.line.find(u'=');
-    if (eq == std::u16string::npos) continue;
+    if (eq == std::u16string_view::npos) continue;
     InfLine l;
-    l.key = SplitFields(std::u16string_view(r.line).substr(0, eq))[0];
-    l.fields = SplitFields(std::u16string_view(r.line).substr(eq + 1));
-    find(r.section).push_back(std::move(l));
+    l.key = std::move(SplitFields(r.line.substr(0, eq))[0]);
+    l.fields = SplitFields(r.line.substr(eq + 1));
+    strings.try_emplace(l.key, l.fields[0]);
+    find(headers[r.header]).push_back(std::move(l));
   }
-  const std::vector<InfLine>* strings = inf.Section(u"Strings");
-  const std::vector<InfLine> strings_copy = strings ? *strings : std::vector<InfLine>{};
   for (const auto& r : raw) {
-    if (EqualsNoCase(r.section, u"Strings")) continue;
+    if (is_strings[r.header]) continue;
     InfLine l;
     // "=" outside quotes separates the key.
-    std::size_t eq = std::u16string::npos;
+    std::size_t eq = std::u16string_view::npos;
     bool quoted = false;
     for (std::size_t i = 0; i < r.line.size(); ++i) {
       if (r.line[i] == u'"') quoted = !quoted;
@@ -212,35 +234,40 @@ InfFile InfFile::Parse(std::string_view bytes) {
       }
     }
     std::size_t budget = kMaxSubstitutions;
-    if (eq != std::u16string::npos) {
-      l.key = Fill(SplitFields(std::u16string_view(r.line).substr(0, eq))[0], &strings_copy, &budget);
-      for (auto& f : SplitFields(std::u16string_view(r.line).substr(eq + 1)))
-        l.fields.push_back(Fill(f, &strings_copy, &budget));
+    if (eq != std::u16string_view::npos) {
+      l.key = std::move(SplitFields(r.line.substr(0, eq))[0]);
+      FillInPlace(&l.key, strings, &budget);
+      l.fields = SplitFields(r.line.substr(eq + 1));
     } else {
-      for (auto& f : SplitFields(r.line)) l.fields.push_back(Fill(f, &strings_copy, &budget));
+      l.fields = SplitFields(r.line);
     }
-    find(r.section).push_back(std::move(l));
+    for (auto& f : l.fields) FillInPlace(&f, strings, &budget);
+    find(headers[r.header]).push_back(std::move(l));
   }
+  for (auto& s : inf.sections_)
+    for (std::size_t i = 0; i < s.lines.size(); ++i) s.first_of_key.try_emplace(s.lines[i].key, i);
   return inf;
 }
 
 const std::vector<InfLine>* InfFile::Section(std::u16string_view name) const {
-  for (const auto& s : sections_)
-    if (EqualsNoCase(s.first, name)) return &s.second;
-  return nullptr;
+  const auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : &sections_[it->second].lines;
 }
 
 std::u16string InfFile::Value(std::u16string_view section, std::u16string_view key) const {
-  const auto* lines = Section(section);
-  if (!lines) return {};
-  for (const auto& l : *lines)
-    if (EqualsNoCase(l.key, key)) return l.fields.empty() ? std::u16string() : l.fields[0];
-  return {};
+  const auto s = by_name_.find(section);
+  if (s == by_name_.end()) return {};
+  const SectionLines& lines = sections_[s->second];
+  const auto it = lines.first_of_key.find(key);
+  if (it == lines.first_of_key.end()) return {};
+  const InfLine& l = lines.lines[it->second];
+  return l.fields.empty() ? std::u16string() : l.fields[0];
 }
 
 std::vector<std::u16string> InfFile::SectionNames() const {
   std::vector<std::u16string> out;
-  for (const auto& s : sections_) out.push_back(s.first);
+  out.reserve(sections_.size());
+  for (const auto& s : sections_) out.push_back(s.name);
   return out;
 }
 
@@ -306,14 +333,14 @@ bool ReadInstall(const InfFile& inf, std::u16string_view section, InfInstall* ou
   const auto* lines = inf.Section(name);
   if (!lines || !out) return false;
   *out = InfInstall{};
-  auto add = [out](const std::u16string& f) {
-    if (f.empty()) return;
-    if (std::none_of(out->copy_files.begin(), out->copy_files.end(),
-                     [&](const std::u16string& c) { return EqualsNoCase(c, f); }))
-      out->copy_files.push_back(f);
+  std::unordered_set<std::u16string_view, InfNameHash, InfNameEqual> listed;  // views into lines
+  auto add = [out, &listed](std::u16string_view f) {
+    if (!f.empty() && listed.insert(f).second) out->copy_files.emplace_back(f);
   };
+  std::unordered_set<const std::vector<InfLine>*> walked;
+  static const std::u16string kNone;
   for (const auto& l : *lines) {
-    const std::u16string first = l.fields.empty() ? std::u16string() : l.fields[0];
+    const std::u16string& first = l.fields.empty() ? kNone : l.fields[0];
     if (EqualsNoCase(l.key, u"DriverFile")) out->driver_file = first;
     else if (EqualsNoCase(l.key, u"DataFile")) out->data_file = first;
     else if (EqualsNoCase(l.key, u"ConfigFile")) out->config_file = first;
@@ -323,10 +350,12 @@ bool ReadInstall(const InfFile& inf, std::u16string_view section, InfInstall* ou
       for (const auto& f : l.fields) {
         if (f.empty()) continue;
         if (f[0] == u'@') {
-          add(f.substr(1));
+          add(std::u16string_view(f).substr(1));
           continue;
         }
-        if (const auto* files = inf.Section(f))
+        // A section named again adds nothing new.
+        const auto* files = inf.Section(f);
+        if (files && walked.insert(files).second)
           for (const auto& fl : *files)
             if (!fl.fields.empty()) add(fl.key.empty() ? fl.fields[0] : fl.key);
       }

@@ -10,9 +10,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zel::setupapi {
+
+// Names hashed and compared without regard to ASCII case, looked up
+// without a copy.
+struct InfNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view s) const noexcept;
+};
+struct InfNameEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const noexcept;
+};
 
 struct InfLine {
   std::u16string key;                // empty for a line without "="
@@ -33,7 +45,14 @@ class InfFile {
   std::vector<std::u16string> SectionNames() const;
 
  private:
-  std::vector<std::pair<std::u16string, std::vector<InfLine>>> sections_;
+  using Index = std::unordered_map<std::u16string, std::size_t, InfNameHash, InfNameEqual>;
+  struct SectionLines {
+    std::u16string name;  // as its first line's header spells it
+    std::vector<InfLine> lines;
+    Index first_of_key;  // the first line of each key
+  };
+  std::vector<SectionLines> sections_;  // in the order their lines came
+  Index by_name_;                       // position in sections_
 };
 
 struct InfVersion {

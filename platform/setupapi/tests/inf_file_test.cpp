@@ -83,6 +83,33 @@ TEST(InfFile, DecorationsStringsQuotesAndComments) {
   EXPECT_FALSE(ReadInstall(inf, u"None", &install));
 }
 
+TEST(InfFile, RepeatedSectionsKeysAndFiles) {
+  const std::string text =
+      "[files]\n"
+      "One.dll\n"
+      "[Install]\n"
+      "CopyFiles = Files, @one.DLL, FILES, @three.dll, files\n"
+      "[FILES]\n"
+      "two.dll\n"
+      "ONE.dll\n"
+      "[strings]\n"
+      "Name = first\n"
+      "NAME = second\n"
+      "[Install]\n"
+      "Key = %name%\n"
+      "key = later\n";
+  const InfFile inf = InfFile::Parse(text);
+  // Strings come first; every occurrence of a name is one section, spelt as first met.
+  EXPECT_EQ(inf.SectionNames(), (std::vector<std::u16string>{u"strings", u"files", u"Install"}));
+  EXPECT_EQ(inf.Section(u"Files")->size(), 3u);
+  EXPECT_EQ(inf.Value(u"INSTALL", u"KEY"), u"first");
+  EXPECT_EQ(inf.Value(u"install", u"none"), u"");
+  EXPECT_EQ(inf.Value(u"none", u"key"), u"");
+  InfInstall install;
+  ASSERT_TRUE(ReadInstall(inf, u"install", &install));
+  EXPECT_EQ(install.copy_files, (std::vector<std::u16string>{u"One.dll", u"two.dll", u"three.dll"}));
+}
+
 TEST(InfFile, Utf16AndBrokenInput) {
   std::string bytes = "\xFF\xFE";
   for (char c : std::string("[Version]\nClass=Printer\n")) bytes += c, bytes += '\0';

@@ -222,6 +222,7 @@ bool CInfWalk::OpenW(const char16_t* path, std::uint32_t flags, std::uint32_t co
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const std::u16string& l = lines_[i];
     if (l.empty() || l[0] != u'[') continue;
+    header_lines_.push_back(i);
     for (std::size_t j = 1; j < l.size(); ++j)
       if (l[j] == u']') headers_by_length_[j - 1].push_back(i);
   }
@@ -230,6 +231,7 @@ bool CInfWalk::OpenW(const char16_t* path, std::uint32_t flags, std::uint32_t co
 
 void CInfWalk::Close() {
   lines_.clear();
+  header_lines_.clear();
   headers_by_length_.clear();
   positions_.assign(1, kNoLine);
 }
@@ -552,15 +554,10 @@ std::vector<std::u16string> CInfWalk::SectionHeaders() const {
 }
 
 bool CInfWalk::FindFirstLineOfHeader(std::size_t header_index) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].empty() || lines_[i][0] != u'[') continue;
-    if (n++ == header_index) {
-      Current() = i + 1;
-      return IsLineAt(i + 1);
-    }
-  }
-  return false;
+  if (header_index >= header_lines_.size()) return false;
+  const std::size_t i = header_lines_[header_index];
+  Current() = i + 1;
+  return IsLineAt(i + 1);
 }
 
 }  // namespace driverwizard

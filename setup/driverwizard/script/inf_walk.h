@@ -120,6 +120,7 @@ class CInfWalk {
   std::size_t CurrentIndex() const { return positions_.back(); }
 
   LineBuffer lines_;
+  std::vector<std::size_t> header_lines_;  // every line starting with '['
   // The lines that can head a section of each name length n (a '[' first
   // and a ']' at n + 1), in file order: a lookup compares only those.
   std::unordered_map<std::size_t, std::vector<std::size_t>> headers_by_length_;

@@ -171,6 +171,26 @@ TEST_F(InfWalkTest, HeaderNamesEndAtEachBracketAndGoWithTheirFile) {
   EXPECT_EQ(walk_.GetSectionLineCountW(u"c"), 1);
 }
 
+// The headers in file order, one per occurrence, each reached by its
+// number; a number past the last reaches nothing and leaves the position.
+TEST_F(InfWalkTest, HeadersByNumber) {
+  ASSERT_TRUE(OpenText("[s]\na=1\n[empty]\n[t]]\nz=0\n[S]\nc=3\n"));
+  EXPECT_EQ(walk_.SectionHeaders(), (std::vector<std::u16string>{u"s", u"empty", u"t", u"S"}));
+  ASSERT_TRUE(walk_.FindFirstLineOfHeader(3));
+  EXPECT_EQ(Line(), "c=3");
+  EXPECT_FALSE(walk_.FindFirstLineOfHeader(4));
+  EXPECT_EQ(Line(), "c=3");
+  EXPECT_FALSE(walk_.FindFirstLineOfHeader(1));
+  ASSERT_TRUE(walk_.FindFirstLineOfHeader(2));
+  EXPECT_EQ(Line(), "z=0");
+  ASSERT_TRUE(walk_.FindFirstLineOfHeader(0));
+  EXPECT_EQ(Line(), "a=1");
+  ASSERT_TRUE(OpenText("[c]\nn=3\n"));
+  EXPECT_FALSE(walk_.FindFirstLineOfHeader(1));
+  ASSERT_TRUE(walk_.FindFirstLineOfHeader(0));
+  EXPECT_EQ(Line(), "n=3");
+}
+
 TEST_F(InfWalkTest, KeysAndFields) {
   struct Case {
     const char* line;
