@@ -84,6 +84,7 @@ HResult CPTNamespaceTable::Add(const char16_t* prefix, const char16_t* uri, std:
   return Guarded([&] {
     Pair pair{prefix, uri};
     if (declared_.contains(pair)) return kSOk;
+    ++changes_;
     list_.push_back(pair);
     try {
       declared_.try_emplace(std::move(pair), flag);
@@ -106,6 +107,7 @@ HResult CPTNamespaceTable::MarkDeclared(const char16_t* prefix, const char16_t* 
   return Guarded([&] {
     auto it = declared_.find(Pair{prefix, uri});
     if (it == declared_.end()) return kSFalse;
+    ++changes_;
     it->second = 1;
     return kSOk;
   });
@@ -175,14 +177,40 @@ HResult CPTNamespaceTable::FindUri(const char16_t* prefix, std::u16string* uri) 
 CXmlHandlerBase::~CXmlHandlerBase() { Detach(); }
 
 void CXmlHandlerBase::Detach() {
+  attached_ = false;
   root_ = PTNode();
   if (document_) document_->Release();
   document_ = nullptr;
   table_.reset();
 }
 
+bool CXmlHandlerBase::AsAttached(CXMLDocument* document) const {
+  if (!attached_ || !document || document != document_ || !table_ || table_->Changes() != attached_changes_ ||
+      !root_ || root_ != document->Doc().document_element())
+    return false;
+  auto noted = attached_attributes_.begin();
+  for (pugi::xml_attribute a = root_.first_attribute(); a; a = a.next_attribute(), ++noted)
+    if (noted == attached_attributes_.end() || noted->first != a.name() || noted->second != a.value()) return false;
+  return noted == attached_attributes_.end();
+}
+
+void CXmlHandlerBase::NoteAttached() {
+  attached_ = false;
+  if (!table_ || !root_) return;
+  try {
+    attached_attributes_.clear();
+    for (pugi::xml_attribute a = root_.first_attribute(); a; a = a.next_attribute())
+      attached_attributes_.emplace_back(a.name(), a.value());
+  } catch (...) {
+    return;
+  }
+  attached_changes_ = table_->Changes();
+  attached_ = true;
+}
+
 HResult CXmlHandlerBase::EnsureTable() {
   if (table_) return kSOk;
+  attached_ = false;
   try {
     table_ = std::make_unique<CPTNamespaceTable>();
   } catch (...) {
@@ -194,6 +222,7 @@ HResult CXmlHandlerBase::EnsureTable() {
 HResult CXmlHandlerBase::ReadNamespaceDeclarations() {
   if (!root_) return kEFail;
   if (!root_.first_attribute()) return kSFalse;
+  attached_ = false;
   table_.reset();
   if (EnsureTable() != kSOk) return kEOutOfMemory;
   return Guarded([&] {
@@ -426,6 +455,7 @@ HResult CXmlHandlerBase::CreatePrintCapabilitiesRoot(CXMLDocument* document, PTN
 
 HResult CPTXmlHandler::Attach(CXMLDocument* document) {
   if (!document) return kEInvalidArg;
+  if (AsAttached(document)) return kSOk;
   document->AddRef();
   Detach();
   document_ = document;
@@ -439,7 +469,9 @@ HResult CPTXmlHandler::Attach(CXMLDocument* document) {
     Detach();
     return hr;
   }
-  return DeclareStandardNamespaces();
+  const HResult declared = DeclareStandardNamespaces();
+  if (declared == kSOk) NoteAttached();
+  return declared;
 }
 
 HResult CPTXmlHandler::RegisterStandardNamespaces() {
