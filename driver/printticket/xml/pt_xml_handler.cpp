@@ -1,5 +1,6 @@
 #include "driver/printticket/xml/pt_xml_handler.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -69,6 +70,10 @@ bool IsPrefix(std::string_view p) {
 // Texts compared as their bytes, not character by character.
 bool SameText(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // The document a node belongs to, for the check that a child and its new
@@ -640,16 +645,22 @@ HResult CPTXmlHandler::FindElement(PTNode parent, const char16_t* kind, const ch
   HResult hr = SelectFrameworkElements(start, kind, &list);
   if (hr != kSOk) return hr;
   if (list.empty()) return kSFalse;
-  // The qualified name looked for, made once for all the elements.
+  // The qualified name looked for, made once for all the elements. An
+  // ASCII name attribute is compared with it as it is stored; any other is
+  // compared as read into UTF-16.
   return Guarded([&] {
     std::u16string expected;
-    HResult found = GetQualifiedName(name, uri, &expected);
+    const HResult found = GetQualifiedName(name, uri, &expected);
     if (found != kSOk) return found;
+    std::string narrow;
+    const bool ascii = std::all_of(expected.begin(), expected.end(), [](char16_t c) { return c < 0x80; });
+    if (ascii) narrow.assign(expected.begin(), expected.end());
     for (PTNode element : list) {
-      std::u16string text;
-      found = GetAttribute(element, u"name", nullptr, &text);
-      if (found < 0) return found;
-      if (found == kSOk && SameText(text, expected)) {
+      const pugi::xml_attribute a = element.attribute("name");
+      if (!a) continue;
+      const std::string_view text = a.value();
+      const bool same = ascii && IsAscii(text) ? text == narrow : SameText(Utf16(text), expected);
+      if (same) {
         *out = element;
         return kSOk;
       }

@@ -312,6 +312,35 @@ TEST_F(XmlHandlerTest, AttachingTheSameDocumentAgainReadsItsDeclarationsAsTheyAr
   }
 }
 
+// Name attributes of ASCII and of other characters: an element is found
+// by the prefix its document declares, whatever its characters, and only
+// by the whole name.
+TEST_F(XmlHandlerTest, ElementsAreFoundByTheirWholeNameInAnyCharacters) {
+  const std::string ticket = "<f:PrintTicket xmlns:f=\"" + kPsf + "\" xmlns:\xC3\xBC=\"" + kPsk + "\">"
+                             "<f:Feature name=\"\xC3\xBC:PageOrientationX\"/>"
+                             "<f:Feature name=\"u:PageOrientation\"/>"
+                             "<f:Feature name=\"\xC3\xBC:PageOrientation\"><f:Option name=\"\xC3\xBC:Landscape\"/></f:Feature>"
+                             "<f:Feature name=\"\xC3\xBC:PageMediaSize\"/>"
+                             "<f:Feature name=\"nvns200:PageFixRedEye\xC3\xBC\"/>"
+                             "<f:Feature name=\"nvns200:PageFixRedEye\"/>"
+                             "</f:PrintTicket>";
+  Ref doc{Parse(ticket)};
+  CPTXmlHandler h;
+  ASSERT_EQ(h.Attach(doc.doc), kSOk);
+  PTNode found;
+  ASSERT_EQ(h.FindElement(PTNode(), u"Feature", u"PageOrientation", ptns::kKeywords, &found), kSOk);
+  EXPECT_EQ(found, doc.doc->Doc().document_element().child("f:Feature").next_sibling().next_sibling());
+  std::u16string local, uri;
+  ASSERT_EQ(h.GetOptionName(found, &local, &uri), kSOk);
+  EXPECT_EQ(local, u"Landscape");
+  ASSERT_EQ(h.FindElement(PTNode(), u"Feature", u"PageMediaSize", ptns::kKeywords, &found), kSOk);
+  EXPECT_STREQ(found.attribute("name").value(), "\xC3\xBC:PageMediaSize");
+  ASSERT_EQ(h.FindElement(PTNode(), u"Feature", u"PageFixRedEye", ptns::kPrivate, &found), kSOk);
+  EXPECT_STREQ(found.attribute("name").value(), "nvns200:PageFixRedEye");
+  EXPECT_EQ(h.FindElement(PTNode(), u"Feature", u"PageOrientationX", ptns::kPrivate, &found), kSFalse);
+  EXPECT_EQ(h.FindElement(PTNode(), u"Feature", u"PageMediaType", ptns::kKeywords, &found), kSFalse);
+}
+
 TEST_F(XmlHandlerTest, StandardPrefixBoundToAnotherNamespaceIsNotRebound) {
   Ref doc{Parse("<psf:PrintTicket xmlns:psf=\"urn:other\"><psf:Feature name=\"x\"/></psf:PrintTicket>")};
   CPTXmlHandler h;
