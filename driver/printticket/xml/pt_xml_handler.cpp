@@ -273,7 +273,11 @@ HResult CXmlHandlerBase::GetQualifiedName(const char16_t* local, const char16_t*
     std::u16string prefix;
     const HResult hr = table_->FindPrefix(uri, &prefix, nullptr);
     if (hr != kSOk) return hr < 0 ? hr : kEFail;
-    *out = prefix + u":" + local;
+    const std::u16string_view name(local);
+    std::u16string qualified;
+    qualified.reserve(prefix.size() + 1 + name.size());
+    qualified.append(prefix).append(1, u':').append(name);
+    *out = std::move(qualified);
     return kSOk;
   });
 }
