@@ -96,10 +96,9 @@ int CNCBMakeTiff::DrawRect(CInfoRect& rect) {
   const PixelWriter* writer = SelectPixelWriter(w.bits_per_sample, w.photometric);
   if (writer == nullptr) return kBadPhotometric;
   uint32_t row_size = file_.row_size();
-  std::vector<uint8_t> row;
+  std::vector<uint8_t> pixel;
   std::vector<int32_t> values;
   try {
-    row.resize(row_size);
     values.assign(std::max<size_t>(7, rect.value_count), 0);
   } catch (...) {
     return kNoMemory;
@@ -127,21 +126,36 @@ int CNCBMakeTiff::DrawRect(CInfoRect& rect) {
   } else {
     std::copy(rect.values.begin(), rect.values.begin() + rect.value_count, values.begin());
   }
-  // Only the rectangle's span of each row goes through the row buffer; the
-  // rest of the row is never touched.
-  const uint64_t span_at = uint64_t(x) * spp * bps;
-  const uint64_t span = uint64_t(width) * spp * bps;
+  // Every pixel of the rectangle gets the same samples: the writer makes
+  // them once, and each run of pixels is filled with copies of them.
+  const size_t pixel_size = size_t{spp} * bps;
+  try {
+    pixel.resize(pixel_size);
+  } catch (...) {
+    return kNoMemory;
+  }
+  writer->Write(pixel.data(), 0, 0, spp, w.extra_count, values.data(), rect.value_count);
+  const auto fill = [&](uint8_t* row, int64_t from, int64_t to) {
+    if (from >= to) return;
+    uint8_t* at = row + uint64_t(x + from) * pixel_size;
+    const uint64_t count = uint64_t(to - from);
+    std::memcpy(at, pixel.data(), pixel_size);
+    for (uint64_t done = 1; done < count;) {
+      const uint64_t n = std::min(done, count - done);
+      std::memcpy(at + done * pixel_size, at, n * pixel_size);
+      done += n;
+    }
+  };
   for (int64_t r = y; r < y + height && r < w.length; ++r) {
     uint8_t* dst = image + uint64_t(r) * row_size;
-    std::memcpy(row.data() + span_at, dst + span_at, span);
     int64_t j = r - y;
     bool full = filled || j < thick || j >= height - thick;
-    for (int64_t k = 0; k < width; ++k) {
-      if (full || k < thick || k >= width - thick)
-        writer->Write(row.data(), static_cast<uint32_t>(x + k), 0, spp, w.extra_count, values.data(),
-                      rect.value_count);
+    if (full) {
+      fill(dst, 0, width);
+    } else {
+      fill(dst, 0, std::min(thick, width));
+      fill(dst, std::max(std::min(thick, width), width - thick), width);
     }
-    std::memcpy(dst + span_at, row.data() + span_at, span);
   }
   return kRenderOk;
 }

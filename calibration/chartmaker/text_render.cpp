@@ -168,18 +168,19 @@ int DrawMask(const TextMask& mask, const TextBox& box, const CInfoText& text, CM
   const PixelWriter* writer = SelectPixelWriter(w.bits_per_sample, w.photometric);
   if (writer == nullptr) return kBadPhotometric;
   const uint32_t row_size = file.row_size();
-  std::vector<uint8_t> row;
-  try {
-    row.resize(row_size);
-  } catch (...) {
-    return kNoMemory;
-  }
   const int64_t first_col = std::max<int64_t>(box.x, 0);
   const int64_t end_col = std::min<int64_t>(box.x + box.width, w.width);
   if (first_col >= end_col) return kRenderOk;
-  const uint64_t pixel = uint64_t(w.samples_per_pixel) * w.bytes_per_sample;
-  const uint64_t span_at = uint64_t(first_col) * pixel;
-  const uint64_t span = uint64_t(end_col - first_col) * pixel;
+  // Every pixel the mask leaves open gets the same samples: the writer
+  // makes them once.
+  const size_t pixel_size = size_t{w.samples_per_pixel} * w.bytes_per_sample;
+  std::vector<uint8_t> pixel;
+  try {
+    pixel.resize(pixel_size);
+  } catch (...) {
+    return kNoMemory;
+  }
+  writer->Write(pixel.data(), 0, 0, w.samples_per_pixel, w.extra_count, text.values, text.value_count);
   const size_t stride = mask.stride();
   uint8_t* image = file.image();
   for (int64_t r = std::max<int64_t>(box.y, 0); r < box.y + box.height && r < w.length; ++r) {
@@ -187,14 +188,11 @@ int DrawMask(const TextMask& mask, const TextBox& box, const CInfoText& text, CM
     if (mask_row >= mask.height) break;
     const uint8_t* m = mask.bits.data() + static_cast<size_t>(mask_row) * stride;
     uint8_t* dst = image + uint64_t(r) * row_size;
-    std::memcpy(row.data() + span_at, dst + span_at, span);
     for (int64_t c = first_col; c < end_col; ++c) {
       const int64_t mask_col = c - box.x;
       if (mask_col >= mask.width) break;
-      writer->Write(row.data(), static_cast<uint32_t>(c), m[mask_col], w.samples_per_pixel, w.extra_count,
-                    text.values, text.value_count);
+      if (m[mask_col] != 1) std::memcpy(dst + uint64_t(c) * pixel_size, pixel.data(), pixel_size);
     }
-    std::memcpy(dst + span_at, row.data() + span_at, span);
   }
   return kRenderOk;
 }

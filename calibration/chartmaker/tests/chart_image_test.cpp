@@ -169,6 +169,66 @@ TEST_F(ChartImageTest, OutlineChangesOnlyItsBorder) {
     }
 }
 
+// Outlines and fills of every shape: borders that meet or are thicker than
+// the rectangle, a rectangle one pixel wide or running past the last row,
+// 8 and 16 bits a sample. Every pixel inside the border has the rectangle's
+// samples, every other one the base chart's.
+TEST_F(ChartImageTest, EveryPixelOfARectangleAndNoOtherChanges) {
+  struct Case {
+    const char* name;
+    int bits;
+    uint32_t x, y, w, h;
+    bool filled;
+    uint32_t thick;
+  };
+  const Case cases[] = {
+      {"thin outline", 8, 3, 4, 12, 9, false, 1},
+      {"borders that meet", 8, 1, 2, 7, 5, false, 3},
+      {"border thicker than the rectangle", 8, 6, 6, 5, 4, false, 9},
+      {"one pixel wide", 8, 0, 0, 1, 12, false, 1},
+      {"past the last row", 8, 10, 24, 9, 20, false, 2},
+      {"filled past the last row", 8, 30, 27, 9, 10, true, 0},
+      {"16-bit outline", 16, 2, 3, 15, 11, false, 2},
+      {"16-bit fill", 16, 20, 1, 7, 3, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BaseChart chart;
+    chart.bits = c.bits;
+    WriteBase(in_, chart);
+    ChartImageJob job;
+    SetPaths(job);
+    const std::vector<int32_t> values = {11, 22, 33, 44, 55, 66};
+    job.items.push_back(Rect(c.x, c.y, c.w, c.h, values, c.filled, c.thick));
+    CNCBMakeTiff maker;
+    ASSERT_EQ(maker.Render(job), 0);
+    Output o = ReadBack(out_);
+    const std::vector<uint8_t> base = BaseImage(chart);
+    const uint32_t bps = chart.bits / 8;
+    ASSERT_EQ(o.image.size(), base.size());
+    for (uint32_t y = 0; y < chart.length; ++y)
+      for (uint32_t x = 0; x < chart.width; ++x) {
+        const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+        const uint32_t i = x - c.x, j = y - c.y;
+        const bool drawn = inside && (c.filled || i < c.thick || i + c.thick >= c.w || j < c.thick ||
+                                      j + c.thick >= c.h);
+        for (uint32_t s = 0; s < chart.samples; ++s) {
+          const size_t at = ((size_t{y} * chart.width + x) * chart.samples + s) * bps;
+          uint32_t got = o.image[at], want = base[at];
+          if (bps == 2) {
+            uint16_t g, b;
+            std::memcpy(&g, &o.image[at], 2);
+            std::memcpy(&b, &base[at], 2);
+            got = g;
+            want = b;
+          }
+          if (drawn) want = static_cast<uint32_t>(values[s]);
+          ASSERT_EQ(got, want) << x << "," << y << " sample " << s;
+        }
+      }
+  }
+}
+
 TEST_F(ChartImageTest, MillimetresBecomePixelsAtTheImageResolution) {
   BaseChart c;
   c.width = 600;

@@ -192,8 +192,6 @@ HResult CPTWorker::CreateTicketKeywords() {
 
 HResult CPTWorker::Traverse(Pass pass, CXMLDocument** document) {
   if (!query_ || !keywords_) return kEFail;
-  NVInkKeyList list;
-  if (query_->GetKeywords(&list) != kSOk) return kEFail;
   for (std::int32_t i = 1; i <= CNVInkQueryPrintTicket::kKeywordCount; ++i) {
     NVInkKey key;
     if (query_->GetKeyword(i, &key) != kSOk) continue;

@@ -1,5 +1,6 @@
 #include "driver/printticket/xml/pt_xml_handler.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -71,6 +72,10 @@ bool SameText(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // The document a node belongs to, for the check that a child and its new
 // parent share one.
 PTNode DocumentOf(PTNode node) { return node.root(); }
@@ -84,6 +89,7 @@ HResult CPTNamespaceTable::Add(const char16_t* prefix, const char16_t* uri, std:
   return Guarded([&] {
     Pair pair{prefix, uri};
     if (declared_.contains(pair)) return kSOk;
+    ++changes_;
     list_.push_back(pair);
     try {
       declared_.try_emplace(std::move(pair), flag);
@@ -106,6 +112,7 @@ HResult CPTNamespaceTable::MarkDeclared(const char16_t* prefix, const char16_t* 
   return Guarded([&] {
     auto it = declared_.find(Pair{prefix, uri});
     if (it == declared_.end()) return kSFalse;
+    ++changes_;
     it->second = 1;
     return kSOk;
   });
@@ -175,14 +182,40 @@ HResult CPTNamespaceTable::FindUri(const char16_t* prefix, std::u16string* uri) 
 CXmlHandlerBase::~CXmlHandlerBase() { Detach(); }
 
 void CXmlHandlerBase::Detach() {
+  attached_ = false;
   root_ = PTNode();
   if (document_) document_->Release();
   document_ = nullptr;
   table_.reset();
 }
 
+bool CXmlHandlerBase::AsAttached(CXMLDocument* document) const {
+  if (!attached_ || !document || document != document_ || !table_ || table_->Changes() != attached_changes_ ||
+      !root_ || root_ != document->Doc().document_element())
+    return false;
+  auto noted = attached_attributes_.begin();
+  for (pugi::xml_attribute a = root_.first_attribute(); a; a = a.next_attribute(), ++noted)
+    if (noted == attached_attributes_.end() || noted->first != a.name() || noted->second != a.value()) return false;
+  return noted == attached_attributes_.end();
+}
+
+void CXmlHandlerBase::NoteAttached() {
+  attached_ = false;
+  if (!table_ || !root_) return;
+  try {
+    attached_attributes_.clear();
+    for (pugi::xml_attribute a = root_.first_attribute(); a; a = a.next_attribute())
+      attached_attributes_.emplace_back(a.name(), a.value());
+  } catch (...) {
+    return;
+  }
+  attached_changes_ = table_->Changes();
+  attached_ = true;
+}
+
 HResult CXmlHandlerBase::EnsureTable() {
   if (table_) return kSOk;
+  attached_ = false;
   try {
     table_ = std::make_unique<CPTNamespaceTable>();
   } catch (...) {
@@ -194,6 +227,7 @@ HResult CXmlHandlerBase::EnsureTable() {
 HResult CXmlHandlerBase::ReadNamespaceDeclarations() {
   if (!root_) return kEFail;
   if (!root_.first_attribute()) return kSFalse;
+  attached_ = false;
   table_.reset();
   if (EnsureTable() != kSOk) return kEOutOfMemory;
   return Guarded([&] {
@@ -239,7 +273,11 @@ HResult CXmlHandlerBase::GetQualifiedName(const char16_t* local, const char16_t*
     std::u16string prefix;
     const HResult hr = table_->FindPrefix(uri, &prefix, nullptr);
     if (hr != kSOk) return hr < 0 ? hr : kEFail;
-    *out = prefix + u":" + local;
+    const std::u16string_view name(local);
+    std::u16string qualified;
+    qualified.reserve(prefix.size() + 1 + name.size());
+    qualified.append(prefix).append(1, u':').append(name);
+    *out = std::move(qualified);
     return kSOk;
   });
 }
@@ -426,6 +464,7 @@ HResult CXmlHandlerBase::CreatePrintCapabilitiesRoot(CXMLDocument* document, PTN
 
 HResult CPTXmlHandler::Attach(CXMLDocument* document) {
   if (!document) return kEInvalidArg;
+  if (AsAttached(document)) return kSOk;
   document->AddRef();
   Detach();
   document_ = document;
@@ -439,7 +478,9 @@ HResult CPTXmlHandler::Attach(CXMLDocument* document) {
     Detach();
     return hr;
   }
-  return DeclareStandardNamespaces();
+  const HResult declared = DeclareStandardNamespaces();
+  if (declared == kSOk) NoteAttached();
+  return declared;
 }
 
 HResult CPTXmlHandler::RegisterStandardNamespaces() {
@@ -608,16 +649,22 @@ HResult CPTXmlHandler::FindElement(PTNode parent, const char16_t* kind, const ch
   HResult hr = SelectFrameworkElements(start, kind, &list);
   if (hr != kSOk) return hr;
   if (list.empty()) return kSFalse;
-  // The qualified name looked for, made once for all the elements.
+  // The qualified name looked for, made once for all the elements. An
+  // ASCII name attribute is compared with it as it is stored; any other is
+  // compared as read into UTF-16.
   return Guarded([&] {
     std::u16string expected;
-    HResult found = GetQualifiedName(name, uri, &expected);
+    const HResult found = GetQualifiedName(name, uri, &expected);
     if (found != kSOk) return found;
+    std::string narrow;
+    const bool ascii = std::all_of(expected.begin(), expected.end(), [](char16_t c) { return c < 0x80; });
+    if (ascii) narrow.assign(expected.begin(), expected.end());
     for (PTNode element : list) {
-      std::u16string text;
-      found = GetAttribute(element, u"name", nullptr, &text);
-      if (found < 0) return found;
-      if (found == kSOk && SameText(text, expected)) {
+      const pugi::xml_attribute a = element.attribute("name");
+      if (!a) continue;
+      const std::string_view text = a.value();
+      const bool same = ascii && IsAscii(text) ? text == narrow : SameText(Utf16(text), expected);
+      if (same) {
         *out = element;
         return kSOk;
       }

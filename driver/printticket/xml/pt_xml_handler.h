@@ -35,6 +35,8 @@ class CPTNamespaceTable {
   zel::drv::HResult FindPrefix(const char16_t* uri, std::u16string* prefix, std::int32_t* flag);
   // The first pair in table order with the prefix; 1 none.
   zel::drv::HResult FindUri(const char16_t* prefix, std::u16string* uri);
+  // Grows with every pair added and every flag set.
+  std::uint64_t Changes() const { return changes_; }
 
  private:
   using Pair = std::pair<std::u16string, std::u16string>;
@@ -57,6 +59,7 @@ class CPTNamespaceTable {
   std::unordered_map<Pair, std::int32_t, TextHash, TextEqual> declared_;
   Index first_of_uri_, first_of_prefix_;
   bool indexed_ = true;
+  std::uint64_t changes_ = 0;
 };
 
 class CXmlHandlerBase {
@@ -102,9 +105,20 @@ class CXmlHandlerBase {
   // Makes the table when there is none.
   zel::drv::HResult EnsureTable();
 
+  // Whether the root's attributes and the table are as the last Attach of
+  // the document left them.
+  bool AsAttached(CXMLDocument* document) const;
+  // Notes the root's attributes and the table's changes after an Attach.
+  void NoteAttached();
+
   CXMLDocument* document_ = nullptr;
   PTNode root_;
   std::unique_ptr<CPTNamespaceTable> table_;
+
+ private:
+  bool attached_ = false;  // the notes below hold
+  std::vector<std::pair<std::string, std::string>> attached_attributes_;  // name and value
+  std::uint64_t attached_changes_ = 0;
 };
 
 class CPTXmlHandler : public CXmlHandlerBase {
@@ -114,6 +128,10 @@ class CPTXmlHandler : public CXmlHandlerBase {
   static constexpr int kUnattached = 1;
   static constexpr int kAppend = 2;
 
+  // Reads the document's declarations and declares the standard namespaces
+  // it lacks. The same document attached again with its root's attributes
+  // and the table unchanged keeps the table it has: reading it anew would
+  // make the same one.
   zel::drv::HResult Attach(CXMLDocument* document);
   zel::drv::HResult RegisterStandardNamespaces();
   zel::drv::HResult DeclareStandardNamespaces();

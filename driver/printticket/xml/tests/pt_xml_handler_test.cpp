@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 
 namespace {
 
+using zel::drv::HResult;
 using zel::drv::kEFail;
 using zel::drv::kEInvalidArg;
 using zel::drv::kSFalse;
@@ -254,6 +256,89 @@ TEST_F(XmlHandlerTest, RootWithoutAttributesGetsAllSixDeclarations) {
   int count = 0;
   for (auto a = h.Root().first_attribute(); a; a = a.next_attribute()) ++count;
   EXPECT_EQ(count, 6);
+}
+
+// The same document attached again after its root or the table changed
+// reads as a handler attached to it for the first time reads it; unchanged,
+// it reads as before. Then the element names both write are the same.
+TEST_F(XmlHandlerTest, AttachingTheSameDocumentAgainReadsItsDeclarationsAsTheyAreNow) {
+  using Change = std::function<void(CPTXmlHandler&, pugi::xml_node)>;
+  const std::vector<std::pair<const char*, Change>> cases = {
+      {"nothing", [](CPTXmlHandler&, pugi::xml_node) {}},
+      {"a declaration's namespace",
+       [](CPTXmlHandler&, pugi::xml_node root) { root.attribute("xmlns:k").set_value("urn:other"); }},
+      {"a declaration's name", [](CPTXmlHandler&, pugi::xml_node root) { root.attribute("xmlns:k").set_name("xmlns:kw"); }},
+      {"a declaration added",
+       [](CPTXmlHandler&, pugi::xml_node root) { root.prepend_attribute("xmlns:first").set_value(kPsk.c_str()); }},
+      {"a declaration removed", [](CPTXmlHandler&, pugi::xml_node root) { root.remove_attribute("xmlns:f"); }},
+      {"another attribute", [](CPTXmlHandler&, pugi::xml_node root) { root.attribute("version").set_value("2"); }},
+      {"the table", [](CPTXmlHandler& h, pugi::xml_node) { h.Table()->Add(u"z", ptns::kPrivate, 1); }},
+      {"a namespace declared", [](CPTXmlHandler& h, pugi::xml_node) { h.DeclareNamespace(u"z", u"urn:z"); }},
+      {"the table read anew", [](CPTXmlHandler& h, pugi::xml_node) { h.ReadNamespaceDeclarations(); }},
+  };
+  const std::vector<std::u16string> uris = {ptns::kFramework, ptns::kKeywords, ptns::kPrivate,
+                                            ptns::kBidiExtensions, ptns::kSchema, u"urn:other", u"urn:z"};
+  const std::vector<std::u16string> prefixes = {u"f", u"k", u"kw", u"first", u"psf", u"psk", u"ns0000", u"z"};
+  // What a handler's table answers, and the feature name it writes.
+  auto reading = [&](CPTXmlHandler& h) {
+    std::vector<std::u16string> out;
+    for (const auto& uri : uris) {
+      std::u16string prefix = u"-";
+      std::int32_t flag = -1;
+      out.push_back(zel::ToUtf16(std::to_string(h.Table()->FindPrefix(uri.c_str(), &prefix, &flag))) + prefix +
+                    zel::ToUtf16(std::to_string(flag)));
+    }
+    for (const auto& prefix : prefixes) {
+      std::u16string uri = u"-";
+      out.push_back(zel::ToUtf16(std::to_string(h.Table()->FindUri(prefix.c_str(), &uri))) + uri);
+    }
+    std::u16string name;
+    out.push_back(h.GetQualifiedName(u"PageOrientation", ptns::kKeywords, &name) == kSOk ? name : u"none");
+    return out;
+  };
+  for (const auto& [what, change] : cases) {
+    SCOPED_TRACE(what);
+    Ref doc{Parse(kTicket)};
+    CPTXmlHandler h;
+    ASSERT_EQ(h.Attach(doc.doc), kSOk);
+    change(h, h.Root());
+    const HResult again = h.Attach(doc.doc);
+    CPTXmlHandler fresh;
+    EXPECT_EQ(fresh.Attach(doc.doc), again);
+    if (again != kSOk) continue;
+    EXPECT_EQ(reading(h), reading(fresh));
+    EXPECT_EQ(h.Document(), doc.doc);
+    EXPECT_EQ(h.Root(), doc.doc->Doc().document_element());
+  }
+}
+
+// Name attributes of ASCII and of other characters: an element is found
+// by the prefix its document declares, whatever its characters, and only
+// by the whole name.
+TEST_F(XmlHandlerTest, ElementsAreFoundByTheirWholeNameInAnyCharacters) {
+  const std::string ticket = "<f:PrintTicket xmlns:f=\"" + kPsf + "\" xmlns:\xC3\xBC=\"" + kPsk + "\">"
+                             "<f:Feature name=\"\xC3\xBC:PageOrientationX\"/>"
+                             "<f:Feature name=\"u:PageOrientation\"/>"
+                             "<f:Feature name=\"\xC3\xBC:PageOrientation\"><f:Option name=\"\xC3\xBC:Landscape\"/></f:Feature>"
+                             "<f:Feature name=\"\xC3\xBC:PageMediaSize\"/>"
+                             "<f:Feature name=\"nvns200:PageFixRedEye\xC3\xBC\"/>"
+                             "<f:Feature name=\"nvns200:PageFixRedEye\"/>"
+                             "</f:PrintTicket>";
+  Ref doc{Parse(ticket)};
+  CPTXmlHandler h;
+  ASSERT_EQ(h.Attach(doc.doc), kSOk);
+  PTNode found;
+  ASSERT_EQ(h.FindElement(PTNode(), u"Feature", u"PageOrientation", ptns::kKeywords, &found), kSOk);
+  EXPECT_EQ(found, doc.doc->Doc().document_element().child("f:Feature").next_sibling().next_sibling());
+  std::u16string local, uri;
+  ASSERT_EQ(h.GetOptionName(found, &local, &uri), kSOk);
+  EXPECT_EQ(local, u"Landscape");
+  ASSERT_EQ(h.FindElement(PTNode(), u"Feature", u"PageMediaSize", ptns::kKeywords, &found), kSOk);
+  EXPECT_STREQ(found.attribute("name").value(), "\xC3\xBC:PageMediaSize");
+  ASSERT_EQ(h.FindElement(PTNode(), u"Feature", u"PageFixRedEye", ptns::kPrivate, &found), kSOk);
+  EXPECT_STREQ(found.attribute("name").value(), "nvns200:PageFixRedEye");
+  EXPECT_EQ(h.FindElement(PTNode(), u"Feature", u"PageOrientationX", ptns::kPrivate, &found), kSFalse);
+  EXPECT_EQ(h.FindElement(PTNode(), u"Feature", u"PageMediaType", ptns::kKeywords, &found), kSFalse);
 }
 
 TEST_F(XmlHandlerTest, StandardPrefixBoundToAnotherNamespaceIsNotRebound) {
