@@ -76,6 +76,32 @@ class PlaneBuilder : public JobObserver {
     const std::int64_t step = layout_.dot_step;
     std::uint64_t set = 0, overprinted = 0;
     bool clipped = false;
+    if (l && column >= 0 && step >= 0) {
+      // Every dot lies between the first column and the furthest one, which
+      // the line already holds: no dot is clipped and the line grows no more.
+      std::uint8_t* dots = l->dots.PackedData();
+      std::uint8_t* hits = l->hits.PackedData();
+      for (std::size_t i = 0; i < last; ++i) {
+        if (row[i] == 0) continue;
+        for (int d = 0; d < per_byte; ++d) {
+          const unsigned dot = row[i] >> ((per_byte - 1 - d) * bits) & mask;
+          if (dot == 0) continue;
+          const auto col = static_cast<std::size_t>(column + (static_cast<std::int64_t>(i) * per_byte + d) * step);
+          const unsigned hit_shift = 7 - static_cast<unsigned>(col % 8);
+          std::uint8_t& hit = hits[col / 8];
+          overprinted += hit >> hit_shift & 1u;
+          hit = static_cast<std::uint8_t>(hit | 1u << hit_shift);
+          dots[col / 4] = static_cast<std::uint8_t>(dots[col / 4] | dot << (6 - 2 * (col % 4)));
+          ++set;
+        }
+      }
+      if (set > 0) {
+        plane->dots_set += set;
+        plane->overprinted += overprinted;
+        page_.lowest_line = std::min(page_.lowest_line, line);
+      }
+      return;
+    }
     for (std::size_t i = 0; i < last; ++i) {
       if (row[i] == 0) continue;
       for (int d = 0; d < per_byte; ++d) {
