@@ -209,10 +209,12 @@ void JobInterpreter::FeedLanguage(const std::uint8_t* data, std::size_t size) {
 
 void JobInterpreter::Consume(std::size_t n) {
   const std::uint8_t* p = pending_.data() + pending_at_;
-  for (std::size_t i = 0; i < n; ++i) {
-    page_hash_ ^= p[i];
-    page_hash_ *= kFnvPrime;
-  }
+  std::uint64_t h = page_hash_;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8, p += 8)
+    for (int k = 0; k < 8; ++k) h = (h ^ p[k]) * kFnvPrime;
+  for (; i < n; ++i) h = (h ^ *p++) * kFnvPrime;
+  page_hash_ = h;
   page_.stream_bytes += n;
   pending_at_ += n;
 }
