@@ -42,7 +42,20 @@ constexpr int kKindNameID[kMediaFileKindCount] = {8, 9, 10, 11, 13, 12};
     if (zel_p_ != ZELERROR_NO_ERROR) return zel_p_;                   \
   } while (0)
 
-std::string PointedText(const std::int32_t* p) { return p ? std::to_string(*p) : std::string("NULL"); }
+// The pointed value as text, "NULL" for none; made on the stack.
+class PointedText {
+ public:
+  explicit PointedText(const std::int32_t* p) {
+    if (p)
+      std::snprintf(text_, sizeof text_, "%" PRId32, *p);
+    else
+      std::snprintf(text_, sizeof text_, "NULL");
+  }
+  const char* c_str() const { return text_; }
+
+ private:
+  char text_[16];
+};
 
 std::string SerialText(const char16_t* s) {
   return s ? ToUtf8(std::u16string_view(s, U16Len(s, kPathMax + 1))) : std::string();

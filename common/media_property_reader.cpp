@@ -1,7 +1,10 @@
 #include "common/media_property_reader.h"
 
+#include <array>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "common/errors.h"
 #include "platform/number_text.h"
@@ -12,7 +15,6 @@ using namespace zel;
 
 namespace {
 
-constexpr auto ToInt32 = zel::TextToInt32;
 constexpr auto ToUInt32 = zel::TextToUInt32;
 constexpr auto ToUInt16 = zel::TextToUInt16;
 
@@ -45,6 +47,35 @@ int Step(F&& f) noexcept {
 
 bool NameIs(const XmlNode& n, const char* name) {
   return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
+}
+
+// The attribute's value, empty when absent (as CXMLAccess gives it, without
+// making UTF-16 of it).
+std::string_view Attribute(const XmlNode& n, const char* name) { return n.attribute(name).value(); }
+
+std::int32_t IntAttribute(const XmlNode& n, const char* name) {
+  return LeadingInteger<std::int32_t>(Attribute(n, name));
+}
+
+// All text below a node, as GetNodeValueText gives it, in UTF-8.
+std::string NodeText(const XmlNode& n) {
+  try {
+    return CXMLAccess::NodeText(n);
+  } catch (...) {
+    throw -1;
+  }
+}
+
+std::int32_t IntText(const XmlNode& n) { return LeadingInteger<std::int32_t>(NodeText(n)); }
+
+// The file kinds' element names as CXMLAccess takes them, made once.
+const std::array<std::u16string, kMediaFileKindCount>& KindNames16() {
+  static const std::array<std::u16string, kMediaFileKindCount> names = [] {
+    std::array<std::u16string, kMediaFileKindCount> n;
+    for (int k = 0; k < kMediaFileKindCount; ++k) n[static_cast<std::size_t>(k)] = zel::ToUtf16(kMediaFileKindNames[k]);
+    return n;
+  }();
+  return names;
 }
 
 int KindOfName(const char* name) {
@@ -80,7 +111,7 @@ int CMediaPropertyReader::ReadAll(std::int32_t& version, MediaList& media, Media
     XmlNode head = heads->empty() ? XmlNode() : heads->front();
     XmlNode ver = xml.FindChildElement(head, u"version");
     if (ver) {
-      std::int32_t v = ToInt32(xml.GetNodeValueText(ver));
+      std::int32_t v = IntText(ver);
       if (v != 0) version = v;
     }
     auto tables = xml.GetElementsByTagName(u"file_table");
@@ -103,7 +134,7 @@ int CMediaPropertyReader::ReadFileTable(XmlNode element, MediaFileList& files) {
         auto rec = std::make_unique<MediaFileRecord>();
         rec->file_no = ToUInt32(xml.GetAttributeText(f, u"id"));
         rec->auto_calculation = ToUInt32(xml.GetAttributeText(f, u"auto_calculation"));
-        rec->save_printer = static_cast<std::uint8_t>(ToInt32(xml.GetAttributeText(f, u"save_printer")));
+        rec->save_printer = static_cast<std::uint8_t>(IntAttribute(f, "save_printer"));
         rec->kind = kind;
         const auto index = static_cast<std::int32_t>(files.size());
         files.push_back(std::move(rec));
@@ -116,11 +147,11 @@ int CMediaPropertyReader::ReadFileTable(XmlNode element, MediaFileList& files) {
 int CMediaPropertyReader::ReadMedia(XmlNode element, MediaList& media, MediaFileList& files) {
   return Step([&] {
     CXMLAccess& xml = *m_pPrnQualityFile;
-    const std::int32_t id = ToInt32(xml.GetAttributeText(element, u"id"));
-    const std::int32_t index = ToInt32(xml.GetAttributeText(element, u"index"));
-    const std::int32_t sys_id = ToInt32(xml.GetAttributeText(element, u"sys_id"));
-    const std::int32_t correct = ToInt32(xml.GetAttributeText(element, u"prt_correct_id"));
-    const std::int32_t localize = ToInt32(xml.GetAttributeText(element, u"localize"));
+    const std::int32_t id = IntAttribute(element, "id");
+    const std::int32_t index = IntAttribute(element, "index");
+    const std::int32_t sys_id = IntAttribute(element, "sys_id");
+    const std::int32_t correct = IntAttribute(element, "prt_correct_id");
+    const std::int32_t localize = IntAttribute(element, "localize");
 
     media.push_back(std::make_unique<MediaRecord>());
     MediaRecord& rec = *media.back();
@@ -133,17 +164,17 @@ int CMediaPropertyReader::ReadMedia(XmlNode element, MediaList& media, MediaFile
     if (element.first_child()) {
       XmlNode remain = xml.FindChildElement(element, u"max_paper_remain");
       if (remain) {
-        rec.default_max_paper_remain = ToInt32(xml.GetAttributeText(remain, u"default"));
+        rec.default_max_paper_remain = IntAttribute(remain, "default");
         for (XmlNode v : remain.children()) {
           if (!NameIs(v, "value")) continue;
-          rec.max_paper_remain.emplace(ToInt32(xml.GetAttributeText(v, u"width")),
-                                       ToInt32(xml.GetNodeValueText(v)));
+          rec.max_paper_remain.emplace(IntAttribute(v, "width"),
+                                       IntText(v));
         }
       }
     }
     for (XmlNode c : element.children()) {
       if (NameIs(c, "bpu"))
-        rec.bpu = static_cast<std::uint8_t>(ToInt32(xml.GetNodeValueText(c)));
+        rec.bpu = static_cast<std::uint8_t>(IntText(c));
       else if (NameIs(c, "quality"))
         MEDIA_STEP_OK(ReadQuality(c, sys_id, rec, files));
       else if (NameIs(c, "maintenance"))
@@ -165,32 +196,32 @@ int CMediaPropertyReader::ReadMode(XmlNode element, std::int32_t media_id, Media
   return Step([&] {
     CXMLAccess& xml = *m_pPrnQualityFile;
     MediaQualityRecord q;
-    const std::int32_t id = ToInt32(xml.GetAttributeText(element, u"id"));
-    const std::int32_t support = ToInt32(xml.GetAttributeText(element, u"support"));
+    const std::int32_t id = IntAttribute(element, "id");
+    const std::int32_t support = IntAttribute(element, "support");
     if (support == 0) return;
 
     if (XmlNode r = xml.FindChildElement(element, u"src_resolution")) {
-      q.src_resolution_x = ToInt32(xml.GetAttributeText(r, u"x"));
-      q.src_resolution_y = ToInt32(xml.GetAttributeText(r, u"y"));
+      q.src_resolution_x = IntAttribute(r, "x");
+      q.src_resolution_y = IntAttribute(r, "y");
     }
     if (XmlNode r = xml.FindChildElement(element, u"prt_resolution")) {
-      q.prt_resolution_x = ToInt32(xml.GetAttributeText(r, u"x"));
-      q.prt_resolution_y = ToInt32(xml.GetAttributeText(r, u"y"));
+      q.prt_resolution_x = IntAttribute(r, "x");
+      q.prt_resolution_y = IntAttribute(r, "y");
     }
     if (XmlNode n = xml.FindChildElement(element, u"bidirectionally")) {
-      std::u16string wstrBid = xml.GetNodeValueText(n);
-      ZEL_CHECK(wstrBid.empty() == false, ZELERROR_UNKNOWN);
-      q.bidirectional = ToInt32(wstrBid);
+      const std::string text = NodeText(n);
+      ZEL_CHECK(text.empty() == false, ZELERROR_UNKNOWN);
+      q.bidirectional = LeadingInteger<std::int32_t>(text);
     }
     if (XmlNode n = xml.FindChildElement(element, u"microweave")) {
-      std::u16string wstrMw = xml.GetNodeValueText(n);
-      ZEL_CHECK(wstrMw.empty() == false, ZELERROR_UNKNOWN);
-      q.microweave = ToInt32(wstrMw);
+      const std::string text = NodeText(n);
+      ZEL_CHECK(text.empty() == false, ZELERROR_UNKNOWN);
+      q.microweave = LeadingInteger<std::int32_t>(text);
     }
     if (XmlNode n = xml.FindChildElement(element, u"microweave_h")) {
-      std::u16string wstrMwH = xml.GetNodeValueText(n);
-      ZEL_CHECK(wstrMwH.empty() == false, ZELERROR_UNKNOWN);
-      q.microweave_h = ToInt32(wstrMwH);
+      const std::string text = NodeText(n);
+      ZEL_CHECK(text.empty() == false, ZELERROR_UNKNOWN);
+      q.microweave_h = LeadingInteger<std::int32_t>(text);
     }
     if (XmlNode n = xml.FindChildElement(element, u"file_support_info"))
       MEDIA_STEP_OK(ReadFileSupportInfo(n, MediaFileUse{media_id, id}, q, files));
@@ -201,7 +232,7 @@ int CMediaPropertyReader::ReadMode(XmlNode element, std::int32_t media_id, Media
       q.default_heater_mode = ToUInt32(xml.GetAttributeText(n, u"default"));
       for (XmlNode v : n.children()) {
         if (!NameIs(v, "value")) continue;
-        q.heater_mode.emplace(ToInt32(xml.GetAttributeText(v, u"width")), ToInt32(xml.GetNodeValueText(v)));
+        q.heater_mode.emplace(IntAttribute(v, "width"), IntText(v));
       }
     }
     if (XmlNode n = xml.FindChildElement(element, u"duty_info")) {
@@ -221,15 +252,15 @@ int CMediaPropertyReader::ReadFileSupportInfo(XmlNode element, const MediaFileUs
     for (int kind : kOrder) {
       const char* name = kMediaFileKindNames[kind];
       auto& slot = quality.file_index[static_cast<std::size_t>(kind)];
-      XmlNode n = xml.FindChildElement(element, zel::ToUtf16(name));
+      XmlNode n = xml.FindChildElement(element, KindNames16()[static_cast<std::size_t>(kind)]);
       if (!n) {
         // A kind the mode does not name has no file; never borrow another kind's.
         ZEL_TRACE_MSG("CMediaPropertyReader::ReadFileSupportInfo", "media(%d) quality(%d) names no %s file",
                       use.media_id, use.quality_id, name);
         continue;
       }
-      std::u16string support = xml.GetAttributeText(n, u"support");
-      if (!support.empty() && ToInt32(support) == 0) {
+      const std::string_view support = Attribute(n, "support");
+      if (!support.empty() && LeadingInteger<std::int32_t>(support) == 0) {
         slot = kNoMediaFile;
         continue;
       }
@@ -255,7 +286,7 @@ int CMediaPropertyReader::ReadDutyInfo(XmlNode element, MediaQualityRecord& qual
     MediaDutyInfo& d = quality.stDutyInfo;
     if (XmlNode n = xml.FindChildElement(element, u"DG0")) d.DG0 = ToUInt16(xml.GetNodeValueText(n));
     if (XmlNode n = xml.FindChildElement(element, u"DG255")) d.DG255 = ToUInt16(xml.GetNodeValueText(n));
-    static constexpr const char16_t* kColors[kDutyColorCount] = {u"C", u"M", u"Y", u"K", u"Lc", u"Lm"};
+    static constexpr const char* kColors[kDutyColorCount] = {"C", "M", "Y", "K", "Lc", "Lm"};
     const std::pair<const char16_t*, std::array<std::uint16_t, kDutyColorCount>*> arrays[] = {
         {u"DutyLowerLimit", &d.LowerLimit}, {u"DutyLimit", &d.Limit}, {u"DutyThreshold", &d.Threshold}};
     for (const auto& [name, target] : arrays) {
@@ -263,10 +294,10 @@ int CMediaPropertyReader::ReadDutyInfo(XmlNode element, MediaQualityRecord& qual
       if (!n) continue;
       for (XmlNode v : n.children()) {
         if (!NameIs(v, "value")) continue;
-        const std::u16string color = xml.GetAttributeText(v, u"color");
+        const std::string_view color = Attribute(v, "color");
         for (int c = 0; c < kDutyColorCount; ++c) {
           if (color == kColors[c]) {
-            (*target)[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(ToInt32(xml.GetNodeValueText(v)));
+            (*target)[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(IntText(v));
             break;
           }
         }
@@ -285,21 +316,21 @@ int CMediaPropertyReader::ReadMaintenance(XmlNode element, MediaRecord& record) 
 int CMediaPropertyReader::ReadAdjustment(XmlNode element, MediaRecord& record) {
   return Step([&] {
     CXMLAccess& xml = *m_pPrnQualityFile;
-    const std::int32_t id = ToInt32(xml.GetAttributeText(element, u"id"));
+    const std::int32_t id = IntAttribute(element, "id");
     if (XmlNode n = xml.FindChildElement(element, u"media_id"))
       for (XmlNode v : n.children())
-        if (NameIs(v, "value")) record.influence.emplace(id, ToInt32(xml.GetAttributeText(v, u"sys_id")));
+        if (NameIs(v, "value")) record.influence.emplace(id, IntAttribute(v, "sys_id"));
     if (XmlNode n = xml.FindChildElement(element, u"paper_width"))
       for (XmlNode v : n.children())
-        if (NameIs(v, "value")) record.adjustable_width.emplace(id, ToInt32(xml.GetAttributeText(v, u"width")));
+        if (NameIs(v, "value")) record.adjustable_width.emplace(id, IntAttribute(v, "width"));
     if (id == 1028) {
       if (XmlNode use = xml.FindChildElement(element, u"use_media")) {
         XmlNode base = xml.FindChildElement(use, u"base_data");
         XmlNode adjust = xml.FindChildElement(use, u"adjust_data");
         if (base && adjust) {
           record.maintenance_block[1] = record.media_id;
-          record.maintenance_block[2] = ToInt32(xml.GetAttributeText(base, u"sys_id"));
-          record.maintenance_block[3] = ToInt32(xml.GetAttributeText(adjust, u"sys_id"));
+          record.maintenance_block[2] = IntAttribute(base, "sys_id");
+          record.maintenance_block[3] = IntAttribute(adjust, "sys_id");
         }
       }
     }
@@ -307,7 +338,7 @@ int CMediaPropertyReader::ReadAdjustment(XmlNode element, MediaRecord& record) {
       if (XmlNode ratio = xml.FindChildElement(element, u"cut_count_ratio")) {
         for (XmlNode v : ratio.children()) {
           if (!NameIs(v, "value")) continue;
-          record.maintenance_block[4] = ToInt32(xml.GetAttributeText(v, u"ratio"));
+          record.maintenance_block[4] = IntAttribute(v, "ratio");
           record.maintenance_block[1] = record.media_id;
         }
       }

@@ -1,6 +1,7 @@
 #include "emulator/job_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 namespace qm_emu {
@@ -76,6 +77,37 @@ class PlaneBuilder : public JobObserver {
     const std::int64_t step = layout_.dot_step;
     std::uint64_t set = 0, overprinted = 0;
     bool clipped = false;
+    if (l && column >= 0 && step >= 0) {
+      // Every dot lies between the first column and the furthest one, which
+      // the line already holds: no dot is clipped and the line grows no more.
+      std::uint8_t* dots = l->dots.PackedData();
+      std::uint8_t* hits = l->hits.PackedData();
+      for (std::size_t i = 0; i < last; ++i) {
+        const unsigned b = row[i];
+        if (b == 0) continue;
+        // The lowest bit of every dot that is not 0, visited one by one.
+        unsigned left = bits == 2 ? (b | b >> 1) & 0x55u : b;
+        do {
+          const int low = std::countr_zero(left);
+          left &= left - 1;
+          const unsigned dot = b >> low & mask;
+          const int d = per_byte - 1 - low / bits;
+          const auto col = static_cast<std::size_t>(column + (static_cast<std::int64_t>(i) * per_byte + d) * step);
+          const unsigned hit_shift = 7 - static_cast<unsigned>(col % 8);
+          std::uint8_t& hit = hits[col / 8];
+          overprinted += hit >> hit_shift & 1u;
+          hit = static_cast<std::uint8_t>(hit | 1u << hit_shift);
+          dots[col / 4] = static_cast<std::uint8_t>(dots[col / 4] | dot << (6 - 2 * (col % 4)));
+          ++set;
+        } while (left != 0);
+      }
+      if (set > 0) {
+        plane->dots_set += set;
+        plane->overprinted += overprinted;
+        page_.lowest_line = std::min(page_.lowest_line, line);
+      }
+      return;
+    }
     for (std::size_t i = 0; i < last; ++i) {
       if (row[i] == 0) continue;
       for (int d = 0; d < per_byte; ++d) {
@@ -201,8 +233,9 @@ bool ReadStreamModeUnits(const std::uint8_t* data, std::size_t size, zel::rstr::
   UnitReader reader(out);
   JobInterpreter interpreter;
   interpreter.SetObserver(&reader);
-  // The page start comes before the first raster block: read up to there.
-  constexpr std::size_t kChunk = std::size_t{1} << 16;
+  // The page start comes before the first raster block: read up to there,
+  // in pieces small enough that little is read past it.
+  constexpr std::size_t kChunk = std::size_t{1} << 12;
   for (std::size_t at = 0; at < size && !reader.Done(); at += kChunk)
     interpreter.Feed(data + at, std::min(kChunk, size - at));
   return reader.Found();

@@ -5,10 +5,16 @@
 // (printdata/rasterwriter/dot_layout.h). Planes are kept packed, 2 bits a
 // dot and one bit a position for "printed at least once", so that a whole
 // page of the printer's largest paper fits in the memory bound.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <new>
+#include <span>
 #include <vector>
 
 #include "emulator/job_interpreter.h"
@@ -20,6 +26,90 @@ struct DecodeLayout : zel::rstr::DotLayout {
   DecodeLayout() = default;
   DecodeLayout(const zel::rstr::DotLayout& layout) : zel::rstr::DotLayout(layout) {}  // NOLINT: implicit on purpose
   std::size_t max_page_bytes = std::size_t{1} << 28;  // plane memory of one page
+};
+
+// Bytes that start as zeros, grown and copied as a std::vector<std::uint8_t>
+// is (same capacities). Room comes zeroed from calloc and is kept zero past
+// the end, so a long line costs no filling and its untouched pages no memory.
+class ZeroedBytes {
+ public:
+  ZeroedBytes() = default;
+  ZeroedBytes(const ZeroedBytes& other) { CopyFrom(other); }
+  ZeroedBytes(ZeroedBytes&& other) noexcept
+      : data_(std::move(other.data_)), size_(other.size_), capacity_(other.capacity_) {
+    other.size_ = other.capacity_ = 0;
+  }
+  ZeroedBytes& operator=(const ZeroedBytes& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
+  ZeroedBytes& operator=(ZeroedBytes&& other) noexcept {
+    data_ = std::move(other.data_);
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.size_ = other.capacity_ = 0;
+    return *this;
+  }
+
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  std::uint8_t* data() { return data_.get(); }
+  const std::uint8_t* data() const { return data_.get(); }
+  std::uint8_t& operator[](std::size_t i) { return data_[i]; }
+  std::uint8_t operator[](std::size_t i) const { return data_[i]; }
+  std::uint8_t& back() { return data_[size_ - 1]; }
+
+  void reserve(std::size_t n) {
+    if (n > capacity_) Reallocate(n);
+  }
+  // New bytes are zero.
+  void resize(std::size_t n) {
+    if (n > capacity_) Reallocate(std::max(n, 2 * size_));
+    if (n < size_) std::memset(data_.get() + n, 0, size_ - n);
+    size_ = n;
+  }
+  void assign(std::size_t n, std::uint8_t v) {
+    if (n > capacity_) {
+      data_.reset();
+      size_ = capacity_ = 0;
+      Reallocate(n);
+    } else if (n < size_) {
+      std::memset(data_.get() + n, 0, size_ - n);
+    }
+    if (n > 0 && v != 0) std::memset(data_.get(), v, n);
+    else if (n > 0) std::memset(data_.get(), 0, std::min(n, size_));
+    size_ = n;
+  }
+  bool operator==(const ZeroedBytes& other) const {
+    return size_ == other.size_ && (size_ == 0 || std::memcmp(data_.get(), other.data_.get(), size_) == 0);
+  }
+
+ private:
+  struct Free {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  void Reallocate(std::size_t capacity) {
+    auto* p = static_cast<std::uint8_t*>(std::calloc(capacity, 1));
+    if (!p) throw std::bad_alloc();
+    if (size_ > 0) std::memcpy(p, data_.get(), size_);
+    data_.reset(p);
+    capacity_ = capacity;
+  }
+  void CopyFrom(const ZeroedBytes& other) {
+    if (other.size_ > capacity_) {
+      data_.reset();
+      size_ = capacity_ = 0;
+      Reallocate(other.size_);
+    } else if (other.size_ < size_) {
+      std::memset(data_.get() + other.size_, 0, size_ - other.size_);
+    }
+    if (other.size_ > 0) std::memcpy(data_.get(), other.data_.get(), other.size_);
+    size_ = other.size_;
+  }
+
+  std::unique_ptr<std::uint8_t[], Free> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // A row of small values, `Bits` bits each, packed most significant first.
@@ -102,7 +192,7 @@ class PackedRow {
   void Or(std::size_t i, unsigned v) { bytes_[i / kPerByte] |= static_cast<std::uint8_t>((v & kMask) << Shift(i)); }
   void resize(std::size_t n) {
     for (std::size_t i = n; i < size_ && i % kPerByte; ++i) Set(i, 0);  // a later grow reads zeros
-    bytes_.resize((n + kPerByte - 1) / kPerByte, 0);
+    bytes_.resize((n + kPerByte - 1) / kPerByte);
     size_ = n;
   }
   void assign(std::size_t n, std::uint8_t v) {
@@ -113,7 +203,9 @@ class PackedRow {
   }
   void reserve(std::size_t n) { bytes_.reserve((n + kPerByte - 1) / kPerByte); }
   std::size_t Capacity() const { return bytes_.capacity(); }
-  const std::vector<std::uint8_t>& Packed() const { return bytes_; }
+  std::span<const std::uint8_t> Packed() const { return {bytes_.data(), bytes_.size()}; }
+  // The packed bytes, for writers that place whole dots themselves.
+  std::uint8_t* PackedData() { return bytes_.data(); }
 
   iterator begin() { return iterator(this, 0); }
   iterator end() { return iterator(this, size_); }
@@ -132,7 +224,7 @@ class PackedRow {
     for (int k = 0; k < kPerByte; ++k) b = b << Bits | v;
     return static_cast<std::uint8_t>(b);
   }
-  std::vector<std::uint8_t> bytes_;
+  ZeroedBytes bytes_;
   std::size_t size_ = 0;
 };
 

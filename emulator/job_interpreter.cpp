@@ -209,10 +209,12 @@ void JobInterpreter::FeedLanguage(const std::uint8_t* data, std::size_t size) {
 
 void JobInterpreter::Consume(std::size_t n) {
   const std::uint8_t* p = pending_.data() + pending_at_;
-  for (std::size_t i = 0; i < n; ++i) {
-    page_hash_ ^= p[i];
-    page_hash_ *= kFnvPrime;
-  }
+  std::uint64_t h = page_hash_;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8, p += 8)
+    for (int k = 0; k < 8; ++k) h = (h ^ p[k]) * kFnvPrime;
+  for (; i < n; ++i) h = (h ^ *p++) * kFnvPrime;
+  page_hash_ = h;
   page_.stream_bytes += n;
   pending_at_ += n;
 }
@@ -348,7 +350,7 @@ std::size_t JobInterpreter::LanguageCommand(bool final) {
       }
       if (!raster_.coded && raster_.raw_left == 0) raster_.active = false;
       if (raster_.coded && (rows == 0 || row == 0)) raster_.active = false;
-      row_.clear();
+      row_at_ = 0;
       if (observer_) observer_->Block(block);
       ++page_.raster_blocks;
       page_.raster_rows += rows;
@@ -437,10 +439,16 @@ void JobInterpreter::CheckRemote(const RemoteCommand& c) {
 
 void JobInterpreter::RowBytes(const std::uint8_t* p, std::size_t n, bool repeat) {
   if (!observer_) return;
+  // A row holds row_bytes: what a coded row has beyond them is left out.
+  const std::size_t row_bytes = raster_.row_bytes;
+  if (row_.size() < row_bytes) row_.resize(row_bytes);
+  const std::size_t k = std::min(n, row_bytes - std::min(row_at_, row_bytes));
+  if (k == 0) return;
   if (repeat)
-    row_.insert(row_.end(), n, p[0]);
+    std::memset(row_.data() + row_at_, p[0], k);
   else
-    row_.insert(row_.end(), p, p + n);
+    std::memcpy(row_.data() + row_at_, p, k);
+  row_at_ += k;
 }
 
 std::size_t JobInterpreter::RasterData(bool final) {
@@ -459,8 +467,8 @@ std::size_t JobInterpreter::RasterData(bool final) {
         at += part;
         raster_.raw_row += static_cast<std::uint32_t>(part);
         if (raster_.raw_row == raster_.row_bytes) {
-          observer_->Row(row_.data(), row_.size());
-          row_.clear();
+          observer_->Row(row_.data(), row_at_);
+          row_at_ = 0;
           raster_.raw_row = 0;
         }
       }
@@ -516,9 +524,12 @@ std::size_t JobInterpreter::CodedData(const std::uint8_t* p, std::size_t n) {
     if (raster_.literal_left == 0 && raster_.repeat == 0 && raster_.produced >= raster_.row_bytes) {
       if (raster_.produced > raster_.row_bytes) ++summary_.unknown_bytes;  // a row longer than its block
       if (observer_) {
-        row_.resize(raster_.row_bytes);
-        observer_->Row(row_.data(), row_.size());
-        row_.clear();
+        const std::size_t row_bytes = raster_.row_bytes;
+        if (row_.size() < row_bytes) row_.resize(row_bytes);
+        // A row begun before the observer came: zeros for what it missed.
+        if (row_at_ < row_bytes) std::memset(row_.data() + row_at_, 0, row_bytes - row_at_);
+        observer_->Row(row_.data(), row_bytes);
+        row_at_ = 0;
       }
       raster_.produced = 0;
       if (--raster_.rows_left == 0) raster_.active = false;

@@ -165,7 +165,8 @@ class JobInterpreter {
     int repeat = 0;               // a repeat header waits for its byte
     std::uint32_t raw_row = 0;    // bytes of the present raw row
   } raster_;
-  Bytes row_;  // the present decoded row, for the observer
+  Bytes row_;               // the present decoded row, for the observer
+  std::size_t row_at_ = 0;  // bytes of it so far
 };
 
 // The decoded form of a PackBits row of `row_bytes` bytes at data; the

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "platform/byte_view.h"
 
@@ -120,26 +121,40 @@ Status WriteFrame(int fd, const void* data, std::uint32_t size, Clock::time_poin
   return SendAll(fd, static_cast<const std::uint8_t*>(data), size, deadline);
 }
 
+namespace {
+
+constexpr std::size_t kReceive = 65536;  // bytes asked of one receive
+
+// The receive buffer of the thread, made once: a buffer on the stack of
+// every wait costs more than the receive (the sanitizers mark it each time).
+std::uint8_t* ReceiveBuffer() {
+  thread_local const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kReceive]);
+  return buffer.get();
+}
+
+}  // namespace
+
 bool FrameReader::HasFrame() const {
-  return buffer_.size() >= sizeof(FrameHeader) &&
-         buffer_.size() - sizeof(FrameHeader) >= LoadLe32(buffer_.data());
+  return Held() >= sizeof(FrameHeader) && Held() - sizeof(FrameHeader) >= LoadLe32(Front());
 }
 
 std::uint32_t FrameReader::FrameSize() const {
-  return buffer_.size() >= sizeof(FrameHeader) ? LoadLe32(buffer_.data()) : 0;
+  return Held() >= sizeof(FrameHeader) ? LoadLe32(Front()) : 0;
 }
 
 void FrameReader::Drop() {
   if (!HasFrame()) return;
-  buffer_.erase(buffer_.begin(),
-                buffer_.begin() + static_cast<std::ptrdiff_t>(sizeof(FrameHeader) + FrameSize()));
+  begin_ += sizeof(FrameHeader) + FrameSize();
+  if (begin_ == buffer_.size()) {
+    buffer_.clear();
+    begin_ = 0;
+  }
 }
 
 Status FrameReader::Wait(int fd, Clock::time_point deadline, int cancel_fd) {
-  std::uint8_t chunk[65536];
   for (;;) {
     if (HasFrame()) return Status::kOk;
-    if (buffer_.size() >= sizeof(FrameHeader) && FrameSize() > kMaxFrame) return Status::kBadFrame;
+    if (Held() >= sizeof(FrameHeader) && FrameSize() > kMaxFrame) return Status::kBadFrame;
     pollfd pf[2] = {{fd, POLLIN, 0}, {cancel_fd, POLLIN, 0}};
     int r = ::poll(pf, cancel_fd >= 0 ? 2 : 1, MsLeft(deadline));
     if (r < 0) {
@@ -149,8 +164,14 @@ Status FrameReader::Wait(int fd, Clock::time_point deadline, int cancel_fd) {
     if (cancel_fd >= 0 && (pf[1].revents & POLLIN)) return Status::kCancelled;
     if (r == 0) return Status::kTimeout;
     if (!(pf[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-    ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    std::uint8_t* chunk = ReceiveBuffer();
+    ssize_t n = ::recv(fd, chunk, kReceive, MSG_DONTWAIT);
     if (n > 0) {
+      // Given-out frames before the held bytes go before the buffer grows.
+      if (begin_ > 0 && buffer_.size() + static_cast<std::size_t>(n) > buffer_.capacity()) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(begin_));
+        begin_ = 0;
+      }
       buffer_.insert(buffer_.end(), chunk, chunk + n);
       continue;
     }

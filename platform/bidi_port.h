@@ -57,15 +57,20 @@ class FrameReader {
 
   bool HasFrame() const;
   // The held frame (valid while HasFrame()).
-  const std::uint8_t* FrameData() const { return buffer_.data() + sizeof(FrameHeader); }
+  const std::uint8_t* FrameData() const { return Front() + sizeof(FrameHeader); }
   std::uint32_t FrameSize() const;
   // Removes the held frame.
   void Drop();
   // Bytes received and not yet given out.
-  std::size_t Buffered() const { return buffer_.size(); }
+  std::size_t Buffered() const { return buffer_.size() - begin_; }
 
  private:
+  std::size_t Held() const { return buffer_.size() - begin_; }
+  const std::uint8_t* Front() const { return buffer_.data() + begin_; }
+
+  // Received bytes from begin_ on: a frame given out moves begin_ past it.
   std::vector<std::uint8_t> buffer_;
+  std::size_t begin_ = 0;
 };
 
 // Reads one whole frame (blocking callers such as the printer side).

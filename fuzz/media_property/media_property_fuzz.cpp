@@ -3,6 +3,7 @@
 // question its users ask about each paper, mode and maintenance the file
 // names. Counts and lists agree, lists fill exactly the room they are
 // given, file records stay within their fields.
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
@@ -17,18 +18,19 @@ namespace {
 constexpr std::size_t kMaxInput = 32 * 1024;
 constexpr std::size_t kMaxIds = 8;
 
-std::int32_t Int(CXMLAccess& xml, const XmlNode& n, const char16_t* name) {
-  const std::string t = zel::ToUtf8(xml.GetAttributeText(n, name));
-  return static_cast<std::int32_t>(std::strtol(t.c_str(), nullptr, 0));
+// The attribute's number as the file's writer means it (the value as parsed:
+// only its leading ASCII is read).
+std::int32_t Int(const XmlNode& n, const char* name) {
+  return static_cast<std::int32_t>(std::strtol(n.attribute(name).value(), nullptr, 0));
 }
 
 // Values the file names under the tag and attribute (and a few besides).
-std::set<std::int32_t> Named(CXMLAccess& xml, const char16_t* tag, const char16_t* attribute) {
+std::set<std::int32_t> Named(CXMLAccess& xml, const char16_t* tag, const char* attribute) {
   std::set<std::int32_t> ids{0, -1};
   if (auto list = xml.GetElementsByTagName(tag))
     for (const XmlNode& n : *list) {
       if (ids.size() >= kMaxIds) break;
-      ids.insert(Int(xml, n, attribute));
+      ids.insert(Int(n, attribute));
     }
   return ids;
 }
@@ -50,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!xml.LoadDocument(path)) {
     FUZZ_CHECK(!xml.GetElementsByTagName(u"media").has_value());
   }
-  const std::set<std::int32_t> media = Named(xml, u"media", u"sys_id");
-  const std::set<std::int32_t> printer_ids = Named(xml, u"media", u"id");
-  const std::set<std::int32_t> modes = Named(xml, u"mode", u"id");
-  const std::set<std::int32_t> maintenances = Named(xml, u"adjustment", u"id");
-  const std::set<std::int32_t> widths = Named(xml, u"value", u"width");
+  const std::set<std::int32_t> media = Named(xml, u"media", "sys_id");
+  const std::set<std::int32_t> printer_ids = Named(xml, u"media", "id");
+  const std::set<std::int32_t> modes = Named(xml, u"mode", "id");
+  const std::set<std::int32_t> maintenances = Named(xml, u"adjustment", "id");
+  const std::set<std::int32_t> widths = Named(xml, u"value", "width");
 
   // The operator side: file records without paths.
   CMediaProperty model(kMediaSideOperator, path.c_str());
