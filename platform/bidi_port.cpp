@@ -163,6 +163,8 @@ Status FrameReader::Wait(int fd, Clock::time_point deadline, int cancel_fd) {
     }
     if (cancel_fd >= 0 && (pf[1].revents & POLLIN)) return Status::kCancelled;
     if (r == 0) return Status::kTimeout;
+    // A closed descriptor is answered at once, again and again.
+    if ((pf[0].revents & POLLNVAL) || (cancel_fd >= 0 && (pf[1].revents & POLLNVAL))) return Status::kFailed;
     if (!(pf[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     std::uint8_t* chunk = ReceiveBuffer();
     ssize_t n = ::recv(fd, chunk, kReceive, MSG_DONTWAIT);

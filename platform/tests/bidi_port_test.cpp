@@ -93,6 +93,19 @@ TEST(BidiPort, BadLengthHangUpAndCancel) {
   }
 }
 
+// A descriptor that is not open, the port's or the cancel one, fails the
+// wait at once rather than long before its deadline or never.
+TEST(BidiPort, AWaitOnADescriptorNotOpenFails) {
+  Pair p;
+  int closed[2] = {-1, -1};  // numbers no descriptor has after the close
+  ASSERT_EQ(::pipe(closed), 0);
+  ::close(closed[0]);
+  ::close(closed[1]);
+  FrameReader reader;
+  EXPECT_EQ(reader.Wait(closed[0], DeadlineIn(60000)), Status::kFailed);
+  EXPECT_EQ(reader.Wait(p.fd[1], DeadlineIn(60000), closed[1]), Status::kFailed);
+}
+
 TEST(BidiPort, ConnectTellsOfflineFromBusy) {
   test::TempRoot root;
   std::string path = (root.path() / "p.sock.bidi").string();
