@@ -94,7 +94,7 @@ TEST(BidiPort, BadLengthHangUpAndCancel) {
 }
 
 // A descriptor that is not open, the port's or the cancel one, fails the
-// wait at once rather than long before its deadline or never.
+// wait at once.
 TEST(BidiPort, AWaitOnADescriptorNotOpenFails) {
   Pair p;
   int closed[2] = {-1, -1};  // numbers no descriptor has after the close
