@@ -65,26 +65,24 @@ class Fd {
 class LineCursor {
  public:
   LineCursor(const std::string& line, std::size_t at, std::uint32_t code_page)
-      : s_(line), at_(at), code_page_(code_page) {}
+      : s_(line), at_(at), code_page_(code_page) {
+    Settle();
+  }
 
   bool AtEnd() const { return at_ >= s_.size(); }
-  // Lines hold no NUL: the text from here is a C text.
-  bool IsPair() const { return !AtEnd() && zel::CharNextA(code_page_, s_.c_str() + at_) == s_.c_str() + at_ + 2; }
+  bool IsPair() const { return pair_; }
   // The single byte here, or -1 at the end or on a pair.
-  int Byte() const { return AtEnd() || IsPair() ? -1 : static_cast<unsigned char>(s_[at_]); }
-  bool Is(char c) const { return Byte() == static_cast<unsigned char>(c); }
-  bool IsSpace() const {
-    const int b = Byte();
-    return b >= 1 && b <= 127 && std::isspace(b);
-  }
+  int Byte() const { return byte_; }
+  bool Is(char c) const { return byte_ == static_cast<unsigned char>(c); }
+  bool IsSpace() const { return byte_ >= 1 && byte_ <= 127 && std::isspace(byte_); }
   void SkipSpace() {
-    while (IsSpace()) ++at_;
+    while (IsSpace()) Step(1);
   }
   // Appends the character here to out and steps over it.
   void Take(std::string* out) {
-    const std::size_t n = IsPair() ? 2 : 1;
+    const std::size_t n = pair_ ? 2 : 1;
     if (out) out->append(s_, at_, n);
-    at_ += n;
+    Step(n);
   }
   void Skip() { Take(nullptr); }
   // A word up to white space, a semicolon or the end.
@@ -95,9 +93,22 @@ class LineCursor {
   }
 
  private:
+  void Step(std::size_t n) {
+    at_ += n;
+    Settle();
+  }
+  // What stands at the position, looked at once. Lines hold no NUL: the
+  // text from here is a C text.
+  void Settle() {
+    pair_ = !AtEnd() && zel::CharNextA(code_page_, s_.c_str() + at_) == s_.c_str() + at_ + 2;
+    byte_ = AtEnd() || pair_ ? -1 : static_cast<unsigned char>(s_[at_]);
+  }
+
   const std::string& s_;
   std::size_t at_;
   std::uint32_t code_page_;
+  bool pair_ = false;
+  int byte_ = -1;
 };
 
 void SplitLines(NvUtilLines* lines, const char* text, std::int32_t length, std::uint32_t code_page) {
@@ -106,26 +117,35 @@ void SplitLines(NvUtilLines* lines, const char* text, std::int32_t length, std::
   std::string line;
   bool pending = false;
   const auto n = static_cast<std::size_t>(length);
+  // The bytes since `from` belong to the line; they are appended as one run
+  // where a break or a Ctrl-Z ends them.
+  std::size_t from = 0;
   for (std::size_t i = 0; i < n;) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (zel::IsDbcsLeadByte(code_page, b) && i + 1 < n && text[i + 1] != 0) {
-      line.append(text + i, 2);
       pending = true;
       i += 2;
       continue;
     }
-    ++i;
-    if (b == kCtrlZ) continue;
+    if (b == kCtrlZ) {
+      line.append(text + from, i - from);
+      from = ++i;
+      continue;
+    }
     if (b == '\n' || b == '\r') {
+      line.append(text + from, i - from);
+      ++i;
       if (b == '\r' && i < n && text[i] == '\n') ++i;
+      from = i;
       lines->push_back(std::move(line));
       line.clear();
       pending = false;
       continue;
     }
-    line.push_back(static_cast<char>(b));
+    ++i;
     pending = true;
   }
+  line.append(text + from, n - from);
   if (pending) lines->push_back(std::move(line));
 }
 
