@@ -85,10 +85,18 @@ class LineCursor {
     Step(n);
   }
   void Skip() { Take(nullptr); }
+  // Appends the characters from here while more(), and steps over them:
+  // what Take would append one by one, in one piece.
+  template <typename More>
+  void TakeWhile(std::string* out, More more) {
+    const std::size_t from = at_;
+    while (more()) Step(pair_ ? 2 : 1);
+    out->append(s_, from, at_ - from);
+  }
   // A word up to white space, a semicolon or the end.
   std::string Word() {
     std::string word;
-    while (!AtEnd() && !IsSpace() && !Is(';')) Take(&word);
+    TakeWhile(&word, [this] { return !AtEnd() && !IsSpace() && !Is(';'); });
     return word;
   }
 
@@ -166,7 +174,7 @@ NvUtilValues ReadValues(LineCursor& c) {
         c.Take(&value);
       }
     } else {
-      while (!c.AtEnd() && !c.Is(',') && !c.Is(';') && !c.IsSpace()) c.Take(&value);
+      c.TakeWhile(&value, [&c] { return !c.AtEnd() && !c.Is(',') && !c.Is(';') && !c.IsSpace(); });
     }
     values.push_back(std::move(value));
     c.SkipSpace();
@@ -292,13 +300,16 @@ void NvUtilProfileFile::HandleDirective(const std::string& line, std::size_t at)
 
 void NvUtilProfileFile::HandleLine(const std::string& whole) {
   // A line is a C text: it ends at its first NUL.
-  const std::string line = whole.substr(0, whole.find('\0'));
+  const std::size_t nul = whole.find('\0');
+  std::string cut;
+  if (nul != std::string::npos) cut = whole.substr(0, nul);
+  const std::string& line = nul == std::string::npos ? whole : cut;
   LineCursor c(line, 0, code_page_);
   c.SkipSpace();
   if (c.Is('#')) {
     c.Skip();
     std::string rest;
-    while (!c.AtEnd()) c.Take(&rest);
+    c.TakeWhile(&rest, [&c] { return !c.AtEnd(); });
     HandleDirective(rest, 0);
     return;
   }
@@ -306,14 +317,14 @@ void NvUtilProfileFile::HandleLine(const std::string& whole) {
   if (c.Is('[')) {
     c.Skip();
     std::string name;
-    while (!c.AtEnd() && !c.Is(']')) c.Take(&name);
+    c.TakeWhile(&name, [&c] { return !c.AtEnd() && !c.Is(']'); });
     if (c.AtEnd()) throw NvUtilException(3);
     current_section_ = std::move(name);
     return;
   }
   if (c.AtEnd() || c.Is(';')) return;
   std::string key;
-  while (!c.AtEnd() && !c.Is('=') && !c.Is(';') && !c.IsSpace()) c.Take(&key);
+  c.TakeWhile(&key, [&c] { return !c.AtEnd() && !c.Is('=') && !c.Is(';') && !c.IsSpace(); });
   c.SkipSpace();
   if (!c.Is('=')) throw NvUtilException(3);
   if (key.empty()) return;
