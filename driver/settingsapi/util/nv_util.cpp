@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -119,9 +120,23 @@ class LineCursor {
   int byte_ = -1;
 };
 
+// The lead bytes of a code page, asked once per page and thread.
+const std::array<bool, 256>& LeadBytes(std::uint32_t code_page) {
+  thread_local std::uint32_t page = 0;
+  thread_local bool known = false;
+  thread_local std::array<bool, 256> lead{};
+  if (!known || page != code_page) {
+    for (int b = 0; b < 256; ++b) lead[b] = zel::IsDbcsLeadByte(code_page, static_cast<unsigned char>(b));
+    page = code_page;
+    known = true;
+  }
+  return lead;
+}
+
 void SplitLines(NvUtilLines* lines, const char* text, std::int32_t length, std::uint32_t code_page) {
   if (!lines || !text || length <= 0) throw NvUtilException(2);
   lines->clear();
+  const std::array<bool, 256>& lead = LeadBytes(code_page);
   std::string line;
   bool pending = false;
   const auto n = static_cast<std::size_t>(length);
@@ -130,7 +145,7 @@ void SplitLines(NvUtilLines* lines, const char* text, std::int32_t length, std::
   std::size_t from = 0;
   for (std::size_t i = 0; i < n;) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (zel::IsDbcsLeadByte(code_page, b) && i + 1 < n && text[i + 1] != 0) {
+    if (lead[b] && i + 1 < n && text[i + 1] != 0) {
       pending = true;
       i += 2;
       continue;
