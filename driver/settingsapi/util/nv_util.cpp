@@ -120,23 +120,30 @@ class LineCursor {
   int byte_ = -1;
 };
 
-// The lead bytes of a code page, asked once per page and thread.
-const std::array<bool, 256>& LeadBytes(std::uint32_t code_page) {
+// What a byte is to the line splitter: a lead byte of the code page (asked
+// once per page and thread), a Ctrl-Z, a line break, or none of them. The
+// table is the thread's until its next call.
+enum ByteKind : std::uint8_t { kPlain, kLead, kOther };
+const std::array<std::uint8_t, 256>& ByteKinds(std::uint32_t code_page) {
   thread_local std::uint32_t page = 0;
   thread_local bool known = false;
-  thread_local std::array<bool, 256> lead{};
+  thread_local std::array<std::uint8_t, 256> kinds{};
   if (!known || page != code_page) {
-    for (int b = 0; b < 256; ++b) lead[b] = zel::IsDbcsLeadByte(code_page, static_cast<unsigned char>(b));
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<unsigned char>(b);
+      const bool other = byte == kCtrlZ || byte == '\n' || byte == '\r';
+      kinds[b] = zel::IsDbcsLeadByte(code_page, byte) ? kLead : other ? kOther : kPlain;
+    }
     page = code_page;
     known = true;
   }
-  return lead;
+  return kinds;
 }
 
 void SplitLines(NvUtilLines* lines, const char* text, std::int32_t length, std::uint32_t code_page) {
   if (!lines || !text || length <= 0) throw NvUtilException(2);
   lines->clear();
-  const std::array<bool, 256>& lead = LeadBytes(code_page);
+  const std::array<std::uint8_t, 256>& kinds = ByteKinds(code_page);
   std::string line;
   bool pending = false;
   const auto n = static_cast<std::size_t>(length);
@@ -145,7 +152,13 @@ void SplitLines(NvUtilLines* lines, const char* text, std::int32_t length, std::
   std::size_t from = 0;
   for (std::size_t i = 0; i < n;) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (lead[b] && i + 1 < n && text[i + 1] != 0) {
+    const std::uint8_t kind = kinds[b];
+    if (kind == kPlain) {
+      ++i;
+      pending = true;
+      continue;
+    }
+    if (kind == kLead && i + 1 < n && text[i + 1] != 0) {
       pending = true;
       i += 2;
       continue;
