@@ -61,12 +61,32 @@ class Fd {
   int fd_;
 };
 
+// What a byte is to the profile reader: a lead byte of the code page (asked
+// once per page and thread), a Ctrl-Z, a line break, or none of them. The
+// table is the thread's until its next call for another page.
+enum ByteKind : std::uint8_t { kPlain, kLead, kOther };
+const std::array<std::uint8_t, 256>& ByteKinds(std::uint32_t code_page) {
+  thread_local std::uint32_t page = 0;
+  thread_local bool known = false;
+  thread_local std::array<std::uint8_t, 256> kinds{};
+  if (!known || page != code_page) {
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<unsigned char>(b);
+      const bool other = byte == kCtrlZ || byte == '\n' || byte == '\r';
+      kinds[b] = zel::IsDbcsLeadByte(code_page, byte) ? kLead : other ? kOther : kPlain;
+    }
+    page = code_page;
+    known = true;
+  }
+  return kinds;
+}
+
 // A cursor over one line without NUL bytes: double-byte pairs are one
 // character and never syntax.
 class LineCursor {
  public:
   LineCursor(const std::string& line, std::size_t at, std::uint32_t code_page)
-      : s_(line), at_(at), code_page_(code_page) {
+      : s_(line), at_(at), kinds_(ByteKinds(code_page)) {
     Settle();
   }
 
@@ -106,39 +126,22 @@ class LineCursor {
     at_ += n;
     Settle();
   }
-  // What stands at the position, looked at once. Lines hold no NUL: the
-  // text from here is a C text.
+  // What stands at the position, looked at once: a lead byte with a trail
+  // byte after it is a pair. Lines hold no NUL: the text from here is a C
+  // text.
   void Settle() {
-    pair_ = !AtEnd() && zel::CharNextA(code_page_, s_.c_str() + at_) == s_.c_str() + at_ + 2;
-    byte_ = AtEnd() || pair_ ? -1 : static_cast<unsigned char>(s_[at_]);
+    const char* here = s_.c_str() + at_;
+    pair_ = !AtEnd() && kinds_[static_cast<unsigned char>(here[0])] == kLead && here[1] != 0;
+    byte_ = AtEnd() || pair_ ? -1 : static_cast<unsigned char>(here[0]);
   }
 
   const std::string& s_;
   std::size_t at_;
-  std::uint32_t code_page_;
+  // The code page's table; a cursor lives within one parse of one page.
+  const std::array<std::uint8_t, 256>& kinds_;
   bool pair_ = false;
   int byte_ = -1;
 };
-
-// What a byte is to the line splitter: a lead byte of the code page (asked
-// once per page and thread), a Ctrl-Z, a line break, or none of them. The
-// table is the thread's until its next call.
-enum ByteKind : std::uint8_t { kPlain, kLead, kOther };
-const std::array<std::uint8_t, 256>& ByteKinds(std::uint32_t code_page) {
-  thread_local std::uint32_t page = 0;
-  thread_local bool known = false;
-  thread_local std::array<std::uint8_t, 256> kinds{};
-  if (!known || page != code_page) {
-    for (int b = 0; b < 256; ++b) {
-      const auto byte = static_cast<unsigned char>(b);
-      const bool other = byte == kCtrlZ || byte == '\n' || byte == '\r';
-      kinds[b] = zel::IsDbcsLeadByte(code_page, byte) ? kLead : other ? kOther : kPlain;
-    }
-    page = code_page;
-    known = true;
-  }
-  return kinds;
-}
 
 void SplitLines(NvUtilLines* lines, const char* text, std::int32_t length, std::uint32_t code_page) {
   if (!lines || !text || length <= 0) throw NvUtilException(2);
