@@ -340,45 +340,55 @@ std::u16string DataRoot() {
   return U16(ProgramDataFolder().string()) + u"/Norvo/Norvo QM-8200/";
 }
 
+// The same check for a lookup that answers its code without unwinding.
+#define ZEL_REQUIRE_OR_RETURN(cond, text, code) \
+  do {                                          \
+    if (!(cond)) {                              \
+      const int zel_code_ = (code);             \
+      ZEL_TRACE_CHECK(text, zel_code_);         \
+      return zel_code_;                         \
+    }                                           \
+  } while (0)
+
 }  // namespace
 
 int ZELUtilGetModulePath(int side, std::uint32_t module_id, int full_path, char16_t* output) {
   return ZelGuard(
       [&]() -> int {
-        ZEL_REQUIRE(output != nullptr, "out_pstrPath != NULL", ZELERROR_PARAMETER);
+        ZEL_REQUIRE_OR_RETURN(output != nullptr, "out_pstrPath != NULL", ZELERROR_PARAMETER);
         const std::u16string install = InstallationFolder();
         std::u16string path = full_path == 1 ? install : std::u16string();
         U16Copy(output, kZELPathChars, path.size() < kZELPathChars ? path : std::u16string());
 
         std::uint32_t language = module_id >> 16;
         std::uint32_t id = module_id & 0xFFFF;
-        ZEL_REQUIRE(side == ZELSide_Operator || side == ZELSide_Controller,
-                    "(in_eSide == ZELSide_Operator) || (in_eSide == ZELSide_Controller)",
-                    ZELERROR_PARAMETER);
+        ZEL_REQUIRE_OR_RETURN(side == ZELSide_Operator || side == ZELSide_Controller,
+                              "(in_eSide == ZELSide_Operator) || (in_eSide == ZELSide_Controller)",
+                              ZELERROR_PARAMETER);
         ModuleDirectory dir(side);
 
         std::u16string local;
         if (language >= 1 && language <= std::size(kLanguageKeys)) {
           local = dir.Read(kCommon, kLanguageKeys[language - 1]);
-          ZEL_REQUIRE(!local.empty(), "wstrLocal[0] != NULL", ZELERROR_PARAMETER);
+          ZEL_REQUIRE_OR_RETURN(!local.empty(), "wstrLocal[0] != NULL", ZELERROR_PARAMETER);
         }
 
         const Module* m = FindModule(id);
-        ZEL_REQUIRE(m != nullptr, "nRet == ZELERROR_NO_ERROR", ZELERROR_PARAMETER);
+        ZEL_REQUIRE_OR_RETURN(m != nullptr, "nRet == ZELERROR_NO_ERROR", ZELERROR_PARAMETER);
         const char* folder = side == ZELSide_Operator ? m->folder_operator : m->folder_controller;
 
         if (m->shape == Shape::Folder) {
-          ZEL_REQUIRE(full_path == 1, "wstrModuleName[0] != NULL", ZELERROR_PARAMETER);
+          ZEL_REQUIRE_OR_RETURN(full_path == 1, "wstrModuleName[0] != NULL", ZELERROR_PARAMETER);
           Store(output, path + U16(folder) + u"/");
           return ZELERROR_NO_ERROR;
         }
-        ZEL_REQUIRE(!(m->shape == Shape::ValueOnly && full_path == 1),
-                    "ZELERROR_IMPLEMENTATION", ZELERROR_IMPLEMENTATION);
+        ZEL_REQUIRE_OR_RETURN(!(m->shape == Shape::ValueOnly && full_path == 1), "ZELERROR_IMPLEMENTATION",
+                              ZELERROR_IMPLEMENTATION);
 
         std::u16string own = dir.Read(m->section, m->key);
         // A composed value needs the module's own key; without it the
         // composition would name a folder instead of the module.
-        ZEL_REQUIRE(!own.empty(), "wstrModuleName[0] != NULL", ZELERROR_PARAMETER);
+        ZEL_REQUIRE_OR_RETURN(!own.empty(), "wstrModuleName[0] != NULL", ZELERROR_PARAMETER);
         std::u16string value;
         std::u16string sub = folder ? U16(folder) : std::u16string();
         switch (m->shape) {

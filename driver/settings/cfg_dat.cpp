@@ -82,10 +82,12 @@ class KeptModelFiles {
   }
 
  private:
-  zel::KeptByStamp<std::string, zel::FileStamp, std::shared_ptr<const std::string>, 4> kept_;
+  zel::KeptByStamp<std::string, zel::FileStamp, std::shared_ptr<const std::string>, 8> kept_;
 };
 
-std::shared_ptr<const std::string> KeptModelFile(const char16_t* path) {
+}  // namespace
+
+std::shared_ptr<const std::string> CCfgDat::KeptFile(const char16_t* path) {
   static auto* files = new KeptModelFiles;
   try {
     return files->Get(zel::PathTextFromU16(path));
@@ -93,8 +95,6 @@ std::shared_ptr<const std::string> KeptModelFile(const char16_t* path) {
     return nullptr;
   }
 }
-
-}  // namespace
 
 CCfgDat::CCfgDat() {
   std::fill(std::begin(installed_), std::end(installed_), kNone);
@@ -182,7 +182,7 @@ int CCfgDat::LoadIndex() {
   if (!t_.index_.empty() && t_.index_count_ > 0) return 1;
   char16_t path[256];
   if (!flnx_.GetCfgFilePath(path, 256, nullptr)) return 0;
-  const std::shared_ptr<const std::string> image = KeptModelFile(path);
+  const std::shared_ptr<const std::string> image = KeptFile(path);
   if (!image || image->empty()) return 0;
   return LoadIndexFromImage(reinterpret_cast<const std::uint8_t*>(image->data()), image->size());
 }
@@ -266,7 +266,7 @@ int CCfgDat::LoadModelDataForKey(const std::uint8_t* key16) {
   RefreshIndex();
   char16_t path[CFlnx::kPathCapacity];
   if (!ModelFilePath(path, key16)) return 0;
-  const std::shared_ptr<const std::string> image = KeptModelFile(path);
+  const std::shared_ptr<const std::string> image = KeptFile(path);
   if (!image || image->empty()) return 0;
   return LoadFromImage(reinterpret_cast<const std::uint8_t*>(image->data()), image->size());
 }

@@ -6,6 +6,8 @@
 // Results 1 or 0 unless told; every query loads the data on demand.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -195,6 +197,12 @@ class CCfgDat {
   int IsValidIndex(cfgdat::Kind kind, std::uint16_t index, const void* dst);
   int IsValidIndexLoaded(cfgdat::Kind kind, std::uint16_t index);
   std::uint32_t IndexCount() const { return t_.index_count_; }
+
+ protected:
+  // The whole bytes of a model file as they are now, kept from the last
+  // read while its stamp stays the same; null when it is not there or
+  // cannot be read.
+  static std::shared_ptr<const std::string> KeptFile(const char16_t* path);
 
  private:
   template <typename T>

@@ -109,13 +109,16 @@ int CNVFile::FileExists(const char16_t* name) const { return name && OpensForRea
 
 std::uint32_t CNVFile::GetProfileString(const char16_t* section, const char16_t* key, char16_t* dst,
                                         std::uint32_t capacity) {
-  if (!key || !FileExists(name_)) return 0;
+  if (!key || !name_[0]) return 0;
   std::optional<std::u16string> value;
   try {
     if (section) value = zel::drv::KeptProfileGet(zel::PathFromU16(name_), section, key);
   } catch (...) {
     value.reset();
   }
+  // A value comes only from a file that was read; without one, a file that
+  // does not open leaves the caller's buffer as it was.
+  if (!value && !FileExists(name_)) return 0;
   // A value is a text: it ends at its first NUL, as the caller reads it.
   if (value) {
     const auto nul = value->find(u'\0');

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -126,6 +127,10 @@ int CUcf::Load() {
     return 0;
   }
 
+  // The file as it is now; unchanged since an earlier read, it is not read
+  // again.
+  if (const std::shared_ptr<const std::string> kept = KeptFile(path_))
+    return ReadImage(reinterpret_cast<const std::uint8_t*>(kept->data()), kept->size());
   CNVFile file(path_);
   if (!file.CanOpenForRead()) {
     version_ = kVersion;

@@ -57,8 +57,8 @@ std::uint32_t CNVAppIFFile::ReadValue(const char16_t* path, const char16_t* sect
   *length = 0;
   value[0] = 0;
   if (!path || !section || !key) return kMissing;
+  // A file that does not open reads as no value.
   CNVIniFile file(path);
-  if (!file.CanOpen()) return kMissing;
   const std::uint32_t n = file.GetProfileString(section, key, value, kValueCapacity);
   if (n == 0) return kMissing;
   *length = n;

@@ -1,7 +1,8 @@
 #include "driver/support/safe_text.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "driver/support/debug_break.h"
@@ -24,11 +25,12 @@ HResult CopyN(C* dst, std::size_t cap, const C* src, std::size_t count) {
     dst[0] = 0;
     return Fail(kEInvalidArg);
   }
+  // At most cap - 1 characters and no more than count: the length first,
+  // then one copy.
+  const std::size_t limit = count < cap - 1 ? count : cap - 1;
   std::size_t n = 0;
-  while (n + 1 < cap && n < count && src[n]) {
-    dst[n] = src[n];
-    ++n;
-  }
+  while (n < limit && src[n]) ++n;
+  std::memmove(dst, src, n * sizeof(C));
   dst[n] = 0;
   if (n < count && src[n]) return Fail(kEInsufficientBuffer);
   return kSOk;

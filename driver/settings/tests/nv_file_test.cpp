@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "driver/settings/ini_file.h"
@@ -111,6 +112,29 @@ TEST_F(NVFileTest, ProfileStringsFollowTheMissingValueRule) {
   EXPECT_EQ(ini.CanOpen(), 1);
   CNVIniFile absent(none.c_str());
   EXPECT_EQ(absent.CanOpen(), 0);
+}
+
+TEST_F(NVFileTest, AFileThatChangesIsReadAsItIsNowAndAFolderHoldsNoValue) {
+  zel::test::WriteFile(root_.path() / "c.ini", "[S]\nKey=One\n");
+  const auto path = Path("c.ini");
+  CNVIniFile file(path.c_str());
+  char16_t buf[16];
+  EXPECT_EQ(file.GetProfileString(u"S", u"Key", buf, 16), 3u);
+  EXPECT_EQ(std::u16string(buf), u"One");
+  zel::test::WriteFile(root_.path() / "c.ini", "[S]\nKey=Second\n");
+  EXPECT_EQ(file.GetProfileString(u"S", u"Key", buf, 16), 6u);
+  EXPECT_EQ(std::u16string(buf), u"Second");
+  std::filesystem::remove(root_.path() / "c.ini");
+  for (auto& c : buf) c = u'#';
+  EXPECT_EQ(file.GetProfileString(u"S", u"Key", buf, 16), 0u);
+  EXPECT_EQ(buf[0], u'#') << "a file no longer there leaves the destination alone";
+
+  // A folder opens but holds no value: the destination is cleared.
+  std::filesystem::create_directories(root_.path() / "f.ini");
+  const auto folder = Path("f.ini");
+  CNVFile named(folder.c_str());
+  EXPECT_EQ(named.GetProfileString(u"S", u"Key", buf, 16), 0u);
+  EXPECT_EQ(buf[0], 0);
 }
 
 TEST_F(NVFileTest, AValueEndsAtItsFirstNul) {

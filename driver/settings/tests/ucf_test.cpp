@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/settings/tests/driver_package.h"
@@ -323,6 +325,44 @@ TEST_F(UcfTest, OtherVersionStartsOverAndKeepsTheOldFile) {
   EXPECT_EQ(u->messages, std::vector<std::string>{"Version Error of ucf file"});
   EXPECT_EQ(zel::test::ReadFile(fs::path(file) += ".bak"), old);
   EXPECT_EQ(At<std::uint16_t>(zel::test::ReadFile(file), 0), 0x1003);
+}
+
+TEST_F(UcfTest, NewObjectsReadTheFileAsItIsNow) {
+  fs::path file;
+  {
+    auto u = Object();
+    file = File(*u);
+    ASSERT_EQ(SaveNamed(*u, u"First"), 1);
+  }
+  // The named setting's name in the file, as its UTF-16 bytes.
+  auto bytes_of = [](const std::u16string& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), 2 * text.size());
+  };
+  auto named = [&]() {
+    auto u = Object();
+    std::uint32_t n = 0;
+    EXPECT_EQ(u->GetSettingCount(&n), 1);
+    return n == 1 ? Name(*u, 0) : std::u16string();
+  };
+  for (const char16_t* next : {u"Other", u"Third"}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    const std::u16string before = named();
+    EXPECT_EQ(named(), before);
+    // Rewritten in place with the same size: only the name differs.
+    std::string b = zel::test::ReadFile(file);
+    const std::size_t at = b.find(bytes_of(before));
+    ASSERT_NE(at, std::string::npos);
+    b.replace(at, 2 * before.size(), bytes_of(next));
+    zel::test::WriteFile(file, b);
+    EXPECT_EQ(named(), next);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  EXPECT_EQ(named(), u"Third");
+  fs::remove(file);
+  auto fresh = Object();
+  std::uint32_t n = 9;
+  ASSERT_EQ(fresh->GetSettingCount(&n), 1);
+  EXPECT_EQ(n, 0u) << "a file no longer there is made afresh";
 }
 
 TEST_F(UcfTest, FileSlotCountsLayTheRecordsOut) {

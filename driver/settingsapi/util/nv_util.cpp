@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -60,72 +61,130 @@ class Fd {
   int fd_;
 };
 
+// What a byte is to the profile reader: a lead byte of the code page (asked
+// once per page and thread), a Ctrl-Z, a line break, or none of them. The
+// table is the thread's until its next call for another page.
+enum ByteKind : std::uint8_t { kPlain, kLead, kOther };
+const std::array<std::uint8_t, 256>& ByteKinds(std::uint32_t code_page) {
+  thread_local std::uint32_t page = 0;
+  thread_local bool known = false;
+  thread_local std::array<std::uint8_t, 256> kinds{};
+  if (!known || page != code_page) {
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<unsigned char>(b);
+      const bool other = byte == kCtrlZ || byte == '\n' || byte == '\r';
+      kinds[b] = zel::IsDbcsLeadByte(code_page, byte) ? kLead : other ? kOther : kPlain;
+    }
+    page = code_page;
+    known = true;
+  }
+  return kinds;
+}
+
 // A cursor over one line without NUL bytes: double-byte pairs are one
 // character and never syntax.
 class LineCursor {
  public:
   LineCursor(const std::string& line, std::size_t at, std::uint32_t code_page)
-      : s_(line), at_(at), code_page_(code_page) {}
+      : s_(line), at_(at), kinds_(ByteKinds(code_page)) {
+    Settle();
+  }
 
   bool AtEnd() const { return at_ >= s_.size(); }
-  // Lines hold no NUL: the text from here is a C text.
-  bool IsPair() const { return !AtEnd() && zel::CharNextA(code_page_, s_.c_str() + at_) == s_.c_str() + at_ + 2; }
+  bool IsPair() const { return pair_; }
   // The single byte here, or -1 at the end or on a pair.
-  int Byte() const { return AtEnd() || IsPair() ? -1 : static_cast<unsigned char>(s_[at_]); }
-  bool Is(char c) const { return Byte() == static_cast<unsigned char>(c); }
-  bool IsSpace() const {
-    const int b = Byte();
-    return b >= 1 && b <= 127 && std::isspace(b);
-  }
+  int Byte() const { return byte_; }
+  bool Is(char c) const { return byte_ == static_cast<unsigned char>(c); }
+  bool IsSpace() const { return byte_ >= 1 && byte_ <= 127 && std::isspace(byte_); }
   void SkipSpace() {
-    while (IsSpace()) ++at_;
+    while (IsSpace()) Step(1);
   }
   // Appends the character here to out and steps over it.
   void Take(std::string* out) {
-    const std::size_t n = IsPair() ? 2 : 1;
+    const std::size_t n = pair_ ? 2 : 1;
     if (out) out->append(s_, at_, n);
-    at_ += n;
+    Step(n);
   }
   void Skip() { Take(nullptr); }
+  // Appends the characters from here while more(), and steps over them:
+  // what Take would append one by one, in one piece.
+  template <typename More>
+  void TakeWhile(std::string* out, More more) {
+    const std::size_t from = at_;
+    while (more()) Step(pair_ ? 2 : 1);
+    out->append(s_, from, at_ - from);
+  }
   // A word up to white space, a semicolon or the end.
   std::string Word() {
     std::string word;
-    while (!AtEnd() && !IsSpace() && !Is(';')) Take(&word);
+    TakeWhile(&word, [this] { return !AtEnd() && !IsSpace() && !Is(';'); });
     return word;
   }
 
  private:
+  void Step(std::size_t n) {
+    at_ += n;
+    Settle();
+  }
+  // What stands at the position, looked at once: a lead byte with a trail
+  // byte after it is a pair. Lines hold no NUL: the text from here is a C
+  // text.
+  void Settle() {
+    const char* here = s_.c_str() + at_;
+    pair_ = !AtEnd() && kinds_[static_cast<unsigned char>(here[0])] == kLead && here[1] != 0;
+    byte_ = AtEnd() || pair_ ? -1 : static_cast<unsigned char>(here[0]);
+  }
+
   const std::string& s_;
   std::size_t at_;
-  std::uint32_t code_page_;
+  // The code page's table; a cursor lives within one parse of one page.
+  const std::array<std::uint8_t, 256>& kinds_;
+  bool pair_ = false;
+  int byte_ = -1;
 };
 
 void SplitLines(NvUtilLines* lines, const char* text, std::int32_t length, std::uint32_t code_page) {
   if (!lines || !text || length <= 0) throw NvUtilException(2);
   lines->clear();
+  const std::array<std::uint8_t, 256>& kinds = ByteKinds(code_page);
   std::string line;
   bool pending = false;
   const auto n = static_cast<std::size_t>(length);
+  // The bytes since `from` belong to the line; they are appended as one run
+  // where a break or a Ctrl-Z ends them.
+  std::size_t from = 0;
   for (std::size_t i = 0; i < n;) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (zel::IsDbcsLeadByte(code_page, b) && i + 1 < n && text[i + 1] != 0) {
-      line.append(text + i, 2);
+    const std::uint8_t kind = kinds[b];
+    if (kind == kPlain) {
+      ++i;
+      pending = true;
+      continue;
+    }
+    if (kind == kLead && i + 1 < n && text[i + 1] != 0) {
       pending = true;
       i += 2;
       continue;
     }
-    ++i;
-    if (b == kCtrlZ) continue;
+    if (b == kCtrlZ) {
+      line.append(text + from, i - from);
+      from = ++i;
+      continue;
+    }
     if (b == '\n' || b == '\r') {
+      line.append(text + from, i - from);
+      ++i;
       if (b == '\r' && i < n && text[i] == '\n') ++i;
+      from = i;
       lines->push_back(std::move(line));
       line.clear();
       pending = false;
       continue;
     }
-    line.push_back(static_cast<char>(b));
+    ++i;
     pending = true;
   }
+  line.append(text + from, n - from);
   if (pending) lines->push_back(std::move(line));
 }
 
@@ -146,7 +205,7 @@ NvUtilValues ReadValues(LineCursor& c) {
         c.Take(&value);
       }
     } else {
-      while (!c.AtEnd() && !c.Is(',') && !c.Is(';') && !c.IsSpace()) c.Take(&value);
+      c.TakeWhile(&value, [&c] { return !c.AtEnd() && !c.Is(',') && !c.Is(';') && !c.IsSpace(); });
     }
     values.push_back(std::move(value));
     c.SkipSpace();
@@ -272,13 +331,16 @@ void NvUtilProfileFile::HandleDirective(const std::string& line, std::size_t at)
 
 void NvUtilProfileFile::HandleLine(const std::string& whole) {
   // A line is a C text: it ends at its first NUL.
-  const std::string line = whole.substr(0, whole.find('\0'));
+  const std::size_t nul = whole.find('\0');
+  std::string cut;
+  if (nul != std::string::npos) cut = whole.substr(0, nul);
+  const std::string& line = nul == std::string::npos ? whole : cut;
   LineCursor c(line, 0, code_page_);
   c.SkipSpace();
   if (c.Is('#')) {
     c.Skip();
     std::string rest;
-    while (!c.AtEnd()) c.Take(&rest);
+    c.TakeWhile(&rest, [&c] { return !c.AtEnd(); });
     HandleDirective(rest, 0);
     return;
   }
@@ -286,14 +348,14 @@ void NvUtilProfileFile::HandleLine(const std::string& whole) {
   if (c.Is('[')) {
     c.Skip();
     std::string name;
-    while (!c.AtEnd() && !c.Is(']')) c.Take(&name);
+    c.TakeWhile(&name, [&c] { return !c.AtEnd() && !c.Is(']'); });
     if (c.AtEnd()) throw NvUtilException(3);
     current_section_ = std::move(name);
     return;
   }
   if (c.AtEnd() || c.Is(';')) return;
   std::string key;
-  while (!c.AtEnd() && !c.Is('=') && !c.Is(';') && !c.IsSpace()) c.Take(&key);
+  c.TakeWhile(&key, [&c] { return !c.AtEnd() && !c.Is('=') && !c.Is(';') && !c.IsSpace(); });
   c.SkipSpace();
   if (!c.Is('=')) throw NvUtilException(3);
   if (key.empty()) return;
