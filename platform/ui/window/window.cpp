@@ -44,6 +44,10 @@ WindowTable& Table() {
   return *t;
 }
 
+// Numbers of live windows a new window passes over before it fails: far
+// more windows than a process has.
+constexpr std::uint32_t kWindowIdsPassedOver = 1u << 20;
+
 bool SameName(const std::u16string& a, const char16_t* b) { return EqualsNoCase(a, std::u16string_view(b)); }
 
 std::shared_ptr<WindowClass> FindClass(const char16_t* name) {
@@ -368,7 +372,13 @@ HWND CreateWindowExW(DWORD exstyle, const char16_t* cls_name, const char16_t* te
     if (parent != nullptr && pw == nullptr) return nullptr;
     if ((style & WS_CHILD) && (pw == nullptr || parent == DesktopHandle())) return nullptr;
     auto w = std::make_unique<Window>();
+    // Once the machine's counter has gone round (or the root changed), a
+    // block may come again: numbers of windows still alive are passed over.
     w->id = AllocateWindowId();
+    for (std::uint32_t passed = 0; w->id != 0 && Table().windows.count(w->id) != 0; ++passed) {
+      if (passed == kWindowIdsPassedOver) return nullptr;
+      w->id = AllocateWindowId();
+    }
     if (w->id == 0) return nullptr;
     w->handle = HandleFromId(w->id);
     w->cls = cls;

@@ -1,0 +1,80 @@
+// Window handle numbers after the machine-wide counter has gone round: the
+// block a process took before comes again, and the numbers of its windows
+// still alive must not be handed out twice. The check runs in a child
+// process started afresh, so that its first block is taken under the
+// test's root.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <string>
+
+#include "platform/root.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/window.h"
+#include "testsupport/temp_root.h"
+
+namespace zel::ui {
+namespace {
+
+HWND Plain(const char16_t* text) {
+  return CreateWindowExW(0, u"Numbered", text, WS_POPUP, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::u16string Text(HWND h) {
+  char16_t buf[64] = {};
+  GetWindowTextW(h, buf, 64);
+  return buf;
+}
+
+constexpr const char* kChildVariable = "ZEL_UI_TEST_WINDOW_NUMBERS";
+
+// The child's part: only when started by the test below.
+TEST(WindowNumbers, ChildPart) {
+  if (std::getenv(kChildVariable) == nullptr)
+    GTEST_SKIP() << "run by WindowNumbers.ABlockThatComesAgainSkipsTheLiveWindows";
+  WNDCLASSEXW c{};
+  c.lpfnWndProc = DefWindowProcW;
+  c.lpszClassName = u"Numbered";
+  RegisterClassExW(&c);
+  HWND desktop = GetDesktopWindow();
+  ASSERT_NE(desktop, nullptr);
+  HWND kept = Plain(u"kept");
+  ASSERT_NE(kept, nullptr);
+  // The counter goes back to the block this process holds, as after it has
+  // gone round the machine.
+  const std::string counter = zel::test::ReadFile(RunFolder() / "ui" / "window-ids");
+  zel::test::WriteFile(RunFolder() / "ui" / "window-ids", std::to_string(std::stoul(counter) - 1));
+  // More windows than a block holds, so the block comes again.
+  for (int i = 0; i < 4096 + 16; ++i) {
+    HWND h = Plain(u"passing");
+    ASSERT_NE(h, nullptr) << i;
+    EXPECT_NE(h, kept) << i;
+    EXPECT_NE(h, desktop) << i;
+    DestroyWindow(h);
+  }
+  EXPECT_TRUE(IsWindow(kept));
+  EXPECT_EQ(Text(kept), u"kept");
+  EXPECT_EQ(GetDesktopWindow(), desktop);
+  DestroyWindow(kept);
+}
+
+TEST(WindowNumbers, ABlockThatComesAgainSkipsTheLiveWindows) {
+  zel::test::TempRoot root;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv(kChildVariable, "1", 1);
+    execl("/proc/self/exe", "ui_tests", "--gtest_filter=WindowNumbers.ChildPart", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace zel::ui
