@@ -56,7 +56,11 @@ int Screen(PlaneRows out, PlaneRows extra, DitherGenerator* generator, const Com
   const std::uint32_t a = set->cells_across, cells = set->cells_across * set->cell_rows;
   const std::uint32_t f = set->row_shift;
   const std::uint32_t per_cell = set->patterns_per_cell;
+  // The next row of cells starts at a multiple of a: counting the cells left
+  // in the row stands in for a remainder per step.
+  const std::uint32_t next_row = f > 0 ? ((f / 2) - 1) * a : 0;
   std::uint32_t cell = start_cell;
+  std::uint32_t left = a > 0 ? a - start_cell % a : 0;
   std::uint32_t map = 0;
   for (std::int32_t s = 0; s < steps; ++s) {
     const std::uint32_t b0 = 2u * static_cast<std::uint32_t>(s), b1 = b0 + 1;
@@ -98,7 +102,10 @@ int Screen(PlaneRows out, PlaneRows extra, DitherGenerator* generator, const Com
       extra.lower[s] = static_cast<std::uint8_t>(bits);
     }
     ++cell;
-    if (cell % a == 0) cell = f > 0 ? (((f / 2) - 1) * a + cell) % cells : cell - a;
+    if (--left == 0) {
+      cell = f > 0 ? (next_row + cell) % cells : cell - a;
+      left = a;
+    }
   }
   return 0;
 }
