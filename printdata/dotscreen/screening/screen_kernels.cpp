@@ -43,6 +43,9 @@ inline bool BlockLevels(const std::uint32_t* levels, std::uint32_t word, bool de
   return detail;
 }
 
+// Cells between the one screened and the one whose tables are prefetched.
+constexpr std::uint32_t kAhead = 4;
+
 template <Form kForm>
 int Screen(PlaneRows out, PlaneRows extra, DitherGenerator* generator, const CompiledScreen* set,
            const std::uint32_t* levels, const std::uint32_t* plane_row, const std::uint32_t* bitmap,
@@ -65,6 +68,13 @@ int Screen(PlaneRows out, PlaneRows extra, DitherGenerator* generator, const Com
   for (std::int32_t s = 0; s < steps; ++s) {
     const std::uint32_t b0 = 2u * static_cast<std::uint32_t>(s), b1 = b0 + 1;
     if (b0 % 32 == 0) map = bitmap[b0 / 32];
+    // Every step reads a cell the row pair has not read yet: its tables are
+    // fetched a few steps ahead (no prefetch across the end of a row).
+    if (left > kAhead) {
+      const std::uint8_t* next_bytes = set->byte_table + std::size_t{cell + kAhead} * 256;
+      for (int line = 0; line < 256; line += 64) __builtin_prefetch(next_bytes + line);
+      __builtin_prefetch(set->pattern_table + std::size_t{cell + kAhead} * per_cell);
+    }
     seed = seed * 17u - 1u;
     std::uint32_t q0[4], q1[4];
     const bool d0 = BlockLevels(levels, plane_row[b0], (map >> (b0 % 32)) & 1, seed >> 24, q0);
