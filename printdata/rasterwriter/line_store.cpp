@@ -77,12 +77,16 @@ void LineStore::Split(const std::uint8_t* row, std::int32_t from, std::uint8_t* 
     // Whole groups of P input bytes give one byte of every pass.
     const auto p = static_cast<std::size_t>(passes_);
     const std::uint8_t* table = group_table_.Data();
+    // Input byte i is byte b = i mod P of output byte at = i div P.
+    std::size_t at = static_cast<std::size_t>(from) / p;
+    std::size_t b = static_cast<std::size_t>(from) % p;
     for (std::int32_t i = from; i < bytes_per_line_; ++i) {
       const std::uint8_t v = row[i];
-      if (v == 0) continue;
-      const std::uint8_t* entry = table + (static_cast<std::size_t>(i % passes_) * 256 + v) * p;
-      const std::size_t at = static_cast<std::size_t>(i / passes_);
-      for (std::size_t k = 0; k < p; ++k) out[k][at] |= entry[k];
+      if (v != 0) {
+        const std::uint8_t* entry = table + (b * 256 + v) * p;
+        for (std::size_t k = 0; k < p; ++k) out[k][at] |= entry[k];
+      }
+      if (++b == p) b = 0, ++at;
     }
     return;
   }

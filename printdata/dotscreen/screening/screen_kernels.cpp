@@ -43,6 +43,9 @@ inline bool BlockLevels(const std::uint32_t* levels, std::uint32_t word, bool de
   return detail;
 }
 
+// Cells between the one screened and the one whose tables are prefetched.
+constexpr std::uint32_t kAhead = 4;
+
 template <Form kForm>
 int Screen(PlaneRows out, PlaneRows extra, DitherGenerator* generator, const CompiledScreen* set,
            const std::uint32_t* levels, const std::uint32_t* plane_row, const std::uint32_t* bitmap,
@@ -56,11 +59,22 @@ int Screen(PlaneRows out, PlaneRows extra, DitherGenerator* generator, const Com
   const std::uint32_t a = set->cells_across, cells = set->cells_across * set->cell_rows;
   const std::uint32_t f = set->row_shift;
   const std::uint32_t per_cell = set->patterns_per_cell;
+  // The next row of cells starts at a multiple of a: counting the cells left
+  // in the row stands in for a remainder per step.
+  const std::uint32_t next_row = f > 0 ? ((f / 2) - 1) * a : 0;
   std::uint32_t cell = start_cell;
+  std::uint32_t left = a > 0 ? a - start_cell % a : 0;
   std::uint32_t map = 0;
   for (std::int32_t s = 0; s < steps; ++s) {
     const std::uint32_t b0 = 2u * static_cast<std::uint32_t>(s), b1 = b0 + 1;
     if (b0 % 32 == 0) map = bitmap[b0 / 32];
+    // Every step reads a cell the row pair has not read yet: its tables are
+    // fetched a few steps ahead (no prefetch across the end of a row).
+    if (left > kAhead) {
+      const std::uint8_t* next_bytes = set->byte_table + std::size_t{cell + kAhead} * 256;
+      for (int line = 0; line < 256; line += 64) __builtin_prefetch(next_bytes + line);
+      __builtin_prefetch(set->pattern_table + std::size_t{cell + kAhead} * per_cell);
+    }
     seed = seed * 17u - 1u;
     std::uint32_t q0[4], q1[4];
     const bool d0 = BlockLevels(levels, plane_row[b0], (map >> (b0 % 32)) & 1, seed >> 24, q0);
@@ -98,7 +112,10 @@ int Screen(PlaneRows out, PlaneRows extra, DitherGenerator* generator, const Com
       extra.lower[s] = static_cast<std::uint8_t>(bits);
     }
     ++cell;
-    if (cell % a == 0) cell = f > 0 ? (((f / 2) - 1) * a + cell) % cells : cell - a;
+    if (--left == 0) {
+      cell = f > 0 ? (next_row + cell) % cells : cell - a;
+      left = a;
+    }
   }
   return 0;
 }
