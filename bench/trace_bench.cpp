@@ -18,13 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Points ZEL_ROOT at a fresh folder of the case's name.
-bool UseRoot(const char* name) {
+bool UseRoot(const char* name, benchmark::State& state) {
   const fs::path& base = zel::bench::MachineRoot("zel-trace-bench");
-  if (base.empty()) return false;
-  const fs::path root = base / name;
   std::error_code ec;
-  fs::create_directories(root, ec);
-  return !ec && ::setenv("ZEL_ROOT", root.c_str(), 1) == 0;
+  if (!base.empty()) fs::create_directories(base / name, ec);
+  if (!base.empty() && !ec && ::setenv("ZEL_ROOT", (base / name).c_str(), 1) == 0) return true;
+  state.SkipWithError("no machine root");
+  return false;
 }
 
 void Lines(benchmark::State& state) {
@@ -33,40 +33,31 @@ void Lines(benchmark::State& state) {
 }
 
 void BM_LineWithoutCollector(benchmark::State& state) {
-  if (!UseRoot("none")) {
-    state.SkipWithError("no machine root");
-    return;
-  }
+  if (!UseRoot("none", state)) return;
   Lines(state);
 }
 
-void BM_LineWithCollector(benchmark::State& state) {
-  if (!UseRoot("collector")) {
-    state.SkipWithError("no machine root");
-    return;
-  }
-  CTraceCollector collector;
+// The trace collector of the present root, its log in the root.
+bool StartCollector(CTraceCollector* collector, benchmark::State& state) {
   const fs::path logs = fs::path(getenv("ZEL_ROOT")) / "logs" / "B";
-  if (collector.Start(logs.string()) != 0) {
-    state.SkipWithError("the collector did not start");
-    return;
-  }
+  if (collector->Start(logs.string()) == 0) return true;
+  state.SkipWithError("the collector did not start");
+  return false;
+}
+
+void BM_LineWithCollector(benchmark::State& state) {
+  if (!UseRoot("collector", state)) return;
+  CTraceCollector collector;
+  if (!StartCollector(&collector, state)) return;
   Lines(state);
   collector.Stop();
 }
 
 void BM_LineAfterCollectorStopped(benchmark::State& state) {
-  if (!UseRoot("stopped")) {
-    state.SkipWithError("no machine root");
-    return;
-  }
+  if (!UseRoot("stopped", state)) return;
   {
     CTraceCollector collector;
-    const fs::path logs = fs::path(getenv("ZEL_ROOT")) / "logs" / "S";
-    if (collector.Start(logs.string()) != 0) {
-      state.SkipWithError("the collector did not start");
-      return;
-    }
+    if (!StartCollector(&collector, state)) return;
     ZEL_TRACE_MSG("Bench::Line", "%s", "the one line the collector gets");
     collector.Stop();
   }

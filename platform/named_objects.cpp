@@ -65,13 +65,19 @@ std::string Sanitize(const std::string& name) {
   return s;
 }
 
-bool RangeLock(int fd, short type, off_t start, bool wait) {
+// One byte of a companion file, as the locking calls take it.
+struct flock ByteRange(short type, off_t start) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = start;
   fl.l_len = 1;
+  return fl;
+}
+
+bool RangeLock(int fd, short type, off_t start, bool wait) {
+  struct flock fl = ByteRange(type, start);
   for (;;) {
     if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
     if (errno == EINTR) continue;
@@ -92,19 +98,14 @@ void CountChange(int fd) {
   std::uint64_t n = 0;
   if (::pread(fd, &n, sizeof n, 0) != static_cast<ssize_t>(sizeof n)) n = 0;
   ++n;
-  // A count that cannot be written stays: watchers then see the change at
-  // their next full look.
+  // A count that cannot be written is left as it was: watchers still look
+  // again within their own time limit.
   if (::pwrite(fd, &n, sizeof n, 0) < 0) return;
 }
 
 // True when a handle of another open file holds the life lock.
 bool LifeHeldElsewhere(int fd) {
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kLifeByte;
-  fl.l_len = 1;
+  struct flock fl = ByteRange(F_WRLCK, kLifeByte);
   if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;  // cannot tell: taken as held
   return fl.l_type != F_UNLCK;
 }

@@ -138,13 +138,17 @@ TEST(NamedObjects, WatchCountsTheMakingsAndEndingsOfItsName) {
     EXPECT_EQ(other_watch->Changes(), now);
     count = now;
   }
-  // What a killed holder left is counted as ended when the next creator
-  // (or a reaper of another process) removes it.
+  // What a killed holder left is counted as ended when a creator (or a
+  // reaper of another process, which may hold the lock file while this
+  // process's creator passes it by) removes it.
   holder->Signal(SIGKILL);
   holder->Wait();
-  EXPECT_NE(NamedEvent::Create("Global\\Sweeps", false, false), nullptr);
-  EXPECT_TRUE(test::WaitFor([&] { return watch->Changes() != count; }, std::chrono::seconds(10),
-                            std::chrono::milliseconds(5)));
+  EXPECT_TRUE(test::WaitFor(
+      [&] {
+        EXPECT_NE(NamedEvent::Create("Global\\Sweeps", false, false), nullptr);
+        return watch->Changes() != count;
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(5)));
   EXPECT_FALSE(std::filesystem::exists(SegmentFile("Global_Counted")));
 }
 
