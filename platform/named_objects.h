@@ -140,8 +140,8 @@ class NamedObjectWatch {
 std::int64_t NamedObjectsStamp();
 
 // The same for the objects of one name in the present root: it changes
-// whenever an object of that name is made or ended, and costs one look at the name's
-// lock file where NamedObjectsStamp watches every root's objects. -1 as
+// whenever an object of that name is made or ended, and costs one look at
+// the name's lock file where NamedObjectsStamp watches every root's objects. -1 as
 // above, and when the lock file was not there (it is then made, as any open
 // makes it); 0 while it is not there and cannot be made.
 std::int64_t NamedObjectStamp(const std::string& name);
