@@ -65,13 +65,19 @@ std::string Sanitize(const std::string& name) {
   return s;
 }
 
-bool RangeLock(int fd, short type, off_t start, bool wait) {
+// One byte of a companion file, as the locking calls take it.
+struct flock ByteRange(short type, off_t start) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = start;
   fl.l_len = 1;
+  return fl;
+}
+
+bool RangeLock(int fd, short type, off_t start, bool wait) {
+  struct flock fl = ByteRange(type, start);
   for (;;) {
     if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
     if (errno == EINTR) continue;
@@ -83,6 +89,26 @@ bool RangeLock(int fd, short type, off_t start, bool wait) {
 // lock that every handle holds shared.
 constexpr off_t kGuardByte = 0;
 constexpr off_t kLifeByte = 1;
+
+// The file's first bytes hold the count of makings and endings of the
+// name's objects, changed under the guard lock.
+constexpr std::size_t kCountSize = sizeof(std::uint64_t);
+
+void CountChange(int fd) {
+  std::uint64_t n = 0;
+  if (::pread(fd, &n, sizeof n, 0) != static_cast<ssize_t>(sizeof n)) n = 0;
+  ++n;
+  // A count that cannot be written is left as it was: watchers still look
+  // again within their own time limit.
+  if (::pwrite(fd, &n, sizeof n, 0) < 0) return;
+}
+
+// True when a handle of another open file holds the life lock.
+bool LifeHeldElsewhere(int fd) {
+  struct flock fl = ByteRange(F_WRLCK, kLifeByte);
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;  // cannot tell: taken as held
+  return fl.l_type != F_UNLCK;
+}
 
 void InitRobustMutex(pthread_mutex_t* m, bool recursive) {
   pthread_mutexattr_t a;
@@ -127,7 +153,7 @@ void ReapIfUnheld(const std::string& shm_name, const std::filesystem::path& comp
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && RangeLock(fd, F_WRLCK, kGuardByte, false)) {
     if (RangeLock(fd, F_WRLCK, kLifeByte, false)) {
-      shm_unlink(shm_name.c_str());
+      if (shm_unlink(shm_name.c_str()) == 0) CountChange(fd);
       RangeLock(fd, F_UNLCK, kLifeByte, false);
     }
     RangeLock(fd, F_UNLCK, kGuardByte, false);
@@ -137,9 +163,9 @@ void ReapIfUnheld(const std::string& shm_name, const std::filesystem::path& comp
 
 // Segments outlive a holder that was killed, and the whole root when it was
 // deleted meanwhile: every creator and opener removes those it finds.
-// Every named-object open runs this (the trace channel opens four per line),
-// so the folder is read again only when its entries changed since the last
-// look: a killed holder's segment goes at the next create or remove anywhere.
+// Every named-object open runs this, so the folder is read again only when
+// its entries changed since the last look: a killed holder's segment goes at
+// the next create or remove anywhere.
 // Time of the last change of the segments' folder in nanoseconds; -1 when
 // it cannot be read.
 std::int64_t SegmentFolderStamp() {
@@ -224,10 +250,11 @@ class Segment {
  public:
   ~Segment() { Close(); }
 
-  // mode: create (or open existing) / open only.
+  // mode: create (or open existing) / open only; an open that does not hold
+  // maps a live object without taking its life lock.
   static std::unique_ptr<Segment> Get(const std::string& name, Kind kind, std::size_t payload,
                                       bool create, bool* existed, void (*init)(void*, void*),
-                                      void* init_arg) {
+                                      void* init_arg, bool hold = true) {
     ReapStaleSegments();
     std::string key = Sanitize(name);
     std::filesystem::path dir = RunFolder() / "obj";
@@ -247,18 +274,24 @@ class Segment {
     bool ok = false;
     if (RangeLock(fd, F_WRLCK, kLifeByte, false)) {
       // No live holder: any section of that name is stale.
-      shm_unlink(s->shm_name_.c_str());
+      if (shm_unlink(s->shm_name_.c_str()) == 0) CountChange(fd);
       if (create) {
         ok = s->MakeNew(kind, payload, init, init_arg);
         if (existed) *existed = false;
-        // The companion's change time tells watchers of the name that it was made.
-        if (ok) futimens(fd, nullptr);
+        // The companion's count and change time tell watchers of the name
+        // that it was made.
+        if (ok) {
+          futimens(fd, nullptr);
+          CountChange(fd);
+        }
       }
       if (ok) {
         RangeLock(fd, F_RDLCK, kLifeByte, false);  // atomic downgrade
       } else {
         RangeLock(fd, F_UNLCK, kLifeByte, false);
       }
+    } else if (!hold) {
+      ok = s->MapExisting(kind);
     } else {
       if (RangeLock(fd, F_RDLCK, kLifeByte, false)) {
         ok = s->MapExisting(kind);
@@ -268,9 +301,11 @@ class Segment {
     }
     RangeLock(fd, F_UNLCK, kGuardByte, false);
     if (!ok) return nullptr;
-    s->holding_ = true;
+    s->holding_ = hold;
     return s;
   }
+
+  bool HeldElsewhere() const { return LifeHeldElsewhere(lock_fd_); }
 
   void* Payload() const { return static_cast<char*>(map_) + kHeaderSize; }
   std::size_t PayloadSize() const { return payload_; }
@@ -343,7 +378,7 @@ class Segment {
         RangeLock(lock_fd_, F_WRLCK, kGuardByte, true);
         RangeLock(lock_fd_, F_UNLCK, kLifeByte, false);
         if (RangeLock(lock_fd_, F_WRLCK, kLifeByte, false)) {
-          shm_unlink(shm_name_.c_str());  // last holder
+          if (shm_unlink(shm_name_.c_str()) == 0) CountChange(lock_fd_);  // last holder
           RangeLock(lock_fd_, F_UNLCK, kLifeByte, false);
         }
         RangeLock(lock_fd_, F_UNLCK, kGuardByte, false);
@@ -381,6 +416,12 @@ std::unique_ptr<SharedMemory> SharedMemory::Create(const std::string& name, std:
 
 std::unique_ptr<SharedMemory> SharedMemory::Open(const std::string& name) {
   auto seg = Segment::Get(name, detail::kSection, 0, false, nullptr, nullptr, nullptr);
+  if (!seg) return nullptr;
+  return std::unique_ptr<SharedMemory>(new (std::nothrow) SharedMemory(std::move(seg)));
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::OpenUnheld(const std::string& name) {
+  auto seg = Segment::Get(name, detail::kSection, 0, false, nullptr, nullptr, nullptr, false);
   if (!seg) return nullptr;
   return std::unique_ptr<SharedMemory>(new (std::nothrow) SharedMemory(std::move(seg)));
 }
@@ -456,6 +497,14 @@ std::unique_ptr<NamedEvent> NamedEvent::Open(const std::string& name) {
   if (!seg) return nullptr;
   return std::unique_ptr<NamedEvent>(new (std::nothrow) NamedEvent(std::move(seg)));
 }
+
+std::unique_ptr<NamedEvent> NamedEvent::OpenUnheld(const std::string& name) {
+  auto seg = Segment::Get(name, detail::kEvent, 0, false, nullptr, nullptr, nullptr, false);
+  if (!seg) return nullptr;
+  return std::unique_ptr<NamedEvent>(new (std::nothrow) NamedEvent(std::move(seg)));
+}
+
+bool NamedEvent::Held() const { return seg_->HeldElsewhere(); }
 
 void NamedEvent::Set() {
   auto* b = static_cast<detail::EventBody*>(seg_->Payload());
@@ -652,6 +701,32 @@ std::int64_t NamedObjectStamp(const std::string& name) {
       static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   if (stamp <= 0) return -1;
   return before - stamp < kSettledNs ? -1 : stamp;
+}
+
+std::unique_ptr<NamedObjectWatch> NamedObjectWatch::Make(const std::string& name) {
+  const std::filesystem::path dir = RunFolder() / "obj";
+  if (!EnsureFolder(dir)) return nullptr;
+  int fd = ::open((dir / detail::Sanitize(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+  if (fd < 0) return nullptr;
+  fchmod(fd, 0660);
+  // The count's bytes are there before they are mapped. Growing the file
+  // leaves a count already written as it is.
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && static_cast<std::size_t>(st.st_size) < detail::kCountSize)
+    ok = ftruncate(fd, static_cast<off_t>(detail::kCountSize)) == 0;
+  void* p = ok ? mmap(nullptr, detail::kCountSize, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+  ::close(fd);
+  if (p == MAP_FAILED) return nullptr;
+  std::unique_ptr<NamedObjectWatch> w(new (std::nothrow) NamedObjectWatch(p));
+  if (!w) munmap(p, detail::kCountSize);
+  return w;
+}
+
+NamedObjectWatch::~NamedObjectWatch() { munmap(const_cast<void*>(count_), detail::kCountSize); }
+
+std::uint64_t NamedObjectWatch::Changes() const {
+  return __atomic_load_n(static_cast<const std::uint64_t*>(count_), __ATOMIC_ACQUIRE);
 }
 
 bool NamedObjectExists(const std::string& name) {

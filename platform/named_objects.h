@@ -7,7 +7,9 @@
 // finds no live holder treats the object as absent and a creator reclaims it.
 // The last handle to close removes the object; a shared-memory segment left
 // behind by killed holders (or by a root deleted meanwhile) is removed by the
-// next creator or opener of any object.
+// next creator or opener of any object. The companion file counts the
+// makings and endings of its name's objects, which a NamedObjectWatch reads
+// from memory.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,6 +34,9 @@ class SharedMemory {
                                               bool* existed = nullptr);
   // Opens a live section; null when absent.
   static std::unique_ptr<SharedMemory> Open(const std::string& name);
+  // Opens a live section without holding it: it ends when its holders close
+  // it, however long this handle stays (its memory stays mapped here).
+  static std::unique_ptr<SharedMemory> OpenUnheld(const std::string& name);
   ~SharedMemory();
 
   void* Data() const;
@@ -63,7 +68,14 @@ class NamedEvent {
   static std::unique_ptr<NamedEvent> Create(const std::string& name, bool manual_reset,
                                             bool initial_state, bool* existed = nullptr);
   static std::unique_ptr<NamedEvent> Open(const std::string& name);
+  // Opens a live event without holding it, as SharedMemory::OpenUnheld.
+  static std::unique_ptr<NamedEvent> OpenUnheld(const std::string& name);
   ~NamedEvent();
+
+  // True while a handle other than this one holds the event's name: one look
+  // at its lock file. An unheld handle's event ended when this is false or
+  // a watch of the name counted a change since it was opened.
+  bool Held() const;
 
   void Set();
   void Reset();
@@ -99,6 +111,28 @@ class NamedSemaphore {
 // True when a live object of that name exists (any kind).
 bool NamedObjectExists(const std::string& name);
 
+// The count of makings and endings (by the last holder's close, or by the
+// removal of what killed holders left) of the objects of one name in the
+// present root, read from memory without a call to the system: a caller
+// may remember that an object was absent, or which one it opened, until the
+// count changes. Read it before looking: a making the look missed changes
+// it. An object whose holders were killed ends in the count only when it is
+// removed.
+class NamedObjectWatch {
+ public:
+  // Null when the name's lock file cannot be made or mapped.
+  static std::unique_ptr<NamedObjectWatch> Make(const std::string& name);
+  ~NamedObjectWatch();
+  NamedObjectWatch(const NamedObjectWatch&) = delete;
+  NamedObjectWatch& operator=(const NamedObjectWatch&) = delete;
+
+  std::uint64_t Changes() const;
+
+ private:
+  explicit NamedObjectWatch(const void* count) : count_(count) {}
+  const void* count_;
+};
+
 // A stamp that changes whenever a named object of any root is made or its
 // last handle closed, so a caller may remember that an object was absent
 // until it changes. -1 when it cannot be read, or when it changed so
@@ -106,8 +140,8 @@ bool NamedObjectExists(const std::string& name);
 std::int64_t NamedObjectsStamp();
 
 // The same for the objects of one name in the present root: it changes
-// whenever an object of that name is made, and costs one look at the name's
-// lock file where NamedObjectsStamp watches every root's objects. -1 as
+// whenever an object of that name is made or ended, and costs one look at
+// the name's lock file where NamedObjectsStamp watches every root's objects. -1 as
 // above, and when the lock file was not there (it is then made, as any open
 // makes it); 0 while it is not there and cannot be made.
 std::int64_t NamedObjectStamp(const std::string& name);

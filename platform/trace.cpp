@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +15,23 @@
 #include "platform/text.h"
 
 namespace {
-constexpr std::chrono::seconds kAbsentRecheck{1};
+using Clock = std::chrono::steady_clock;
 
-// The mutex's name as the named-object functions take it, made once.
-const std::string& TraceMutexName() {
-  static const std::string* name = new std::string(kTraceMutexName);  // never destroyed
-  return *name;
+// Without a collector the channel is looked for again when one of its
+// objects was made or ended since the last look, or a second passed.
+constexpr std::chrono::seconds kAbsentRecheck{1};
+// A writer that waited this long for the collector looks whether it still
+// lives before it waits on.
+constexpr long kLivenessLookMs = 100;
+
+enum ChannelObject { kMutex, kReady, kData, kBuffer, kObjects };
+using Counts = std::array<std::uint64_t, kObjects>;
+
+// The names as the named-object functions take them, made once.
+const std::string& ObjectName(int object) {
+  static const std::string* names = new std::string[kObjects]{
+      kTraceMutexName, kTraceBufferReadyName, kTraceDataReadyName, kTraceBufferName};  // never destroyed
+  return names[object];
 }
 }  // namespace
 
@@ -27,79 +40,147 @@ CTraceChannel& CTraceChannel::GetInstance() {
   return *instance;
 }
 
-CTraceChannel::LockState CTraceChannel::Lock() {
-  zel::NamedMutex* mutex;
-  {
-    std::lock_guard<std::mutex> g(open_mutex_);
-    if (!mutex_) {
-      const std::int64_t stamp = zel::NamedObjectStamp(TraceMutexName());  // before the look
-      const auto now = std::chrono::steady_clock::now();
-      const char* root = zel::MachineRootText();
-      if (stamp != -1 && stamp == absent_stamp_ && now < absent_until_ && absent_root_ == root)
-        return LockState::None;
-      // A look at the mutex's lock file costs a few calls; an open costs many
-      // more (it also sweeps the machine's stale objects), so only a live
-      // mutex is opened.
-      if (zel::NamedObjectExists(TraceMutexName())) mutex_ = zel::NamedMutex::Open(TraceMutexName());
-      if (!mutex_) {
-        absent_stamp_ = stamp;
-        absent_root_ = root;
-        absent_until_ = now + kAbsentRecheck;
-      }
+// The channel of one machine root as this process keeps it.
+struct CTraceChannel::Side {
+  explicit Side(const char* root_text) : root(root_text) {}
+
+  // Watches of the four names, all made or none; never replaced once made.
+  bool Watch() {
+    for (int n = 0; n < kObjects; ++n) {
+      watches[n] = zel::NamedObjectWatch::Make(ObjectName(n));
+      if (!watches[n]) return false;
     }
-    mutex = mutex_.get();  // set once, never replaced
+    watched = true;
+    return true;
   }
-  if (!mutex) return LockState::None;
-  zel::WaitResult r = mutex->Lock(zel::kInfinite);
-  if (r == zel::WaitResult::Signaled) return LockState::Held;
-  if (r == zel::WaitResult::Abandoned) return LockState::Abandoned;
-  return LockState::None;
-}
+  Counts Read() const {
+    Counts c;
+    for (int n = 0; n < kObjects; ++n) c[n] = watches[n]->Changes();
+    return c;
+  }
+  void MarkAbsent(const Counts& before) {
+    absent = true;
+    absent_counts = before;
+    absent_until = Clock::now() + kAbsentRecheck;
+  }
 
-bool CTraceChannel::Open(LockState* state) {
-  *state = Lock();
-  // Without the mutex the channel is not there; touching the shared fields
-  // unlocked would race with other threads.
-  if (*state == LockState::None) return false;
-  buffer_ready_ = zel::NamedEvent::Open(kTraceBufferReadyName);
-  if (!buffer_ready_) return false;
-  data_ready_ = zel::NamedEvent::Open(kTraceDataReadyName);
-  if (!data_ready_) return false;
-  mapping_ = zel::SharedMemory::Open(kTraceBufferName);
-  if (!mapping_ || mapping_->Size() < kTraceBufferSize) return false;
-  view_ = static_cast<TraceRecord*>(mapping_->Data());
-  return view_ != nullptr;
-}
+  // Opens the collector's objects unheld: they end with the collector,
+  // which another may then make anew.
+  bool Open() {
+    opened = Read();  // before the look
+    buffer_ready = zel::NamedEvent::OpenUnheld(ObjectName(kReady));
+    if (buffer_ready) data_ready = zel::NamedEvent::OpenUnheld(ObjectName(kData));
+    if (data_ready) buffer = zel::SharedMemory::OpenUnheld(ObjectName(kBuffer));
+    if (buffer && buffer->Size() >= kTraceBufferSize) view = static_cast<TraceRecord*>(buffer->Data());
+    if (!view) Close();
+    return view != nullptr;
+  }
+  void Close() {
+    view = nullptr;
+    buffer.reset();
+    data_ready.reset();
+    buffer_ready.reset();
+  }
+  // True while none of the opened objects ended or was made anew: reads of
+  // memory only.
+  bool Current() const {
+    for (int n = kReady; n < kObjects; ++n)
+      if (watches[n]->Changes() != opened[n]) return false;
+    return true;
+  }
 
-void CTraceChannel::Close(LockState state) {
-  // The shared fields belong to the holder of the mutex; without it Open
-  // touched none of them.
-  if (state == LockState::None) return;
-  view_ = nullptr;
-  mapping_.reset();
-  data_ready_.reset();
-  buffer_ready_.reset();
-  mutex_->Unlock();
+  const std::string root;
+  // Guarded by the channel's open_mutex_.
+  std::unique_ptr<zel::NamedObjectWatch> watches[kObjects];
+  bool watched = false;
+  std::unique_ptr<zel::NamedMutex> mutex;  // held once found, never replaced
+  bool absent = false;  // the last look found no channel
+  Counts absent_counts{};
+  Clock::time_point absent_until{};
+  // Guarded by the named mutex.
+  std::unique_ptr<zel::NamedEvent> buffer_ready, data_ready;
+  std::unique_ptr<zel::SharedMemory> buffer;
+  Counts opened{};
+  TraceRecord* view = nullptr;
+};
+
+std::shared_ptr<CTraceChannel::Side> CTraceChannel::Find() {
+  std::lock_guard<std::mutex> g(open_mutex_);
+  const char* root = zel::MachineRootText();
+  if (!side_ || side_->root != root) side_ = std::make_shared<Side>(root);
+  Side& side = *side_;
+  // Where the names' lock files cannot be made no channel can be either.
+  if (!side.watched && !side.Watch()) return nullptr;
+  if (side.absent) {
+    const Counts now = side.Read();
+    if (now == side.absent_counts && Clock::now() < side.absent_until) return nullptr;
+  }
+  if (!side.mutex) {
+    const Counts before = side.Read();
+    // A look at the mutex's lock file costs a few calls; an open costs many
+    // more (it also sweeps the machine's stale objects), so only a live
+    // mutex is opened.
+    if (zel::NamedObjectExists(ObjectName(kMutex))) side.mutex = zel::NamedMutex::Open(ObjectName(kMutex));
+    if (!side.mutex) {
+      side.MarkAbsent(before);
+      return nullptr;
+    }
+  }
+  return side_;
 }
 
 void CTraceChannel::Write(const char* bytes, std::size_t len) {
-  LockState state;
-  if (Open(&state)) {
-    // A writer that died holding the mutex may have taken the collector's
-    // buffer-ready signal with it; then the collector waits for data, so after
-    // a short wait the buffer is ours.
-    long wait_ms = state == LockState::Abandoned ? std::min(buffer_ready_timeout_ms_, 1000L)
-                                                 : buffer_ready_timeout_ms_;
-    zel::WaitResult r = buffer_ready_->Wait(wait_ms);
-    if (r == zel::WaitResult::Signaled || state == LockState::Abandoned) {
-      view_->process_id = static_cast<unsigned int>(getpid());
-      std::size_t n = len < kTraceTextMax ? len : kTraceTextMax;
-      std::memcpy(view_->text, bytes, n);
-      view_->text[n] = '\0';
-      data_ready_->Set();
+  const std::shared_ptr<Side> side = Find();
+  if (!side) return;
+  const zel::WaitResult locked = side->mutex->Lock(zel::kInfinite);
+  if (locked != zel::WaitResult::Signaled && locked != zel::WaitResult::Abandoned) return;
+  const bool abandoned = locked == zel::WaitResult::Abandoned;
+  // The objects stay open from line to line until the collector ends them.
+  auto reopen = [&] {
+    side->Close();
+    const bool found = side->Open();
+    std::lock_guard<std::mutex> g(open_mutex_);
+    if (found)
+      side->absent = false;
+    else
+      side->MarkAbsent(side->opened);
+    return found;
+  };
+  if (!(side->view && side->Current()) && !reopen()) {
+    side->mutex->Unlock();
+    return;
+  }
+  // A writer that died holding the mutex may have taken the collector's
+  // buffer-ready signal with it; then the collector waits for data, so after
+  // a short wait the buffer is ours.
+  const long wait_ms = abandoned ? std::min(buffer_ready_timeout_ms_, 1000L) : buffer_ready_timeout_ms_;
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(wait_ms);
+  zel::WaitResult r;
+  for (;;) {
+    long left = wait_ms;  // below 0: no end
+    if (wait_ms > kLivenessLookMs) {
+      const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      left = std::max(0L, static_cast<long>(rest));
+    }
+    const bool last = wait_ms < 0 || left <= kLivenessLookMs;
+    r = side->buffer_ready->Wait(last ? left : kLivenessLookMs);
+    if (r != zel::WaitResult::Timeout || last) break;
+    // A collector that ended meanwhile leaves the line to the one that
+    // replaced it, if any.
+    if (side->Current() && side->buffer_ready->Held()) continue;
+    if (!reopen()) {
+      side->mutex->Unlock();
+      return;
     }
   }
-  Close(state);
+  if (r == zel::WaitResult::Signaled || abandoned) {
+    side->view->process_id = static_cast<unsigned int>(getpid());
+    std::size_t n = len < kTraceTextMax ? len : kTraceTextMax;
+    std::memcpy(side->view->text, bytes, n);
+    side->view->text[n] = '\0';
+    side->data_ready->Set();
+  }
+  side->mutex->Unlock();
 }
 
 void CTraceChannel::WriteA(const char* text) {

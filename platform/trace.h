@@ -42,24 +42,15 @@ class CTraceChannel {
 
  private:
   CTraceChannel() = default;
-  enum class LockState { None, Held, Abandoned };
-  LockState Lock();
-  bool Open(LockState* state);
-  void Close(LockState state);
+  struct Side;
+  std::shared_ptr<Side> Find();
   void Write(const char* bytes, std::size_t len);
 
-  std::mutex open_mutex_;  // guards the one-time opening of the mutex handle
-  std::unique_ptr<zel::NamedMutex> mutex_;
-  // Without a collector the mutex is looked for again only when an object
-  // of its name was made since the last look, the root changed, or a second
-  // passed.
-  std::int64_t absent_stamp_ = -1;
-  std::string absent_root_;
-  std::chrono::steady_clock::time_point absent_until_{};
-  std::unique_ptr<zel::NamedEvent> buffer_ready_;
-  std::unique_ptr<zel::NamedEvent> data_ready_;
-  std::unique_ptr<zel::SharedMemory> mapping_;
-  TraceRecord* view_ = nullptr;
+  // Guards side_ and what a side keeps of its lookups.
+  std::mutex open_mutex_;
+  // The channel of the present machine root; a writer keeps the side it
+  // found while it writes, so a change of root replaces it safely.
+  std::shared_ptr<Side> side_;
   long buffer_ready_timeout_ms_ = 10000;
 };
 

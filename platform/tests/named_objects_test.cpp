@@ -7,7 +7,11 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,8 @@ namespace zel {
 namespace {
 
 std::string Helper() { return (test::BinDir() / "platform_test_helper").string(); }
+
+std::string SegmentFile(const std::string& key) { return "/dev/shm/zel." + RootKey() + "." + key; }
 
 TEST(NamedObjects, OpenOfMissingObjectFails) {
   test::TempRoot root;
@@ -92,6 +98,105 @@ TEST(NamedObjects, NameStampWithoutRunFolderIsZero) {
   EXPECT_NE(NamedObjectStamp("Global\\Watched"), 0);
 }
 
+// A watch of a name counts the makings and endings of its objects, made
+// here or by another process, and nothing else.
+TEST(NamedObjects, WatchCountsTheMakingsAndEndingsOfItsName) {
+  test::TempRoot root;
+  auto watch = NamedObjectWatch::Make("Global\\Counted");
+  ASSERT_NE(watch, nullptr);
+  auto other_watch = NamedObjectWatch::Make("Global\\Counted");
+  ASSERT_NE(other_watch, nullptr);
+  std::unique_ptr<NamedMutex> first, second;
+  std::unique_ptr<test::Child> holder;
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    bool counted;
+  };
+  const Step steps[] = {
+      {"made", [&] { first = NamedMutex::Create("Global\\Counted"); }, true},
+      {"opened again", [&] { second = NamedMutex::Open("Global\\Counted"); }, false},
+      {"made while it lives", [&] { EXPECT_NE(NamedMutex::Create("Global\\Counted"), nullptr); }, false},
+      {"closed by one of two holders", [&] { first.reset(); }, false},
+      {"closed by the last holder", [&] { second.reset(); }, true},
+      {"opened while absent", [&] { EXPECT_EQ(NamedMutex::Open("Global\\Counted"), nullptr); }, false},
+      {"another name made and ended", [&] { EXPECT_NE(NamedEvent::Create("Global\\Other", false, false), nullptr); },
+       false},
+      {"made by another process",
+       [&] {
+         holder = std::make_unique<test::Child>(std::vector<std::string>{Helper(), "hold-section", "Global\\Counted", "x"});
+         ASSERT_TRUE(holder->WaitFor("ready"));
+       },
+       true},
+  };
+  std::uint64_t count = watch->Changes();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.run();
+    const std::uint64_t now = watch->Changes();
+    EXPECT_EQ(now != count, step.counted) << count << " " << now;
+    EXPECT_EQ(other_watch->Changes(), now);
+    count = now;
+  }
+  // What a killed holder left is counted as ended when a creator (or a
+  // reaper of another process, which may hold the lock file while this
+  // process's creator passes it by) removes it.
+  holder->Signal(SIGKILL);
+  holder->Wait();
+  EXPECT_TRUE(test::WaitFor(
+      [&] {
+        EXPECT_NE(NamedEvent::Create("Global\\Sweeps", false, false), nullptr);
+        return watch->Changes() != count;
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(5)));
+  EXPECT_FALSE(std::filesystem::exists(SegmentFile("Global_Counted")));
+}
+
+TEST(NamedObjects, WatchWithoutRunFolderIsNotMade) {
+  test::TempRoot root;
+  test::WriteFile(root.path() / "run", "not a folder");
+  EXPECT_EQ(NamedObjectWatch::Make("Global\\Watched"), nullptr);
+}
+
+// An unheld handle works on the same object as its holders, but the object
+// ends with their last close, so the next creator makes it anew.
+TEST(NamedObjects, UnheldOpenSharesTheObjectWithoutKeepingIt) {
+  test::TempRoot root;
+  EXPECT_EQ(NamedEvent::OpenUnheld("Global\\Ev"), nullptr);
+  EXPECT_EQ(SharedMemory::OpenUnheld("Global\\Sec"), nullptr);
+  auto event = NamedEvent::Create("Global\\Ev", false, false);
+  auto section = SharedMemory::Create("Global\\Sec", 64);
+  ASSERT_TRUE(event && section);
+  std::strcpy(static_cast<char*>(section->Data()), "shared");
+  EXPECT_FALSE(event->Held());  // no other handle
+  auto unheld_event = NamedEvent::OpenUnheld("Global\\Ev");
+  auto unheld_section = SharedMemory::OpenUnheld("Global\\Sec");
+  ASSERT_TRUE(unheld_event && unheld_section);
+  EXPECT_EQ(SharedMemory::OpenUnheld("Global\\Ev"), nullptr);  // another kind
+  EXPECT_STREQ(static_cast<const char*>(unheld_section->Data()), "shared");
+  EXPECT_EQ(unheld_section->Size(), 64u);
+  unheld_event->Set();
+  EXPECT_EQ(event->Wait(0), WaitResult::Signaled);
+  EXPECT_TRUE(unheld_event->Held());
+  EXPECT_FALSE(event->Held());  // the unheld handle holds nothing
+
+  event.reset();
+  section.reset();
+  EXPECT_FALSE(unheld_event->Held());
+  EXPECT_FALSE(NamedObjectExists("Global\\Ev"));
+  EXPECT_FALSE(NamedObjectExists("Global\\Sec"));
+  EXPECT_FALSE(std::filesystem::exists(SegmentFile("Global_Sec")));
+  bool existed = true;
+  auto fresh = SharedMemory::Create("Global\\Sec", 64, &existed);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(existed);
+  EXPECT_EQ(static_cast<const char*>(fresh->Data())[0], '\0');
+  // The unheld handle's memory is still its own to read.
+  EXPECT_STREQ(static_cast<const char*>(unheld_section->Data()), "shared");
+  ASSERT_NE(NamedEvent::Create("Global\\Ev", false, false, &existed), nullptr);
+  EXPECT_FALSE(existed);
+}
+
 TEST(NamedObjects, CreateTwiceReportsExisting) {
   test::TempRoot root;
   bool existed = true;
@@ -144,8 +249,6 @@ TEST(NamedObjects, ObjectOfKilledCreatorIsAbsentAndReclaimed) {
   ASSERT_NE(s, nullptr);
   EXPECT_FALSE(existed);
 }
-
-std::string SegmentFile(const std::string& key) { return "/dev/shm/zel." + RootKey() + "." + key; }
 
 // Killed holders leave their segment behind; the next creator or opener of
 // any object removes it, and leaves live ones alone.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/trace.h"
 #include "services/tracecollector/trace_collector.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
@@ -176,6 +177,64 @@ TEST(TraceCollector, KilledCollectorLetsWritersGoAndIsReplaced) {
   EXPECT_NE(log.find("again thread=0 line=4"), std::string::npos);
   EXPECT_EQ(log.find("lost"), std::string::npos);
   EXPECT_EQ(log.find("DBWIN_BUFFER_READY is exists"), std::string::npos);
+}
+
+// This process writes on while its collector stops or is killed and another
+// replaces it: a line written while none runs is dropped, and the next line
+// after the new one started lands in the new one's log. The pauses lie below,
+// about at and above the writer's own: it looks whether a collector it
+// waits for lives after 100 ms, and for a channel it found absent at least
+// once a second.
+TEST(TraceCollector, AWriterThatLivesOnReachesTheCollectorThatReplacedItsLast) {
+  struct Case {
+    const char* name;
+    int signal;  // how the first collector ends
+    int pause_ms;
+    bool line_between;  // lines while none runs
+  };
+  const Case cases[] = {
+      {"stopped, replaced at once", SIGTERM, 0, false},
+      {"stopped, a line between, replaced after the writer's liveness look", SIGTERM, 150, true},
+      {"killed, replaced at once", SIGKILL, 0, false},
+      {"killed, a line between, replaced at once", SIGKILL, 0, true},
+      {"killed, a line between, replaced after the writer's liveness look", SIGKILL, 150, true},
+      {"killed, a line between, replaced after the writer's absence recheck", SIGKILL, 1200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zel::test::TempRoot root;
+    fs::path dir1 = root.path() / "one";
+    fs::path dir2 = root.path() / "two";
+    {
+      Child first({Bin("TraceCollector"), "-l", (dir1 / "A").string()});
+      ASSERT_TRUE(WaitChannel(dir1));
+      ZEL_TRACE_MSG("Here::Run", "%s", "before the end");
+      ASSERT_TRUE(zel::test::WaitFor([&] {
+        return zel::test::ReadFile(LogIn(dir1)).find("Here::Run in:  before the end") != std::string::npos;
+      }, std::chrono::seconds(10)));
+      first.Signal(c.signal);
+      ASSERT_TRUE(first.Wait(std::chrono::seconds(20)).has_value());
+    }
+    if (c.line_between) {
+      // Dropped at once instead of after the wait for a collector (10 s a line).
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < 20; ++i) ZEL_TRACE_MSG("Here::Run", "%s", "while none runs");
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.pause_ms));
+    Child second({Bin("TraceCollector"), "-l", (dir2 / "B").string()});
+    ASSERT_TRUE(WaitChannel(dir2));
+    ZEL_TRACE_MSG("Here::Run", "%s", "after the start");
+    ZEL_TRACE_MSG("Here::Run", "%s", "and the next");
+    ASSERT_TRUE(Stop(second));
+    const std::string one = zel::test::ReadFile(LogIn(dir1));
+    const std::string two = zel::test::ReadFile(LogIn(dir2));
+    EXPECT_NE(two.find("Here::Run in:  after the start\n\r\n"), std::string::npos) << two;
+    EXPECT_NE(two.find("Here::Run in:  and the next\n\r\n"), std::string::npos) << two;
+    EXPECT_EQ(one.find("while none runs"), std::string::npos);
+    EXPECT_EQ(two.find("while none runs"), std::string::npos);
+    EXPECT_EQ(two.find("DBWIN_BUFFER_READY is exists"), std::string::npos);
+  }
 }
 
 TEST(TraceCollector, DefaultLogLiesInTheDataLogFolder) {
