@@ -105,6 +105,7 @@ void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
     return;
   }
   PolygonD poly;
+  poly.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     const double t = 2 * std::numbers::pi * i / n;
     poly.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
@@ -147,15 +148,16 @@ void AddJoin(std::vector<FlatFigure>& out, PointD v, PointD d1, PointD d2, doubl
   AddPiece(out, {v, o1, o2});
 }
 
-std::vector<PointD> Dedupe(const FlatFigure& f) {
-  std::vector<PointD> pts;
-  for (const PointD& p : f.points) {
+// The finite points without repeats into pts.
+void Dedupe(const std::vector<PointD>& points, bool closed, std::vector<PointD>& pts) {
+  pts.clear();
+  pts.reserve(points.size());
+  for (const PointD& p : points) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
     if (pts.empty() || std::hypot(p.x - pts.back().x, p.y - pts.back().y) > 1e-9) pts.push_back(p);
   }
-  if (f.closed && pts.size() > 1 && std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) <= 1e-9)
+  if (closed && pts.size() > 1 && std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) <= 1e-9)
     pts.pop_back();
-  return pts;
 }
 
 // Whether the figure's stroke has a round join or cap whose circle holds the
@@ -182,11 +184,13 @@ bool CircleHoldsKept(const std::vector<PointD>& pts, bool closed, const StrokeSt
 // Set while an outline may stop at the first piece that holds the kept box.
 thread_local bool g_stop_when_covered = false;
 
-void StrokeFigure(std::vector<FlatFigure>& out, const FlatFigure& f, const StrokeStyle& st, double hw) {
-  const std::vector<PointD> pts = Dedupe(f);
+// The figure's points go through pts (a buffer kept from figure to figure).
+void StrokeFigure(std::vector<FlatFigure>& out, const std::vector<PointD>& points, bool closed, const StrokeStyle& st,
+                  double hw, std::vector<PointD>& pts) {
+  Dedupe(points, closed, pts);
   const std::size_t n = pts.size();
   if (n == 0) return;
-  if (g_stop_when_covered && CircleHoldsKept(pts, f.closed, st, hw)) {
+  if (g_stop_when_covered && CircleHoldsKept(pts, closed, st, hw)) {
     g_keep_covered = true;
     return;
   }
@@ -198,7 +202,6 @@ void StrokeFigure(std::vector<FlatFigure>& out, const FlatFigure& f, const Strok
     }
     return;
   }
-  const bool closed = f.closed;
   const std::size_t segs = closed ? n : n - 1;
   for (std::size_t i = 0; i < segs; ++i) {
     PointD a = pts[i], b = pts[(i + 1) % n];
@@ -423,17 +426,18 @@ std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, co
   g_reach = hw * std::max(style.miter_limit, 1.0) + hw + 1;
   // Stroked as the pieces come: once one holds the whole box (and the
   // outline may stop there) the rest cannot change what the box shows.
-  auto stroke = [&](const FlatFigure& f) {
-    StrokeFigure(out, f, style, hw);
+  std::vector<PointD> pts;
+  auto stroke = [&](const std::vector<PointD>& points, bool closed) {
+    StrokeFigure(out, points, closed, style, hw, pts);
     return !(g_stop_when_covered && g_keep_covered);
   };
   bool dashed = false;
   if (!style.dashes.empty())
     dashed = DashPieces(figures, style.dashes, style.dash_offset,
-                        [&](const std::vector<PointD>& piece) { return stroke(FlatFigure{piece, false}); });
+                        [&](const std::vector<PointD>& piece) { return stroke(piece, false); });
   if (!dashed)
     for (const FlatFigure& f : figures)
-      if (!stroke(f)) break;
+      if (!stroke(f.points, f.closed)) break;
   if (g_stop_when_covered && g_keep_covered) {
     out.clear();
     AddPiece(out, {{keep->left, keep->top}, {keep->right, keep->top}, {keep->right, keep->bottom},
@@ -465,9 +469,10 @@ bool DashPieces(const std::vector<FlatFigure>& figures, const std::vector<double
   if (start < 0) start += total;
   for (const FlatFigure& f : figures) {
     if (stopped) break;
-    std::vector<PointD> pts = f.points;
+    const std::vector<PointD>& pts = f.points;
     if (pts.empty()) continue;
-    if (f.closed) pts.push_back(pts.front());
+    // A closed figure ends with a segment back to its first point.
+    const std::size_t segments = f.closed ? pts.size() : pts.size() - 1;
     std::size_t i = 0;
     double pos = start;
     while (pos >= d[i]) {
@@ -496,8 +501,8 @@ bool DashPieces(const std::vector<FlatFigure>& figures, const std::vector<double
       piece_len = 0;
     };
     if (on) piece.push_back(pts[0]);
-    for (std::size_t k = 0; k + 1 < pts.size() && !stopped; ++k) {
-      const PointD a = pts[k], b = pts[k + 1];
+    for (std::size_t k = 0; k < segments && !stopped; ++k) {
+      const PointD a = pts[k], b = k + 1 < pts.size() ? pts[k + 1] : pts[0];
       const double len = std::hypot(b.x - a.x, b.y - a.y);
       double done = 0;
       auto at = [&](double pos) { return PointD{a.x + (b.x - a.x) * pos / len, a.y + (b.y - a.y) * pos / len}; };
