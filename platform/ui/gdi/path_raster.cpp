@@ -154,7 +154,14 @@ void Dedupe(const std::vector<PointD>& points, bool closed, std::vector<PointD>&
   pts.reserve(points.size());
   for (const PointD& p : points) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-    if (pts.empty() || std::hypot(p.x - pts.back().x, p.y - pts.back().y) > 1e-9) pts.push_back(p);
+    // The distance is at least the larger of its parts: hypot is needed
+    // only when both are small.
+    if (pts.empty()) {
+      pts.push_back(p);
+      continue;
+    }
+    const double dx = std::fabs(p.x - pts.back().x), dy = std::fabs(p.y - pts.back().y);
+    if (dx > 1e-9 || dy > 1e-9 || std::hypot(dx, dy) > 1e-9) pts.push_back(p);
   }
   if (closed && pts.size() > 1 && std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) <= 1e-9)
     pts.pop_back();
