@@ -15,7 +15,8 @@ struct Edge {
 
 constexpr double kCoordLimit = 1 << 30;
 
-int ClampRow(double v) { return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
+// As std::clamp, written out for the inner loops.
+int ClampRow(double v) { return static_cast<int>(v < -kCoordLimit ? -kCoordLimit : kCoordLimit < v ? kCoordLimit : v); }
 
 void AddEdge(std::vector<Edge>& edges, PointD p, PointD q, int y_lo, int y_hi, double oy) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y)) return;
@@ -269,8 +270,9 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
   std::vector<Edge> edges;
   for (const FlatFigure& f : figures) {
     const std::size_t n = f.points.size();
-    for (std::size_t i = 0; i + 1 < n; ++i) AddEdge(edges, f.points[i], f.points[i + 1], y_lo, y_hi, offset.y);
-    if (n > 1) AddEdge(edges, f.points[n - 1], f.points[0], y_lo, y_hi, offset.y);
+    const PointD* pt = f.points.data();
+    for (std::size_t i = 0; i + 1 < n; ++i) AddEdge(edges, pt[i], pt[i + 1], y_lo, y_hi, offset.y);
+    if (n > 1) AddEdge(edges, pt[n - 1], pt[0], y_lo, y_hi, offset.y);
   }
   if (edges.empty()) return;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.row_start < b.row_start; });
@@ -286,7 +288,10 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
       if (++active > kMaxRowCrossings) return;
     }
   }
-  auto column = [&](double x) { return std::clamp(ClampRow(std::ceil(x - 0.5 - offset.x)), x_lo, x_hi); };
+  auto column = [&](double x) {
+    const int c = ClampRow(std::ceil(x - 0.5 - offset.x));
+    return c < x_lo ? x_lo : x_hi < c ? x_hi : c;
+  };
   auto cross_at = [&](const Edge& e, int y) { return column(e.x0 + (y + 0.5 + offset.y - e.y0) * e.slope); };
   // An edge whose every row crosses at or left of the first column only
   // adds to the winding of the runs right of it, one at or right of the
@@ -302,9 +307,10 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
       std::sort(ends.begin(), ends.end(), [](const Edge* a, const Edge* b) { return a->row_end < b->row_end; });
     }
     void Advance(int y) {
-      for (; started < starts.size() && starts[started]->row_start <= y; ++started)
-        dir += starts[started]->dir, ++count;
-      for (; ended < ends.size() && ends[ended]->row_end <= y; ++ended) dir -= ends[ended]->dir, --count;
+      const Edge* const* s = starts.data();
+      const Edge* const* e = ends.data();
+      for (; started < starts.size() && s[started]->row_start <= y; ++started) dir += s[started]->dir, ++count;
+      for (; ended < ends.size() && e[ended]->row_end <= y; ++ended) dir -= e[ended]->dir, --count;
     }
     bool Done() const { return started == starts.size() && count == 0; }
   } lefts, rights;
@@ -344,8 +350,19 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
     lefts.Advance(y);
     rights.Advance(y);
     while (next < crossed.size() && crossed[next]->row_start <= y) xs.push_back({0, crossed[next]->dir, crossed[next]}), ++next;
-    std::erase_if(xs, [y](const Cross& c) { return c.edge->row_end <= y; });
-    for (Cross& c : xs) c.col = cross_at(*c.edge, y);
+    // Edges that ended leave, the others keep their order and cross anew.
+    {
+      Cross* const v = xs.data();
+      const std::size_t n = xs.size();
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (v[i].edge->row_end <= y) continue;
+        v[kept] = v[i];
+        v[kept].col = cross_at(*v[kept].edge, y);
+        ++kept;
+      }
+      xs.resize(kept);
+    }
     // The row's crossings left to right: the edges summed left of the
     // columns, the crossed ones, the edges summed right of them.
     int wind = 0;
@@ -373,35 +390,39 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
     if (lefts.count > 0) cross(x_lo, lefts.dir, lefts.count);
     // As many crossings as columns: summed per column, which needs no
     // order (crossings in one column bound no run between them).
-    if (xs.size() > 64 && span <= 8 * xs.size()) {
+    Cross* const v = xs.data();
+    const std::size_t nx = xs.size();
+    if (nx > 64 && span <= 8 * nx) {
       if (column_dir.size() < span) column_dir.resize(span), column_count.resize(span);
-      for (const Cross& c : xs) column_dir[c.col - x_lo] += c.dir, ++column_count[c.col - x_lo];
+      int* const cd = column_dir.data();
+      int* const cc = column_count.data();
+      for (std::size_t i = 0; i < nx; ++i) cd[v[i].col - x_lo] += v[i].dir, ++cc[v[i].col - x_lo];
       for (std::size_t k = 0; k < span; ++k) {
-        if (column_count[k] == 0) continue;
-        cross(x_lo + static_cast<int>(k), column_dir[k], column_count[k]);
-        column_dir[k] = column_count[k] = 0;
+        if (cc[k] == 0) continue;
+        cross(x_lo + static_cast<int>(k), cd[k], cc[k]);
+        cd[k] = cc[k] = 0;
       }
     } else {
       // Many crossings within one row (a dense self-crossing figure) would
       // make the insertion sort quadratic: a row whose order turned over in
       // many places is sorted at once, and past a budget of moves any row is.
       std::size_t descents = 0;
-      for (std::size_t i = 1; i < xs.size(); ++i) descents += xs[i].col < xs[i - 1].col;
-      const bool sort_now = descents * 8 > xs.size() + 64;
+      for (std::size_t i = 1; i < nx; ++i) descents += v[i].col < v[i - 1].col;
+      const bool sort_now = descents * 8 > nx + 64;
       auto by_col = [](const Cross& a, const Cross& b) { return a.col < b.col; };
-      if (sort_now) std::sort(xs.begin(), xs.end(), by_col);
-      std::size_t budget = 8 * xs.size() + 64;
-      for (std::size_t i = 1; i < xs.size() && !sort_now; ++i) {
-        const Cross c = xs[i];
+      if (sort_now) std::sort(v, v + nx, by_col);
+      std::size_t budget = 8 * nx + 64;
+      for (std::size_t i = 1; i < nx && !sort_now && descents > 0; ++i) {
+        const Cross c = v[i];
         std::size_t j = i;
-        for (; j > 0 && c.col < xs[j - 1].col && budget > 0; --j, --budget) xs[j] = xs[j - 1];
-        xs[j] = c;
+        for (; j > 0 && c.col < v[j - 1].col && budget > 0; --j, --budget) v[j] = v[j - 1];
+        v[j] = c;
         if (budget == 0) {
-          std::sort(xs.begin(), xs.end(), by_col);
+          std::sort(v, v + nx, by_col);
           break;
         }
       }
-      for (const Cross& c : xs) cross(c.col, c.dir, 1);
+      for (std::size_t i = 0; i < nx; ++i) cross(v[i].col, v[i].dir, 1);
     }
     if (rights.count > 0) cross(x_hi, rights.dir, rights.count);
     if (pending) fn(y, rs, re);
