@@ -76,8 +76,9 @@ void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<Point
     const double want = std::ceil(std::sqrt(3 * l / (4 * kFlattenTolerance)));
     n = static_cast<int>(std::clamp(want, 1.0, 4096.0));
   }
-  // Room for every point at once, growing as push_back would.
-  if (out.capacity() - out.size() < static_cast<std::size_t>(n) + 1)
+  // Room for every point at once when none is culled, growing as
+  // push_back would.
+  if (keep == nullptr && out.capacity() - out.size() < static_cast<std::size_t>(n) + 1)
     out.reserve(std::max(out.size() + n + 1, 2 * out.capacity()));
   auto point = [&](int i) { out.push_back(BezierAt(p0, p1, p2, p3, static_cast<double>(i) / n)); };
   // Points i0 + 1 .. i1 (the last one is p3); a piece of curve away from the

@@ -140,6 +140,12 @@ void PathCanvas::PaintRun(int y, int x0, int x1, const std::function<bool(int, s
       if (listener_) listener_(y, a, b);
       return;
     }
+    if (source == nullptr && !has_pattern_) {
+      // One paint for the whole run.
+      for (int x = a; x < b; ++x) row[x] = Rop3(rop_, color_, 0, row[x]) & 0x00FFFFFF;
+      if (listener_) listener_(y, a, b);
+      return;
+    }
     int first = -1, last = -1;
     for (int x = a; x < b; ++x) {
       std::uint32_t s = 0;

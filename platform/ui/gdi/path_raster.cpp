@@ -151,19 +151,22 @@ void AddJoin(std::vector<FlatFigure>& out, PointD v, PointD d1, PointD d2, doubl
 
 // The finite points without repeats into pts.
 void Dedupe(const std::vector<PointD>& points, bool closed, std::vector<PointD>& pts) {
-  pts.clear();
-  pts.reserve(points.size());
-  for (const PointD& p : points) {
+  pts.assign(points.begin(), points.end());
+  PointD* const v = pts.data();
+  const std::size_t n = pts.size();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const PointD p = v[i];
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
     // The distance is at least the larger of its parts: hypot is needed
     // only when both are small.
-    if (pts.empty()) {
-      pts.push_back(p);
-      continue;
+    if (kept > 0) {
+      const double dx = std::fabs(p.x - v[kept - 1].x), dy = std::fabs(p.y - v[kept - 1].y);
+      if (!(dx > 1e-9 || dy > 1e-9 || std::hypot(dx, dy) > 1e-9)) continue;
     }
-    const double dx = std::fabs(p.x - pts.back().x), dy = std::fabs(p.y - pts.back().y);
-    if (dx > 1e-9 || dy > 1e-9 || std::hypot(dx, dy) > 1e-9) pts.push_back(p);
+    v[kept++] = p;
   }
+  pts.resize(kept);
   if (closed && pts.size() > 1 && std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) <= 1e-9)
     pts.pop_back();
 }
