@@ -149,14 +149,16 @@ void AddJoin(std::vector<FlatFigure>& out, PointD v, PointD d1, PointD d2, doubl
   AddPiece(out, {v, o1, o2});
 }
 
-// The finite points without repeats into pts.
-void Dedupe(const std::vector<PointD>& points, bool closed, std::vector<PointD>& pts) {
-  pts.assign(points.begin(), points.end());
-  PointD* const v = pts.data();
-  const std::size_t n = pts.size();
+// The finite points without repeats into buf (grown when too small, never
+// shrunk), their count returned.
+std::size_t Dedupe(const std::vector<PointD>& points, bool closed, std::vector<PointD>& buf) {
+  if (buf.size() < points.size()) buf.resize(points.size());
+  const PointD* const src = points.data();
+  PointD* const v = buf.data();
+  const std::size_t n = points.size();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const PointD p = v[i];
+    const PointD p = src[i];
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
     // The distance is at least the larger of its parts: hypot is needed
     // only when both are small.
@@ -166,20 +168,18 @@ void Dedupe(const std::vector<PointD>& points, bool closed, std::vector<PointD>&
     }
     v[kept++] = p;
   }
-  pts.resize(kept);
-  if (closed && pts.size() > 1 && std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) <= 1e-9)
-    pts.pop_back();
+  if (closed && kept > 1 && std::hypot(v[0].x - v[kept - 1].x, v[0].y - v[kept - 1].y) <= 1e-9) --kept;
+  return kept;
 }
 
 // Whether the figure's stroke has a round join or cap whose circle holds the
 // whole kept box (as AddJoin and StrokeFigure would add them).
-bool CircleHoldsKept(const std::vector<PointD>& pts, bool closed, const StrokeStyle& st, double hw) {
-  const std::size_t n = pts.size();
+bool CircleHoldsKept(const PointD* pts, std::size_t n, bool closed, const StrokeStyle& st, double hw) {
   if (g_keep == nullptr || n == 0) return false;
   const int sides = CircleSides(hw);
   auto holds = [&](PointD c) { return HoldsKept(c, hw, sides); };
   if (n == 1) return st.cap == LineCap::kRound && holds(pts[0]);
-  if (!closed && st.cap == LineCap::kRound && (holds(pts.front()) || holds(pts.back()))) return true;
+  if (!closed && st.cap == LineCap::kRound && (holds(pts[0]) || holds(pts[n - 1]))) return true;
   if (st.join != LineJoin::kRound) return false;
   for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
     const PointD& v = pts[i];
@@ -195,13 +195,13 @@ bool CircleHoldsKept(const std::vector<PointD>& pts, bool closed, const StrokeSt
 // Set while an outline may stop at the first piece that holds the kept box.
 thread_local bool g_stop_when_covered = false;
 
-// The figure's points go through pts (a buffer kept from figure to figure).
+// The figure's points go through buf (a buffer kept from figure to figure).
 void StrokeFigure(std::vector<FlatFigure>& out, const std::vector<PointD>& points, bool closed, const StrokeStyle& st,
-                  double hw, std::vector<PointD>& pts) {
-  Dedupe(points, closed, pts);
-  const std::size_t n = pts.size();
+                  double hw, std::vector<PointD>& buf) {
+  const std::size_t n = Dedupe(points, closed, buf);
+  const PointD* const pts = buf.data();
   if (n == 0) return;
-  if (g_stop_when_covered && CircleHoldsKept(pts, closed, st, hw)) {
+  if (g_stop_when_covered && CircleHoldsKept(pts, n, closed, st, hw)) {
     g_keep_covered = true;
     return;
   }
@@ -231,8 +231,8 @@ void StrokeFigure(std::vector<FlatFigure>& out, const std::vector<PointD>& point
     AddJoin(out, v, Unit(prev, v), Unit(v, next), hw, st);
   }
   if (!closed && st.cap == LineCap::kRound) {
-    AddCircle(out, pts.front(), hw);
-    AddCircle(out, pts.back(), hw);
+    AddCircle(out, pts[0], hw);
+    AddCircle(out, pts[n - 1], hw);
   }
 }
 
