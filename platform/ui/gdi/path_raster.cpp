@@ -457,7 +457,8 @@ std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, co
   g_reach = hw * std::max(style.miter_limit, 1.0) + hw + 1;
   // Stroked as the pieces come: once one holds the whole box (and the
   // outline may stop there) the rest cannot change what the box shows.
-  std::vector<PointD> pts;
+  // Kept from outline to outline: it only grows.
+  thread_local std::vector<PointD> pts;
   auto stroke = [&](const std::vector<PointD>& points, bool closed) {
     StrokeFigure(out, points, closed, style, hw, pts);
     return !(g_stop_when_covered && g_keep_covered);
