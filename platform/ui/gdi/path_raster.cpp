@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace zel::ui {
 namespace {
@@ -278,13 +279,34 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
     if (n > 1) AddEdge(edges, pt[n - 1], pt[0], y_lo, y_hi, offset.y);
   }
   if (edges.empty()) return;
-  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.row_start < b.row_start; });
+  // Edges by first row, rows ends in order. Rows lie in [y_lo, y_hi]: when
+  // they are few beside the edges, each is counted into place (edges that
+  // start on one row may come in any order: a row's crossings are put in
+  // order before they are used).
+  const long long row_span = static_cast<long long>(y_hi) - y_lo + 1;
+  const bool by_count = row_span <= 4 * static_cast<long long>(edges.size()) + 4096;
+  std::vector<std::size_t> at;
+  auto count_into_place = [&](auto& v, auto row_of) {
+    at.assign(static_cast<std::size_t>(row_span) + 1, 0);
+    for (const auto& x : v) ++at[static_cast<std::size_t>(row_of(x) - y_lo) + 1];
+    for (std::size_t i = 1; i < at.size(); ++i) at[i] += at[i - 1];
+    std::remove_reference_t<decltype(v)> out(v.size());
+    for (const auto& x : v) out[at[static_cast<std::size_t>(row_of(x) - y_lo)]++] = x;
+    v.swap(out);
+  };
+  if (by_count)
+    count_into_place(edges, [](const Edge& e) { return e.row_start; });
+  else
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.row_start < b.row_start; });
   {
     // The most edges any row crosses: past the limit the fill is refused.
     std::vector<int> ends;
     ends.reserve(edges.size());
     for (const Edge& e : edges) ends.push_back(e.row_end);
-    std::sort(ends.begin(), ends.end());
+    if (by_count)
+      count_into_place(ends, [](int r) { return r; });
+    else
+      std::sort(ends.begin(), ends.end());
     std::size_t active = 0, ended = 0;
     for (const Edge& e : edges) {
       while (ended < ends.size() && ends[ended] <= e.row_start) ++ended, --active;
