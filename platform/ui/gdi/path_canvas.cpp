@@ -265,8 +265,9 @@ void PathCanvas::DrawImage(const std::uint32_t* pixels, int width, int height, d
     if (rop_ == 0xCC) {
       row[x] = s;
     } else {
-      std::uint32_t p = 0;
-      if (!PaintAt(x, y, p)) return;
+      // Without a pattern the colour paints every pixel.
+      std::uint32_t p = color_;
+      if (has_pattern_ && !PaintAt(x, y, p)) return;
       row[x] = Rop3(rop_, p, s, row[x]) & 0x00FFFFFF;
     }
     if (first < 0) first = x;
