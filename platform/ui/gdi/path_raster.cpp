@@ -479,7 +479,8 @@ std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, co
   g_reach = hw * std::max(style.miter_limit, 1.0) + hw + 1;
   // Stroked as the pieces come: once one holds the whole box (and the
   // outline may stop there) the rest cannot change what the box shows.
-  // Kept from outline to outline: it only grows.
+  // Kept from outline to outline: it grows to the largest figure, and is let
+  // go after one of more than 65536 points.
   thread_local std::vector<PointD> pts;
   auto stroke = [&](const std::vector<PointD>& points, bool closed) {
     StrokeFigure(out, points, closed, style, hw, pts);
@@ -492,6 +493,7 @@ std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, co
   if (!dashed)
     for (const FlatFigure& f : figures)
       if (!stroke(f.points, f.closed)) break;
+  if (pts.size() > 65536) std::vector<PointD>().swap(pts);
   if (g_stop_when_covered && g_keep_covered) {
     out.clear();
     AddPiece(out, {{keep->left, keep->top}, {keep->right, keep->top}, {keep->right, keep->bottom},
