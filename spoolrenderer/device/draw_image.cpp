@@ -2,7 +2,6 @@
 // the rasterising module takes (RLE data decoded first), with palette and
 // raster code.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -237,29 +236,66 @@ bool PictureToWords(const std::uint8_t* data, std::size_t size, std::vector<std:
   std::vector<std::uint8_t> decoded;
   const std::uint8_t* rows = Rows(p, decoded);
   out.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.rows) * 4, 0);
-  // Each row's pixels by the picture's kind (chosen once per row): red,
-  // green, blue and the zero byte, on a little-endian machine one word.
-  auto put = [](std::uint8_t* o, std::int64_t x, std::uint32_t bgr) {
-    if constexpr (std::endian::native == std::endian::little) {
-      const std::uint32_t word = (bgr >> 16 & 0xFF) | (bgr & 0xFF00) | (bgr & 0xFF) << 16;
-      std::memcpy(o + 4 * x, &word, 4);
-    } else {
-      o[4 * x] = static_cast<std::uint8_t>(bgr >> 16);
-      o[4 * x + 1] = static_cast<std::uint8_t>(bgr >> 8);
-      o[4 * x + 2] = static_cast<std::uint8_t>(bgr);
-    }
+  // Red, green, blue and the zero byte of a colour in memory order.
+  auto word = [](std::uint32_t bgr) {
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(bgr >> 16), static_cast<std::uint8_t>(bgr >> 8),
+                               static_cast<std::uint8_t>(bgr), 0};
+    std::uint32_t w;
+    std::memcpy(&w, b, 4);
+    return w;
   };
+  // The words of the palette's entries, and for four bits those of both
+  // pixels of each byte.
+  std::uint32_t table[256] = {};
+  std::uint64_t pairs[256] = {};
+  if (p.kind == 1 || p.kind == 2)
+    for (std::size_t i = 0; i < (p.kind == 1 ? 16u : 256u); ++i) table[i] = word(Entry(p, i));
+  if (p.kind == 1)
+    for (std::size_t i = 0; i < 256; ++i) {
+      const std::uint32_t two[2] = {table[i >> 4], table[i & 0x0F]};
+      std::memcpy(&pairs[i], two, 8);
+    }
+  const std::size_t w = static_cast<std::size_t>(p.width);
+  const std::size_t used = p.kind == 1 ? (w + 1) / 2 : p.kind == 2 ? w : 3 * w;
+  const std::uint8_t* last = nullptr;
   for (std::int64_t y = 0; y < p.rows; ++y) {
     const std::uint8_t* s = rows + static_cast<std::size_t>(p.bottom_up() ? p.rows - 1 - y : y) * p.stride;
-    std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * p.width * 4;
+    std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * w * 4;
+    // A row the same as the one above (decoded RLE rows are often blank)
+    // makes the same words.
+    if (last != nullptr && std::memcmp(s, last, used) == 0) {
+      std::memcpy(o, o - w * 4, w * 4);
+      continue;
+    }
+    last = s;
+    std::size_t x = 0;
     if (p.kind == 1) {
-      for (std::int64_t x = 0; x < p.width; ++x) put(o, x, Entry(p, (x % 2 == 0) ? s[x / 2] >> 4 : s[x / 2] & 0x0F));
+      // Eight pixels a step, then the rest.
+      for (; x + 8 <= w; x += 8, o += 32, s += 4) {
+        std::memcpy(o, &pairs[s[0]], 8);
+        std::memcpy(o + 8, &pairs[s[1]], 8);
+        std::memcpy(o + 16, &pairs[s[2]], 8);
+        std::memcpy(o + 24, &pairs[s[3]], 8);
+      }
+      for (std::size_t k = 0; x < w; ++x, ++k, o += 4)
+        std::memcpy(o, &table[k % 2 == 0 ? s[k / 2] >> 4 : s[k / 2] & 0x0F], 4);
     } else if (p.kind == 2) {
-      for (std::int64_t x = 0; x < p.width; ++x) put(o, x, Entry(p, s[x]));
-    } else if (p.kind == 5) {
-      for (std::int64_t x = 0; x < p.width; ++x, s += 3) put(o, x, s[0] | (s[1] << 8) | (s[2] << 16));
+      for (; x + 8 <= w; x += 8, o += 32, s += 8) {
+        std::memcpy(o, &table[s[0]], 4);
+        std::memcpy(o + 4, &table[s[1]], 4);
+        std::memcpy(o + 8, &table[s[2]], 4);
+        std::memcpy(o + 12, &table[s[3]], 4);
+        std::memcpy(o + 16, &table[s[4]], 4);
+        std::memcpy(o + 20, &table[s[5]], 4);
+        std::memcpy(o + 24, &table[s[6]], 4);
+        std::memcpy(o + 28, &table[s[7]], 4);
+      }
+      for (; x < w; ++x, o += 4, ++s) std::memcpy(o, &table[s[0]], 4);
     } else {
-      for (std::int64_t x = 0; x < p.width; ++x, s += 3) put(o, x, s[2] | (s[1] << 8) | (s[0] << 16));
+      for (; x < w; ++x, o += 4, s += 3) {
+        const std::uint32_t v = word(p.kind == 5 ? s[0] | (s[1] << 8) | (s[2] << 16) : s[2] | (s[1] << 8) | (s[0] << 16));
+        std::memcpy(o, &v, 4);
+      }
     }
   }
   width = p.width;

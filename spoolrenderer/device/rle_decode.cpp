@@ -17,18 +17,24 @@ void DecodeRle(int bits, const std::uint8_t* data, std::size_t size, std::int32_
                 : std::min<std::int64_t>(width, static_cast<std::int64_t>(stride) * 2);
   std::int64_t x = 0, line = 0;
   std::size_t at = 0;
-  auto put = [&](std::uint8_t v) {
-    if (x < row_pixels) {
-      std::uint8_t* row = out + stride * static_cast<std::size_t>(bottom_up ? line : rows - 1 - line);
-      if (bits == 8) {
-        row[x] = v;
-      } else if (x % 2 == 0) {
-        row[x / 2] = static_cast<std::uint8_t>((row[x / 2] & 0x0F) | (v << 4));
-      } else {
-        row[x / 2] = static_cast<std::uint8_t>((row[x / 2] & 0xF0) | (v & 0x0F));
-      }
+  auto row = [&]() { return out + stride * static_cast<std::size_t>(bottom_up ? line : rows - 1 - line); };
+  // One four-bit pixel at column c, the other half of its byte kept.
+  auto put4 = [](std::uint8_t* r, std::int64_t c, std::uint8_t v) {
+    std::uint8_t& b = r[c / 2];
+    b = c % 2 == 0 ? static_cast<std::uint8_t>((b & 0x0F) | (v << 4)) : static_cast<std::uint8_t>((b & 0xF0) | (v & 0x0F));
+  };
+  // n pixels alternately hi and lo (hi first) from column x on, which the
+  // row holds: whole bytes of the pair are set at once.
+  auto run4 = [&](std::uint8_t* r, std::int64_t n, std::uint8_t hi, std::uint8_t lo) {
+    std::int64_t c = x, i = 0;
+    if (n > 0 && c % 2 != 0) {
+      put4(r, c++, hi), ++i;
+      std::swap(hi, lo);
     }
-    ++x;
+    const std::int64_t pairs = (n - i) / 2;
+    std::memset(r + c / 2, (hi << 4) | (lo & 0x0F), static_cast<std::size_t>(pairs));
+    c += 2 * pairs, i += 2 * pairs;
+    if (i < n) put4(r, c, hi);
   };
   while (at + 2 <= size && line < rows) {
     const std::uint8_t count = data[at], value = data[at + 1];
@@ -36,9 +42,9 @@ void DecodeRle(int bits, const std::uint8_t* data, std::size_t size, std::int32_
     if (count > 0) {
       // Encoded run; pixels past the row's end are dropped.
       const std::int64_t n = std::min<std::int64_t>(count, std::max<std::int64_t>(row_pixels - x, 0));
-      for (std::int64_t i = 0; i < n; ++i)
-        put(bits == 8 ? value : static_cast<std::uint8_t>(i % 2 == 0 ? value >> 4 : value & 0x0F));
-      x += count - n;
+      if (n > 0 && bits == 8) std::memset(row() + x, value, static_cast<std::size_t>(n));
+      if (n > 0 && bits == 4) run4(row(), n, value >> 4, value & 0x0F);
+      x += count;
       continue;
     }
     switch (value) {
@@ -60,12 +66,21 @@ void DecodeRle(int bits, const std::uint8_t* data, std::size_t size, std::int32_
         const std::size_t bytes = bits == 8 ? value : (value + 1u) / 2;
         const std::size_t padded = (bytes + 1) & ~std::size_t{1};
         const std::size_t have = std::min(bytes, size - at);
-        for (std::size_t i = 0; i < value; ++i) {
-          const std::size_t b = bits == 8 ? i : i / 2;
-          if (b >= have) break;
-          if (x >= row_pixels) break;
-          put(bits == 8 ? data[at + b] : static_cast<std::uint8_t>(i % 2 == 0 ? data[at + b] >> 4 : data[at + b] & 0x0F));
+        // The pixels the data hold, cut at the row's end.
+        const std::int64_t n = std::min<std::int64_t>(std::min<std::size_t>(value, bits == 8 ? have : 2 * have),
+                                                      std::max<std::int64_t>(row_pixels - x, 0));
+        std::uint8_t* r = row();
+        const std::uint8_t* src = data + at;
+        if (n > 0 && bits == 8) {
+          std::memcpy(r + x, src, static_cast<std::size_t>(n));
+        } else if (n > 0 && x % 2 == 0) {
+          std::memcpy(r + x / 2, src, static_cast<std::size_t>(n / 2));
+          if (n % 2 != 0) put4(r, x + n - 1, src[n / 2] >> 4);
+        } else {
+          for (std::int64_t i = 0; i < n; ++i)
+            put4(r, x + i, i % 2 == 0 ? src[i / 2] >> 4 : src[i / 2] & 0x0F);
         }
+        x += n;
         if (have < bytes) return;
         at += std::min(padded, size - at);
         break;

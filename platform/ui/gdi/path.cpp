@@ -76,7 +76,13 @@ void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<Point
     const double want = std::ceil(std::sqrt(3 * l / (4 * kFlattenTolerance)));
     n = static_cast<int>(std::clamp(want, 1.0, 4096.0));
   }
-  auto point = [&](int i) { out.push_back(BezierAt(p0, p1, p2, p3, static_cast<double>(i) / n)); };
+  // The curve's points (at most n) are made in a buffer kept from curve to
+  // curve and added to the figure at once.
+  thread_local std::vector<PointD> buf;
+  if (buf.size() < static_cast<std::size_t>(n) + 1) buf.resize(static_cast<std::size_t>(n) + 1);
+  PointD* const w = buf.data();
+  std::size_t k = 0;
+  auto point = [&](int i) { w[k++] = BezierAt(p0, p1, p2, p3, static_cast<double>(i) / n); };
   // Points i0 + 1 .. i1 (the last one is p3); a piece of curve away from the
   // box keeps only its end, one that may cross it is split in four.
   auto emit = [&](auto& self, int i0, int i1) -> void {
@@ -93,7 +99,8 @@ void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<Point
     for (int j = i0; j < i1; j += q) self(self, j, std::min(j + q, i1));
   };
   emit(emit, 0, n);
-  out.push_back(p3);
+  w[k++] = p3;
+  out.insert(out.end(), w, w + k);
 }
 
 void Path::MoveTo(PointD p) {

@@ -140,6 +140,12 @@ void PathCanvas::PaintRun(int y, int x0, int x1, const std::function<bool(int, s
       if (listener_) listener_(y, a, b);
       return;
     }
+    if (source == nullptr && !has_pattern_) {
+      // One paint for the whole run.
+      for (int x = a; x < b; ++x) row[x] = Rop3(rop_, color_, 0, row[x]) & 0x00FFFFFF;
+      if (listener_) listener_(y, a, b);
+      return;
+    }
     int first = -1, last = -1;
     for (int x = a; x < b; ++x) {
       std::uint32_t s = 0;
@@ -249,18 +255,21 @@ void PathCanvas::DrawImage(const std::uint32_t* pixels, int width, int height, d
   for (long long i = 0; i < nw; ++i) sx[i] = static_cast<int>(std::min<long long>((2 * i + 1) * width / (2 * nw), width - 1));
   for (long long j = 0; j < nh; ++j) sy[j] = static_cast<int>(std::min<long long>((2 * j + 1) * height / (2 * nh), height - 1));
   // Source offset of destination pixel (fx, fy), or -1 outside it.
+  const int* const sxp = sx.data();
+  const int* const syp = sy.data();
   auto column = [&](double fx) -> long long {
-    return fx < 0 || fx >= dw ? -1 : sx[static_cast<std::size_t>(fx)];
+    return fx < 0 || fx >= dw ? -1 : sxp[static_cast<std::size_t>(fx)];
   };
   auto row_start = [&](double fy) -> long long {
-    return fy < 0 || fy >= dh ? -1 : static_cast<long long>(sy[static_cast<std::size_t>(fy)]) * width;
+    return fy < 0 || fy >= dh ? -1 : static_cast<long long>(syp[static_cast<std::size_t>(fy)]) * width;
   };
   auto put = [&](std::uint32_t* row, int x, int y, std::uint32_t s, int& first, int& last) {
     if (rop_ == 0xCC) {
       row[x] = s;
     } else {
-      std::uint32_t p = 0;
-      if (!PaintAt(x, y, p)) return;
+      // Without a pattern the colour paints every pixel.
+      std::uint32_t p = color_;
+      if (has_pattern_ && !PaintAt(x, y, p)) return;
       row[x] = Rop3(rop_, p, s, row[x]) & 0x00FFFFFF;
     }
     if (first < 0) first = x;

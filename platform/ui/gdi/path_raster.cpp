@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace zel::ui {
 namespace {
@@ -15,7 +16,8 @@ struct Edge {
 
 constexpr double kCoordLimit = 1 << 30;
 
-int ClampRow(double v) { return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
+// As std::clamp, written out for the inner loops.
+int ClampRow(double v) { return static_cast<int>(v < -kCoordLimit ? -kCoordLimit : kCoordLimit < v ? kCoordLimit : v); }
 
 void AddEdge(std::vector<Edge>& edges, PointD p, PointD q, int y_lo, int y_hi, double oy) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y)) return;
@@ -105,6 +107,7 @@ void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
     return;
   }
   PolygonD poly;
+  poly.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     const double t = 2 * std::numbers::pi * i / n;
     poly.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
@@ -147,26 +150,37 @@ void AddJoin(std::vector<FlatFigure>& out, PointD v, PointD d1, PointD d2, doubl
   AddPiece(out, {v, o1, o2});
 }
 
-std::vector<PointD> Dedupe(const FlatFigure& f) {
-  std::vector<PointD> pts;
-  for (const PointD& p : f.points) {
+// The finite points without repeats into buf (grown when too small, never
+// shrunk), their count returned.
+std::size_t Dedupe(const std::vector<PointD>& points, bool closed, std::vector<PointD>& buf) {
+  if (buf.size() < points.size()) buf.resize(points.size());
+  const PointD* const src = points.data();
+  PointD* const v = buf.data();
+  const std::size_t n = points.size();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const PointD p = src[i];
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-    if (pts.empty() || std::hypot(p.x - pts.back().x, p.y - pts.back().y) > 1e-9) pts.push_back(p);
+    // The distance is at least the larger of its parts: hypot is needed
+    // only when both are small.
+    if (kept > 0) {
+      const double dx = std::fabs(p.x - v[kept - 1].x), dy = std::fabs(p.y - v[kept - 1].y);
+      if (!(dx > 1e-9 || dy > 1e-9 || std::hypot(dx, dy) > 1e-9)) continue;
+    }
+    v[kept++] = p;
   }
-  if (f.closed && pts.size() > 1 && std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) <= 1e-9)
-    pts.pop_back();
-  return pts;
+  if (closed && kept > 1 && std::hypot(v[0].x - v[kept - 1].x, v[0].y - v[kept - 1].y) <= 1e-9) --kept;
+  return kept;
 }
 
 // Whether the figure's stroke has a round join or cap whose circle holds the
 // whole kept box (as AddJoin and StrokeFigure would add them).
-bool CircleHoldsKept(const std::vector<PointD>& pts, bool closed, const StrokeStyle& st, double hw) {
-  const std::size_t n = pts.size();
+bool CircleHoldsKept(const PointD* pts, std::size_t n, bool closed, const StrokeStyle& st, double hw) {
   if (g_keep == nullptr || n == 0) return false;
   const int sides = CircleSides(hw);
   auto holds = [&](PointD c) { return HoldsKept(c, hw, sides); };
   if (n == 1) return st.cap == LineCap::kRound && holds(pts[0]);
-  if (!closed && st.cap == LineCap::kRound && (holds(pts.front()) || holds(pts.back()))) return true;
+  if (!closed && st.cap == LineCap::kRound && (holds(pts[0]) || holds(pts[n - 1]))) return true;
   if (st.join != LineJoin::kRound) return false;
   for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
     const PointD& v = pts[i];
@@ -182,11 +196,13 @@ bool CircleHoldsKept(const std::vector<PointD>& pts, bool closed, const StrokeSt
 // Set while an outline may stop at the first piece that holds the kept box.
 thread_local bool g_stop_when_covered = false;
 
-void StrokeFigure(std::vector<FlatFigure>& out, const FlatFigure& f, const StrokeStyle& st, double hw) {
-  const std::vector<PointD> pts = Dedupe(f);
-  const std::size_t n = pts.size();
+// The figure's points go through buf (a buffer kept from figure to figure).
+void StrokeFigure(std::vector<FlatFigure>& out, const std::vector<PointD>& points, bool closed, const StrokeStyle& st,
+                  double hw, std::vector<PointD>& buf) {
+  const std::size_t n = Dedupe(points, closed, buf);
+  const PointD* const pts = buf.data();
   if (n == 0) return;
-  if (g_stop_when_covered && CircleHoldsKept(pts, f.closed, st, hw)) {
+  if (g_stop_when_covered && CircleHoldsKept(pts, n, closed, st, hw)) {
     g_keep_covered = true;
     return;
   }
@@ -198,7 +214,6 @@ void StrokeFigure(std::vector<FlatFigure>& out, const FlatFigure& f, const Strok
     }
     return;
   }
-  const bool closed = f.closed;
   const std::size_t segs = closed ? n : n - 1;
   for (std::size_t i = 0; i < segs; ++i) {
     PointD a = pts[i], b = pts[(i + 1) % n];
@@ -217,8 +232,8 @@ void StrokeFigure(std::vector<FlatFigure>& out, const FlatFigure& f, const Strok
     AddJoin(out, v, Unit(prev, v), Unit(v, next), hw, st);
   }
   if (!closed && st.cap == LineCap::kRound) {
-    AddCircle(out, pts.front(), hw);
-    AddCircle(out, pts.back(), hw);
+    AddCircle(out, pts[0], hw);
+    AddCircle(out, pts[n - 1], hw);
   }
 }
 
@@ -259,24 +274,49 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
   std::vector<Edge> edges;
   for (const FlatFigure& f : figures) {
     const std::size_t n = f.points.size();
-    for (std::size_t i = 0; i + 1 < n; ++i) AddEdge(edges, f.points[i], f.points[i + 1], y_lo, y_hi, offset.y);
-    if (n > 1) AddEdge(edges, f.points[n - 1], f.points[0], y_lo, y_hi, offset.y);
+    const PointD* pt = f.points.data();
+    for (std::size_t i = 0; i + 1 < n; ++i) AddEdge(edges, pt[i], pt[i + 1], y_lo, y_hi, offset.y);
+    if (n > 1) AddEdge(edges, pt[n - 1], pt[0], y_lo, y_hi, offset.y);
   }
   if (edges.empty()) return;
-  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.row_start < b.row_start; });
+  // Edges by first row, rows ends in order. Rows lie in [y_lo, y_hi]: when
+  // they are few beside the edges, each is counted into place (edges that
+  // start on one row may come in any order: a row's crossings are put in
+  // order before they are used).
+  const long long row_span = static_cast<long long>(y_hi) - y_lo + 1;
+  const bool by_count = row_span <= 4 * static_cast<long long>(edges.size()) + 4096;
+  std::vector<std::size_t> at;
+  auto count_into_place = [&](auto& v, auto row_of) {
+    at.assign(static_cast<std::size_t>(row_span) + 1, 0);
+    for (const auto& x : v) ++at[static_cast<std::size_t>(row_of(x) - y_lo) + 1];
+    for (std::size_t i = 1; i < at.size(); ++i) at[i] += at[i - 1];
+    std::remove_reference_t<decltype(v)> out(v.size());
+    for (const auto& x : v) out[at[static_cast<std::size_t>(row_of(x) - y_lo)]++] = x;
+    v.swap(out);
+  };
+  if (by_count)
+    count_into_place(edges, [](const Edge& e) { return e.row_start; });
+  else
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.row_start < b.row_start; });
   {
     // The most edges any row crosses: past the limit the fill is refused.
     std::vector<int> ends;
     ends.reserve(edges.size());
     for (const Edge& e : edges) ends.push_back(e.row_end);
-    std::sort(ends.begin(), ends.end());
+    if (by_count)
+      count_into_place(ends, [](int r) { return r; });
+    else
+      std::sort(ends.begin(), ends.end());
     std::size_t active = 0, ended = 0;
     for (const Edge& e : edges) {
       while (ended < ends.size() && ends[ended] <= e.row_start) ++ended, --active;
       if (++active > kMaxRowCrossings) return;
     }
   }
-  auto column = [&](double x) { return std::clamp(ClampRow(std::ceil(x - 0.5 - offset.x)), x_lo, x_hi); };
+  auto column = [&](double x) {
+    const int c = ClampRow(std::ceil(x - 0.5 - offset.x));
+    return c < x_lo ? x_lo : x_hi < c ? x_hi : c;
+  };
   auto cross_at = [&](const Edge& e, int y) { return column(e.x0 + (y + 0.5 + offset.y - e.y0) * e.slope); };
   // An edge whose every row crosses at or left of the first column only
   // adds to the winding of the runs right of it, one at or right of the
@@ -292,9 +332,10 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
       std::sort(ends.begin(), ends.end(), [](const Edge* a, const Edge* b) { return a->row_end < b->row_end; });
     }
     void Advance(int y) {
-      for (; started < starts.size() && starts[started]->row_start <= y; ++started)
-        dir += starts[started]->dir, ++count;
-      for (; ended < ends.size() && ends[ended]->row_end <= y; ++ended) dir -= ends[ended]->dir, --count;
+      const Edge* const* s = starts.data();
+      const Edge* const* e = ends.data();
+      for (; started < starts.size() && s[started]->row_start <= y; ++started) dir += s[started]->dir, ++count;
+      for (; ended < ends.size() && e[ended]->row_end <= y; ++ended) dir -= e[ended]->dir, --count;
     }
     bool Done() const { return started == starts.size() && count == 0; }
   } lefts, rights;
@@ -334,8 +375,19 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
     lefts.Advance(y);
     rights.Advance(y);
     while (next < crossed.size() && crossed[next]->row_start <= y) xs.push_back({0, crossed[next]->dir, crossed[next]}), ++next;
-    std::erase_if(xs, [y](const Cross& c) { return c.edge->row_end <= y; });
-    for (Cross& c : xs) c.col = cross_at(*c.edge, y);
+    // Edges that ended leave, the others keep their order and cross anew.
+    {
+      Cross* const v = xs.data();
+      const std::size_t n = xs.size();
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (v[i].edge->row_end <= y) continue;
+        v[kept] = v[i];
+        v[kept].col = cross_at(*v[kept].edge, y);
+        ++kept;
+      }
+      xs.resize(kept);
+    }
     // The row's crossings left to right: the edges summed left of the
     // columns, the crossed ones, the edges summed right of them.
     int wind = 0;
@@ -363,35 +415,39 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
     if (lefts.count > 0) cross(x_lo, lefts.dir, lefts.count);
     // As many crossings as columns: summed per column, which needs no
     // order (crossings in one column bound no run between them).
-    if (xs.size() > 64 && span <= 8 * xs.size()) {
+    Cross* const v = xs.data();
+    const std::size_t nx = xs.size();
+    if (nx > 64 && span <= 8 * nx) {
       if (column_dir.size() < span) column_dir.resize(span), column_count.resize(span);
-      for (const Cross& c : xs) column_dir[c.col - x_lo] += c.dir, ++column_count[c.col - x_lo];
+      int* const cd = column_dir.data();
+      int* const cc = column_count.data();
+      for (std::size_t i = 0; i < nx; ++i) cd[v[i].col - x_lo] += v[i].dir, ++cc[v[i].col - x_lo];
       for (std::size_t k = 0; k < span; ++k) {
-        if (column_count[k] == 0) continue;
-        cross(x_lo + static_cast<int>(k), column_dir[k], column_count[k]);
-        column_dir[k] = column_count[k] = 0;
+        if (cc[k] == 0) continue;
+        cross(x_lo + static_cast<int>(k), cd[k], cc[k]);
+        cd[k] = cc[k] = 0;
       }
     } else {
       // Many crossings within one row (a dense self-crossing figure) would
       // make the insertion sort quadratic: a row whose order turned over in
       // many places is sorted at once, and past a budget of moves any row is.
       std::size_t descents = 0;
-      for (std::size_t i = 1; i < xs.size(); ++i) descents += xs[i].col < xs[i - 1].col;
-      const bool sort_now = descents * 8 > xs.size() + 64;
+      for (std::size_t i = 1; i < nx; ++i) descents += v[i].col < v[i - 1].col;
+      const bool sort_now = descents * 8 > nx + 64;
       auto by_col = [](const Cross& a, const Cross& b) { return a.col < b.col; };
-      if (sort_now) std::sort(xs.begin(), xs.end(), by_col);
-      std::size_t budget = 8 * xs.size() + 64;
-      for (std::size_t i = 1; i < xs.size() && !sort_now; ++i) {
-        const Cross c = xs[i];
+      if (sort_now) std::sort(v, v + nx, by_col);
+      std::size_t budget = 8 * nx + 64;
+      for (std::size_t i = 1; i < nx && !sort_now && descents > 0; ++i) {
+        const Cross c = v[i];
         std::size_t j = i;
-        for (; j > 0 && c.col < xs[j - 1].col && budget > 0; --j, --budget) xs[j] = xs[j - 1];
-        xs[j] = c;
+        for (; j > 0 && c.col < v[j - 1].col && budget > 0; --j, --budget) v[j] = v[j - 1];
+        v[j] = c;
         if (budget == 0) {
-          std::sort(xs.begin(), xs.end(), by_col);
+          std::sort(v, v + nx, by_col);
           break;
         }
       }
-      for (const Cross& c : xs) cross(c.col, c.dir, 1);
+      for (std::size_t i = 0; i < nx; ++i) cross(v[i].col, v[i].dir, 1);
     }
     if (rights.count > 0) cross(x_hi, rights.dir, rights.count);
     if (pending) fn(y, rs, re);
@@ -423,17 +479,21 @@ std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, co
   g_reach = hw * std::max(style.miter_limit, 1.0) + hw + 1;
   // Stroked as the pieces come: once one holds the whole box (and the
   // outline may stop there) the rest cannot change what the box shows.
-  auto stroke = [&](const FlatFigure& f) {
-    StrokeFigure(out, f, style, hw);
+  // Kept from outline to outline: it grows to the largest figure, and is let
+  // go after one of more than 65536 points.
+  thread_local std::vector<PointD> pts;
+  auto stroke = [&](const std::vector<PointD>& points, bool closed) {
+    StrokeFigure(out, points, closed, style, hw, pts);
     return !(g_stop_when_covered && g_keep_covered);
   };
   bool dashed = false;
   if (!style.dashes.empty())
     dashed = DashPieces(figures, style.dashes, style.dash_offset,
-                        [&](const std::vector<PointD>& piece) { return stroke(FlatFigure{piece, false}); });
+                        [&](const std::vector<PointD>& piece) { return stroke(piece, false); });
   if (!dashed)
     for (const FlatFigure& f : figures)
-      if (!stroke(f)) break;
+      if (!stroke(f.points, f.closed)) break;
+  if (pts.size() > 65536) std::vector<PointD>().swap(pts);
   if (g_stop_when_covered && g_keep_covered) {
     out.clear();
     AddPiece(out, {{keep->left, keep->top}, {keep->right, keep->top}, {keep->right, keep->bottom},
@@ -465,9 +525,10 @@ bool DashPieces(const std::vector<FlatFigure>& figures, const std::vector<double
   if (start < 0) start += total;
   for (const FlatFigure& f : figures) {
     if (stopped) break;
-    std::vector<PointD> pts = f.points;
+    const std::vector<PointD>& pts = f.points;
     if (pts.empty()) continue;
-    if (f.closed) pts.push_back(pts.front());
+    // A closed figure ends with a segment back to its first point.
+    const std::size_t segments = f.closed ? pts.size() : pts.size() - 1;
     std::size_t i = 0;
     double pos = start;
     while (pos >= d[i]) {
@@ -496,8 +557,8 @@ bool DashPieces(const std::vector<FlatFigure>& figures, const std::vector<double
       piece_len = 0;
     };
     if (on) piece.push_back(pts[0]);
-    for (std::size_t k = 0; k + 1 < pts.size() && !stopped; ++k) {
-      const PointD a = pts[k], b = pts[k + 1];
+    for (std::size_t k = 0; k < segments && !stopped; ++k) {
+      const PointD a = pts[k], b = k + 1 < pts.size() ? pts[k + 1] : pts[0];
       const double len = std::hypot(b.x - a.x, b.y - a.y);
       double done = 0;
       auto at = [&](double pos) { return PointD{a.x + (b.x - a.x) * pos / len, a.y + (b.y - a.y) * pos / len}; };

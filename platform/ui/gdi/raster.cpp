@@ -22,13 +22,13 @@ std::uint32_t Rop3(std::uint8_t code, std::uint32_t p, std::uint32_t s, std::uin
     case 0x5A: return p ^ d;
     default: break;
   }
-  // Minterm i holds for the bits where P, S and D equal bits 2, 1 and 0 of i.
-  std::uint32_t r = 0;
-  for (int i = 0; i < 8; ++i) {
-    if (!((code >> i) & 1)) continue;
-    r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
-  }
-  return r;
+  // Minterm i holds for the bits where P, S and D equal bits 2, 1 and 0 of
+  // i; m[i] is all ones when the code takes it.
+  std::uint32_t m[8];
+  for (int i = 0; i < 8; ++i) m[i] = 0u - ((code >> i) & 1u);
+  const std::uint32_t with_p = (s & ((d & m[7]) | (~d & m[6]))) | (~s & ((d & m[5]) | (~d & m[4])));
+  const std::uint32_t without_p = (s & ((d & m[3]) | (~d & m[2]))) | (~s & ((d & m[1]) | (~d & m[0])));
+  return (p & with_p) | (~p & without_p);
 }
 
 namespace detail {

@@ -132,7 +132,11 @@ void RegionData::ForEachRun(int y, int x_lo, int x_hi, const std::function<void(
   // Bands are sorted: find the first rectangle whose band reaches below y.
   auto it = std::lower_bound(rects_.begin(), rects_.end(), y,
                              [](const RECT& r, int yy) { return r.bottom <= yy; });
-  for (; it != rects_.end() && it->top <= y; ++it) {
+  // The band's rectangles are sorted by left and apart: those that end at
+  // or before x_lo are passed over at once, and none after one that starts
+  // at or after x_hi reaches into the columns.
+  it = std::partition_point(it, rects_.end(), [&](const RECT& r) { return r.top <= y && r.right <= x_lo; });
+  for (; it != rects_.end() && it->top <= y && it->left < x_hi; ++it) {
     if (it->bottom <= y) continue;
     const int x0 = std::max(it->left, x_lo);
     const int x1 = std::min(it->right, x_hi);

@@ -116,5 +116,43 @@ TEST(Region, BuiltFromPixelRunsInOnePass) {
   EXPECT_EQ(d, e);
 }
 
+// The runs a row of a clip hands out, cut to a window of columns, are the
+// pixels the region holds there, each run whole and apart from the next.
+TEST(Region, RowRunsInAWindowAreThePixelsItHolds) {
+  auto region = [](std::vector<RECT> rects, int mode) {
+    RegionData d;
+    for (const RECT& r : rects) d = RegionData::Combine(d, RegionData::FromRect(r), mode);
+    return d;
+  };
+  // A comb of many rectangles in a band, a frame with a hole, a staircase.
+  std::vector<RECT> teeth;
+  for (int x = 0; x < 40; x += 3) teeth.push_back({x, 2, x + 2, 9});
+  const struct {
+    const char* name;
+    RegionData data;
+  } cases[] = {
+      {"comb", region(teeth, RGN_OR)},
+      {"frame", RegionData::Combine(RegionData::FromRect({0, 0, 30, 12}), RegionData::FromRect({5, 3, 25, 9}), RGN_DIFF)},
+      {"stairs", region({{0, 0, 4, 3}, {3, 2, 9, 6}, {8, 5, 20, 11}, {30, 1, 33, 12}}, RGN_OR)},
+      {"empty", RegionData{}},
+  };
+  const std::pair<int, int> windows[] = {{-5, 50}, {0, 1}, {4, 5}, {7, 19}, {13, 14}, {21, 40}, {38, 60}, {10, 10}};
+  for (const auto& c : cases) {
+    for (int y = -2; y < 14; ++y) {
+      for (auto [lo, hi] : windows) {
+        std::vector<std::pair<int, int>> runs, expected;
+        c.data.ForEachRun(y, lo, hi, [&](int a, int b) { runs.emplace_back(a, b); });
+        for (int x = lo; x < hi; ++x) {
+          if (!c.data.Contains(x, y)) continue;
+          if (!expected.empty() && expected.back().second == x) ++expected.back().second;
+          else expected.emplace_back(x, x + 1);
+        }
+        // Rectangles of a band are apart, so runs never touch.
+        EXPECT_EQ(runs, expected) << c.name << " row " << y << " columns " << lo << "-" << hi;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zel::ui
