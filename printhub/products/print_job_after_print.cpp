@@ -82,15 +82,17 @@ void CPrintJob::AfterErrorHandling(CPrinterUnitCtrl* unit, const std::u16string&
     // the products wait for it (it may still print the pages it holds) and
     // go on as its record then shows, instead of being dropped unheard. A
     // product cancelled meanwhile is dropped.
-    if (unit->GetPrinterState() == 0 && monitor && monitor->IsPrinterLost()) {
-      CProduct* waiting = watched();
+    // The status thread marks the printer lost before it goes off line and
+    // brings it on line before it is no longer lost.
+    if (unit->GetPrinterState() == 0) {
+      const bool lost = monitor && monitor->IsPrinterLost();
+      if (unit->GetPrinterState() != 0) continue;  // found again meanwhile
+      CProduct* waiting = lost ? watched() : nullptr;
       if (waiting && !IsCancelState(waiting->GetStatus())) {
         ZEL_TRACE_MSG(kMethod, "Waiting for the lost printer...");
         m_Waiter.Wait(2000ms);
         continue;
       }
-    }
-    if (unit->GetPrinterState() == 0) {
       unit->CleanupProductSet();
       return;
     }

@@ -686,8 +686,10 @@ int CStatusMonitor::PollPrinterStatus(std::uint32_t flags) {
       kPollErrorOther);
   if (nResult != ZELERROR_NO_ERROR && !m_bStandby) {
     ZEL_TRACE_MSG(kMethod, "Error=%d", nResult);
-    UpdateStatusInfo(nullptr, nullptr, nullptr, nullptr);
+    // Lost before the lost event takes the unit off line: no one sees the
+    // printer off line and not lost (a print job would drop its products).
     m_bPrinterLost = true;
+    UpdateStatusInfo(nullptr, nullptr, nullptr, nullptr);
     m_pUnit->DisconnectOnline();
   }
   return nResult;

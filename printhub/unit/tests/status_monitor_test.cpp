@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emulator/emulator_control.h"
@@ -172,6 +174,41 @@ TEST_F(StatusMonitorUnit, ALostPrinterGoesOffLineAndComesBack) {
       30s);
   ASSERT_TRUE(back) << "lost " << monitor_->IsPrinterLost() << ", held " << Has(HeldEvents(), 5001) << ", state "
                     << Status().nServerState;
+}
+
+// While the operator PCs are told of the lost printer, the status thread
+// waits for the notice: whoever looks at the unit then and sees it off
+// line sees the printer lost, too (a print job drops what is off line and
+// not lost). The same when it comes back.
+TEST_F(StatusMonitorUnit, ALostPrinterIsLostWheneverTheUnitIsOffLine) {
+  std::mutex lock;
+  std::vector<std::pair<std::uint32_t, bool>> seen;  // unit state, lost, at each notice
+  Recorder::SetOnDelivered([&](const linkhost_standin::SentRequest&) {
+    const auto state = static_cast<std::uint32_t>(unit_.GetPrinterState());
+    const bool lost = monitor_->IsPrinterLost();
+    std::lock_guard lk(lock);
+    seen.emplace_back(state, lost);
+  });
+  ASSERT_TRUE(Emulator().SetLost(true));
+  const bool lost = WaitFor(
+      [&] {
+        return Has(NotifiedEvents(), 5001) && monitor_->IsPrinterLost() &&
+               Status().nServerState == static_cast<std::uint32_t>(PSState_OffLine);
+      },
+      30s);
+  ASSERT_TRUE(Emulator().SetLost(false));
+  const bool back = WaitFor([&] { return !monitor_->IsPrinterLost() && !Has(HeldEvents(), 5001); }, 30s);
+  Recorder::SetOnDelivered({});
+  ASSERT_TRUE(lost);
+  ASSERT_TRUE(back);
+  std::lock_guard lk(lock);
+  bool off_line = false;
+  for (const auto& [state, was_lost] : seen) {
+    if (state != static_cast<std::uint32_t>(PSState_OffLine)) continue;
+    off_line = true;
+    EXPECT_TRUE(was_lost) << "off line and not lost at a notice";
+  }
+  EXPECT_TRUE(off_line) << "no notice while the unit was off line";
 }
 
 TEST_F(StatusMonitorUnit, AStandbyPrinterThatStopsAnsweringIsNotLost) {
