@@ -646,8 +646,8 @@ TEST_F(OrderSdkFaults, APaperEndFeedsTheRestFromAMatchingRollWithoutAnyoneCleari
 }
 
 // The printer is lost after the second page and comes back a while after
-// the application hears it lost (at once, after about one status poll and
-// after several): no page is lost or printed twice.
+// the application hears it lost (at once, just within one status poll,
+// after about one and after several): no page is lost or printed twice.
 class OrderSdkPrinterLost : public OrderSdkFaults, public ::testing::WithParamInterface<int> {
  protected:
   OrderSdkPrinterLost() { status_poll_ms_ = 2000; }
@@ -666,7 +666,7 @@ TEST_P(OrderSdkPrinterLost, AndBackLosesAndDoublesNoPage) {
   ExpectTheNextOrderPrints();
 }
 
-INSTANTIATE_TEST_SUITE_P(AwayFor, OrderSdkPrinterLost, ::testing::Values(0, 2000, 6000),
+INSTANTIATE_TEST_SUITE_P(AwayFor, OrderSdkPrinterLost, ::testing::Values(0, 1900, 2000, 6000),
                          [](const auto& info) { return "Away" + std::to_string(info.param) + "ms"; });
 
 // A mechanism error that must not be retried (printer code 40) after the

@@ -482,6 +482,53 @@ TEST_F(PrintRecovery, AMechanismErrorThatClearsByItselfStopsTheProductWithoutPri
   ExpectQueueFree();
 }
 
+TEST_F(PrintRecovery, APrinterLostAndBackWhileTheOperatorPcHearsItPrintsTheWholeProduct) {
+  // Every page is at the printer when it is lost after two sheets; it is
+  // back at once, while the operator PC still takes the notice (a second,
+  // in which the print job looks at the printer many times).
+  ASSERT_NO_FATAL_FAILURE(FaultPages());
+  const std::size_t pages = 6;
+  std::mutex lock;
+  std::vector<std::int32_t> counts;  // printed count of each page notice
+  bool back = false;
+  Recorder::SetOnDelivered([&](const linkhost_standin::SentRequest& sent) {
+    if (sent.command == ZELCOM_CMD_NOTIFY_PRINTING) {
+      ZELComProgressRecord rec{};
+      std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
+      if (rec.nKind != 1) return;
+      PSPrintProgress progress{};
+      std::memcpy(&progress, rec.byProgress, sizeof progress);
+      std::lock_guard lk(lock);
+      counts.push_back(progress.nPrintedPage);
+      return;
+    }
+    if (sent.command != ZELCOM_CMD_NOTIFY_EVENT_OCCURRED) return;
+    const auto ids = EventsOf(sent);
+    if (std::find(ids.begin(), ids.end(), 5001) == ids.end()) return;
+    {
+      std::lock_guard lk(lock);
+      if (back) return;
+      back = true;
+    }
+    EXPECT_TRUE(Control().SetLost(false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4 * printhub_test::kQuickPollMs));
+  });
+  Print(u"LOST", static_cast<int>(pages), kShortPaper, kShortPaper);
+  ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] { return Control().SetLost(true); }));
+  ASSERT_TRUE(WaitFor([] { return CountOf(5001) > 0; }, 120s)) << testing::PrintToString(Notified());
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"LOST"); }, 120s)) << "the print job hangs";
+  ASSERT_TRUE(WaitSheets(pages));
+  Recorder::SetOnDelivered({});
+  ExpectEveryPageOnce(Sheets(), pages);
+  {
+    std::lock_guard lk(lock);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(counts, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6})) << "every page heard printed once";
+  }
+  ExpectQueueFree();
+  NextOrderPrints(u"AFTERLOST");
+}
+
 TEST_F(PrintRecovery, AReplyToAPrePrintEventThatComesBeforeTheWaitBeginsIsNotLost) {
   // The paper heater never gets ready: the pre-print check raises 2401,
   // which no automatic recovery answers.
