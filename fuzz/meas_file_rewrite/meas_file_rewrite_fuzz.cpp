@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (in.GetChartInfo(&chart)) FUZZ_CHECK(out.SetChartInfo(&chart) == 0);
   out.SetDataKind(in.GetDataKind());
   if (rows > 0) {
+    // A file holds no more rows than characters: a larger set count is not
+    // its data block's, and the rows cannot be fetched (nor are buffers for
+    // the count made).
+    if (static_cast<std::size_t>(rows) > text.size()) return 0;
     values.assign(static_cast<std::size_t>(rows), std::vector<float>(static_cast<std::size_t>(in.GetColumnCount())));
     std::vector<float*> ptrs;
     for (auto& v : values) ptrs.push_back(v.data());
