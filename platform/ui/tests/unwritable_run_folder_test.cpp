@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/ui/tests/child_part.h"
 #include "platform/ui/window/def_window_proc.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/messages.h"
@@ -51,17 +52,10 @@ TEST(UnwritableRunFolder, WindowsWorkWithoutIt) {
   std::filesystem::create_directories(run / "ui");
   ASSERT_EQ(chmod((run / "ui").c_str(), 0555), 0);
   ASSERT_EQ(chmod(run.c_str(), 0555), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv(kChildVariable, "1", 1);
-    execl("/proc/self/exe", "ui_tests", "--gtest_filter=UnwritableRunFolder.ChildPart", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const int status = test::RunChildPart(kChildVariable, "UnwritableRunFolder.ChildPart");
   chmod(run.c_str(), 0755);
   chmod((run / "ui").c_str(), 0755);
+  ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }

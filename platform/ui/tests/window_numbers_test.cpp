@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/root.h"
+#include "platform/ui/tests/child_part.h"
 #include "platform/ui/window/def_window_proc.h"
 #include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
@@ -63,15 +64,8 @@ TEST(WindowNumbers, ChildPart) {
 
 TEST(WindowNumbers, ABlockThatComesAgainSkipsTheLiveWindows) {
   zel::test::TempRoot root;
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv(kChildVariable, "1", 1);
-    execl("/proc/self/exe", "ui_tests", "--gtest_filter=WindowNumbers.ChildPart", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const int status = test::RunChildPart(kChildVariable, "WindowNumbers.ChildPart");
+  ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
