@@ -43,7 +43,9 @@ CEmuSpoolerIF& CEmuSpoolerIF::Instance() {
 std::shared_ptr<CEmuSpoolerIF::Open> CEmuSpoolerIF::Find(Handle handle) {
   std::lock_guard<std::mutex> g(mutex_);
   auto it = handles_.find(handle);
-  return it == handles_.end() ? nullptr : it->second;
+  if (it == handles_.end()) return nullptr;
+  it->second->unused = false;
+  return it->second;
 }
 
 int CEmuSpoolerIF::OpenPrinterW(const char16_t* name, Handle* handle, const SplPrinterDefaults*) {
@@ -62,6 +64,13 @@ int CEmuSpoolerIF::OpenPrinterW(const char16_t* name, Handle* handle, const SplP
     *handle = h;
     return 1;
   });
+}
+
+bool CEmuSpoolerIF::WriterPending(const std::filesystem::path& folder) {
+  std::lock_guard<std::mutex> g(mutex_);
+  for (const auto& [handle, open] : handles_)
+    if (open->unused && open->printer->Folder() == folder) return true;
+  return false;
 }
 
 int CEmuSpoolerIF::EndDoc(Open& open, bool aborted) {

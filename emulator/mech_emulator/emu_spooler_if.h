@@ -3,6 +3,8 @@
 // printer of the printer name, which reads and records them; the printer
 // keeps the queue (jobs being written, attributes) in its state, so every
 // process that uses the printer sees it.
+#include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +45,12 @@ class CEmuSpoolerIF final : public ISpoolerIF {
                      void* buffer, std::uint32_t size, std::uint32_t* needed, std::uint32_t* returned) override;
   std::uint32_t GetLastError() override;
 
+  // True while a handle of this process to the printer whose state lives
+  // in the folder has been opened and not yet used: its holder (machine
+  // control's spool thread, which takes a document from its own queue) is
+  // about to hand the printer a document.
+  bool WriterPending(const std::filesystem::path& folder);
+
  private:
   CEmuSpoolerIF() = default;
 
@@ -52,6 +60,7 @@ class CEmuSpoolerIF final : public ISpoolerIF {
     std::mutex mutex;  // one call at a time per handle
     std::unique_ptr<EmulatedPrinter::JobStream> stream;
     std::uint32_t job = 0;
+    std::atomic<bool> unused{true};  // no call through the handle yet
   };
   std::shared_ptr<Open> Find(Handle handle);
   int EndDoc(Open& open, bool aborted);

@@ -6,6 +6,7 @@
 #include "emulator/emulated_printer.h"
 #include "emulator/emulator_control.h"
 #include "emulator/emulator_files.h"
+#include "emulator/mech_emulator/emu_spooler_if.h"
 #include "emulator/printer_state.h"
 
 namespace qm_emu {
@@ -31,6 +32,10 @@ void CEmuWaitClock::Sleep(std::chrono::milliseconds duration) {
 
 bool CEmuWaitClock::Settled() const {
   if (!EmulatorControl(folder_).Read().settled_waits) return false;
+  // A writer of this process that has opened the printer is still to hand
+  // it a document from its own queue: the printer has not seen it yet, but
+  // will (the steady clock's waits give the writer that time).
+  if (CEmuSpoolerIF::Instance().WriterPending(folder_)) return false;
   std::string text;
   if (!ReadFileBytes(folder_ / kStateFile, &text)) return false;
   PrinterState s;

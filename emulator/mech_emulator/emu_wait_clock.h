@@ -4,7 +4,8 @@
 // control file's SettledWaits off when a sleep begins, the sleep is the
 // steady clock's. With it on, time passes at once while the printer has
 // settled (SettledWaitClock): it receives no job, holds no page to print,
-// has no busy time running and its spool queue is empty.
+// has no busy time running, its spool queue is empty and no writer of this
+// process has opened it without handing it anything yet.
 #include <chrono>
 #include <filesystem>
 #include <string>

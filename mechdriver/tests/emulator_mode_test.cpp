@@ -306,3 +306,53 @@ TEST_F(EmulatorMode, TheEmulatorsClockPassesTheRemoteCommandsRoundsOnlyOnASettle
 }
 
 }  // namespace
+
+// Machine control's spool thread opens the printer at once and hands it the
+// document later from its own queue: until that handle is first used, the
+// emulator's clock does not pass a wait at once, as the steady clock would
+// have given the thread the time; a handle that was used, or closed, no
+// longer holds it.
+TEST_F(EmulatorMode, AnOpenedPrinterHandleNotYetUsedHoldsTheEmulatorsClock) {
+  void* lib = dlopen((zel::test::LibDir() / kEmulatorLibraryFile).c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  auto clock_of = reinterpret_cast<PFN_getWaitClockInstance>(dlsym(lib, "getWaitClockInstance"));
+  auto spooler_of = reinterpret_cast<ISpoolerIF* (*)()>(dlsym(lib, "getISpoolerInstance"));
+  ASSERT_NE(clock_of, nullptr);
+  ASSERT_NE(spooler_of, nullptr);
+  IWaitClock* clock = clock_of(kPrinter);
+  ISpoolerIF* spooler = spooler_of();
+  ASSERT_NE(clock, nullptr);
+  ASSERT_NE(spooler, nullptr);
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.settled_waits = true; }));
+  SZELMCStatusInfo status{};
+  ASSERT_EQ(request_.GetPrinterStatus(&status), 0);  // the printer's state is written
+  const auto slept = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    clock->Sleep(1500ms);
+    return std::chrono::steady_clock::now() - start;
+  };
+  EXPECT_LT(slept(), 1000ms) << "settled, nothing open";
+
+  ISpoolerIF::Handle handle = 0;
+  const SplPrinterDefaults defaults{nullptr, nullptr, kSplPrinterAllAccess};
+  ASSERT_TRUE(spooler->OpenPrinterW(kPrinter, &handle, &defaults));
+  EXPECT_GE(slept(), 1500ms) << "opened, not yet used";
+  std::uint32_t needed = 0;
+  spooler->GetPrinterW(handle, 2, nullptr, 0, &needed);
+  EXPECT_LT(slept(), 1000ms) << "used";
+  ASSERT_TRUE(spooler->ClosePrinter(handle));
+
+  ASSERT_TRUE(spooler->OpenPrinterW(kPrinter, &handle, &defaults));
+  std::thread writer([&] {
+    std::this_thread::sleep_for(700ms);
+    const SplDocInfo1 doc{u"UPD", nullptr, u"RAW"};
+    spooler->StartDocPrinterW(handle, 1, &doc);
+    spooler->EndDocPrinter(handle);
+    spooler->ClosePrinter(handle);
+  });
+  const auto waited = slept();
+  writer.join();
+  EXPECT_GE(waited, 700ms) << "held until the writer's document came";
+  EXPECT_LT(waited, 1500ms) << "then passed at once";
+  EXPECT_LT(slept(), 1000ms) << "closed";
+}
