@@ -167,39 +167,43 @@ class ShutDownControlPc : public PowerControlPc {
   }
   // The texts the dialog shows at each OK until it runs the shut-down, and
   // its end; the user's OK after an error.
+  // The shut-down dialog a user goes through, pressing OK at each step of
+  // the guidance, and OK once more on an error the shut-down shows: the
+  // status texts it showed, in order, and "(ended)" when it closed by
+  // itself. The texts are read on the dialog's own thread before each
+  // message it takes (a hook), so that one the next message replaces is
+  // not missed however late the user looks.
   std::vector<std::string> Guidance() {
     using DispShutDownFn = void (*)(std::int32_t, CDataInterface*, std::int32_t);
     zel::LoadedModule picker(ToUtf8(Path(15)));
     const auto disp = picker.Function<DispShutDownFn>("DispShutDownDlg");
     EXPECT_NE(disp, nullptr);
     if (!disp) return {};
-    std::vector<std::string> seen;
-    std::atomic<bool> finished{false};
+    std::vector<std::string> shown;
+    std::atomic<bool> finished{false}, ended{false};
     auto run = [&] {
       ui::HWND dlg = nullptr;
-      auto find = [&] {
-        for (ui::HWND w = ui::GetWindow(ui::GetDesktopWindow(), ui::GW_CHILD); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT))
-          if (ToUtf8(ui::GetWindowTextString(w)).find("[P0006]") != std::string::npos && ui::IsWindowVisible(w)) return w;
-        return ui::HWND{};
-      };
-      if (!WaitFor([&] { return (dlg = find()) != nullptr; }, 60s)) return;
+      if (!WaitFor([&] { return (dlg = ShutDownDialog()) != nullptr; }, 60s)) return;
       const ui::HWND ok = ui::GetDlgItem(dlg, 1065);
+      // The guidance ends with the step that starts the shut-down.
+      const std::string last_step = T(u"Msg0089");
       for (int step = 0; step < 8 && ui::IsWindow(dlg); ++step) {
-        seen.push_back(Text(dlg, 1059));
-        if (!ui::IsWindowEnabled(ok)) break;  // the shut-down runs
+        const std::string before = Text(dlg, 1059);
+        if (!ui::IsWindowEnabled(ok)) break;
         ui::PostMessageW(dlg, ui::WM_COMMAND, 1065, 0);
-        const std::string before = seen.back();
         WaitFor([&] { return !ui::IsWindow(dlg) || Text(dlg, 1059) != before; }, 30s);
+        if (before == last_step) break;
       }
       // Its end: gone, or an error shown with OK enabled.
       WaitFor([&] { return !ui::IsWindow(dlg) || ui::IsWindowEnabled(ok); }, 300s);
-      if (ui::IsWindow(dlg)) {
-        seen.push_back(Text(dlg, 1059));
+      if (ui::IsWindow(dlg))
         ui::PostMessageW(dlg, ui::WM_COMMAND, 1065, 0);
-      } else {
-        seen.push_back("(ended)");
-      }
+      else
+        ended = true;
     };
+    g_shown = &shown;
+    const ui::HHOOK hook = ui::SetWindowsHookExW(ui::WH_GETMESSAGE, RecordShown, nullptr, 0);
+    EXPECT_NE(hook, nullptr);
     std::thread user([&] {
       run();
       finished = true;
@@ -209,7 +213,25 @@ class ShutDownControlPc : public PowerControlPc {
     // waits on this thread's messages, so they are handled until it ends.
     PumpUntil([&] { return finished.load(); }, 330s);
     user.join();
-    return seen;
+    ui::UnhookWindowsHookEx(hook);
+    g_shown = nullptr;
+    if (ended) shown.push_back("(ended)");
+    return shown;
+  }
+  static ui::HWND ShutDownDialog() {
+    for (ui::HWND w = ui::GetWindow(ui::GetDesktopWindow(), ui::GW_CHILD); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT))
+      if (ToUtf8(ui::GetWindowTextString(w)).find("[P0006]") != std::string::npos && ui::IsWindowVisible(w)) return w;
+    return ui::HWND{};
+  }
+  static inline std::vector<std::string>* g_shown = nullptr;
+  static ui::LRESULT RecordShown(int code, ui::WPARAM w, ui::LPARAM l) {
+    if (code == ui::HC_ACTION && g_shown) {
+      if (const ui::HWND dlg = ShutDownDialog()) {
+        const std::string text = Text(dlg, 1059);
+        if (!text.empty() && (g_shown->empty() || g_shown->back() != text)) g_shown->push_back(text);
+      }
+    }
+    return ui::CallNextHookEx(nullptr, code, w, l);
   }
   std::string Key(const char* name) const { return std::string(name) + "-" + Id(); }
   // The maintenance IDs the print server has carried out, in order.
@@ -281,7 +303,7 @@ TEST_F(ShutDownControlPc, GuidanceByTheRemindersThenTheOrdersAndTheEmulatorShuts
   WriteXmlIntValue(settings.c_str(), key180.c_str(), static_cast<int>((m / 180 + 2) * 180));
   const auto shut = Guidance();
   EXPECT_EQ(shut, (std::vector<std::string>{T(u"Msg0030"), T(u"Msg0060"), T(u"Msg0086"), T(u"Msg0087"),
-                                            T(u"Msg0088"), T(u"Msg0089"), T(u"Msg0024"), "(ended)"}))
+                                            T(u"Msg0088"), T(u"Msg0089"), T(u"Msg0024"), T(u"Msg0025"), "(ended)"}))
       << Lines("ShutDownDlg");
   EXPECT_EQ(ReadXmlIntValue(settings.c_str(), key30.c_str()), m);
   EXPECT_EQ(ReadXmlIntValue(settings.c_str(), key180.c_str()), m);
@@ -368,7 +390,7 @@ TEST_F(ShutDownControlPc, WithShutdownFlagZeroThePrintServerLeavesThePowerOn) {
     WriteXmlIntValue(settings.c_str(), ToUtf16(Key(name)).c_str(), static_cast<int>(m));
   const std::vector<int> before = Orders();
   EXPECT_EQ(Guidance(), (std::vector<std::string>{T(u"Msg0030"), T(u"Msg0060"), T(u"Msg0089"), T(u"Msg0024"),
-                                                 "(ended)"}))
+                                                 T(u"Msg0025"), "(ended)"}))
       << Lines("ShutDownDlg");
   const std::vector<int> all = Orders();
   ASSERT_GE(all.size(), before.size() + 2);
