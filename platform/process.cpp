@@ -12,9 +12,10 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <thread>
+
+#include "platform/atomic_file.h"
 
 extern char** environ;
 
@@ -205,9 +206,12 @@ bool ProcessAlive(pid_t pid) {
 
 namespace {
 
+// Empty when the file cannot be read: a process that ends meanwhile fails
+// the read itself (ESRCH), which a stream would throw from.
 std::string ReadProcFile(pid_t pid, const char* what) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/" + what, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!ReadWholeFile("/proc/" + std::to_string(pid) + "/" + what, &text)) text.clear();
+  return text;
 }
 
 std::vector<std::string> SplitNul(const std::string& text) {
@@ -262,9 +266,8 @@ std::vector<ProcessEntry> ListProcesses() {
 std::vector<std::string> ProcessCommandLine(pid_t pid) { return SplitNul(ReadProcFile(pid, "cmdline")); }
 
 std::optional<std::string> ProcessEnvironmentValue(pid_t pid, const std::string& name) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-  if (!f) return std::nullopt;
-  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!ReadWholeFile("/proc/" + std::to_string(pid) + "/environ", &text)) return std::nullopt;
   for (const std::string& kv : SplitNul(text))
     if (kv.size() > name.size() && kv.compare(0, name.size(), name) == 0 && kv[name.size()] == '=')
       return kv.substr(name.size() + 1);

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace zel {
@@ -89,6 +92,32 @@ TEST(Process, ChildGetsOnlyStandardDescriptors) {
     EXPECT_EQ(out, "0\n1\n2\n") << "with input " << with_input;
   }
   for (int fd : {sock, file, fds[0], fds[1], high}) ::close(fd);
+}
+
+// A process that ends and is reaped while its /proc files are read fails
+// the read itself: the answers are those of a gone process, never an
+// exception.
+TEST(Process, QuestionsAboutAProcessReapedMeanwhileAreAnswered) {
+  for (int round = 0; round < 100; ++round) {
+    const pid_t pid = SpawnProcess({"true"});
+    ASSERT_GT(pid, 0);
+    std::atomic<bool> reaped{false};
+    std::thread reaper([&] {
+      WaitProcess(pid);
+      reaped = true;
+    });
+    for (int look = 0; look < 2 || !reaped; ++look) {
+      EXPECT_NO_THROW({
+        ProcessRunning(pid);
+        ProcessCommandLine(pid);
+        ProcessEnvironmentValue(pid, "PATH");
+      });
+    }
+    reaper.join();
+    EXPECT_FALSE(ProcessRunning(pid));
+    EXPECT_TRUE(ProcessCommandLine(pid).empty());
+    EXPECT_EQ(ProcessEnvironmentValue(pid, "PATH"), std::nullopt);
+  }
 }
 
 }  // namespace
