@@ -14,6 +14,9 @@
 #ifndef ZEL_FUZZ_LIB_DIR
 #define ZEL_FUZZ_LIB_DIR "."
 #endif
+#ifndef ZEL_FUZZ_RASTER_MODULE
+#define ZEL_FUZZ_RASTER_MODULE "libQmRaster64.so"
+#endif
 
 namespace {
 
@@ -32,7 +35,7 @@ int TouchUnit(std::uint16_t, std::uint16_t unit, std::uint8_t* pixels, std::uint
 std::unique_ptr<OutputDevice> Device(JobConContext& job, int index) {
   if (index != 1) return nullptr;
   zel::dspl::DsplDevice* d =
-      zel::dspl::CreateBandDevice(job, zel::LoadedModule(zel::fuzz::BuildDir() / ZEL_FUZZ_LIB_DIR / "libQmRaster64.so"), &TouchUnit);
+      zel::dspl::CreateBandDevice(job, zel::LoadedModule(zel::fuzz::BuildDir() / ZEL_FUZZ_LIB_DIR / ZEL_FUZZ_RASTER_MODULE), &TouchUnit);
   FUZZ_CHECK(d != nullptr);
   if (g_bands) d->band_count = g_bands;
   return std::move(job.outputs[1]);

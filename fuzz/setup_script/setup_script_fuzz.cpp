@@ -6,6 +6,7 @@
 // script interface run on the same bytes in setup_script_readers.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bytes.insert(bytes.end(), data + 1, data + size);
   const std::uint32_t code_page = kCodePages[(data[0] >> 2) & 3];
   const bool compact = (data[0] & 0x10) == 0;
-  const CInfWalk::LineBuffer lines = CInfWalk::ParseBytes(bytes.data(), bytes.size(), compact, code_page);
+  CInfWalk::LineBuffer lines = CInfWalk::ParseBytes(bytes.data(), bytes.size(), compact, code_page);
   if (bytes.empty()) {
     FUZZ_CHECK(lines.empty());
     return 0;
@@ -34,11 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lines[i].empty()) FUZZ_CHECK(i + 1 < lines.size() && !lines[i + 1].empty());
   }
 
-  // The walker over the same bytes as a file of its own.
-  const std::string path = zel::fuzz::WriteInput("script.eif", bytes.data(), bytes.size()).string();
+  // The walker over the lines, as it opens them from a file of these bytes
+  // (the file reads are setup_script_readers').
   CInfWalk walk;
-  const std::u16string wpath(path.begin(), path.end());
-  if (!walk.OpenW(wpath.c_str(), compact ? 0 : driverwizard::kInfNoCompaction, code_page)) return 0;
+  if (!walk.OpenLines(std::move(lines), code_page)) return 0;
   const auto headers = walk.SectionHeaders();
   std::u16string first_section = headers.empty() ? u"" : headers[0];
   std::size_t steps = 0;

@@ -217,8 +217,13 @@ CInfWalk::LineBuffer CInfWalk::LoadFile(const char16_t* path, bool compact, std:
 bool CInfWalk::OpenW(const char16_t* path, std::uint32_t flags, std::uint32_t code_page) {
   if (path == nullptr || *path == 0) return false;
   Close();
+  return OpenLines(LoadFile(path, (flags & kInfNoCompaction) == 0, code_page), code_page);
+}
+
+bool CInfWalk::OpenLines(LineBuffer lines, std::uint32_t code_page) {
+  Close();
   code_page_ = code_page;
-  lines_ = LoadFile(path, (flags & kInfNoCompaction) == 0, code_page);
+  lines_ = std::move(lines);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const std::u16string& l = lines_[i];
     if (l.empty() || l[0] != u'[') continue;

@@ -44,6 +44,9 @@ class CInfWalk {
   bool Open(const char16_t* path, std::uint32_t flags, std::uint32_t code_page) {
     return OpenW(path, flags, code_page);
   }
+  // The walker over a line list ParseBytes made (what OpenW does after
+  // loading the file); false for an empty list.
+  bool OpenLines(LineBuffer lines, std::uint32_t code_page);
   void Close();
   bool IsOpen() const { return !lines_.empty(); }
   std::uint32_t CodePage() const { return code_page_; }
