@@ -309,8 +309,8 @@ TEST_F(QueueSpoolTest, TwoSidedOptionsInThePrintCapabilities) {
   std::string out;
   ASSERT_EQ(Harness({"Queue", "ticket", "caps", caps.string()}, &out), 0) << out;
   std::string read;
-  ASSERT_EQ(zel::RunProcess({"python3", (zel::test::SourceDir() / "driver/queue/tests/read_two_sided.py").string(),
-                             caps.string()},
+  ASSERT_EQ(zel::RunProcess({zel::test::Python(),
+                             (zel::test::SourceDir() / "driver/queue/tests/read_two_sided.py").string(), caps.string()},
                             &read, std::chrono::seconds(60)),
             0)
       << read;

@@ -56,7 +56,7 @@ inline Reading SaveAndRead(CXMLDocument* doc, const std::filesystem::path& file)
   zel::test::Child lint({"xmllint", "--noout", file.string()});
   EXPECT_EQ(lint.Wait(), 0) << doc->SaveXmlUtf8();
   const auto script = zel::test::SourceDir() / "driver/printticket/xml/tests/read_with_namespaces.py";
-  zel::test::Child reader({"python3", script.string(), file.string()});
+  zel::test::Child reader({zel::test::Python(), script.string(), file.string()});
   while (auto line = reader.ReadLine()) {
     if (*line == "end") break;
     const auto a = line->find(' '), b = line->find(' ', a + 1);

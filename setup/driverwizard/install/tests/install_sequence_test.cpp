@@ -309,7 +309,7 @@ TEST_F(InstallSequence, StagedMediumInstallsSilently) {
   ASSERT_EQ(links.size(), 1u) << SetupLog();
   EXPECT_EQ(links[0].filename(), "QM-8200 Printing Preferences.lnk");
   std::string out;
-  ASSERT_EQ(zel::RunProcess({"python3",
+  ASSERT_EQ(zel::RunProcess({zel::test::Python(),
                              (zel::test::SourceDir() / "setup/driverwizard/common/tests/read_shell_link.py").string(),
                              links[0].string()},
                             &out, std::chrono::seconds(30)),
@@ -552,7 +552,7 @@ TEST_F(InstallSequence, Shortcuts) {
     std::string out;
     zel::SpawnOptions opts;
     opts.stderr_to_stdout = true;
-    ASSERT_EQ(zel::RunProcess({"python3",
+    ASSERT_EQ(zel::RunProcess({zel::test::Python(),
                                (zel::test::SourceDir() / "setup/driverwizard/common/tests/read_shell_link.py").string(),
                                links[1].string()},
                               &out, std::chrono::seconds(30), opts),
