@@ -95,11 +95,6 @@ fs::path LibDir() { return EnvPath("ZEL_LIB_DIR", ZEL_TEST_LIB_DIR); }
 fs::path SourceDir() { return EnvPath("ZEL_SOURCE_DIR", ZEL_TEST_SOURCE_DIR); }
 fs::path BuildDir() { return EnvPath("ZEL_BUILD_DIR", ZEL_TEST_BUILD_DIR); }
 
-std::string Python() {
-  const std::string found = ZEL_TEST_PYTHON;
-  return found.empty() ? "python3" : found;
-}
-
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream ss;

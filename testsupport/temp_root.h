@@ -29,12 +29,6 @@ std::filesystem::path BinDir();
 std::filesystem::path LibDir();
 std::filesystem::path SourceDir();
 
-// The Python interpreter for the tests' independent readers: the program a
-// version manager's shim on PATH would run, as found when the build was
-// configured (a shim costs its own start of several shell scripts each
-// time); "python3" from PATH when the build found none.
-std::string Python();
-
 std::string ReadFile(const std::filesystem::path& p);
 void WriteFile(const std::filesystem::path& p, const std::string& content);
 

@@ -17,6 +17,7 @@
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_remote.h"
+#include "testsupport/python.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
 

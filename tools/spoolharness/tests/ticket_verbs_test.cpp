@@ -12,7 +12,7 @@
 #include "driver/printticket/handler/tests/demo_printer.h"
 #include "driver/printticket/xml/tests/independent_reader.h"
 #include "testsupport/child.h"
-#include "testsupport/temp_root.h"
+#include "testsupport/python.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "driver/printticket/query/print_schema_namespaces.h"
 #include "driver/printticket/xml/tests/independent_reader.h"
 #include "testsupport/child.h"
-#include "testsupport/temp_root.h"
+#include "testsupport/python.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "driver/printticket/utility/base64.h"
 #include "driver/printticket/xml/tests/independent_reader.h"
 #include "testsupport/child.h"
-#include "testsupport/temp_root.h"
+#include "testsupport/python.h"
 
 namespace {
 

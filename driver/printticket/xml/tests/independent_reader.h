@@ -13,6 +13,7 @@
 #include "common/xml_access.h"
 #include "driver/printticket/query/print_schema_namespaces.h"
 #include "testsupport/child.h"
+#include "testsupport/python.h"
 #include "testsupport/temp_root.h"
 
 namespace pttest {

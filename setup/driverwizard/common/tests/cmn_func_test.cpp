@@ -24,6 +24,7 @@
 #include "platform/ui/resources/resource_sources.h"
 #include "setup/driverwizard/common/fs_path.h"
 #include "setup/driverwizard/common/text_functions.h"
+#include "testsupport/python.h"
 #include "testsupport/temp_root.h"
 
 namespace driverwizard {

@@ -24,6 +24,7 @@
 #include "platform/ui/window/window_remote.h"
 #include "setup/driverwizard/install/main_wnd.h"
 #include "testsupport/child.h"
+#include "testsupport/python.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
