@@ -12,6 +12,7 @@
 #include "driver/tools/model_data_builder.h"
 #include "platform/process.h"
 #include "platform/root.h"
+#include "testsupport/build_output_link.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::test::queue {
@@ -21,12 +22,14 @@ inline void InstallQueuePackage(const std::string& ports, std::uint32_t attribut
   const fs::path source = zel::MachineRoot() / "package";
   fs::create_directories(source);
   const fs::path lib = zel::test::LibDir();
+  // The build's outputs as a staged root has them: linked (zeldrv links
+  // them into the driver folder in turn), copied after the first time.
   for (const auto& [from, to] : {std::pair<const char*, const char*>{"libRegistryAccess64.so", "NVAUDF64.so"},
                                  {"libLanguageModule64.so", "NVLMW64.so"},
                                  {"libQueueDriverUi64.so", "libQueueDriverUi64.so"},
                                  {"DriverUiText64.res", "DriverUiText64.res"},
                                  {"DriverUiArt64.res", "DriverUiArt64.res"}})
-    fs::copy_file(lib / from, source / to, fs::copy_options::overwrite_existing);
+    zel::test::PlaceBuildOutput(lib / from, source / to);
   fs::copy_file(zel::test::SourceDir() / "data/driver/QM8200Q.ini", source / "QM8200Q.ini",
                 fs::copy_options::overwrite_existing);
   zel::drv::ModelDataFile model;

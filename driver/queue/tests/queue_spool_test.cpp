@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/module_path.h"
+#include "driver/queue/tests/queue_package.h"
 #include "driver/settings/data.h"
 #include "driver/settings/record_bytes.h"
 #include "driver/support/driver_ui_abi.h"
@@ -29,10 +30,10 @@
 #include "platform/root.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
-#include "driver/queue/tests/queue_package.h"
 #include "platform/ui/gdi/png_io.h"
 #include "platform/ui/gdi/surface.h"
 #include "testsupport/child.h"
+#include "testsupport/python.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
 
@@ -309,8 +310,8 @@ TEST_F(QueueSpoolTest, TwoSidedOptionsInThePrintCapabilities) {
   std::string out;
   ASSERT_EQ(Harness({"Queue", "ticket", "caps", caps.string()}, &out), 0) << out;
   std::string read;
-  ASSERT_EQ(zel::RunProcess({"python3", (zel::test::SourceDir() / "driver/queue/tests/read_two_sided.py").string(),
-                             caps.string()},
+  ASSERT_EQ(zel::RunProcess({zel::test::Python(),
+                             (zel::test::SourceDir() / "driver/queue/tests/read_two_sided.py").string(), caps.string()},
                             &read, std::chrono::seconds(60)),
             0)
       << read;

@@ -17,6 +17,7 @@
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_remote.h"
+#include "testsupport/python.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
 
@@ -110,7 +111,8 @@ class DriverWizardRun : public ::testing::Test {
 
   // The independent reader's verdict on a log; 0 when all holds.
   int ReadLog(const fs::path& log, const std::vector<std::string>& checks, std::string* out = nullptr) {
-    std::vector<std::string> argv{"python3", (zel::test::SourceDir() / "setup/driverwizard/tests/read_setup_log.py").string(),
+    std::vector<std::string> argv{zel::test::Python(),
+                                  (zel::test::SourceDir() / "setup/driverwizard/tests/read_setup_log.py").string(),
                                   log.string()};
     argv.insert(argv.end(), checks.begin(), checks.end());
     zel::SpawnOptions opts;

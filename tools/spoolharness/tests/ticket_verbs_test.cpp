@@ -12,6 +12,7 @@
 #include "driver/printticket/handler/tests/demo_printer.h"
 #include "driver/printticket/xml/tests/independent_reader.h"
 #include "testsupport/child.h"
+#include "testsupport/python.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_F(TicketVerbs, BindAnswersVersionsAndNamespaces) {
 std::vector<std::string> TicketVerbs::Outline(const char* name, const char* record) {
   zel::test::Child lint({"xmllint", "--noout", File(name)});
   EXPECT_EQ(lint.Wait(), 0) << zel::test::ReadFile(root_.path() / name);
-  std::vector<std::string> argv = {"python3",
+  std::vector<std::string> argv = {zel::test::Python(),
                                     (zel::test::SourceDir() / "tools/spoolharness/tests/read_print_schema.py").string(),
                                     File(name)};
   if (record) argv.push_back(File(record));

@@ -15,6 +15,7 @@
 #include "driver/printticket/query/print_schema_namespaces.h"
 #include "driver/printticket/xml/tests/independent_reader.h"
 #include "testsupport/child.h"
+#include "testsupport/python.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ class BpeFeatures : public pttest::DemoPrinter {
     Read r;
     const auto file = root_.path() / "doc.xml";
     for (const auto& [tag, name] : pttest::SaveAndRead(doc, file).elements) r.elements.push_back(tag + " " + name);
-    zel::test::Child values({"python3", "-c",
+    zel::test::Child values({zel::test::Python(), "-c",
                              "import sys, xml.etree.ElementTree as ET\n"
                              "for e in ET.parse(sys.argv[1]).iter():\n"
                              "  if e.tag == '{" + kPsf + "}Value': print('v', e.text or '')\n"

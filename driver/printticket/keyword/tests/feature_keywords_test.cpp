@@ -17,6 +17,7 @@
 #include "driver/printticket/handler/pt_context.h"
 #include "driver/printticket/handler/tests/demo_printer.h"
 #include "driver/printticket/xml/tests/independent_reader.h"
+#include "testsupport/python.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ namespace {
 std::vector<std::string> SizeOutline(CXMLDocument* doc, const std::filesystem::path& file) {
   pttest::SaveAndRead(doc, file);
   zel::test::Child reader(
-      {"python3", "-c",
+      {zel::test::Python(), "-c",
        "import sys, xml.etree.ElementTree as ET\n"
        "F = '{" + pttest::kPsf + "}'\n"
        "def num(p):\n"
@@ -432,7 +433,7 @@ TEST_F(FeatureKeywords, SnapshotCarriesTheWholeRecord) {
   ASSERT_EQ(context_.XmlHandler()->Attach(out.doc), kSOk);
   ASSERT_EQ(snapshot.ConvertDevModeToPrintTicket(out.doc), kSOk);
   { std::ofstream(root_.path() / "out.xml") << out.doc->SaveXmlUtf8(); }
-  zel::test::Child reader({"python3", "-c",
+  zel::test::Child reader({zel::test::Python(), "-c",
                            "import sys, xml.etree.ElementTree as ET\n"
                            "F = '{" + pttest::kPsf + "}'\n"
                            "for e in ET.parse(sys.argv[1]).getroot().iter(F + 'ParameterInit'):\n"

@@ -16,6 +16,7 @@
 #include "driver/printticket/utility/base64.h"
 #include "driver/printticket/xml/tests/independent_reader.h"
 #include "testsupport/child.h"
+#include "testsupport/python.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class Worker : public pttest::DemoPrinter {
     std::vector<std::string> out;
     const auto file = root_.path() / "doc.xml";
     pttest::SaveAndRead(doc, file);
-    zel::test::Child reader({"python3", "-c",
+    zel::test::Child reader({zel::test::Python(), "-c",
                              "import sys, xml.etree.ElementTree as ET\n"
                              "for e in ET.parse(sys.argv[1]).getroot():\n"
                              "  print(e.tag.split('}')[1], e.get('name'))\n"

@@ -13,6 +13,7 @@
 #include "common/xml_access.h"
 #include "driver/printticket/query/print_schema_namespaces.h"
 #include "testsupport/child.h"
+#include "testsupport/python.h"
 #include "testsupport/temp_root.h"
 
 namespace pttest {
@@ -56,7 +57,7 @@ inline Reading SaveAndRead(CXMLDocument* doc, const std::filesystem::path& file)
   zel::test::Child lint({"xmllint", "--noout", file.string()});
   EXPECT_EQ(lint.Wait(), 0) << doc->SaveXmlUtf8();
   const auto script = zel::test::SourceDir() / "driver/printticket/xml/tests/read_with_namespaces.py";
-  zel::test::Child reader({"python3", script.string(), file.string()});
+  zel::test::Child reader({zel::test::Python(), script.string(), file.string()});
   while (auto line = reader.ReadLine()) {
     if (*line == "end") break;
     const auto a = line->find(' '), b = line->find(' ', a + 1);

@@ -24,6 +24,7 @@
 #include "platform/ui/resources/resource_sources.h"
 #include "setup/driverwizard/common/fs_path.h"
 #include "setup/driverwizard/common/text_functions.h"
+#include "testsupport/python.h"
 #include "testsupport/temp_root.h"
 
 namespace driverwizard {
@@ -40,7 +41,8 @@ std::string ReadLink(const fs::path& file) {
   zel::SpawnOptions opts;
   opts.stderr_to_stdout = true;
   const int rc = zel::RunProcess(
-      {"python3", (zel::test::SourceDir() / "setup/driverwizard/common/tests/read_shell_link.py").string(), file.string()},
+      {zel::test::Python(), (zel::test::SourceDir() / "setup/driverwizard/common/tests/read_shell_link.py").string(),
+       file.string()},
       &out, std::chrono::seconds(30), opts);
   return rc == 0 ? out : "failed: " + out;
 }

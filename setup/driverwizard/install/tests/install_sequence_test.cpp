@@ -24,6 +24,7 @@
 #include "platform/ui/window/window_remote.h"
 #include "setup/driverwizard/install/main_wnd.h"
 #include "testsupport/child.h"
+#include "testsupport/python.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
@@ -309,7 +310,7 @@ TEST_F(InstallSequence, StagedMediumInstallsSilently) {
   ASSERT_EQ(links.size(), 1u) << SetupLog();
   EXPECT_EQ(links[0].filename(), "QM-8200 Printing Preferences.lnk");
   std::string out;
-  ASSERT_EQ(zel::RunProcess({"python3",
+  ASSERT_EQ(zel::RunProcess({zel::test::Python(),
                              (zel::test::SourceDir() / "setup/driverwizard/common/tests/read_shell_link.py").string(),
                              links[0].string()},
                             &out, std::chrono::seconds(30)),
@@ -552,7 +553,7 @@ TEST_F(InstallSequence, Shortcuts) {
     std::string out;
     zel::SpawnOptions opts;
     opts.stderr_to_stdout = true;
-    ASSERT_EQ(zel::RunProcess({"python3",
+    ASSERT_EQ(zel::RunProcess({zel::test::Python(),
                                (zel::test::SourceDir() / "setup/driverwizard/common/tests/read_shell_link.py").string(),
                                links[1].string()},
                               &out, std::chrono::seconds(30), opts),

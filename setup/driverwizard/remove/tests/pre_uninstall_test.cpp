@@ -75,8 +75,16 @@ class PreUninstallRun : public ::testing::Test {
     const fs::path media = root_.InstallFolder() / "Driver";
     const fs::path old = root_.path() / "media" / "Old";
     fs::create_directories(old);
-    for (const auto& e : fs::directory_iterator(media))
-      if (e.is_regular_file()) fs::copy_file(e.path(), old / e.path().filename());
+    // The programs and libraries the medium shares with the build are
+    // linked, as the staged root has them (never written into); the rest,
+    // the script rewritten below among them, is copied.
+    for (const auto& e : fs::directory_iterator(media)) {
+      if (!e.is_regular_file()) continue;
+      const fs::path to = old / e.path().filename();
+      std::error_code ec;
+      if (e.path().filename() != "QM8200.inf" && e.hard_link_count() > 1) fs::create_hard_link(e.path(), to, ec);
+      if (ec || !fs::exists(to)) fs::copy_file(e.path(), to);
+    }
     std::ifstream in(old / "QM8200.inf", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

@@ -109,9 +109,11 @@ class StagedRemoval : public ::testing::Test {
     if (in == nullptr) return "unreadable";
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-    std::vector<unsigned char> buffer(1 << 20);
+    // One buffer for every file: a fresh megabyte each time is cleared and
+    // faulted in anew.
+    buffer_.resize(1 << 20);
     std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) EVP_DigestUpdate(ctx, buffer.data(), n);
+    while ((n = std::fread(buffer_.data(), 1, buffer_.size(), in)) > 0) EVP_DigestUpdate(ctx, buffer_.data(), n);
     const bool failed = std::ferror(in) != 0;
     std::fclose(in);
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -162,6 +164,7 @@ class StagedRemoval : public ::testing::Test {
   zel::test::StagedRoot root_;
   fs::path medium_;
   std::map<std::tuple<dev_t, ino_t, off_t, time_t, long, time_t, long>, std::string> hashes_;
+  std::vector<unsigned char> buffer_;
 };
 
 // What may stay of the run: nothing with /RCP; with /LOG the setup log (and
