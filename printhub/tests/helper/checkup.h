@@ -90,7 +90,7 @@ inline void SlowPrinterStartUp(const std::u16string& driver = u"QM-8200 Queue") 
 // A start-up shorter than a status poll interval: the checkup ends on the
 // printer's idle whether or not a poll saw it at work.
 inline void QuickPrinterStartUp(const std::u16string& driver = u"QM-8200 Queue") {
-  qm_emu::EmulatorControl::ForPrinter(driver).Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 300; });
+  qm_emu::EmulatorControl::ForPrinter(driver).Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 100; });
 }
 
 // Start, execute, the completion notice, terminate; the first failing
