@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/maintenance_parser.h"
@@ -67,16 +66,14 @@ bool WaitUntil(Cond&& cond, std::chrono::milliseconds limit) {
 // Waits for a further notice to the PC; false when none comes in time.
 inline bool WaitMaintenanceNotice(std::uint32_t pc, std::size_t seen, MaintenanceNotice* out,
                                   std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    std::vector<MaintenanceNotice> notices = MaintenanceNotices(pc);
-    if (notices.size() > seen) {
-      if (out) *out = notices[seen];
-      return true;
-    }
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  return zel::test::WaitFor(
+      [&] {
+        std::vector<MaintenanceNotice> notices = MaintenanceNotices(pc);
+        if (notices.size() <= seen) return false;
+        if (out) *out = notices[seen];
+        return true;
+      },
+      limit);
 }
 
 // The emulator's start-up takes longer than a status poll interval (two and
