@@ -58,6 +58,12 @@ using printhub_test::MaintenanceNotice;
 namespace {
 
 constexpr int kClockSpeed = 20;  // a 2-second poll takes 100 ms
+// The maintenance clock of the tests that wait out a five-minute bound: it
+// passes in one second.
+constexpr int kBoundSpeed = 300;
+// The bound at that speed less 6 %: an order that ends before it has not
+// waited the bound out.
+std::chrono::milliseconds NearlyFiveMinutes() { return std::chrono::milliseconds(300000 / kBoundSpeed * 94 / 100); }
 
 class MaintenanceOrders : public printhub_test::MaintenanceSession {
  protected:
@@ -311,15 +317,15 @@ TEST_F(MaintenanceOrders, APatternCompletesWhateverItsPageTimeAgainstTheStatusPo
 
 TEST_F(MaintenanceOrders, APatternThePrinterNeverPrintsEndsWithThePrintErrorAfterTheBound) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  // The page takes ten minutes of real time: at a clock speed of 60 the
-  // five-minute bound passes after 5 seconds.
-  CMaintenanceClock::SetSpeed(60);
+  // The page takes ten minutes of real time: at the bound clock speed the
+  // five-minute bound passes after a second.
+  CMaintenanceClock::SetSpeed(kBoundSpeed);
   ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 600000; }));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(Send(21, Param(7113, std::int32_t{0})), 0);
   MaintenanceNotice n;
   ASSERT_TRUE(Next(&n, std::chrono::seconds(120)));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4700));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, NearlyFiveMinutes());
   EXPECT_EQ(n.maintenance_id, 21);
   EXPECT_EQ(n.result, -8013);
   EXPECT_FALSE(Next(&n, std::chrono::seconds(2)));  // one notice
@@ -366,14 +372,14 @@ TEST_F(MaintenanceOrders, APrintOrderIsRefusedWhileThePrinterIsBusyOrInError) {
 
 TEST_F(MaintenanceOrders, APrinterThatDoesNotWakeEndsTheOrderAfterTheBound) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  // Asleep for good: the five-minute wake-up bound passes after 5 s at a
-  // clock speed of 60.
-  CMaintenanceClock::SetSpeed(60);
+  // Asleep for good: the five-minute wake-up bound passes after a second
+  // at the bound clock speed.
+  CMaintenanceClock::SetSpeed(kBoundSpeed);
   ASSERT_TRUE(Emulator().SetStatus(224));
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 224; }, std::chrono::seconds(20)));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Send(20, nullptr), -9009);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4700));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, NearlyFiveMinutes());
   MaintenanceNotice n;
   ASSERT_TRUE(Next(&n, std::chrono::seconds(10)));
   EXPECT_EQ(n.maintenance_id, 20);

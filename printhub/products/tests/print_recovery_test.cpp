@@ -66,6 +66,9 @@ constexpr std::int32_t kPrinter = 7;
 constexpr std::uint32_t kSender = 0x0A000006;
 const char16_t* const kQueue = u"QM-8200 Queue";
 constexpr int kShortPaper = 600;  // rows at 360 dpi: quick to render
+// The fixture's page time: long enough for the status thread to see each
+// page printing.
+constexpr std::uint32_t kPageMs = PageMs(5000);
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 60s) {
   return zel::test::WaitFor(cond, limit);
@@ -111,7 +114,7 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     ASSERT_EQ(printhub_test::RunCheckup(kPrinter, requester_), 0);
     // Pages take long enough for the status thread to see each of them
     // printing, and to inject a fault between two of them.
-    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(5000); }));
+    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = kPageMs; }));
   }
   void TearDown() override {
     CMaintenanceClock::SetSpeed(1);
@@ -202,13 +205,16 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 6 * printhub_test::kQuickPollMs; }));
   }
   // Runs the fault once every page of the next job has reached the printer
-  // and `sheets` have come out.
+  // and `sheets` have come out. The page under way keeps its fault page
+  // time (the printer fixed it when the last sheet came out); the pages
+  // after it take the fixture's page time again.
   void FaultAfterSheets(std::size_t jobs_before, std::size_t sheets_before, std::size_t sheets,
                         const std::function<bool()>& fault) {
     ASSERT_TRUE(WaitFor([&] { return PrintJobs() > jobs_before; }, 120s)) << "the job did not reach the printer";
     ASSERT_TRUE(WaitSheets(sheets_before + sheets)) << "the sheets did not come out";
     ASSERT_EQ(Sheets().size(), sheets_before + sheets) << "printed on before the fault";
     ASSERT_TRUE(fault());
+    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = kPageMs; }));
   }
   // Whether the unit holds the event.
   bool Held(std::int32_t id) {
@@ -592,7 +598,7 @@ TEST_F(PrintRecovery, ACancelDuringPrintingStopsThePrinterAfterThePageUnderWay) 
   for (const Sheet& s : sheets) images.insert(s.image);
   EXPECT_EQ(images.size(), sheets.size());
   // The product ended cancelled at the printer, which takes the next one.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(5000); }));
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = kPageMs; }));
   Print(u"NEXT", 1);
   ASSERT_TRUE(WaitFor([&] { return Gone(u"NEXT"); }, 120s));
   EXPECT_EQ(Sheets().size(), sheets.size() + 1);

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/maintenance_parser.h"
@@ -67,16 +66,14 @@ bool WaitUntil(Cond&& cond, std::chrono::milliseconds limit) {
 // Waits for a further notice to the PC; false when none comes in time.
 inline bool WaitMaintenanceNotice(std::uint32_t pc, std::size_t seen, MaintenanceNotice* out,
                                   std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    std::vector<MaintenanceNotice> notices = MaintenanceNotices(pc);
-    if (notices.size() > seen) {
-      if (out) *out = notices[seen];
-      return true;
-    }
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  return zel::test::WaitFor(
+      [&] {
+        std::vector<MaintenanceNotice> notices = MaintenanceNotices(pc);
+        if (notices.size() <= seen) return false;
+        if (out) *out = notices[seen];
+        return true;
+      },
+      limit);
 }
 
 // The emulator's start-up takes longer than a status poll interval (two and
@@ -90,7 +87,7 @@ inline void SlowPrinterStartUp(const std::u16string& driver = u"QM-8200 Queue") 
 // A start-up shorter than a status poll interval: the checkup ends on the
 // printer's idle whether or not a poll saw it at work.
 inline void QuickPrinterStartUp(const std::u16string& driver = u"QM-8200 Queue") {
-  qm_emu::EmulatorControl::ForPrinter(driver).Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 300; });
+  qm_emu::EmulatorControl::ForPrinter(driver).Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 100; });
 }
 
 // Start, execute, the completion notice, terminate; the first failing
