@@ -63,6 +63,9 @@ class ControlPcFixture : public ::testing::Test {
     ASSERT_TRUE(StationPolls(station_poll_ms_, station_printing_poll_ms_));
     logs_ = root_.path() / "logs";
     collector_ = Start({Bin("TraceCollector"), "-l", (logs_ / "T").string()});
+    // Its channel is there once it reports itself running; a probe then
+    // shows that lines reach the log.
+    WaitFor([] { return fs::exists(zel::ServicePidFile("TraceCollectorE01")); });
     ASSERT_TRUE(WaitFor([&] {
       Child w({Bin("trace_test_writer"), "lines", "1", "1", "probe"});
       zel::test::WaitEnd(w, std::chrono::seconds(30));
