@@ -53,9 +53,11 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // are 50 ms apart, not 300.
     join_retry_ms_ = kJoinRetryMs;
     // The print server's status poll looks with its end monitor, an eighth
-    // of its 2 seconds; the emulator's start-up stays shorter than a poll.
+    // of its 2 seconds. The emulator's start-up lasts a fifth of a look:
+    // the checkup, which ends on the printer's idle whether a look saw it
+    // busy or not, ends at the first look after the start-up command.
     status_poll_ms_ = kEndMonitorPollMs;
-    checkup_ms_ = 200;
+    checkup_ms_ = kEndMonitorPollMs / 5;
     // StationCore polls the print server as often while the printer is idle
     // as while it prints, and as often as the print server looks: the pages
     // wait on states, no test on the poll.
