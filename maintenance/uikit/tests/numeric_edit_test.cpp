@@ -10,6 +10,8 @@
 #include "platform/text.h"
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 
 #include <memory>
 #include <vector>
@@ -287,10 +289,33 @@ TEST_F(NumericEditTest, EnterOnAnInvalidDecimalRestoresSelectsAndBeeps) {
   EXPECT_EQ(dlg_.commits, (Commits{{1022, 1}}));
 }
 
+// A German numeric locale: the system's, or, where it is not installed,
+// made from the system's locale sources into a folder of the test's own
+// (LOCPATH, left set until the test ends).
+bool GermanNumericLocale(std::string* made_in) {
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) return true;
+  char folder[] = "/tmp/zel-locale-XXXXXX";
+  if (!::mkdtemp(folder)) return false;
+  *made_in = folder;
+  const std::string command =
+      "localedef -i de_DE -f UTF-8 '" + *made_in + "/de_DE.UTF-8' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  ::setenv("LOCPATH", made_in->c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
 // The decimal point is the numeric locale's, read at each check.
 TEST_F(NumericEditTest, DecimalPointFollowsTheNumericLocale) {
   const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+  std::string made_in;
+  struct Cleanup {
+    std::string* folder;
+    ~Cleanup() {
+      ::unsetenv("LOCPATH");
+      if (!folder->empty()) std::filesystem::remove_all(*folder);
+    }
+  } cleanup{&made_in};
+  if (!GermanNumericLocale(&made_in)) GTEST_SKIP() << "no de_DE.UTF-8 locale, and none could be made (localedef, locales)";
   const bool comma = dlg_.decimal.IsValidText(u"4,5") != FALSE;
   const bool point = dlg_.decimal.IsValidText(u"4.5") != FALSE;
   dlg_.decimal.SetFormat(u"%.2f");
