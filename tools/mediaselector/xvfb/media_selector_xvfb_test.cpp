@@ -106,13 +106,13 @@ TEST_F(MediaSelectorXvfb, TheAccessCodeOpensTheConnectedDialogAndApplyWritesTheL
   ASSERT_TRUE(zel::ui::WaitForSettled(d_, code));
   EXPECT_GT(Colours(d_, code), 8u);
   for (KeySym k : {XK_8, XK_4, XK_3, XK_6}) zel::ui::FakeKey(d_, code, k);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(zel::ui::WaitForSettled(d_, code));
   Dump(d_, code, "mediaselector_access_code.png");
   zel::ui::FakeKey(d_, code, XK_Return);
 
   Window main = 0;
+  // The dialog connects before it shows.
   ASSERT_TRUE(zel::ui::WaitFor([&] { return (main = Titled(d_, kMainTitle)) != 0; }, 30s));
-  std::this_thread::sleep_for(2s);
   ASSERT_TRUE(zel::ui::WaitForSettled(d_, main));
   EXPECT_GT(Colours(d_, main), 8u);
   Dump(d_, main, "mediaselector_main_connected.png");
@@ -122,7 +122,6 @@ TEST_F(MediaSelectorXvfb, TheAccessCodeOpensTheConnectedDialogAndApplyWritesTheL
   // the current setting is "Photo standard".
   zel::ui::FakeKey(d_, main, XK_Tab);
   zel::ui::FakeKey(d_, main, XK_Down);
-  std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(zel::ui::WaitForSettled(d_, main));
   Dump(d_, main, "mediaselector_main_set.png");
   // Position 4, then Apply.
@@ -130,7 +129,6 @@ TEST_F(MediaSelectorXvfb, TheAccessCodeOpensTheConnectedDialogAndApplyWritesTheL
   zel::ui::FakeKey(d_, main, XK_Tab);
   zel::ui::FakeKey(d_, main, XK_space);
   EXPECT_TRUE(zel::ui::WaitFor([&] { return Leds(state_) == "16,17,18,16,16,17,-1,-1"; }, 30s)) << Leds(state_);
-  std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(zel::ui::WaitForSettled(d_, main));
   Dump(d_, main, "mediaselector_main_applied.png");
 
@@ -186,7 +184,7 @@ TEST_F(MediaSelectorXvfb, ASlowPrinterShowsTheBusyBoxWhileTheDialogConnects) {
   Window main = 0;
   ASSERT_TRUE(zel::ui::WaitFor([&] { return (main = Titled(d_, kMainTitle)) != 0 && Titled(d_, "Media Selector") == 0; },
                                60s));
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(zel::ui::WaitForSettled(d_, main));
   kill(pid, SIGTERM);
   zel::WaitProcess(pid, 30s);
 }
@@ -214,15 +212,11 @@ TEST(MediaSelectorMarkerXvfb, TheMarkerConnectsThroughTheBuiltInEmulator) {
   for (KeySym k : {XK_8, XK_4, XK_3, XK_6, XK_Return}) zel::ui::FakeKey(d, code, k);
   Window main = 0;
   ASSERT_TRUE(zel::ui::WaitFor([&] { return (main = Titled(d, kMainTitle)) != 0; }, 30s));
-  std::this_thread::sleep_for(2s);
   ASSERT_TRUE(zel::ui::WaitForSettled(d, main));
   Dump(d, main, "mediaselector_marker_connected.png");
-  for (KeySym k : {XK_Tab, XK_Down, XK_Tab, XK_Tab, XK_space}) {
-    zel::ui::FakeKey(d, main, k);
-    std::this_thread::sleep_for(200ms);
-  }
+  for (KeySym k : {XK_Tab, XK_Down, XK_Tab, XK_Tab, XK_space}) zel::ui::FakeKey(d, main, k);
   EXPECT_TRUE(zel::ui::WaitFor([&] { return Leds(state) == "16,17,18,16,16,17,-1,-1"; }, 30s)) << Leds(state);
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(zel::ui::WaitForSettled(d, main));
   zel::ui::FakeKey(d, main, XK_Tab);
   zel::ui::FakeKey(d, main, XK_space);
   EXPECT_EQ(zel::WaitProcess(pid, 30s).value_or(-1), 0);
