@@ -77,13 +77,12 @@ TEST(BoardRestoreToolMarkerXvfb, TheMarkerReachesThePrinterThroughTheBuiltInEmul
     ASSERT_TRUE(zel::ui::WaitForSettled(d, code));
     for (KeySym k : {XK_8, XK_4, XK_3, XK_6, XK_Return}) zel::ui::FakeKey(d, code, k);
     Window main = 0;
+    // The dialog reads the printer's status before it shows.
     ASSERT_TRUE(zel::ui::WaitFor([&] { return (main = Exact(d, kMainTitle, 0)) != 0; }, 30s));
-    std::this_thread::sleep_for(2s);
     ASSERT_TRUE(zel::ui::WaitForSettled(d, main));
     // From the printer list: the forced fill is the third button; its
     // question defaults to Cancel, so OK is one tab stop away.
     for (KeySym k : {XK_Tab, XK_Tab, XK_Tab, XK_space}) zel::ui::FakeKey(d, main, k);
-    std::this_thread::sleep_for(1s);
     if (marker) {
       Window box = 0;
       ASSERT_TRUE(zel::ui::WaitFor(
@@ -98,7 +97,7 @@ TEST(BoardRestoreToolMarkerXvfb, TheMarkerReachesThePrinterThroughTheBuiltInEmul
       EXPECT_TRUE(zel::ui::WaitFor([&] { return NvramByte(nvram, kFillFlag) == 1; }, 30s))
           << NvramByte(nvram, kFillFlag);
       // Completed: the focus is on Close.
-      std::this_thread::sleep_for(1s);
+      ASSERT_TRUE(zel::ui::WaitForSettled(d, main));
       zel::ui::FakeKey(d, main, XK_space);
       EXPECT_EQ(zel::WaitProcess(pid, 30s).value_or(-1), 0);
     } else {

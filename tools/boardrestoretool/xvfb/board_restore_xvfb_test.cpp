@@ -6,7 +6,6 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -75,15 +74,15 @@ TEST(BoardRestoreToolXvfb, TheAccessCodeOpensTheConnectedMainWindow) {
   ASSERT_TRUE(zel::ui::WaitForSettled(d, code));
   EXPECT_GT(Colours(d, code), 8u);
   for (KeySym k : {XK_8, XK_4, XK_3, XK_6}) zel::ui::FakeKey(d, code, k);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(zel::ui::WaitForSettled(d, code));
   Dump(d, code, "boardrestoretool_access_code.png");
   zel::ui::FakeKey(d, code, XK_Return);
 
   Window main = 0;
   ASSERT_TRUE(zel::ui::WaitFor([&] { return (main = zel::ui::FindViewableTitled(d, kMainTitle)) != 0; },
                                std::chrono::seconds(30)));
-  // Connected: the operations' buttons enabled once the status is read.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // Connected before it shows: the operations' buttons enabled once the
+  // status is read.
   ASSERT_TRUE(zel::ui::WaitForSettled(d, main));
   EXPECT_GT(Colours(d, main), 8u);
   Dump(d, main, "boardrestoretool_main.png");
