@@ -23,7 +23,7 @@ void CZELCPSASyncWorker::RunThread(CZELCPSPrinterRack* rack) {
       ZEL_TRACE_MSG("CZELCPSASyncWorker::RunThread", "%s", ErrorTrace());
     }
     std::lock_guard lk(lock_);
-    if (!found) wait_ms_ = kIdleWaitMs;
+    if (!found) wait_ms_ = idle_wait_ms_;
     ++rounds_;
   }
   if (const char* end = EndTrace()) ZEL_TRACE_MSG("CZELCPSASyncWorker::RunThread", "%s", end);
@@ -32,6 +32,11 @@ void CZELCPSASyncWorker::RunThread(CZELCPSPrinterRack* rack) {
 void CZELCPSASyncWorker::SetWaitTime(std::int32_t ms) {
   std::lock_guard lk(lock_);
   wait_ms_ = ms;
+}
+
+void CZELCPSASyncWorker::SetIdleWaitTime(std::int32_t ms) {
+  std::lock_guard lk(lock_);
+  idle_wait_ms_ = ms;
 }
 
 std::int32_t CZELCPSASyncWorker::GetWaitTime() {

@@ -22,6 +22,8 @@ class CZELCPSASyncWorker {
   // The next wait lasts this long; a wait under way keeps its length.
   virtual void SetWaitTime(std::int32_t ms);
   virtual std::int32_t GetWaitTime();
+  // The wait after a round without work (kIdleWaitMs unless set).
+  void SetIdleWaitTime(std::int32_t ms);
   // Ends the thread's wait at once and its loop after the current round.
   virtual void Stop();
   virtual bool IsStopped();
@@ -40,6 +42,7 @@ class CZELCPSASyncWorker {
   std::condition_variable wake_;
   bool stop_ = false;
   std::int32_t wait_ms_ = kIdleWaitMs;
+  std::int32_t idle_wait_ms_ = kIdleWaitMs;
   std::uint64_t rounds_ = 0;
 };
 

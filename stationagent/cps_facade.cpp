@@ -36,6 +36,16 @@ int Failed(const char* cond, int code) {
 
 void Trace(const char* method, const char* text) { ZEL_TRACE_MSG(method, "%s", text); }
 
+// The worker threads' wait between rounds without work: the settings' WorkerIdleWait
+// (milliseconds) when given, else the workers' own.
+std::int32_t WorkerIdleWait() {
+  RegValue value;
+  if (RegGetValue(RegHive::LocalMachine, kZELCPSSettingsKey, u"WorkerIdleWait", &value) == RegResult::Ok) {
+    if (auto ms = value.AsDWord(); ms && *ms > 0 && *ms <= 3600u * 1000u) return static_cast<std::int32_t>(*ms);
+  }
+  return CZELCPSASyncWorker::kIdleWaitMs;
+}
+
 }  // namespace
 
 std::filesystem::path LogSwitchFile() {
@@ -461,7 +471,12 @@ int CZELCPSFacade::StartWorker(std::unique_ptr<W>& worker, std::thread& thread, 
   if (worker && thread.joinable()) return ZELERROR_NO_ERROR;
   if (!rack_) return Failed("m_pPrinterRack != NULL", ZELERROR_STATE);
   try {
-    if (!worker) worker.reset(new W);
+    if (!worker) {
+      worker.reset(new W);
+      const std::int32_t idle = WorkerIdleWait();
+      worker->SetIdleWaitTime(idle);
+      worker->SetWaitTime(idle);
+    }
     CZELCPSPrinterRack* rack = rack_.get();
     W* w = worker.get();
     thread = std::thread([w, rack] { w->RunThread(rack); });

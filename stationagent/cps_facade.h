@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "station/client_types.h"
+#include "stationagent/cps_settings.h"
 #include "stationagent/sdk_records.h"
 
 class CZELVariant;
@@ -19,10 +20,6 @@ class CZELCPSASyncNotifier;
 class CZELCPSASyncSender;
 class CZELCPSASyncWorker;
 
-// Registry key of the print service's settings. "LogSwitchFile": the file
-// whose existence at start switches the diagnostic output on (default
-// ZELCPS.LOG in the machine root).
-inline constexpr const char16_t* kZELCPSSettingsKey = u"Software\\Norvo\\Norvo QM-8200\\StationAgent";
 std::filesystem::path LogSwitchFile();
 
 class CZELCPSFacade {

@@ -396,16 +396,14 @@ std::string Describe(const qm_emu::EmulatorControl& emulator) {
 
 // The paper ends after the second page while the later pages are still
 // being rendered or waiting at the printer, with pages printing faster
-// than, as fast as and slower than the print server's status poll: the
+// than, as fast as and slower than the print server's status poll (the
+// fixture's half second, page times scaled with it): the
 // task resumes from the first page the printer did not print, so every
 // page comes out once, and each is reported printed once. Pages faster
 // than the poll may be out before the paper end is set, so those orders
 // have six pages; pages slower than the poll and than a page's rendering
 // leave the third under way and the fourth waiting, and four do.
-class OrderSdkPaperEndTimings : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {
- protected:
-  OrderSdkPaperEndTimings() { status_poll_ms_ = 2000; }
-};
+class OrderSdkPaperEndTimings : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatCameOut) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
@@ -415,7 +413,7 @@ TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatC
   ASSERT_NO_FATAL_FAILURE(StartAgent());
   ASSERT_EQ(Checkup(), 0) << last_client_output_;
 
-  const int pages = page_ms > 2000 ? 4 : 6;
+  const int pages = page_ms > status_poll_ms_ ? 4 : 6;
   const auto photos = Photos(pages);
   std::vector<std::string> args = {Bin("SdkPrint"), "--printer", std::to_string(printer_), "--source", "0",
                                    "--reply", "2111=39", "--reply", "2129=31", "--reply", "2130=31", "--limit", "300"};
@@ -461,7 +459,7 @@ TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatC
                                                         Lines("CompletedPause"));
 }
 
-INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkPaperEndTimings, ::testing::Values(500, 2000, 5000),
+INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkPaperEndTimings, ::testing::Values(125, 500, 1250),
                          [](const auto& info) { return "Page" + std::to_string(info.param) + "ms"; });
 
 // A six-page order with a fault after the second page heard printed, from
@@ -646,15 +644,13 @@ TEST_F(OrderSdkFaults, APaperEndFeedsTheRestFromAMatchingRollWithoutAnyoneCleari
 }
 
 // The printer is lost after the second page and comes back a while after
-// the application hears it lost (at once, just within one status poll,
-// after about one and after several): no page is lost or printed twice.
-class OrderSdkPrinterLost : public OrderSdkFaults, public ::testing::WithParamInterface<int> {
- protected:
-  OrderSdkPrinterLost() { status_poll_ms_ = 2000; }
-};
+// the application hears it lost (at once, just within one of the fixture's
+// half-second status polls, after about one and after several): no page is
+// lost or printed twice. A page lasts one and a half polls.
+class OrderSdkPrinterLost : public OrderSdkFaults, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OrderSdkPrinterLost, AndBackLosesAndDoublesNoPage) {
-  ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
+  ASSERT_NO_FATAL_FAILURE(StartPrinting(status_poll_ms_ * 3 / 2));
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   const auto away = std::chrono::milliseconds(GetParam());
   const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetLost(true)); }, 5001, [&] {
@@ -666,18 +662,16 @@ TEST_P(OrderSdkPrinterLost, AndBackLosesAndDoublesNoPage) {
   ExpectTheNextOrderPrints();
 }
 
-INSTANTIATE_TEST_SUITE_P(AwayFor, OrderSdkPrinterLost, ::testing::Values(0, 1900, 2000, 6000),
+INSTANTIATE_TEST_SUITE_P(AwayFor, OrderSdkPrinterLost, ::testing::Values(0, 475, 500, 1500),
                          [](const auto& info) { return "Away" + std::to_string(info.param) + "ms"; });
 
 // A mechanism error that must not be retried (printer code 40) after the
 // second page, gone again at once, with pages printing faster than, as fast
-// as and slower than the status poll: the operator PC hears it, the pages
+// as and slower than the status poll (the fixture's half second, page times
+// scaled with it): the operator PC hears it, the pages
 // the printer held do not come out and are not reported printed, the task
 // ends soon after the error clears, and the printer takes the next task.
-class OrderSdkMechanismError : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {
- protected:
-  OrderSdkMechanismError() { status_poll_ms_ = 2000; }
-};
+class OrderSdkMechanismError : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OrderSdkMechanismError, ThatClearsByItselfEndsTheTaskAtOnceWithoutPrintingTheHeldPages) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
@@ -755,7 +749,7 @@ TEST_P(OrderSdkMechanismError, ThatClearsByItselfEndsTheTaskAtOnceWithoutPrintin
   }
   // The printer's record: the pages out before the error and at most the
   // page under way then; every page heard printed came out, no page twice.
-  std::this_thread::sleep_for(std::chrono::seconds(6));  // three status polls: nothing more comes out
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * status_poll_ms_));  // three polls: nothing more comes out
   const auto sheets = record.List();
   EXPECT_LE(sheets.size(), out_at_fault + 1) << "at most the page under way came out after the error\n"
                                              << Describe(emulator);
@@ -779,7 +773,7 @@ TEST_P(OrderSdkMechanismError, ThatClearsByItselfEndsTheTaskAtOnceWithoutPrintin
   EXPECT_EQ(record.List().size(), before_next + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkMechanismError, ::testing::Values(500, 2000, 5000),
+INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkMechanismError, ::testing::Values(125, 500, 1250),
                          [](const auto& info) { return "Page" + std::to_string(info.param) + "ms"; });
 
 }  // namespace

@@ -26,6 +26,7 @@ class AgentControlPcFixture : public ControlPcFixture {
  protected:
   // Started once both endpoints serve and the alert program runs.
   void StartAgent() {
+    ASSERT_TRUE(AgentIdleWait());
     agent_ = Start({Bin("StationAgent")});
     ASSERT_TRUE(WaitFor([&] {
       return fs::exists(zel::PipeFolder() / "ZELCPS_02") && fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") &&

@@ -19,6 +19,7 @@
 #include "platform/registry.h"
 #include "platform/root.h"
 #include "station/station_settings.h"
+#include "stationagent/cps_settings.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/wait_for.h"
 
@@ -40,6 +41,16 @@ inline bool StationPolls(int normal_ms = 1250, int printing_ms = 500) {
                           RegValue::DWord(static_cast<std::uint32_t>(normal_ms))) == RegResult::Ok &&
          zel::RegSetValue(RegHive::LocalMachine, kZELStationSettingsKey, u"PrintingStatusPollInterval",
                           RegValue::DWord(static_cast<std::uint32_t>(printing_ms))) == RegResult::Ok;
+}
+
+// StationAgent's worker threads on the present root (read when they start):
+// a round every half second while idle instead of every 3 seconds, so a
+// task's first request leaves that much sooner.
+inline bool AgentIdleWait(int ms = 500) {
+  using zel::RegHive, zel::RegResult, zel::RegValue;
+  if (zel::RegCreateKey(RegHive::LocalMachine, kZELCPSSettingsKey) != RegResult::Ok) return false;
+  return zel::RegSetValue(RegHive::LocalMachine, kZELCPSSettingsKey, u"WorkerIdleWait",
+                          RegValue::DWord(static_cast<std::uint32_t>(ms))) == RegResult::Ok;
 }
 
 // What the argument recorder wrote: one argument vector per start.

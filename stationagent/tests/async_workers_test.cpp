@@ -54,6 +54,18 @@ TEST_F(Workers, ARoundWithoutWorkSetsTheIdleWait) {
   t.join();
 }
 
+TEST_F(Workers, ARoundWithoutWorkSetsTheIdleWaitGiven) {
+  CZELCPSASyncMonitor monitor;
+  monitor.SetIdleWaitTime(40);
+  EXPECT_EQ(monitor.GetWaitTime(), 3000) << "the wait under way keeps its length";
+  monitor.SetWaitTime(1);
+  std::thread t([&] { monitor.RunThread(&rack_); });
+  EXPECT_TRUE(Eventually([&] { return monitor.Rounds() >= 3; }));
+  EXPECT_EQ(monitor.GetWaitTime(), 40);
+  monitor.Stop();
+  t.join();
+}
+
 TEST_F(Workers, WithoutARackTheLoopDoesNotRun) {
   CZELCPSASyncNotifier notifier;
   notifier.SetWaitTime(1);

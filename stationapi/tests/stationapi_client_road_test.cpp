@@ -54,6 +54,7 @@ class StationApiClientRoad : public stationtest::ControlPcFixture {
 };
 
 TEST_F(StationApiClientRoad, AProgramFindsRegistersAndChecksThePrinterThroughTheLibraryAndAPhotoPrints) {
+  ASSERT_TRUE(stationtest::AgentIdleWait());
   agent_ = Start({Bin("StationAgent")});
   ASSERT_TRUE(WaitFor([&] {
     return fs::exists(zel::PipeFolder() / "ZELCPS_02") && fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") &&

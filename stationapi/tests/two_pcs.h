@@ -176,6 +176,7 @@ struct OperatorPcRoot {
     logs = root->path() / "logs";
     collector = StartCollector(logs, "op-probe");
     ASSERT_TRUE(stationtest::StationPolls());
+    ASSERT_TRUE(stationtest::AgentIdleWait());
     agent = In(ns, Bin("StationAgent"));
     ASSERT_TRUE(WaitFor([&] {
       return fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") && fs::exists(zel::ServicePidFile("AlertCenter"));

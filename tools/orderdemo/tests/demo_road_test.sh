@@ -13,8 +13,9 @@ for run in 1 2; do
   log="$BUILD/demo-test-run-$run.log"
   # A checkup shorter than the status poll (half a second here, a quarter of
   # the print server's 2 seconds): the demo waits on its completion. A page
-  # lasts two of those polls.
-  if ! DEMO_ROOT="$ROOT" DEMO_PAGES=2 DEMO_POLL_MS=500 DEMO_CHECKUP_MS=250 DEMO_PAGE_MS=1000 \
+  # lasts two of those polls. StationAgent looks for a task's requests every
+  # half second while idle.
+  if ! DEMO_ROOT="$ROOT" DEMO_PAGES=2 DEMO_POLL_MS=500 DEMO_CHECKUP_MS=250 DEMO_PAGE_MS=1000 DEMO_AGENT_IDLE_MS=500 \
     bash "$SRC/scripts/demo" "$BUILD" > "$log" 2>&1; then
     tail -40 "$log"
     echo "run $run of the demo failed (log: $log)"
