@@ -559,14 +559,14 @@ TEST_P(DriverRoadSizes, APhotoOnTheDriversPaperComesOutOfThePrinter) {
   std::size_t left = SIZE_MAX, right = 0;
   for (const auto& [colour, plane] : page.planes)
     for (const auto& [line, row] : plane.lines) {
-      std::size_t x = 0;
-      for (std::uint8_t d : row.dots) {
-        if (d != 0) {
-          first = std::min(first, line), last = std::max(last, line);
-          left = std::min(left, x), right = std::max(right, x);
-        }
-        ++x;
-      }
+      // The row's first and last dot, looked for from both ends.
+      const auto dot = [](std::uint8_t d) { return d != 0; };
+      const auto from_left = std::find_if(row.dots.begin(), row.dots.end(), dot);
+      if (from_left == row.dots.end()) continue;
+      const auto from_right = std::find_if(row.dots.rbegin(), row.dots.rend(), dot);
+      first = std::min(first, line), last = std::max(last, line);
+      left = std::min(left, static_cast<std::size_t>(from_left - row.dots.begin()));
+      right = std::max(right, static_cast<std::size_t>(row.dots.rend() - from_right) - 1);
     }
   ASSERT_LE(first, last) << size.name << ": no dot printed";
   ASSERT_GT(page.vertical_unit, 0u);
