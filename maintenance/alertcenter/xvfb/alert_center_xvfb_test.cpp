@@ -290,6 +290,10 @@ TEST_F(AlertCenterXvfb, AnUpperPaperEndWhileThisPcPrintsIsShownAndSpaceRepliesWi
   }
   ASSERT_TRUE(WaitFor([&] { return Count(TraceLog(), Received(kUpperPaperEnd, 1)) >= 1; }, std::chrono::seconds(120)))
       << Lines("(qk)") << Lines("Event from");
+  // The paper end has stopped the printer within the second page, whose
+  // length was set when the first was printed; the last page no longer
+  // races anything and lasts a look.
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 250; }));
   Window x = 0;
   std::string title;
   ASSERT_TRUE(WaitFor([&] { return (x = Titled("QM-8200 (", &title)) != 0; }, std::chrono::seconds(30)));
