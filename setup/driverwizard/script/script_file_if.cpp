@@ -448,7 +448,7 @@ bool CScriptFileIF::GetMacroVal(CInfWalk* walk, std::u16string* text, const char
   std::u16string section = string_section;
   if (!FindBestSection(walk, &section, nullptr, true, nullptr)) return false;
   std::u16string out;
-  if (!walk->Substitute(*text, section.c_str(), &out) || out == *text) return false;
+  if (!walk->Substitute(*text, section.c_str(), &out) || out == *text || out.size() > kMaxExpandedLength) return false;
   *text = out;
   return true;
 }

@@ -66,6 +66,10 @@ class CScriptFileIF {
   bool GetMdlMacro(std::uint16_t index, std::u16string* text);
   // At most kMaxExpansionPasses expansions: a macro naming itself stops there.
   static constexpr int kMaxExpansionPasses = 32;
+  // An expansion longer than a script's longest string (4,096 characters)
+  // is refused and the text stays as it was: a macro naming itself twice
+  // would double at each pass.
+  static constexpr std::size_t kMaxExpandedLength = 4096;
   bool GetStringFieldEx(CInfWalk* walk, std::u16string* value, int index, const char16_t* string_section);
   bool GetTextField(CInfWalk* walk, std::u16string* text, int index, const char16_t* string_section, bool quote);
   // Replaces a leading folder prefix ("@@n", "0:", "\@0xBFFF", "\@n", "@n",

@@ -294,6 +294,30 @@ TEST_F(ScriptFileIfTest, VariantsAndMacrosInEveryEncoding) {
   EXPECT_EQ(section, u"kickmodule.winnt60");
 }
 
+// A macro naming itself twice doubles at each pass: the expansion stops
+// before it outgrows a script's longest string, in every encoding.
+TEST_F(ScriptFileIfTest, AMacroThatDoublesItselfStopsAtTheLongestString) {
+  const std::string text =
+      "[setup]\r\neifversion=7.60\r\n"
+      "[strings]\r\nTWICE=\"ab%TWICE%%TWICE%\"\r\n"
+      "[prekickmodule]\r\nQM-8200=\"%TWICE%\"\r\n";
+  for (Enc enc : kEncodings) {
+    WriteScript(media_ / "nvsetup.eif", text, enc);
+    CScriptFileIF script(&options_, &log_);
+    ASSERT_TRUE(script.OpenEifFile());
+    std::u16string section = u"prekickmodule";
+    CInfWalk* walk = script.FindBestEifSection(&section, u"QM-8200", nullptr);
+    ASSERT_NE(walk, nullptr);
+    std::u16string value;
+    EXPECT_TRUE(script.GetStringFieldEx(walk, &value, 1, u"strings"));
+    // Eight passes give 9 * 2^8 - 2 = 2,302 characters; the ninth would
+    // give 4,606 and is refused.
+    EXPECT_EQ(value.size(), 2302u);
+    EXPECT_EQ(value.substr(0, 4), u"abab");
+    EXPECT_NE(value.find(u"%TWICE%"), std::u16string::npos);
+  }
+}
+
 // A key found through the strings' macros of its value, in the strings'
 // order: each next macro is looked for from the last one's name, so a
 // duplicate name turns the chain back (B, A, B, ...); such a chain ends as
