@@ -54,7 +54,7 @@ constexpr std::int32_t kStatusVersion = 0x40000;
 constexpr int kQueueClearRounds = 45;
 constexpr int kVersionTries = 30;
 // The printer's way down after the shut-down command: looked at from
-// kFirstSleepLook on, at most every kSleepLookSlice, for kSleepWait.
+// kFirstSleepLook on, at the latest at each kSleepLookSlice, for kSleepWait.
 constexpr std::chrono::milliseconds kSleepWait{12000};
 constexpr std::chrono::milliseconds kSleepLookSlice{500};
 constexpr std::chrono::milliseconds kFirstSleepLook{20};
@@ -500,19 +500,19 @@ std::int32_t CPrinterUnitCtrl::ShutDownPrinter(bool use_monitor_query) {
   } else {
     ZEL_TRACE_MSG("CPrinterUnitCtrl::ShutDownPrinter", "PowerOffSystem. sleep...Begin");
     // Twelve seconds for the printer to go down, left early once it sleeps.
-    // The looks start soon after the command and spread out to every half
-    // second: a printer down at once is seen at once, a slow one is asked
-    // as often as ever. A printer already in standby may answer with it
-    // before the command took hold, so its first look waits the half second.
+    // The looks start soon after the command, each twice as long after it
+    // as the one before, and never later than the half-second looks: a
+    // printer down at once is seen at once, a slow one is asked as often as
+    // ever. A printer already in standby may answer with it before the
+    // command took hold, so its first look waits the half second.
     bool asleep = false;
     std::chrono::milliseconds waited{0};
-    std::chrono::milliseconds slice = Asleep(inner) ? kSleepLookSlice : kFirstSleepLook;
+    std::chrono::milliseconds next = Asleep(inner) ? kSleepLookSlice : kFirstSleepLook;
     while (waited < kSleepWait && !asleep) {
-      slice = std::min(slice, kSleepWait - waited);
-      Sleep(slice);
-      waited += slice;
+      Sleep(next - waited);
+      waited = next;
       asleep = Asleep(GetPrinterInnerStatus(true));
-      slice = std::min(slice * 2, kSleepLookSlice);
+      next = std::min(waited * 2, (waited / kSleepLookSlice + 1) * kSleepLookSlice);
     }
     for (int tries = 0; tries < 10 && !asleep; ++tries) {
       ZEL_TRACE_MSG("CPrinterUnitCtrl::ShutDownPrinter", "PowerOffSystem. sleep...Waiting");
