@@ -70,6 +70,7 @@ int CImageMonitor::DoMonitoring(IPrinterUnitFacade* unit, void* /*context*/) {
 void CImageMonitor::MonitorFolder(std::uint8_t* buffer, const std::u16string& product_id) {
   std::u16string folder = CPrintServerConfig::get().GetProductFolderPath(product_id.c_str());
   SearchTargetFolder(product_id, folder);
+  const std::chrono::milliseconds round(CPrintServerConfig::get().m_nImageMonitorRoundTime);
   auto last_scan = std::chrono::steady_clock::now();
   // A folder that cannot be watched is looked at every round instead.
   zel::FolderWatch watch;
@@ -77,16 +78,16 @@ void CImageMonitor::MonitorFolder(std::uint8_t* buffer, const std::u16string& pr
   std::memset(buffer, 0, kChangeBufferSize);
   while (GetInterval() != kIdleInterval) {
     std::size_t bytes = 0;
-    auto r = watch.IsOpen() ? watch.Read(buffer, kChangeBufferSize, &bytes, kRoundTimeout)
+    auto r = watch.IsOpen() ? watch.Read(buffer, kChangeBufferSize, &bytes, round)
                             : zel::FolderWatch::Result::Failed;
     if (r == zel::FolderWatch::Result::Changes) {
       AcceptFromNotifyInfo(buffer, bytes, folder, product_id);
       // Files renamed into place are found by a scan; steady changes must
       // not hold it off.
-      if (std::chrono::steady_clock::now() - last_scan < kRoundTimeout) continue;
+      if (std::chrono::steady_clock::now() - last_scan < round) continue;
     } else if (r == zel::FolderWatch::Result::Failed) {
       watch.Close();
-      std::this_thread::sleep_for(kRoundTimeout);
+      std::this_thread::sleep_for(round);
     }
     // Time-out, lost changes, or no watch: look at the whole folder.
     SearchTargetFolder(product_id, folder);

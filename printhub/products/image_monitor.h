@@ -5,7 +5,7 @@
 // being sent. One product at a time: the print job names it with
 // StartMonitoring and releases it with Waiting; in between the thread
 // takes each change the system reports, and looks at the whole folder every
-// two seconds and when changes were lost.
+// round (two seconds) and when changes were lost.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -20,6 +20,8 @@ class CImageMonitor : public CObjectMonitorBase {
   static constexpr int kIdleInterval = 3600;
   static constexpr int kMonitorInterval = 1;
   static constexpr std::size_t kChangeBufferSize = 53600;
+  // A round's length unless the configuration's ImageMonitorRoundTime
+  // gives another.
   static constexpr std::chrono::milliseconds kRoundTimeout{2000};
 
   CImageMonitor();

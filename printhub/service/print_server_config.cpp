@@ -123,6 +123,8 @@ void CPrintServerConfig::LoadConfigFile(const std::u16string& file) {
     m_nJoinRetryWaitTime = std::max(read_int(u"PrinterControl", u"JoinRetryWaitTime", 1200), 1);
     ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile", "m_nStatusPollInterval=%d, m_nJoinRetryWaitTime=%d",
                   m_nStatusPollInterval, m_nJoinRetryWaitTime);
+    // As the status poll: a round of no time would scan the folder without end.
+    m_nImageMonitorRoundTime = std::max(read_int(u"PrinterControl", u"ImageMonitorRoundTime", 2000), 50);
     // As the status poll: a look of no time would keep the line busy.
     m_nMaintenance_EndMonitorPollInterval = std::max(read_int(u"Maintenance", u"EndMonitorPollInterval", 2000), 50);
     m_nMaintenance_SystemOffSettleTime = std::max(read_int(u"Maintenance", u"SystemOffSettleTime", 12000), 0);

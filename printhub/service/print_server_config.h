@@ -78,6 +78,11 @@ class CPrintServerConfig {
   // Milliseconds the printer must stay idle after a maintenance print
   // before the order ends. Not in the shipped file either.
   std::int32_t m_nMaintenance_WaitStateDelay = 2000;
+  // Milliseconds of one round of the image monitor's watch on a product
+  // folder: the longest wait for a change before it looks at the whole
+  // folder, and how long a released product is still watched. Not in the
+  // shipped file either.
+  std::int32_t m_nImageMonitorRoundTime = 2000;
   std::int32_t m_nMaintenance_HM_RoundTripCount = 0;
   std::int32_t m_nMaintenance_HM_WipingCount = 0;
 

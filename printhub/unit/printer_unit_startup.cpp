@@ -1,6 +1,8 @@
 // The printer unit's start-up, the settings it reads back from the printer,
 // its firmware version and the printer's shut-down.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -51,6 +53,11 @@ constexpr std::int32_t kStatusVersion = 0x40000;
 // two seconds.
 constexpr int kQueueClearRounds = 45;
 constexpr int kVersionTries = 30;
+// The printer's way down after the shut-down command: looked at from
+// kFirstSleepLook on, at the latest at each kSleepLookSlice, for kSleepWait.
+constexpr std::chrono::milliseconds kSleepWait{12000};
+constexpr std::chrono::milliseconds kSleepLookSlice{500};
+constexpr std::chrono::milliseconds kFirstSleepLook{20};
 
 void ReportError(int code, const char* text) {
   zel::ReportEvent(kEventSource, zel::EventType::Error, static_cast<unsigned short>(code), 1, text);
@@ -493,10 +500,19 @@ std::int32_t CPrinterUnitCtrl::ShutDownPrinter(bool use_monitor_query) {
   } else {
     ZEL_TRACE_MSG("CPrinterUnitCtrl::ShutDownPrinter", "PowerOffSystem. sleep...Begin");
     // Twelve seconds for the printer to go down, left early once it sleeps.
+    // The looks start soon after the command, each twice as long after it
+    // as the one before, and never later than the half-second looks: a
+    // printer down at once is seen at once, a slow one is asked as often as
+    // ever. A printer already in standby may answer with it before the
+    // command took hold, so its first look waits the half second.
     bool asleep = false;
-    for (int slice = 0; slice < 24 && !asleep; ++slice) {
-      Sleep(std::chrono::milliseconds(500));
+    std::chrono::milliseconds waited{0};
+    std::chrono::milliseconds next = Asleep(inner) ? kSleepLookSlice : kFirstSleepLook;
+    while (waited < kSleepWait && !asleep) {
+      Sleep(next - waited);
+      waited = next;
       asleep = Asleep(GetPrinterInnerStatus(true));
+      next = std::min(waited * 2, (waited / kSleepLookSlice + 1) * kSleepLookSlice);
     }
     for (int tries = 0; tries < 10 && !asleep; ++tries) {
       ZEL_TRACE_MSG("CPrinterUnitCtrl::ShutDownPrinter", "PowerOffSystem. sleep...Waiting");

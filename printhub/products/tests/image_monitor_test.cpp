@@ -15,6 +15,7 @@
 #include "platform/folder_watch.h"
 #include "platform/text.h"
 #include "printhub/products/image_owner.h"
+#include "printhub/service/print_server_config.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "testsupport/temp_root.h"
@@ -31,9 +32,12 @@ bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit 
   return zel::test::WaitFor(cond, limit);
 }
 
-class ImageMonitor : public ::testing::Test {
+// The monitor on its thread with a round (the configuration's
+// ImageMonitorRoundTime) of RoundMs milliseconds.
+class ImageMonitorAtRound : public ::testing::Test {
  protected:
   void SetUp() override {
+    CPrintServerConfig::get().m_nImageMonitorRoundTime = RoundMs();
     thread_ = std::thread([this] { result_ = monitor_.DoMonitoring(&unit_, nullptr); });
   }
   void TearDown() override {
@@ -41,7 +45,10 @@ class ImageMonitor : public ::testing::Test {
     monitor_.RequestStop();
     thread_.join();
     EXPECT_EQ(result_, 0);
+    CPrintServerConfig::get().m_nImageMonitorRoundTime = static_cast<int>(CImageMonitor::kRoundTimeout.count());
   }
+  virtual int RoundMs() const { return 300; }
+  std::chrono::milliseconds Round() const { return std::chrono::milliseconds(RoundMs()); }
   fs::path Work(const std::u16string& id) { return DataFolder(3) / zel::ToUtf8(id); }
   // Writes a page outside the folder, then copies it in.
   void Arrive(const std::u16string& id, int page, const std::string& copy_as = "") {
@@ -65,7 +72,14 @@ class ImageMonitor : public ::testing::Test {
   CImageOwner& owner_ = CImageOwner::get();
 };
 
-TEST_F(ImageMonitor, PagesArrivingInTheFolderAreRegistered) {
+// The tests that wait on the round: a short one and a longer one, both
+// against the waits below.
+class ImageMonitor : public ImageMonitorAtRound, public ::testing::WithParamInterface<int> {
+ protected:
+  int RoundMs() const override { return GetParam(); }
+};
+
+TEST_P(ImageMonitor, PagesArrivingInTheFolderAreRegistered) {
   fs::create_directories(Work(u"M1"));
   Arrive(u"M1", 1);  // before the monitor is started: the first scan finds it
   ASSERT_EQ(monitor_.StartMonitoring(u"M1"), 0);
@@ -81,11 +95,11 @@ TEST_F(ImageMonitor, PagesArrivingInTheFolderAreRegistered) {
   // Other files never reach the owner, not even through a scan.
   printhub_test::WriteProductFile(Work(u"M1"), u"M1");
   std::ofstream(Work(u"M1") / "M1_3.img") << "pixels";
-  std::this_thread::sleep_for(CImageMonitor::kRoundTimeout + 500ms);
+  std::this_thread::sleep_for(Round() + 500ms);
   EXPECT_EQ(owner_.CountImages(u"M1"), 3);
 }
 
-TEST_F(ImageMonitor, ReleasedProductIsWatchedUntilTheRoundEnds) {
+TEST_P(ImageMonitor, ReleasedProductIsWatchedUntilTheRoundEnds) {
   EXPECT_FALSE(monitor_.IsMonitoring(u""));
   fs::create_directories(Work(u"M2"));
   ASSERT_EQ(monitor_.StartMonitoring(u"M2"), 0);
@@ -97,7 +111,7 @@ TEST_F(ImageMonitor, ReleasedProductIsWatchedUntilTheRoundEnds) {
   ASSERT_TRUE(WaitFor([&] { return !monitor_.IsMonitoring(u""); }));
   // Idle: a new page is no longer taken in.
   Arrive(u"M2", 2);
-  std::this_thread::sleep_for(CImageMonitor::kRoundTimeout + 500ms);
+  std::this_thread::sleep_for(Round() + 500ms);
   EXPECT_EQ(owner_.CountImages(u"M2"), 1);
   // The next product is watched once named.
   fs::create_directories(Work(u"M3"));
@@ -106,7 +120,7 @@ TEST_F(ImageMonitor, ReleasedProductIsWatchedUntilTheRoundEnds) {
   ASSERT_TRUE(WaitFor([&] { return owner_.CountImages(u"M3") == 1; }));
 }
 
-TEST_F(ImageMonitor, FolderThatIsNotThereIsScannedUntilItAppears) {
+TEST_P(ImageMonitor, FolderThatIsNotThereIsScannedUntilItAppears) {
   ASSERT_EQ(monitor_.StartMonitoring(u"M4"), 0);
   std::this_thread::sleep_for(300ms);
   fs::create_directories(Work(u"M4"));
@@ -133,7 +147,7 @@ std::vector<std::uint8_t> Records(const std::vector<std::pair<std::uint32_t, std
   return buf;
 }
 
-TEST_F(ImageMonitor, OnlyAddedInformationFilesOfARecordBufferAreTaken) {
+TEST_F(ImageMonitorAtRound, OnlyAddedInformationFilesOfARecordBufferAreTaken) {
   WritePage(Work(u"M5"), u"M5", {.page = 1});
   WritePage(Work(u"M5"), u"M5", {.page = 2});
   WritePage(Work(u"M5"), u"M5", {.page = 3});
@@ -159,6 +173,11 @@ TEST_F(ImageMonitor, OnlyAddedInformationFilesOfARecordBufferAreTaken) {
   monitor_.SearchTargetFolder(u"M5", folder);
   EXPECT_EQ(owner_.CountImages(u"M5"), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, ImageMonitor, ::testing::Values(300, 800),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Round" + std::to_string(info.param) + "ms";
+                         });
 
 TEST(ImageMonitorThread, NeedsAUnitAndStopsWhenIdle) {
   CImageMonitor monitor;

@@ -50,6 +50,7 @@ TEST_F(ServerConfig, MissingFileGivesTheDefaults) {
   EXPECT_EQ(c.m_nMaintenance_EndMonitorPollInterval, 2000);
   EXPECT_EQ(c.m_nMaintenance_SystemOffSettleTime, 12000);
   EXPECT_EQ(c.m_nMaintenance_WaitStateDelay, 2000);
+  EXPECT_EQ(c.m_nImageMonitorRoundTime, 2000);
 }
 
 TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
@@ -123,6 +124,24 @@ TEST_F(ServerConfig, TheEndMonitorsLookIsReadInMillisecondsAboveItsFloor) {
   CPrintServerConfig c(U(File()));
   EXPECT_EQ(c.m_nMaintenance_EndMonitorPollInterval, 2000);
   EXPECT_EQ(c.m_nStatusPollInterval, 500);
+}
+
+// The image monitor's round in milliseconds, never below 50 ms as the
+// status poll, which keeps its default.
+TEST_F(ServerConfig, TheImageMonitorsRoundIsReadInMillisecondsAboveItsFloor) {
+  const struct {
+    const char* value;
+    int round;
+  } cases[] = {{"250", 250}, {"2000", 2000}, {"50", 50}, {"49", 50}, {"0", 50}, {"-3", 50}, {"x", 50}};
+  for (const auto& k : cases) {
+    WriteUtf16(File(), std::string("[PrinterControl]\r\nImageMonitorRoundTime=") + k.value + "\r\n");
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nImageMonitorRoundTime, k.round) << k.value;
+    EXPECT_EQ(c.m_nStatusPollInterval, 2000) << k.value;
+  }
+  WriteUtf16(File(), "[PrinterControl]\r\nStatusPollInterval=500\r\n");
+  CPrintServerConfig c(U(File()));
+  EXPECT_EQ(c.m_nImageMonitorRoundTime, 2000);
 }
 
 // The settle after a system shut-down in milliseconds; none at all is

@@ -136,6 +136,28 @@ TEST_F(UnitStartUp, ShutDownIsRefusedWhileTheCheckupRunsAndSkippedWhenAsleep) {
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }
 
+// The printer's way down at start-up, at the unit's real waits: at once,
+// at the first look, between the early looks and past a half-second slice.
+// Start-up goes on only once the printer sleeps.
+class UnitStartUpWayDown : public UnitStartUp, public ::testing::WithParamInterface<int> {
+ protected:
+  void TearDown() override { printhub_test::FastUnitWaits(); }
+};
+
+TEST_P(UnitStartUpWayDown, StartUpGoesOnOnceThePrinterSleeps) {
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.shutdown_ms = GetParam(); }));
+  CPrinterUnitCtrl::SetSleepFunction(nullptr);
+  CPrinterUnitCtrl unit;
+  ASSERT_EQ(unit.Initialize(&pc_, &printer_), 0) << EventLog();
+  EXPECT_EQ(unit.GetPrinterInnerStatus(false), 0xF0);
+  EXPECT_EQ(unit.GetPrinterInnerStatus(true), 0xF0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShutdownMs, UnitStartUpWayDown, ::testing::Values(0, 20, 100, 700),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Down" + std::to_string(info.param) + "ms";
+                         });
+
 TEST_F(UnitStartUp, TwoUnitsRunSideBySide) {
   PSPrinterBlock second = printhub_test::PrinterRecord(8, u"QM-8200 Queue 2");
   zel::test::StandInPrinter queue2 = printhub_test::EmulatedPrinter(second);
