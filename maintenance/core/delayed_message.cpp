@@ -1,6 +1,8 @@
 #include "maintenance/core/delayed_message.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <new>
 
 #include "maintenance/core/data_interface.h"
@@ -105,16 +107,31 @@ void CDelayedMessage::Start() {
   }
 }
 
-void CDelayedMessage::Run() {
-  ui::UiSleep(kTickMs);
-  for (int slept = 1;; ++slept) {
-    {
-      std::lock_guard<std::mutex> g(lock_);
-      if (cancelled_) break;
-    }
-    if (slept >= delay_ticks_) break;
-    ui::UiSleep(kTickMs);
+bool CDelayedMessage::WaitTick() {
+  const std::shared_ptr<ui::UiClock> clock = ui::GetUiClock();
+  const std::uint64_t until = clock->NowMs() + kTickMs;
+  std::unique_lock<std::mutex> g(lock_);
+  for (;;) {
+    if (cancelled_) return true;
+    const std::uint64_t now = clock->NowMs();
+    // A clock replaced meanwhile ends the tick, as the layer's sleep does.
+    if (now >= until || ui::GetUiClock() != clock) return false;
+    // A manual clock is looked at again after its real wait.
+    wake_.wait_for(g, clock->RealWait(until - now));
   }
+}
+
+void CDelayedMessage::End() {
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    thread_ended_ = 1;
+  }
+  wake_.notify_all();
+}
+
+void CDelayedMessage::Run() {
+  for (int slept = 0; slept < std::max(delay_ticks_, 1); ++slept)
+    if (WaitTick()) break;
   CDelayedMessageDlg* dlg = nullptr;
   {
     std::lock_guard<std::mutex> g(lock_);
@@ -126,7 +143,7 @@ void CDelayedMessage::Run() {
     }
   }
   if (!dlg) {
-    thread_ended_ = 1;
+    End();
     return;
   }
   if (!progress_text_.empty()) dlg->SetProgress(progress_text_.c_str(), progress_count_ <= 0 ? 100 : progress_count_);
@@ -136,7 +153,7 @@ void CDelayedMessage::Run() {
     delete dialog_;
     dialog_ = nullptr;
   }
-  thread_ended_ = 1;
+  End();
 }
 
 bool CDelayedMessage::Shown() {
@@ -146,13 +163,15 @@ bool CDelayedMessage::Shown() {
 
 CDelayedMessage::~CDelayedMessage() {
   {
-    std::lock_guard<std::mutex> g(lock_);
+    std::unique_lock<std::mutex> g(lock_);
     if (dialog_)
       dialog_->RequestClose();
     else
       cancelled_ = 1;
+    wake_.notify_all();
+    // A shown box closes on its own ticks once its minimum time is up.
+    wake_.wait(g, [this] { return thread_ended_.load() != 0; });
   }
-  while (!thread_ended_.load()) ui::UiSleep(kTickMs);
   if (worker_.joinable()) worker_.join();
 }
 

@@ -3,6 +3,7 @@
 // thread shows only when the wait lasts long enough to notice, and the
 // per-printer guards that nested and overlapping waits share it through.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -77,8 +78,13 @@ class CDelayedMessage {
  private:
   void Start();
   void Run();
+  // One tick of the layer's clock, cut short by a cancel: true if cancelled.
+  bool WaitTick();
+  void End();
 
   std::mutex lock_;
+  // Wakes the worker's ticks on a cancel, and the destructor at its end.
+  std::condition_variable wake_;
   std::u16string title_;
   std::u16string text_;
   std::u16string progress_text_;
