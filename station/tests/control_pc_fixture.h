@@ -217,9 +217,9 @@ class ControlPcFixture : public ::testing::Test {
   // the poll.
   int join_retry_ms_ = 300;
   // The look of a maintenance order's end monitor at the printer (the
-  // configuration's EndMonitorPollInterval); 0 leaves the print server's
-  // 2 seconds.
-  int end_monitor_poll_ms_ = 0;
+  // configuration's EndMonitorPollInterval): a quarter of its 2 seconds,
+  // with the status poll; 0 leaves the print server's.
+  int end_monitor_poll_ms_ = 500;
   // The wait of a maintenance order after the printer's system shut-down
   // before it asks for the status again (SystemOffSettleTime); below 0
   // leaves the print server's 12 seconds.
@@ -232,9 +232,10 @@ class ControlPcFixture : public ::testing::Test {
   // PrintingStatusPollInterval): a quarter of its 5 and 2 seconds.
   int station_poll_ms_ = 1250;
   int station_printing_poll_ms_ = 500;
-  // The emulator's start-up: shorter than the print server's status poll,
-  // whose checkup ends on the printer's idle whether a poll saw it or not.
-  int checkup_ms_ = 300;
+  // The emulator's start-up: shorter than the print server's status poll
+  // and its quick 250-ms looks, whose checkup ends on the printer's idle
+  // whether a look saw it or not.
+  int checkup_ms_ = 100;
   // A page lasts across the print server's status polls.
   int page_ms_ = 4000;
   // Whether SetUp writes the printer list file.

@@ -184,6 +184,7 @@ class StationApiPatternTimings : public StationApiControlPc, public ::testing::W
  protected:
   StationApiPatternTimings() {
     status_poll_ms_ = 2000;
+    end_monitor_poll_ms_ = 0;  // the print server's own two seconds, as its poll
     page_ms_ = GetParam().page_ms;
     checkup_ms_ = GetParam().checkup_ms;
   }
