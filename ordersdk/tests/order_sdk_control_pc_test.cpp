@@ -644,13 +644,15 @@ TEST_F(OrderSdkFaults, APaperEndFeedsTheRestFromAMatchingRollWithoutAnyoneCleari
 }
 
 // The printer is lost after the second page and comes back a while after
-// the application hears it lost (at once, just within one of the fixture's
-// half-second status polls, after about one and after several): no page is
-// lost or printed twice. A page lasts one and a half polls.
-class OrderSdkPrinterLost : public OrderSdkFaults, public ::testing::WithParamInterface<int> {};
+// the application hears it lost (at once, just within one status poll,
+// after about one and after several): no page is lost or printed twice.
+class OrderSdkPrinterLost : public OrderSdkFaults, public ::testing::WithParamInterface<int> {
+ protected:
+  OrderSdkPrinterLost() { status_poll_ms_ = 2000; }
+};
 
 TEST_P(OrderSdkPrinterLost, AndBackLosesAndDoublesNoPage) {
-  ASSERT_NO_FATAL_FAILURE(StartPrinting(status_poll_ms_ * 3 / 2));
+  ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   const auto away = std::chrono::milliseconds(GetParam());
   const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetLost(true)); }, 5001, [&] {
@@ -662,7 +664,7 @@ TEST_P(OrderSdkPrinterLost, AndBackLosesAndDoublesNoPage) {
   ExpectTheNextOrderPrints();
 }
 
-INSTANTIATE_TEST_SUITE_P(AwayFor, OrderSdkPrinterLost, ::testing::Values(0, 475, 500, 1500),
+INSTANTIATE_TEST_SUITE_P(AwayFor, OrderSdkPrinterLost, ::testing::Values(0, 1900, 2000, 6000),
                          [](const auto& info) { return "Away" + std::to_string(info.param) + "ms"; });
 
 // A mechanism error that must not be retried (printer code 40) after the
