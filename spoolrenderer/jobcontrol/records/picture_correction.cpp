@@ -332,7 +332,9 @@ void StartEngine(CorrectionProcessor& p, CorrectionUnit& u, int trace) {
     u.analysis[0] = sx > 0 ? (u.unit_size[0] * 50000 + sx / 2) / sx : u.unit_size[0];
     u.analysis[1] = sy > 0 ? (u.unit_size[1] * 50000 + sy / 2) / sy : u.unit_size[1];
   }
-  if (u.analysis[0] <= 0 || u.analysis[1] <= 0 || u.analysis[0] * u.analysis[1] > kMaxCorrectedBytes / 3 ||
+  // The size's bound by division: the product of two sizes of a record's
+  // rectangle and scales can overflow.
+  if (u.analysis[0] <= 0 || u.analysis[1] <= 0 || u.analysis[0] > kMaxCorrectedBytes / 3 / u.analysis[1] ||
       u.unit_size[0] <= 0 || u.unit_size[1] <= 0 || u.unit_size[0] > INT32_MAX / 3 || u.unit_size[1] > INT32_MAX ||
       !PiecesReadable(p, u))
     return;
