@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -124,16 +126,36 @@ std::optional<int> WaitProcess(pid_t pid, std::chrono::milliseconds timeout) {
       if (r < 0 && errno != EINTR) return -1;
     }
   }
-  auto deadline = std::chrono::steady_clock::now() + timeout;
+  // Woken by the end itself: the process descriptor turns readable when
+  // the process ends. Without one, looks at growing intervals.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int fd = -2;  // opened at the first wait
   auto step = std::chrono::milliseconds(1);
+  std::optional<int> rc;
   for (;;) {
     pid_t r = waitpid(pid, &st, WNOHANG);
-    if (r == pid) return DecodeStatus(st);
-    if (r < 0 && errno != EINTR) return -1;
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    if (r == pid) {
+      rc = DecodeStatus(st);
+      break;
+    }
+    if (r < 0 && errno != EINTR) {
+      rc = -1;
+      break;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    if (fd == -2) fd = pid > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+    if (fd >= 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+      struct pollfd p{fd, POLLIN, 0};
+      ::poll(&p, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX)));
+      continue;
+    }
     std::this_thread::sleep_for(step);
     if (step < std::chrono::milliseconds(20)) step *= 2;
   }
+  if (fd >= 0) ::close(fd);
+  return rc;
 }
 
 int RunProcess(const std::vector<std::string>& argv, std::string* out,

@@ -2,13 +2,20 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "testsupport/child.h"
+#include "testsupport/wait_for.h"
 
 namespace zel {
 namespace {
@@ -118,6 +125,67 @@ TEST(Process, QuestionsAboutAProcessReapedMeanwhileAreAnswered) {
     EXPECT_TRUE(ProcessCommandLine(pid).empty());
     EXPECT_EQ(ProcessEnvironmentValue(pid, "PATH"), std::nullopt);
   }
+}
+
+TEST(ProcessWait, RunGivesTheExitCodeOfAProgramThatEndsByItself) {
+  EXPECT_EQ(RunProcess({"sh", "-c", "exit 0"}, nullptr, std::chrono::seconds(30)), 0);
+  EXPECT_EQ(RunProcess({"sh", "-c", "exit 3"}, nullptr, std::chrono::seconds(30)), 3);
+  EXPECT_EQ(RunProcess({"sh", "-c", "sleep 0.2; exit 7"}, nullptr, std::chrono::seconds(30)), 7);
+  EXPECT_EQ(RunProcess({"sh", "-c", "kill -TERM $$"}, nullptr, std::chrono::seconds(30)), 128 + SIGTERM);
+  EXPECT_EQ(RunProcess({"sleep", "600"}, nullptr, std::chrono::milliseconds(50)), -1);
+  EXPECT_EQ(RunProcess({"/nonexistent/program"}, nullptr, std::chrono::seconds(30)), -1);
+}
+
+TEST(ProcessWait, AProgramThatEndedBeforeTheWaitGivesItsCodeAtTheFirstLook) {
+  const pid_t pid = SpawnProcess({"sh", "-c", "exit 5"});
+  ASSERT_GT(pid, 0);
+  // Ended and not yet reaped.
+  ASSERT_TRUE(test::WaitFor([&] { return !ProcessRunning(pid); }));
+  EXPECT_TRUE(ProcessAlive(pid));
+  EXPECT_EQ(WaitProcess(pid, std::chrono::milliseconds(0)), 5);
+  EXPECT_FALSE(ProcessAlive(pid));
+}
+
+TEST(ProcessWait, AProgramStillRunningAtTheTimeOutRunsOnAndEndsOnItsSignal) {
+  test::Child child({"sleep", "600"});
+  ASSERT_TRUE(child.Started());
+  EXPECT_EQ(WaitProcess(child.Pid(), std::chrono::milliseconds(0)), std::nullopt);
+  EXPECT_EQ(child.Wait(std::chrono::milliseconds(0)), std::nullopt);
+  EXPECT_EQ(child.Wait(std::chrono::milliseconds(50)), std::nullopt);
+  EXPECT_TRUE(ProcessRunning(child.Pid()));
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(std::chrono::seconds(30)), 128 + SIGTERM);
+  EXPECT_FALSE(ProcessAlive(child.Pid()));
+}
+
+TEST(ProcessWait, TheWaitEndsWithTheProgramWhileItWaits) {
+  // Ends after a while of its own, well inside the limit.
+  for (const char* pause : {"0", "0.05", "0.3"}) {
+    SCOPED_TRACE(pause);
+    test::Child child({"sh", "-c", std::string("sleep ") + pause + "; echo done; exit 9"});
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(std::chrono::seconds(60)), 9);
+    EXPECT_EQ(child.ReadLine(std::chrono::seconds(10)), std::optional<std::string>("done"));
+  }
+}
+
+// A process that is not this one's child is a failure at once. Of two
+// threads that wait for the same program, the one that reaps it has the
+// code, the other that failure.
+TEST(ProcessWait, AProcessThatIsNoChildIsAFailureWithOrWithoutATimeOut) {
+  EXPECT_EQ(WaitProcess(1, std::chrono::milliseconds(100)), -1);
+  EXPECT_EQ(WaitProcess(1, std::chrono::milliseconds(0)), -1);
+  EXPECT_EQ(WaitProcess(1), -1);
+  const pid_t pid = SpawnProcess({"sh", "-c", "sleep 0.1; exit 4"});
+  ASSERT_GT(pid, 0);
+  std::optional<int> first, second;
+  std::thread a([&] { first = WaitProcess(pid, std::chrono::seconds(30)); });
+  std::thread b([&] { second = WaitProcess(pid, std::chrono::seconds(30)); });
+  a.join();
+  b.join();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(std::min(*first, *second), -1);
+  EXPECT_EQ(std::max(*first, *second), 4);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class AgentControlPcFixture : public ControlPcFixture {
   void StopOperatorPrograms() override {
     if (agent_) {
       agent_->Signal(SIGTERM);
-      zel::test::WaitEnd(*agent_, std::chrono::seconds(60));
+      agent_->Wait(std::chrono::seconds(60));
       agent_.reset();
     }
     // The alert program stays after StationAgent, as it is resident.

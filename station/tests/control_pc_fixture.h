@@ -36,7 +36,6 @@
 #include "station/tests/host_support.h"
 #include "station/tests/printer_list_file.h"
 #include "testsupport/child.h"
-#include "testsupport/exit_wait.h"
 #include "testsupport/installed_printer.h"
 #include "testsupport/staged_root.h"
 
@@ -68,7 +67,7 @@ class ControlPcFixture : public ::testing::Test {
     WaitFor([] { return fs::exists(zel::ServicePidFile("TraceCollectorE01")); });
     ASSERT_TRUE(WaitFor([&] {
       Child w({Bin("trace_test_writer"), "lines", "1", "1", "probe"});
-      zel::test::WaitEnd(w, std::chrono::seconds(30));
+      w.Wait(std::chrono::seconds(30));
       return TraceLog().find("probe") != std::string::npos;
     }));
     std::string error;
@@ -105,10 +104,10 @@ class ControlPcFixture : public ::testing::Test {
       s.checkup_ms = checkup_ms_;
       s.page_ms = page_ms_;
     }));
-    ASSERT_EQ(zel::test::RunToEnd({Bin("PrintHub"), "/Service"}, std::chrono::seconds(30)), 0);
+    ASSERT_EQ(zel::RunProcess({Bin("PrintHub"), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
     hub_ = Start({Bin("PrintHub")});
     ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }, std::chrono::seconds(60)));
-    ASSERT_EQ(zel::test::RunToEnd({Relay(), "/Service"}, std::chrono::seconds(30)), 0);
+    ASSERT_EQ(zel::RunProcess({Relay(), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
     ASSERT_NO_FATAL_FAILURE(StartRelay());
     if (list_at_setup_) {
       ASSERT_NO_FATAL_FAILURE(WritePrinterList());
@@ -121,7 +120,7 @@ class ControlPcFixture : public ::testing::Test {
     for (auto* c : {&relay_, &hub_, &collector_}) {
       if (!*c) continue;
       (*c)->Signal(SIGTERM);
-      zel::test::WaitEnd(**c, std::chrono::seconds(60));
+      (*c)->Wait(std::chrono::seconds(60));
     }
   }
 
@@ -149,13 +148,13 @@ class ControlPcFixture : public ::testing::Test {
   // Ends the print server and starts it again, serving once its pipe is there.
   void RestartPrintHub() {
     hub_->Signal(SIGTERM);
-    ASSERT_EQ(zel::test::WaitEnd(*hub_, std::chrono::seconds(60)), 0);
+    ASSERT_EQ(hub_->Wait(std::chrono::seconds(60)), 0);
     hub_ = Start({Bin("PrintHub")});
     ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }, std::chrono::seconds(60)));
   }
   void StopRelay() {
     relay_->Signal(SIGTERM);
-    ASSERT_EQ(zel::test::WaitEnd(*relay_, std::chrono::seconds(60)), 0);
+    ASSERT_EQ(relay_->Wait(std::chrono::seconds(60)), 0);
     relay_.reset();
   }
 
@@ -189,7 +188,7 @@ class ControlPcFixture : public ::testing::Test {
     zel::test::Child c(args);
     std::string out;
     while (auto line = c.ReadLine(std::chrono::seconds(180))) out += *line + "\n";
-    const auto rc = zel::test::WaitEnd(c, std::chrono::seconds(60));
+    const auto rc = c.Wait(std::chrono::seconds(60));
     last_client_output_ = out;
     return rc.value_or(-1);
   }
