@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace zel {
 
 namespace {
 std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+std::atomic<std::int64_t> settle_ns{2000000000};
 }  // namespace
 
 bool StampOf(const std::filesystem::path& path, bool folder, FileStamp* out) { return StampOf(path.c_str(), folder, out); }
@@ -26,9 +29,17 @@ bool Settled(const FileStamp& s) {
   if (!s.present) return true;
   timespec now{};
   if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-  constexpr std::int64_t kSettle = 2000000000;
-  const std::int64_t at = Nanoseconds(now);
-  return at - s.modified >= kSettle && at - s.changed >= kSettle;
+  return SettledAt(s, Nanoseconds(now));
 }
+
+bool SettledAt(const FileStamp& s, std::int64_t now_ns) {
+  if (!s.present) return true;
+  const std::int64_t settle = settle_ns.load(std::memory_order_relaxed);
+  return now_ns - s.modified >= settle && now_ns - s.changed >= settle;
+}
+
+std::chrono::nanoseconds SettlePeriod() { return std::chrono::nanoseconds(settle_ns.load(std::memory_order_relaxed)); }
+
+void SetSettlePeriod(std::chrono::nanoseconds period) { settle_ns.store(period.count(), std::memory_order_relaxed); }
 
 }  // namespace zel

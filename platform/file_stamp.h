@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -29,10 +30,16 @@ bool StampOf(const std::filesystem::path& path, bool folder, FileStamp* out);
 bool StampOf(const char* path, bool folder, FileStamp* out);
 inline bool StampOf(const std::string& path, bool folder, FileStamp* out) { return StampOf(path.c_str(), folder, out); }
 
-// Last changed at least two seconds before now (or absent): the file
-// system's clock is coarser than a quick rewrite, which could leave the
-// times as they were.
+// Last changed at least the settle period before now (or absent): the
+// file system's clock is coarser than a quick rewrite, which could leave
+// the times as they were.
 bool Settled(const FileStamp& s);
+// The same at a reading of the real-time clock, in nanoseconds.
+bool SettledAt(const FileStamp& s, std::int64_t now_ns);
+
+// Two seconds unless another was given; the same for the whole process.
+std::chrono::nanoseconds SettlePeriod();
+void SetSettlePeriod(std::chrono::nanoseconds period);
 
 // The values last made from files, each under its key and the stamps the
 // files had: the least recently used gives way to a new one.

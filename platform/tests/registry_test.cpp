@@ -11,6 +11,7 @@
 
 #include "platform/process.h"
 #include "platform/root.h"
+#include "testsupport/settle_period.h"
 #include "testsupport/temp_root.h"
 
 using namespace zel;
@@ -189,9 +190,10 @@ TEST(Registry, ReadsOfASettledHiveFollowAChangeOfTheFile) {
   const auto file = RegistryFolder() / "HKLM.reg";
   std::string one, two;
   ASSERT_NO_FATAL_FAILURE(HiveOfNOneAndTwo(file, &one, &two));
+  const zel::test::ShortSettle settle;
   RegValue v;
   for (const auto& [bytes, expected] : {std::pair<const std::string*, unsigned>{&two, 2u}, {&one, 1u}}) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    std::this_thread::sleep_for(settle.Past());
     for (int read = 0; read < 2; ++read) {
       ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::Ok);
       EXPECT_EQ(v.AsDWord(), expected == 2u ? 1u : 2u);
@@ -200,7 +202,7 @@ TEST(Registry, ReadsOfASettledHiveFollowAChangeOfTheFile) {
     ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::Ok);
     EXPECT_EQ(v.AsDWord(), expected);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  std::this_thread::sleep_for(settle.Past());
   ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::Ok);
   std::filesystem::remove(file);
   EXPECT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"N", &v), RegResult::NoKey);

@@ -24,6 +24,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "testsupport/child.h"
+#include "testsupport/settle_period.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
 
@@ -534,7 +535,8 @@ TEST(Spooler, AQueueReadAgainSeesItsFilesChangedBehindIt) {
       EXPECT_EQ(all[0].jobs, jobs);
     }
   };
-  const auto settle = std::chrono::milliseconds(2200);
+  const test::ShortSettle short_settle;
+  const auto settle = short_settle.Past();
   std::this_thread::sleep_for(settle);
   read(0, add.devmode, 0);
 
@@ -839,7 +841,8 @@ TEST(SpoolerDriver, ADriverReadAgainSeesTheDriversFileChangedBehindIt) {
     EXPECT_EQ(again.data_file, d.data_file);
     return fs::path(d.data_file).filename().string();
   };
-  const auto settle = std::chrono::milliseconds(2200);
+  const test::ShortSettle short_settle;
+  const auto settle = short_settle.Past();
   std::this_thread::sleep_for(settle);
   EXPECT_EQ(data_file(), "QM8200.ini");
   rename_data(u"QM8200.ini", u"QM8201.ini");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "platform/file_stamp.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/common/profile.h"
 #include "scancorrect/common/store_file.h"
@@ -178,14 +179,9 @@ bool StampOf(const std::string& path, Stamp* out) {
   return true;
 }
 
-// Last changed at least two seconds before now: a rewrite within the file
-// system's clock granularity can no longer leave the stamp as it was.
+// Settled as the platform counts a file stamp settled.
 bool Settled(const Stamp& stamp) {
-  struct timespec now{};
-  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-  const std::int64_t at = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-  constexpr std::int64_t kSettle = 2000000000;
-  return at - stamp.modified >= kSettle && at - stamp.changed >= kSettle;
+  return zel::Settled(zel::FileStamp{true, stamp.device, stamp.inode, stamp.size, stamp.modified, stamp.changed});
 }
 
 // The sources of the files opened last, by path and stamp: a loader reads

@@ -15,6 +15,7 @@
 #include "driver/settings/tests/driver_package.h"
 #include "driver/tools/model_data_builder.h"
 #include "platform/text.h"
+#include "testsupport/settle_period.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -173,8 +174,9 @@ TEST_F(CfgDatTest, LoadsFollowTheModelFilesAsTheyAreNow) {
   };
   std::int32_t s = 0;
   int before = -2;
+  const zel::test::ShortSettle settle;
   for (const int value : {-7, 3}) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    std::this_thread::sleep_for(settle.Past());
     for (int load = 0; load < 2; ++load) {
       ASSERT_TRUE(model_short(&s));
       EXPECT_EQ(s, before);
@@ -184,7 +186,7 @@ TEST_F(CfgDatTest, LoadsFollowTheModelFilesAsTheyAreNow) {
     EXPECT_EQ(s, value);
     before = value;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  std::this_thread::sleep_for(settle.Past());
   ASSERT_TRUE(model_short(&s));
   for (const auto& file : files) fs::remove(file);
   EXPECT_FALSE(model_short(&s));

@@ -23,6 +23,7 @@
 #include "platform/registry.h"
 #include "platform/root.h"
 #include "platform/text.h"
+#include "testsupport/settle_period.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -118,7 +119,8 @@ TEST_F(FlnxTest, AChangedDataFileIsReadAgain) {
   rewrite("LangIDI=1041", "LangIDI=1042");
   EXPECT_EQ(entry3(), u"1042") << "just written";
   // A file left alone for a while is read once and kept; a change shows.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  const zel::test::ShortSettle settle;
+  std::this_thread::sleep_for(settle.Past());
   EXPECT_EQ(entry3(), u"1042");
   EXPECT_EQ(entry3(), u"1042");
   rewrite("LangIDI=1042", "LangIDI=1043");

@@ -21,6 +21,7 @@
 #include "driver/tools/model_data_builder.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
+#include "testsupport/settle_period.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -344,8 +345,9 @@ TEST_F(UcfTest, NewObjectsReadTheFileAsItIsNow) {
     EXPECT_EQ(u->GetSettingCount(&n), 1);
     return n == 1 ? Name(*u, 0) : std::u16string();
   };
+  const zel::test::ShortSettle settle;
   for (const char16_t* next : {u"Other", u"Third"}) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    std::this_thread::sleep_for(settle.Past());
     const std::u16string before = named();
     EXPECT_EQ(named(), before);
     // Rewritten in place with the same size: only the name differs.
@@ -356,7 +358,7 @@ TEST_F(UcfTest, NewObjectsReadTheFileAsItIsNow) {
     zel::test::WriteFile(file, b);
     EXPECT_EQ(named(), next);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  std::this_thread::sleep_for(settle.Past());
   EXPECT_EQ(named(), u"Third");
   fs::remove(file);
   auto fresh = Object();

@@ -13,6 +13,7 @@
 
 #include "scancorrect/common/log.h"
 #include "scancorrect/common/tests/store_builder.h"
+#include "testsupport/settle_period.h"
 #include "testsupport/temp_root.h"
 
 using namespace scancorrect;
@@ -289,7 +290,8 @@ TEST(ConfigFile, FileChangedBehindTheKeptReadIsReadAnew) {
   EXPECT_EQ(read(), 2u) << "rewritten inside the settle time";
 
   // Settled: the read is kept, and answers while the file stays as it is.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  const zel::test::ShortSettle settle;
+  std::this_thread::sleep_for(settle.Past());
   EXPECT_EQ(read(), 2u);
   EXPECT_EQ(read(), 2u);
   struct stat before{};
