@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -21,6 +22,8 @@ using namespace zel;
 namespace fs = std::filesystem;
 
 namespace {
+
+std::atomic<int> end_polls{CZELFileUtility::kEndPolls};
 
 std::u16string Ascii(const char* s) {
   std::u16string out;
@@ -89,7 +92,8 @@ int CZELFileUtility::ZEL_SetFilePath(const char16_t* path, int mode, unsigned ch
           }
           case ZEL_FILE_READMODE: {
             if (!(options & ZEL_FILE_OPTION_WAIT_END)) return ZELERROR_NO_ERROR;
-            for (int i = 0; i < kEndPolls; ++i) {
+            const int polls = EndPolls();
+            for (int i = 0; i < polls; ++i) {
               bool end = false;
               GetBool(u"FileInfo", u"End", false, end);
               if (end) return ZELERROR_NO_ERROR;
@@ -217,6 +221,10 @@ int CZELFileUtility::CreateFolders(const char16_t* path) {
       },
       ZELERROR_MEMORY);
 }
+
+int CZELFileUtility::EndPolls() { return end_polls.load(std::memory_order_relaxed); }
+
+void CZELFileUtility::SetEndPolls(int polls) { end_polls.store(polls, std::memory_order_relaxed); }
 
 int CZELFileUtility::Close() {
   return ZelGuard(

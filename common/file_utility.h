@@ -23,9 +23,12 @@ enum ZELFileOption : unsigned char {
 class CZELFileUtility {
  public:
   static constexpr int kPathCapacity = 1024;
-  // ZEL_FILE_OPTION_WAIT_END looks for the completion mark this often.
+  // ZEL_FILE_OPTION_WAIT_END looks for the completion mark this often,
+  // unless another count was given for the process.
   static constexpr int kEndPolls = 500;
   static constexpr std::chrono::milliseconds kEndPollInterval{10};
+  static int EndPolls();
+  static void SetEndPolls(int polls);
 
   CZELFileUtility();
   CZELFileUtility(const char16_t* path, int mode, unsigned char options);

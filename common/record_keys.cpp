@@ -129,7 +129,8 @@ int LoadRecordFile(const std::u16string& path, const char16_t* section,
     // the same completed state as the mark.
     ProfileSnapshot snapshot;
     bool complete = false;
-    for (int i = 0; i < CZELFileUtility::kEndPolls && !complete; ++i) {
+    const int polls = CZELFileUtility::EndPolls();
+    for (int i = 0; i < polls && !complete; ++i) {
       if (i > 0) std::this_thread::sleep_for(CZELFileUtility::kEndPollInterval);
       if (!snapshot.Load(PathFromU16(file.GetPath()))) continue;
       const std::optional<std::u16string> end = snapshot.Get(u"FileInfo", u"End");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -500,6 +501,14 @@ void ApplyWrites(Document& doc, const std::vector<ProfileEntry>& entries) {
 
 }  // namespace
 
+namespace {
+std::atomic<std::int64_t> lock_wait_ms{10000};
+}  // namespace
+
+std::chrono::milliseconds ProfileLockWait() { return std::chrono::milliseconds(lock_wait_ms.load(std::memory_order_relaxed)); }
+
+void SetProfileLockWait(std::chrono::milliseconds wait) { lock_wait_ms.store(wait.count(), std::memory_order_relaxed); }
+
 bool ProfileCanHold(std::u16string_view text) {
   for (const char16_t c : text)
     if (c == u'\r' || c == u'\n' || c == u'\0') return false;
@@ -511,7 +520,7 @@ bool ProfileWrite(const fs::path& file, std::u16string_view section, const std::
   if (!WriteFits(section, key, value)) return false;
   fs::path lock_path = LockPathOf(file);
   if (lock_path.empty()) return false;
-  LockFile lock(lock_path, true);
+  LockFile lock(lock_path, true, ProfileLockWait());
   if (!lock.Held()) return false;
   Document doc;
   if (!Load(file, &doc)) {
@@ -528,7 +537,7 @@ bool ProfileWriteEntries(const fs::path& file, const std::vector<ProfileEntry>& 
     if (!WriteFits(e.section, &e.key, &e.value)) return false;
   fs::path lock_path = LockPathOf(file);
   if (lock_path.empty()) return false;
-  LockFile lock(lock_path, true);
+  LockFile lock(lock_path, true, ProfileLockWait());
   if (!lock.Held()) return false;
   Document doc;
   if (fresh) {

@@ -9,6 +9,7 @@
 // different keys lose nothing and readers never see half a file. A write
 // that cannot take that lock in time, or whose section, key or value a line
 // cannot hold (ProfileCanHold), fails before anything is written.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -33,6 +34,11 @@ bool ProfileCanHold(std::u16string_view text);
 // refused.
 bool ProfileWrite(const std::filesystem::path& file, std::u16string_view section,
                   const std::u16string* key, const std::u16string* value);
+
+// How long a write waits for the file's lock: ten seconds unless another
+// was given; the same for the whole process.
+std::chrono::milliseconds ProfileLockWait();
+void SetProfileLockWait(std::chrono::milliseconds wait);
 
 // Writes several keys with one atomic replacement of the file, so a reader
 // or a crash sees all of them or none. With fresh, the file is made anew

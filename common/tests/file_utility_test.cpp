@@ -1,5 +1,6 @@
 #include "common/file_utility.h"
 
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/tests/end_wait.h"
 #include "platform/text.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
@@ -172,6 +174,7 @@ TEST(FileUtility, TextsALineCannotHoldAreRefused) {
 }
 
 TEST(FileUtility, CloseWritesTheMarkAndReaderWaitsForIt) {
+  const ShortEndWait given;
   zel::test::TempRoot root;
   fs::path file = root.path() / "p.ini";
   auto path = U(file);
@@ -202,14 +205,34 @@ TEST(FileUtility, ReaderInAnotherProcessSeesTheWritersEnd) {
   EXPECT_EQ(writer.Wait(), 0);
 }
 
+// The reader looks for the mark 500 times 10 ms apart, unless given another
+// count: a file without it is refused after those looks, and a mark
+// written while it looks is found.
 TEST(FileUtility, ReaderGivesUpAfterFiveSeconds) {
+  EXPECT_EQ(CZELFileUtility::EndPolls(), CZELFileUtility::kEndPolls);
+  EXPECT_EQ(CZELFileUtility::kEndPolls * CZELFileUtility::kEndPollInterval, std::chrono::seconds(5));
+  const int polls = 60;
+  const ShortEndWait given(polls);
   zel::test::TempRoot root;
   fs::path file = root.path() / "never.ini";
   zel::test::WriteFile(file, "\xFF\xFE");
   CZELFileUtility r;
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(r.ZEL_SetFilePath(U(file).c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_WAIT_END), -1002);
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, polls * CZELFileUtility::kEndPollInterval);
+
+  fs::path later = root.path() / "later.ini";
+  auto path = U(later);
+  CZELFileUtility w(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
+  ASSERT_EQ(w.WriteInt(u"S", u"K", 1), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(polls * CZELFileUtility::kEndPollInterval / 6);
+    EXPECT_EQ(w.WriteBool(u"FileInfo", u"End", true), 0);
+  });
+  CZELFileUtility waiting;
+  EXPECT_EQ(waiting.ZEL_SetFilePath(path.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_WAIT_END), 0)
+      << "marked while the reader looked";
+  writer.join();
 }
 
 TEST(FileUtility, ConcurrentWritersOfDifferentKeysLoseNothing) {

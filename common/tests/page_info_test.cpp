@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/file_utility.h"
+#include "common/tests/end_wait.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
@@ -91,6 +92,7 @@ TEST(PageInfo, MissingKeysReadTheirDefaults) {
 }
 
 TEST(PageInfo, UnfinishedFileIsRefused) {
+  const ShortEndWait given;
   zel::test::TempRoot root;
   fs::path file = root.path() / "A_1.imf";
   {

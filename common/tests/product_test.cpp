@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/file_utility.h"
+#include "common/tests/end_wait.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
@@ -203,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 class UnfinishedProductFile : public ::testing::TestWithParam<int> {};
 
 TEST_P(UnfinishedProductFile, IsRefused) {
+  const ShortEndWait given;
   zel::test::TempRoot root;
   fs::path file = root.path() / "P.pdct";
   if (GetParam() >= 0) {

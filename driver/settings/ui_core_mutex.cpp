@@ -21,9 +21,9 @@ int CUiCoreMutex::Create(const char16_t* printer_name) {
   }
 }
 
-int CUiCoreMutex::Acquire(const char16_t* printer_name) {
+int CUiCoreMutex::Acquire(const char16_t* printer_name, long wait_ms) {
   if (!Create(printer_name)) return kFailed;
-  switch (mutex_->Lock(kWaitMs)) {
+  switch (mutex_->Lock(wait_ms)) {
     case zel::WaitResult::Signaled:
       held_ = true;
       return kSignaled;

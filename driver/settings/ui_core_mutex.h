@@ -23,9 +23,9 @@ class CUiCoreMutex {
 
   // Opens or creates the printer's mutex; 1 when one was had.
   int Create(const char16_t* printer_name);
-  // Create, then wait at most 10000 ms: the wait's result, or -1 when no
-  // mutex could be made.
-  int Acquire(const char16_t* printer_name);
+  // Create, then wait at most wait_ms (10000 unless given): the wait's
+  // result, or -1 when no mutex could be made.
+  int Acquire(const char16_t* printer_name, long wait_ms = kWaitMs);
   // Releases (when held) and closes the mutex: 1 when one was open.
   int Release();
   const char16_t* Name() const { return name_; }

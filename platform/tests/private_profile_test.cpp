@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -266,23 +267,42 @@ TEST(PrivateProfile, WriteWithoutItsLockIsRefused) {
 }
 
 // A writer that holds the lock past the wait makes the write fail in time,
-// with the file untouched; once released, writes go ahead.
+// with the file untouched; one that lets it go within the wait, or before,
+// lets the write go ahead. The wait is ten seconds unless given.
 TEST(PrivateProfile, WriteWaitsForTheLockOnlySoLong) {
+  EXPECT_EQ(ProfileLockWait(), std::chrono::seconds(10));
   test::TempRoot root;
   fs::path file = root.path() / "h.ini";
-  const std::u16string key = u"K", first = u"1", second = u"2";
+  const std::u16string key = u"K", first = u"1", second = u"2", third = u"3";
   ASSERT_TRUE(ProfileWrite(file, u"S", &key, &first));
   std::vector<fs::path> locks;
   for (const auto& e : fs::directory_iterator(RunFolder() / "locks")) locks.push_back(e.path());
   ASSERT_EQ(locks.size(), 1u);
+  const auto wait = std::chrono::milliseconds(600);
+  struct GivenWait {
+    explicit GivenWait(std::chrono::milliseconds w) { SetProfileLockWait(w); }
+    ~GivenWait() { SetProfileLockWait(std::chrono::seconds(10)); }
+  } given(wait);
   {
     LockFile holder(locks[0], true);
     ASSERT_TRUE(holder.Held());
+    const auto start = std::chrono::steady_clock::now();
     auto write = std::async(std::launch::async, [&] { return ProfileWrite(file, u"S", &key, &second); });
     ASSERT_EQ(write.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_FALSE(write.get());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, wait);
   }
   EXPECT_EQ(ProfileGet(file, u"S", u"K"), u"1");
+  {
+    auto holder = std::make_unique<LockFile>(locks[0], true);
+    ASSERT_TRUE(holder->Held());
+    auto write = std::async(std::launch::async, [&] { return ProfileWrite(file, u"S", &key, &third); });
+    std::this_thread::sleep_for(wait / 6);
+    holder.reset();
+    ASSERT_EQ(write.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(write.get()) << "released within the wait";
+  }
+  EXPECT_EQ(ProfileGet(file, u"S", u"K"), u"3");
   EXPECT_TRUE(ProfileWrite(file, u"S", &key, &second));
   EXPECT_EQ(ProfileGet(file, u"S", u"K"), u"2");
 }

@@ -364,8 +364,33 @@ TEST(UiCoreMutex, TwoProcessesTakeTurns) {
   for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
+// The wait is ten seconds unless given; a holder that lets go within it
+// is followed, one that never does is given up on at its end.
 TEST(UiCoreMutex, AWaiterGoesOnAfterTheWaitWhenTheHolderNeverReleases) {
+  EXPECT_EQ(CUiCoreMutex::kWaitMs, 10000);
   zel::test::TempRoot root;
+  const long wait_ms = 600;
+  {
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = HoldInChild(ready[1], release[0]);
+    ASSERT_GT(child, 0);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    std::thread releaser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms / 6));
+      EXPECT_EQ(write(release[1], "g", 1), 1);
+    });
+    CUiCoreMutex mutex;
+    EXPECT_EQ(mutex.Acquire(u"Queue", wait_ms), CUiCoreMutex::kSignaled) << "released within the wait";
+    releaser.join();
+    EXPECT_EQ(mutex.Release(), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+  }
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = HoldInChild(ready[1], -1);
@@ -375,8 +400,8 @@ TEST(UiCoreMutex, AWaiterGoesOnAfterTheWaitWhenTheHolderNeverReleases) {
   ASSERT_EQ(c, 'y');
   const auto start = std::chrono::steady_clock::now();
   CUiCoreMutex mutex;
-  EXPECT_EQ(mutex.Acquire(u"Queue"), CUiCoreMutex::kTimeout);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(CUiCoreMutex::kWaitMs - 50));
+  EXPECT_EQ(mutex.Acquire(u"Queue", wait_ms), CUiCoreMutex::kTimeout);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(wait_ms - 50));
   EXPECT_EQ(mutex.Release(), 1) << "the open mutex is closed";
   kill(child, SIGKILL);
   int status = 0;
