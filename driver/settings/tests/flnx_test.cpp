@@ -342,6 +342,15 @@ pid_t HoldInChild(int ready_fd, int release_fd) {
   _exit(0);
 }
 
+// HoldInChild once the child holds the mutex; -1 when it could not.
+pid_t Holding(int ready[2], int release_fd) {
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = HoldInChild(ready[1], release_fd);
+  char c = 0;
+  if (child <= 0 || read(ready[0], &c, 1) != 1 || c != 'y') return -1;
+  return child;
+}
+
 TEST(UiCoreMutex, TwoProcessesTakeTurns) {
   zel::test::TempRoot root;
   int ready[2], release[2];
@@ -372,13 +381,9 @@ TEST(UiCoreMutex, AWaiterGoesOnAfterTheWaitWhenTheHolderNeverReleases) {
   const long wait_ms = 600;
   {
     int ready[2], release[2];
-    ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(release), 0);
-    const pid_t child = HoldInChild(ready[1], release[0]);
+    const pid_t child = Holding(ready, release[0]);
     ASSERT_GT(child, 0);
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
     std::thread releaser([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms / 6));
       EXPECT_EQ(write(release[1], "g", 1), 1);
@@ -392,12 +397,8 @@ TEST(UiCoreMutex, AWaiterGoesOnAfterTheWaitWhenTheHolderNeverReleases) {
     for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
   }
   int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = HoldInChild(ready[1], -1);
+  const pid_t child = Holding(ready, -1);
   ASSERT_GT(child, 0);
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
   const auto start = std::chrono::steady_clock::now();
   CUiCoreMutex mutex;
   EXPECT_EQ(mutex.Acquire(u"Queue", wait_ms), CUiCoreMutex::kTimeout);
