@@ -111,6 +111,21 @@ pid_t SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& opt
   return pid;
 }
 
+namespace {
+
+// A descriptor that turns readable when the process ends; -1 when there is none.
+int ProcessFd(pid_t pid) { return pid > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1; }
+
+// Sleeps until the descriptor is readable or the deadline has come.
+void AwaitFd(int fd, std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return;
+  struct pollfd p{fd, POLLIN, 0};
+  ::poll(&p, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX)));
+}
+
+}  // namespace
+
 static int DecodeStatus(int st) {
   if (WIFEXITED(st)) return WEXITSTATUS(st);
   if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
@@ -142,13 +157,10 @@ std::optional<int> WaitProcess(pid_t pid, std::chrono::milliseconds timeout) {
       rc = -1;
       break;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) break;
-    if (fd == -2) fd = pid > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    if (fd == -2) fd = ProcessFd(pid);
     if (fd >= 0) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-      struct pollfd p{fd, POLLIN, 0};
-      ::poll(&p, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX)));
+      AwaitFd(fd, deadline);
       continue;
     }
     std::this_thread::sleep_for(step);
@@ -219,6 +231,27 @@ int RunProcess(const std::vector<std::string>& argv, std::string* out,
     return -1;
   }
   return *rc;
+}
+
+bool WaitProcessGone(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int fd = -2;  // opened at the first wait
+  bool gone = false;
+  for (;;) {
+    if (!ProcessRunning(pid)) {
+      gone = true;
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    if (fd == -2) fd = ProcessFd(pid);
+    if (fd >= 0)
+      AwaitFd(fd, deadline);
+    else
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+          std::chrono::milliseconds(50), deadline - std::chrono::steady_clock::now()));
+  }
+  if (fd >= 0) ::close(fd);
+  return gone;
 }
 
 bool ProcessAlive(pid_t pid) {

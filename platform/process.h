@@ -39,6 +39,11 @@ int RunProcess(const std::vector<std::string>& argv, std::string* out = nullptr,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(-1),
                const SpawnOptions& opts = {});
 
+// Waits until the process no longer runs (it may be left to be reaped by
+// its parent), whether it is this one's child or not: false when it still
+// runs at the time-out.
+bool WaitProcessGone(pid_t pid, std::chrono::milliseconds timeout);
+
 // True while a process with that id runs.
 bool ProcessAlive(pid_t pid);
 // True while it runs and has not ended as a zombie waiting to be reaped.

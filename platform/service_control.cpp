@@ -438,14 +438,10 @@ int StopServiceAndWait(std::string_view name, std::chrono::milliseconds timeout)
     pid = info.pid;
   }
   if (pid <= 0) return 0;
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (ProcessRunning(pid) && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (!ProcessRunning(pid)) return 0;
+  if (WaitProcessGone(pid, timeout)) return 0;
   if (ServiceSystemMode()) return ETIMEDOUT;  // the service manager kills it in time
   ::kill(pid, SIGKILL);
-  for (int i = 0; i < 100 && ProcessRunning(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return ProcessRunning(pid) ? ETIMEDOUT : 0;
+  return WaitProcessGone(pid, std::chrono::seconds(5)) ? 0 : ETIMEDOUT;
 }
 
 int DeleteService(std::string_view name, std::chrono::milliseconds timeout) {

@@ -188,5 +188,31 @@ TEST(ProcessWait, AProcessThatIsNoChildIsAFailureWithOrWithoutATimeOut) {
   EXPECT_EQ(std::max(*first, *second), 4);
 }
 
+// The end of a process is seen whether it is this one's child (left to be
+// reaped) or another's, with or without a time-out left.
+TEST(ProcessWait, AProcessGoneIsSeenWhoseverChildItIs) {
+  for (const char* pause : {"0", "0.05", "0.3"}) {
+    SCOPED_TRACE(pause);
+    test::Child child({"sh", "-c", std::string("sleep ") + pause + "; exit 6"});
+    ASSERT_TRUE(child.Started());
+    EXPECT_TRUE(WaitProcessGone(child.Pid(), std::chrono::seconds(30)));
+    EXPECT_TRUE(ProcessAlive(child.Pid())) << "left to be reaped";
+    EXPECT_EQ(child.Wait(std::chrono::milliseconds(0)), 6);
+
+    test::Child parent({"sh", "-c", std::string("sleep ") + pause + " & echo $!"});
+    const auto line = parent.ReadLine(std::chrono::seconds(10));
+    ASSERT_TRUE(line);
+    const pid_t other = static_cast<pid_t>(std::stol(*line));
+    EXPECT_TRUE(WaitProcessGone(other, std::chrono::seconds(30)));
+    EXPECT_FALSE(ProcessRunning(other));
+    EXPECT_EQ(parent.Wait(std::chrono::seconds(30)), 0);
+  }
+  test::Child running({"sleep", "600"});
+  ASSERT_TRUE(running.Started());
+  EXPECT_FALSE(WaitProcessGone(running.Pid(), std::chrono::milliseconds(0)));
+  EXPECT_FALSE(WaitProcessGone(running.Pid(), std::chrono::milliseconds(50)));
+  EXPECT_TRUE(ProcessRunning(running.Pid()));
+}
+
 }  // namespace
 }  // namespace zel
