@@ -499,10 +499,8 @@ void ApplyWrites(Document& doc, const std::vector<ProfileEntry>& entries) {
     for (auto& line : block) doc.lines.push_back(std::move(line));
 }
 
-}  // namespace
-
-namespace {
 std::atomic<std::int64_t> lock_wait_ms{10000};
+
 }  // namespace
 
 std::chrono::milliseconds ProfileLockWait() { return std::chrono::milliseconds(lock_wait_ms.load(std::memory_order_relaxed)); }
