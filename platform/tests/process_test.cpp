@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/child.h"
-#include "testsupport/wait_for.h"
 
 namespace zel {
 namespace {
@@ -140,7 +139,7 @@ TEST(ProcessWait, AProgramThatEndedBeforeTheWaitGivesItsCodeAtTheFirstLook) {
   const pid_t pid = SpawnProcess({"sh", "-c", "exit 5"});
   ASSERT_GT(pid, 0);
   // Ended and not yet reaped.
-  ASSERT_TRUE(test::WaitFor([&] { return !ProcessRunning(pid); }));
+  ASSERT_TRUE(WaitProcessGone(pid, std::chrono::seconds(30)));
   EXPECT_TRUE(ProcessAlive(pid));
   EXPECT_EQ(WaitProcess(pid, std::chrono::milliseconds(0)), 5);
   EXPECT_FALSE(ProcessAlive(pid));

@@ -31,7 +31,7 @@ class ServiceControl : public ::testing::Test {
     for (const std::string& name : started_) {
       pid_t pid = 0;
       StopService(name, &pid);
-      if (pid > 0) test::WaitFor([&] { return !ProcessRunning(pid); }, std::chrono::seconds(10));
+      if (pid > 0) WaitProcessGone(pid, std::chrono::seconds(10));
     }
     ::unsetenv("ZEL_SERVICE_MODE");
   }
@@ -187,7 +187,7 @@ TEST_F(ServiceControl, StartRunsTheUnitsCommandInANewSessionAndStopEndsIt) {
   pid_t stopped = 0;
   ASSERT_EQ(StopService("TraceCollectorE01", &stopped), 0);
   EXPECT_EQ(stopped, pid);
-  ASSERT_TRUE(test::WaitFor([&] { return !ProcessRunning(pid); }));
+  ASSERT_TRUE(WaitProcessGone(pid, std::chrono::seconds(30)));
   ASSERT_EQ(QueryService("TraceCollectorE01", &info), 0);
   EXPECT_EQ(info.state, ServiceState::Stopped);
   EXPECT_EQ(info.pid, 0);
@@ -201,7 +201,7 @@ TEST_F(ServiceControl, AKilledServiceCountsAsStopped) {
   ServiceInfo info;
   ASSERT_TRUE(test::WaitFor([&] { return QueryService("Killed", &info) == 0 && info.state == ServiceState::Running; }));
   ::kill(pid, SIGKILL);
-  ASSERT_TRUE(test::WaitFor([&] { return !ProcessRunning(pid); }));
+  ASSERT_TRUE(WaitProcessGone(pid, std::chrono::seconds(30)));
   ASSERT_EQ(QueryService("Killed", &info), 0);
   EXPECT_EQ(info.state, ServiceState::Stopped);
   EXPECT_EQ(info.pid, 0);
@@ -323,7 +323,7 @@ TEST(ProcessList, ListsThisProcessAndAChildByProgramName) {
   EXPECT_TRUE(ProcessRunning(child));
   ::kill(child, SIGKILL);
   // Killed and not yet reaped: alive to kill(), no longer running.
-  ASSERT_TRUE(test::WaitFor([&] { return !ProcessRunning(child); }));
+  ASSERT_TRUE(WaitProcessGone(child, std::chrono::seconds(30)));
   EXPECT_TRUE(ProcessAlive(child));
   WaitProcess(child);
   EXPECT_FALSE(ProcessAlive(child));
