@@ -195,6 +195,20 @@ TEST_F(PortLauncher, TheFolderOfAKilledTestGoesWithTheNextTest) {
   EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
+TEST_F(PortLauncher, TheFolderOfARunningTestStaysWhileOthersStartAndEnd) {
+  TempFolder tmp;
+  zel::test::Child c({launcher_, "--test", "bash", "-c", "echo tmp=$TMPDIR; sleep 300"});
+  auto line = c.ReadLine(std::chrono::seconds(60));
+  ASSERT_TRUE(line && line->rfind("tmp=", 0) == 0);
+  const fs::path own = fs::path(line->substr(4)).parent_path();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(zel::RunProcess({launcher_, "--test", "true"}, nullptr, std::chrono::seconds(60)), 0);
+  EXPECT_TRUE(fs::exists(own / "tmp"));
+  EXPECT_TRUE(fs::exists(own.string() + ".owner"));
+  c.Signal(SIGKILL);
+  c.Wait(std::chrono::seconds(60));
+}
+
 TEST_F(PortLauncher, ProgramsOfATestKilledOnItsTimeOutEndWithIt) {
   zel::test::Child c({launcher_, "--test", "bash", "-c", "(setsid sleep 300 &); echo started; sleep 300"});
   ASSERT_TRUE(c.WaitFor("started", std::chrono::seconds(60)));
