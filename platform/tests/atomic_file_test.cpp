@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -29,6 +30,31 @@ int FilesIn(const fs::path& folder) {
   int n = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
   return n;
+}
+
+// Hands `use` the name of a pipe's reading end while a child process
+// writes the bytes into it; false when the pipe or the child cannot be made.
+bool ThroughPipe(const std::string& bytes, const std::function<void(const std::string&)>& use) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  const pid_t writer = ::fork();
+  if (writer < 0) return false;
+  if (writer == 0) {
+    ::close(fds[0]);
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      const ssize_t n = ::write(fds[1], bytes.data() + at, bytes.size() - at);
+      if (n <= 0) ::_exit(1);
+      at += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  use("/proc/self/fd/" + std::to_string(fds[0]));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  return true;
 }
 
 TEST(AtomicFile, CopyReplacesTheTarget) {
@@ -71,27 +97,11 @@ TEST(AtomicFile, ReadWholeFileReturnsEveryByte) {
   EXPECT_NE(self.find("Pid:"), std::string::npos);
   EXPECT_EQ(self.back(), '\n');
 
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
   const std::string piped(100000, 'p');
-  const pid_t writer = ::fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    ::close(fds[0]);
-    std::size_t at = 0;
-    while (at < piped.size()) {
-      const ssize_t n = ::write(fds[1], piped.data() + at, piped.size() - at);
-      if (n <= 0) ::_exit(1);
-      at += static_cast<std::size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
   std::string from_pipe;
-  EXPECT_TRUE(zel::ReadWholeFile("/proc/self/fd/" + std::to_string(fds[0]), &from_pipe));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(writer, &status, 0);
+  ASSERT_TRUE(ThroughPipe(piped, [&](const std::string& path) {
+    EXPECT_TRUE(zel::ReadWholeFile(path, &from_pipe));
+  }));
   EXPECT_EQ(from_pipe, piped);
 
   std::string missing = "kept?";
@@ -131,26 +141,10 @@ TEST(AtomicFile, CopyHoldsEverySourceByte) {
   EXPECT_NE(status.find("Pid:"), std::string::npos);
   EXPECT_EQ(status.back(), '\n');
 
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
   const std::string piped(200000, 'p');
-  const pid_t writer = ::fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    ::close(fds[0]);
-    std::size_t at = 0;
-    while (at < piped.size()) {
-      const ssize_t n = ::write(fds[1], piped.data() + at, piped.size() - at);
-      if (n <= 0) ::_exit(1);
-      at += static_cast<std::size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  EXPECT_TRUE(zel::CopyFileAtomic("/proc/self/fd/" + std::to_string(fds[0]), root.path() / "piped"));
-  ::close(fds[0]);
-  int exit_status = 0;
-  ::waitpid(writer, &exit_status, 0);
+  ASSERT_TRUE(ThroughPipe(piped, [&](const std::string& path) {
+    EXPECT_TRUE(zel::CopyFileAtomic(path, root.path() / "piped"));
+  }));
   EXPECT_TRUE(ReadIndependently(root.path() / "piped") == piped);
 
   // /dev/shm is another file system than the test root where it exists.
