@@ -70,32 +70,70 @@ bool SyncFolderOf(const fs::path& file) {
   return ok;
 }
 
-}  // namespace
-
-bool WriteFileAtomic(const fs::path& file, std::string_view bytes, bool flush) {
+// The temporary file beside `file` that is renamed over it.
+fs::path TemporaryBeside(const fs::path& file) {
   static std::atomic<unsigned> counter{0};
   fs::path tmp = file;
   tmp += ".~" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
-  if (fd < 0) return false;
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  return tmp;
+}
+
+// Flushes (when asked), closes and renames the temporary file over `file`;
+// removes it when a step fails.
+bool CommitTemporary(int fd, const fs::path& tmp, const fs::path& file, bool flush) {
   if ((flush && ::fsync(fd) != 0) || ::close(fd) != 0 || ::rename(tmp.c_str(), file.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return false;
   }
   return true;
+}
+
+// Writes all `left` bytes from `p`; false on the first failed write.
+bool WriteAll(int fd, const char* p, std::size_t left) {
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Copies from the read position of `in` to its end into `out`: in the
+// kernel where both sides allow it, else through a buffer from wherever
+// that stopped (a kernel file or a pipe, another file system).
+bool CopyToEnd(int in, int out) {
+  struct stat st {};
+  if (::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    for (;;) {
+      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+    }
+  }
+  std::string buffer(std::size_t{1} << 16, '\0');
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) return false;
+  }
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const fs::path& file, std::string_view bytes, bool flush) {
+  const fs::path tmp = TemporaryBeside(file);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+  if (fd < 0) return false;
+  if (!WriteAll(fd, bytes.data(), bytes.size())) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return CommitTemporary(fd, tmp, file, flush);
 }
 
 bool ReplaceFileAtomic(const fs::path& from, const fs::path& to) {
@@ -114,8 +152,22 @@ bool ReplaceFileAtomic(const fs::path& from, const fs::path& to) {
 }
 
 bool CopyFileAtomic(const fs::path& from, const fs::path& to, bool flush) {
-  std::string bytes;
-  return ReadWholeFile(from, &bytes) && WriteFileAtomic(to, bytes, flush);
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const fs::path tmp = TemporaryBeside(to);
+  const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  const bool copied = CopyToEnd(in, out);
+  ::close(in);
+  if (!copied) {
+    ::close(out);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return CommitTemporary(out, tmp, to, flush);
 }
 
 LockFile::LockFile(const fs::path& file, bool exclusive, std::chrono::milliseconds timeout) {

@@ -12,6 +12,7 @@
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
 #include "platform/text.h"
+#include "testsupport/build_output_link.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -160,8 +161,8 @@ TEST_F(DataItemsTest, GammaValuesAndTheirLists) {
 }
 
 TEST_F(DataItemsTest, WatermarkSelectionTakesTheRecordsValues) {
-  fs::copy_file(zel::test::LibDir() / "DriverUiText64.res", package_.folder / "DriverUiText64.res");
-  fs::copy_file(zel::test::LibDir() / "libPreviewUiModule64.so", package_.folder / "NVPRVUI64.so");
+  zel::test::PlaceBuildOutput(zel::test::LibDir() / "DriverUiText64.res", package_.folder / "DriverUiText64.res");
+  zel::test::PlaceBuildOutput(zel::test::LibDir() / "libPreviewUiModule64.so", package_.folder / "NVPRVUI64.so");
   auto data = Object("dat 62 u16 = 4\nA: 0:s16=1\npaper: 0:s16=1\n");
   ASSERT_NE(data, nullptr);
   std::uint32_t n = 0;

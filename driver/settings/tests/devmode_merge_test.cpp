@@ -19,6 +19,7 @@
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
 #include "platform/registry.h"
+#include "testsupport/build_output_link.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -673,8 +674,8 @@ class WatermarkCheckTest : public ::testing::Test {
         "UIRESModuleI64=DriverUiText64.res\nUIRES2ModuleI64=DriverUiText64.res\n"
         "PreviewUII=NVPRVUI64.so\nPreviewUI2I=NVPRVUI64.so\n",
         &package_));
-    fs::copy_file(zel::test::LibDir() / "DriverUiText64.res", package_.folder / "DriverUiText64.res");
-    fs::copy_file(zel::test::LibDir() / "libPreviewUiModule64.so", package_.folder / "NVPRVUI64.so");
+    zel::test::PlaceBuildOutput(zel::test::LibDir() / "DriverUiText64.res", package_.folder / "DriverUiText64.res");
+    zel::test::PlaceBuildOutput(zel::test::LibDir() / "libPreviewUiModule64.so", package_.folder / "NVPRVUI64.so");
   }
   zel::test::TempRoot root_;
   zel::test::DriverPackage package_;

@@ -13,11 +13,13 @@ bool InstallDriverPackage(const std::u16string& printer_name, const std::string&
                           const std::string& ports) {
   namespace fs = std::filesystem;
   // The package as it is shipped, then installed the way the driver
-  // installation tool installs a manifest.
+  // installation tool installs a manifest. The build's modules are placed
+  // as a staged root has them: linked (the installation links them into
+  // the driver folder in turn), copied after the first time.
   const fs::path source = zel::MachineRoot() / "package";
   fs::create_directories(source);
-  fs::copy_file(LibDir() / "libRegistryAccess64.so", source / "NVAUDF64.so", fs::copy_options::overwrite_existing);
-  fs::copy_file(LibDir() / "libLanguageModule64.so", source / "NVLMW64.so", fs::copy_options::overwrite_existing);
+  PlaceBuildOutput(LibDir() / "libRegistryAccess64.so", source / "NVAUDF64.so");
+  PlaceBuildOutput(LibDir() / "libLanguageModule64.so", source / "NVLMW64.so");
   WriteFile(source / "QmRender64.so", "");
   WriteFile(source / "libStudioDriverUi64.so", "");
   WriteFile(source / "QM8200.ini", "[User Mode Printer Driver Information]\nNVAUDF0164=NVAUDF64.so\nLMWModuleI=NVLMW64.so\n" +

@@ -16,6 +16,7 @@
 #include "driver/tools/model_data_builder.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
+#include "testsupport/build_output_link.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -61,8 +62,8 @@ class WatTest : public ::testing::Test {
             "PreviewUII=NVPRVUI64.so\nPreviewUI2I=NVPRVUI64.so\n",
         &package_));
     zel::test::WriteFile(package_.folder / "QM8200.dat", std::string(file.bytes.begin(), file.bytes.end()));
-    fs::copy_file(zel::test::LibDir() / "DriverUiText64.res", package_.folder / "DriverUiText64.res");
-    fs::copy_file(zel::test::LibDir() / "libPreviewUiModule64.so", package_.folder / "NVPRVUI64.so");
+    zel::test::PlaceBuildOutput(zel::test::LibDir() / "DriverUiText64.res", package_.folder / "DriverUiText64.res");
+    zel::test::PlaceBuildOutput(zel::test::LibDir() / "libPreviewUiModule64.so", package_.folder / "NVPRVUI64.so");
   }
   std::unique_ptr<CWat> Object() {
     auto w = std::make_unique<CWat>();

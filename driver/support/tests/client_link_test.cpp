@@ -13,6 +13,7 @@
 #include "platform/private_profile.h"
 #include "platform/root.h"
 #include "platform/text.h"
+#include "testsupport/build_output_link.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -25,8 +26,7 @@ class ClientLinkTest : public ::testing::Test {
     // The stand-in as module ID 4 of the operator side.
     const fs::path operator_dir = zel::InstallFolder() / "Operator";
     fs::create_directories(operator_dir);
-    fs::copy_file(zel::test::LibDir() / "libStationApiStandIn.so", operator_dir / "StationApi64.so",
-                  fs::copy_options::overwrite_existing);
+    zel::test::PlaceBuildOutput(zel::test::LibDir() / "libStationApiStandIn.so", operator_dir / "StationApi64.so");
     zel::test::WriteFile(operator_dir / "ZELModules.ini", "[Operator]\nStationApi64=StationApi64.so\n");
     fs::create_directories(root_.path() / "fixtures");
     zel::test::WriteFile(root_.path() / "fixtures" / "StationApi.ini",

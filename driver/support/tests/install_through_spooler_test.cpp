@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/settings/data.h"
@@ -21,6 +22,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/ui/gdi/png_io.h"
+#include "testsupport/build_output_link.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -53,12 +55,16 @@ class InstallThroughTheSpooler : public ::testing::Test {
   void SetUp() override {
     const fs::path source = root_.path() / "package";
     fs::create_directories(source);
+    // The build's modules as a staged root has them: linked (the
+    // installation links them into the driver folder in turn), copied
+    // after the first time.
     const fs::path lib = zel::test::LibDir();
-    fs::copy_file(lib / "libRegistryAccess64.so", source / "NVAUDF64.so");
-    fs::copy_file(lib / "libLanguageModule64.so", source / "NVLMW64.so");
-    fs::copy_file(lib / "libStudioDriverUi64.so", source / "libStudioDriverUi64.so");
-    fs::copy_file(lib / "libQmRaster64.so", source / "QmRaster64.so");
-    fs::copy_file(lib / "libOrderFiles64.so", source / "OrderFiles64.so");
+    for (const auto& [from, to] : {std::pair<const char*, const char*>{"libRegistryAccess64.so", "NVAUDF64.so"},
+                                   {"libLanguageModule64.so", "NVLMW64.so"},
+                                   {"libStudioDriverUi64.so", "libStudioDriverUi64.so"},
+                                   {"libQmRaster64.so", "QmRaster64.so"},
+                                   {"libOrderFiles64.so", "OrderFiles64.so"}})
+      zel::test::PlaceBuildOutput(lib / from, source / to);
     zel::test::WriteFile(source / "QmRender64.so", "");
     zel::test::WriteFile(source / "QM8200.ypf", "");
     // Model data whose first feature word asks for the status link ("CBT Enable").

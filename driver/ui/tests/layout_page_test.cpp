@@ -39,6 +39,7 @@
 #include "platform/root.h"
 #include "platform/text.h"
 #include "platform/ui/dialogs/shell_open.h"
+#include "testsupport/build_output_link.h"
 #include "testsupport/child.h"
 #include "testsupport/devmode_fields.h"
 
@@ -727,11 +728,9 @@ class StampLayoutPage : public FullLayoutPage {
     DataFileLines(std::string(zel::test::kUiBundleLines) +
                   "ModelNameI=QM8200\nWatFileI=QM8200.QM8200U.wat\nWaterMarkDialog=NVWMDLG64.so\n"
                   "PreviewUII=NVPRVUI64.so\nPreviewUI2I=NVPRVUI64.so\n");
-    fs::copy_file(zel::test::LibDir() / "libWatermarkDialog64.so", package_.folder / "NVWMDLG64.so",
-                  fs::copy_options::overwrite_existing);
+    zel::test::PlaceBuildOutput(zel::test::LibDir() / "libWatermarkDialog64.so", package_.folder / "NVWMDLG64.so");
     // The preview module makes the marks' bitmaps.
-    fs::copy_file(zel::test::LibDir() / "libPreviewUiModule64.so", package_.folder / "NVPRVUI64.so",
-                  fs::copy_options::overwrite_existing);
+    zel::test::PlaceBuildOutput(zel::test::LibDir() / "libPreviewUiModule64.so", package_.folder / "NVPRVUI64.so");
   }
   void Answer(const std::string& lines) {
     zel::test::WriteFile(zel::MachineRoot() / "fixtures" / "WatermarkDialog.ini", "[Answer]\n" + lines);

@@ -31,6 +31,7 @@
 #include "platform/ui/gdi/png_io.h"
 #include "platform/ui/gdi/surface.h"
 #include "platform/ui/window/ui_clock.h"
+#include "testsupport/build_output_link.h"
 
 namespace {
 
@@ -381,8 +382,7 @@ class StatusPanel : public MainPage {
     if (HasFatalFailure()) return;
     const fs::path operator_dir = zel::InstallFolder() / "Operator";
     fs::create_directories(operator_dir);
-    fs::copy_file(zel::test::LibDir() / "libStationApiStandIn.so", operator_dir / "StationApi64.so",
-                  fs::copy_options::overwrite_existing);
+    zel::test::PlaceBuildOutput(zel::test::LibDir() / "libStationApiStandIn.so", operator_dir / "StationApi64.so");
     zel::test::WriteFile(operator_dir / "ZELModules.ini", "[Operator]\nStationApi64=StationApi64.so\n");
     clock_ = std::make_shared<zel::ui::ManualClock>();
     zel::ui::SetUiClock(clock_);

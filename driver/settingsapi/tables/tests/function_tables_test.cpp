@@ -14,6 +14,7 @@
 #include "driver/settingsapi/records/pic_records.h"
 #include "platform/module_loader.h"
 #include "platform/private_profile.h"
+#include "testsupport/build_output_link.h"
 
 namespace zel::test {
 namespace {
@@ -80,8 +81,8 @@ class FunctionTables : public DrvDataTest {
   // The status doubles beside the driver: the status-monitor module named
   // by the data file and the library it names.
   void StatusDoubles(const char* library) {
-    fs::copy_file(LibDir() / "libStatusMonitor64.so", package_.folder / "NSM64.so", fs::copy_options::overwrite_existing);
-    fs::copy_file(LibDir() / library, package_.folder / "NSMStatus64.so", fs::copy_options::overwrite_existing);
+    zel::test::PlaceBuildOutput(LibDir() / "libStatusMonitor64.so", package_.folder / "NSM64.so");
+    zel::test::PlaceBuildOutput(LibDir() / library, package_.folder / "NSMStatus64.so");
     const std::u16string key = u"STM3ModuleI64", value = u"NSM64.so";
     ASSERT_TRUE(zel::ProfileWrite(package_.data_file, u"User Mode Printer Driver Information", &key, &value));
     fs::create_directories(root_.path() / "fixtures");
