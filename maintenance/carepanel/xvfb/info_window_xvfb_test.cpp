@@ -60,7 +60,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheWindowShowsItsInksRollsAndPopups) {
   ASSERT_NO_FATAL_FAILURE(ExpectRolls(api64_->Record(printer_, 1011), 0));
   // The six pictures hold their images.
   for (int kind = 0; kind < 6; ++kind) EXPECT_NE(info_->m_InkPictures[kind].Image(), nullptr) << kind;
-  Pump(500ms);
+  ui::PumpUntilIdle();
   ui::Surface picture;
   ASSERT_TRUE(ui::ComposeWindow(hwnd, &picture));
   EXPECT_GT(picture.width(), 400);
@@ -101,7 +101,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheWindowShowsItsInksRollsAndPopups) {
   // The branded window.
   ASSERT_EQ(ZELUtilWriteRegistryString(kZELInstallerKey, u"NORVO", u"1", 0), 0);
   ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
-  Pump(500ms);
+  ui::PumpUntilIdle();
   Dump(info_->m_hWnd, "printer-information-branded.png");
   Click(info_->m_hWnd, carepanel::kIdClose);
   ui::StopPresenter();

@@ -278,7 +278,7 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
   ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
   // Glossy allows the high image quality.
   EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayQuality), ui::CB_GETCOUNT, 0, 0), 2);
-  Pump(300ms);
+  ui::PumpUntilIdle();
   Dump(hwnd_, "gray-page-035.png");
 
   // Adjust through the X server: the window opens over the printer's file.
@@ -314,7 +314,7 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
   EXPECT_EQ(ui::SendMessageW(dir, ui::CB_GETCURSEL, 0, 0), 6);
   EXPECT_GT(gray->m_Curves[1][128], green_before);
   EXPECT_LT(gray->m_Curves[0][128], green_before);
-  Pump(300ms);
+  ui::PumpUntilIdle();
   Dump(gray->m_hWnd, "gray-window-balance.png");
   Dump(gray->GetDlgItem(ZELGray::kIdAppGraph)->m_hWnd, "gray-graph.png");
   for (int tab : {1, 2}) {
@@ -322,7 +322,7 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
     gray->OnTabChanged();
     EXPECT_TRUE(ui::IsWindowVisible(gray->Page(tab)->m_hWnd));
     EXPECT_FALSE(ui::IsWindowVisible(balance));
-    Pump(300ms);
+    ui::PumpUntilIdle();
     Dump(gray->m_hWnd, tab == 1 ? "gray-window-density.png" : "gray-window-gradation.png");
   }
   gray->m_Tabs.SendMessage(ui::TCM_SETCURSEL, 0, 0);
@@ -338,7 +338,7 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
       ask = std::make_unique<ZELGray::CColorGradatePrintDlg>(gray, gray);
     ASSERT_TRUE(ask->Create(template_id, gray));
     ask->ShowWindow(ui::SW_SHOW);
-    Pump(300ms);
+    ui::PumpUntilIdle();
     EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(ask->m_hWnd, 2063)));  // paper on the lower roll
     const ui::HWND first = ui::GetDlgItem(ask->m_hWnd, template_id == ZELGray::kColorBalancePrintTemplate ? 2170 : 2084);
     EXPECT_EQ(ui::SendMessageW(first, ui::CB_GETCOUNT, 0, 0), 5);
@@ -515,7 +515,7 @@ TEST_F(GrayUnderXvfb, ThePagesShowALoadedSettingAndFollowPatternsSlidersSpinsAnd
   // Density: "D-" with amount 4 gives -4; the slider at +2 gives 2.
   gray->m_Tabs.SendMessage(ui::TCM_SETCURSEL, 1, 0);
   gray->OnTabChanged();
-  Pump(200ms);
+  ui::PumpUntilIdle();
   ASSERT_NO_FATAL_FAILURE(PickByX(app_user, gray->m_hWnd, ui::GetDlgItem(dn, 2195), 2));
   // A direction alone, with the amount list still at "-": no step.
   EXPECT_EQ(model.GetDensity(), 0);
@@ -546,7 +546,7 @@ TEST_F(GrayUnderXvfb, ThePagesShowALoadedSettingAndFollowPatternsSlidersSpinsAnd
   // level spin steps up to 26 percent, and all its outputs become 66.
   gray->m_Tabs.SendMessage(ui::TCM_SETCURSEL, 2, 0);
   gray->OnTabChanged();
-  Pump(200ms);
+  ui::PumpUntilIdle();
   ASSERT_NO_FATAL_FAILURE(ClickByX(app_user, gray->m_hWnd, ui::GetDlgItem(g, 2075), [&] { return Text(g, 2088) == "64"; }));
   EXPECT_EQ((std::vector<std::string>{Text(g, 2138), Text(g, 2143), Text(g, 2148)}),
             (std::vector<std::string>{"25", "50", "75"}));
@@ -697,7 +697,7 @@ TEST_F(GrayUnderXvfb, DensityAndGradationChartsArePrintedFromTheirTabs) {
 
   gray->m_Tabs.SendMessage(ui::TCM_SETCURSEL, 1, 0);
   gray->OnTabChanged();
-  Pump(200ms);
+  ui::PumpUntilIdle();
   std::size_t before = qm_emu::PrintedPageRecord(state).List().size();
   ASSERT_NO_FATAL_FAILURE(ClickByX(app_user, gray->m_hWnd, ui::GetDlgItem(gray->Page(1)->m_hWnd, 2199),
                                    [&] { return Count(TraceLog(), "CColorDensityDlg::OnBnClickedPatternPrint") > 0; }));
@@ -708,7 +708,7 @@ TEST_F(GrayUnderXvfb, DensityAndGradationChartsArePrintedFromTheirTabs) {
 
   gray->m_Tabs.SendMessage(ui::TCM_SETCURSEL, 2, 0);
   gray->OnTabChanged();
-  Pump(200ms);
+  ui::PumpUntilIdle();
   before = qm_emu::PrintedPageRecord(state).List().size();
   std::unique_ptr<XUser> ask_user;
   int chosen = -1;
@@ -808,7 +808,7 @@ TEST_F(GrayUnderXvfb, CancelAfterTheFetchSendsNothingAndRemovesTheLocalCopy) {
   });
   ASSERT_TRUE(PumpUntil([&] { return app_user.Done() >= m && Text(g, 2102) == "255"; }, 30s)) << Text(g, 2102);
   EXPECT_EQ(model.GetOutputLevelsGreen()[0], 255);
-  Pump(300ms);
+  ui::PumpUntilIdle();
   Dump(gray->m_hWnd, "gray-window-gradation-typed.png");
 
   // Cancel: the window goes, the local copy too, nothing reaches the printer.

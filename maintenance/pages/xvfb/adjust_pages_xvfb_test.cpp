@@ -135,7 +135,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheAdjustmentPagesShowTheirControlsAndTakeT
       EXPECT_TRUE(c && ui::IsWindowVisible(c)) << id;
     }
     for (int id : s.widths) EXPECT_EQ(Text(page->m_hWnd, id), width) << id;
-    Pump(300ms);
+    ui::PumpUntilIdle();
     ui::Surface picture;
     ASSERT_TRUE(ui::ComposeWindow(hwnd, &picture));
     EXPECT_GT(picture.width(), 400);
@@ -167,7 +167,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheAdjustmentPagesShowTheirControlsAndTakeT
         << Text(cutter->m_hWnd, id) << " failed " << user.Failed();
   }
   EXPECT_EQ(window->m_bSettingsChanged, 1);
-  Pump(300ms);
+  ui::PumpUntilIdle();
   Dump(hwnd, "page-046-typed.png");
   const ui::POINT apply = ClickPoint(hwnd, ui::GetDlgItem(cutter->m_hWnd, carepanel::kIdCutterApply));
   user.Do([apply](Display* d, Window x) { ui::FakeClick(d, x, apply.x, apply.y); });
@@ -252,7 +252,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheCorrectionPagesShowTheirStepsAndThePopup
       EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kIdDCValue), ui::CB_GETCURSEL, 0, 0), 6)
           << "the pattern number 0";
     EXPECT_EQ(carepanel::FindInfoPopup(P()), nullptr) << "the popup closed with the page before";
-    Pump(300ms);
+    ui::PumpUntilIdle();
     Dump(hwnd, std::string("page-") + s.code + ".png");
     const int support = std::string(s.code) == "0324"   ? carepanel::kIdQualitySupportMedia
                         : std::string(s.code) == "0483" ? carepanel::kIdDCSupportMedia

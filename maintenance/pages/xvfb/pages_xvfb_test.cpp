@@ -162,7 +162,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbThePagesShowTheirControlsAndTheCleaningItsH
       const ui::HWND c = ui::GetDlgItem(page->m_hWnd, id);
       EXPECT_TRUE(c && ui::IsWindowVisible(c)) << id;
     }
-    Pump(300ms);
+    ui::PumpUntilIdle();
     ui::Surface picture;
     ASSERT_TRUE(ui::ComposeWindow(hwnd, &picture));
     EXPECT_GT(picture.width(), 400);
@@ -179,7 +179,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbThePagesShowTheirControlsAndTheCleaningItsH
                         180s))
       << boxes->SoFar();
   EXPECT_EQ(Text(cleaning->m_hWnd, carepanel::kIdCleanResult), ToUtf8(String(u"Msg0009")));
-  Pump(300ms);
+  ui::PumpUntilIdle();
   ui::Surface picture;
   ASSERT_TRUE(ui::ComposeWindow(hwnd, &picture));
   const std::uint32_t green = 0x00B050, yellow = 0xFFCC00, red = 0xDC0000;
@@ -255,12 +255,12 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheHeadMaintenanceGuideShowsItsPictureAndAr
   ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(ui::GetDlgItem(page->m_hWnd, carepanel::kIdHmNext)); }, 90s))
       << boxes->SoFar() << " failed " << failed;
   EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdHmPrev)));
-  Pump(300ms);
+  ui::PumpUntilIdle();
   Dump(hwnd, "page-036-guide-1.png");
   wanted = 2;
   ASSERT_TRUE(PumpUntil([&] { return clicks == 2 && page->State() && page->State()->Page() == 2; }, 30s));
   EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdHmPrev)));
-  Pump(300ms);
+  ui::PumpUntilIdle();
   ui::Surface picture;
   ASSERT_TRUE(ui::ComposeWindow(hwnd, &picture));
   Dump(hwnd, "page-036-guide-2.png");

@@ -115,7 +115,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheCorrectionValueWritePageWritesTheClicked
   ASSERT_EQ(Rows(page), 2);
   EXPECT_EQ(Cell(page, 0, 1), "run1");
   EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdCvwWrite)));
-  Pump(300ms);
+  ui::PumpUntilIdle();
   Dump(hwnd, "page-0342.png");
 
   // The row clicked, then Write.
@@ -133,7 +133,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheCorrectionValueWritePageWritesTheClicked
   ASSERT_TRUE(PumpUntil([&] { return Text(page->m_hWnd, carepanel::kIdCvwStatus) == ToUtf8(String(u"CLBWriteEnd")); },
                         90s))
       << Text(page->m_hWnd, carepanel::kIdCvwStatus) << "\n" << boxes->SoFar();
-  Pump(300ms);
+  ui::PumpUntilIdle();
   Dump(hwnd, "page-0342-written.png");
 
   // The name window over the maintenance window: keys typed through the X
@@ -154,7 +154,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheCorrectionValueWritePageWritesTheClicked
     ASSERT_TRUE(PumpUntil([&] {
       return typist.Done() >= n && Text(name_hwnd, carepanel::kIdCorrectionNameEdit) == "run1";
     }, 30s)) << Text(name_hwnd, carepanel::kIdCorrectionNameEdit) << " failed " << typist.Failed();
-    Pump(300ms);
+    ui::PumpUntilIdle();
     Dump(name_hwnd, "dialog-correction-name.png");
     n = typist.Do([](Display* d, Window x) { ui::FakeKey(d, x, XK_Escape); });
     ASSERT_TRUE(PumpLoopUntil([&] { return !ui::IsWindow(name_hwnd); }, 30s));

@@ -351,7 +351,7 @@ TEST_F(CalibrationRoad, TheWizardBuildsJudgesAndWritesACorrectionOfADriftedPrint
   ASSERT_GE(ComboTexts(wizard_, carepanel::kIdCcTargetList).size(), 1u);
   Choose(wizard_, carepanel::kIdCcTargetList, 0);
   ASSERT_TRUE(Enabled(wizard_, carepanel::kIdCcCreatePrint));
-  Pump(300ms);
+  ui::PumpUntilIdle();
   // Every key placed and shown, the texts by key, only the first step offered.
   EXPECT_NE(ResourceText("DialogColorCalibration", u"BtnCreatePrint"), "");
   ExpectControls(wizard_, "DialogColorCalibration",
@@ -477,7 +477,7 @@ TEST_F(CalibrationRoad, TheStandardValuePageStoresAMeasuredBaseChartThatTheWizar
   ASSERT_NO_FATAL_FAILURE(Present());
   ASSERT_NO_FATAL_FAILURE(ChooseLowerRoll(page, carepanel::kIdSvPaper));
   ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdSvPrint); }, 60s));
-  Pump(300ms);
+  ui::PumpUntilIdle();
   ExpectControls(page, "DialogStandardValueCreate",
                  {carepanel::kIdSvPaperWidth, carepanel::kIdSvPaperKind, carepanel::kIdSvStatus, carepanel::kIdSvName});
   EXPECT_FALSE(Enabled(page, carepanel::kIdSvMeasure));

@@ -176,7 +176,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheServicePagesShowAndTheCounterClearTakesT
                                   &item);
     ASSERT_NE(item, nullptr);
     ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_ENSUREVISIBLE, 0, reinterpret_cast<ui::LPARAM>(item));
-    Pump(100ms);
+    ui::PumpUntilIdle();
     ui::RECT r{};
     *reinterpret_cast<ui::HTREEITEM*>(&r) = item;
     ASSERT_TRUE(ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_GETITEMRECT, ui::TRUE, reinterpret_cast<ui::LPARAM>(&r)));
@@ -196,7 +196,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheServicePagesShowAndTheCounterClearTakesT
         return std::any_of(live->m_LastNotice.begin(), live->m_LastNotice.end(), [](std::uint8_t b) { return b != 0; });
       }, 30s)) << "no notice shown";
     }
-    Pump(300ms);
+    ui::PumpUntilIdle();
     if (std::string(code) == "061") {
       // A series to the control PC, its results shown.
       ASSERT_TRUE(user.Click(ClickPoint(hwnd, ui::GetDlgItem(page->m_hWnd, carepanel::kIdConnectPing)), pump));
