@@ -3,8 +3,11 @@
 // scripts: the script set, the section variant for the system and the
 // language, macro expansion and the message texts.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "setup/driverwizard/common/ptr_array_ex.h"
@@ -146,6 +149,11 @@ class CScriptFileIF {
   std::vector<std::u16string> lang_table_;
   std::vector<std::u16string> os_table_;
   std::u16string last_section_;
+  // FindMacro's answers by walker (and its lines), strings section, value
+  // and the name searched from, for the tables as they are; no answer when
+  // nothing was found.
+  using MacroKey = std::tuple<const CInfWalk*, std::uint64_t, std::u16string, std::u16string, std::u16string>;
+  std::map<MacroKey, std::optional<std::u16string>> macro_memo_;
 
   // Calls line() on every line of the best variant of base matching key (an
   // empty key: every line of the first variant with lines); false when none.
