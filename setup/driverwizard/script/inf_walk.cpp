@@ -274,11 +274,17 @@ void CInfWalk::ForEachHeader(std::u16string_view section, Visit visit) const {
 }
 
 bool CInfWalk::FindFirstLineW(const char16_t* section, const char16_t* key) {
+  return FindFirstLineW(section, key, nullptr);
+}
+
+bool CInfWalk::FindFirstLineW(const char16_t* section, const char16_t* key, bool* has_lines) {
+  if (has_lines) *has_lines = false;
   if (!IsOpen() || section == nullptr) return false;
   // The headers of the section are visited in place, in line order.
   bool any = false, found = false;
   std::size_t end = EndMarkIndex();
   ForEachHeader(section, [&](std::size_t h) {
+    if (has_lines && !any) *has_lines = IsLineAt(h + 1);
     if (key == nullptr) {
       found = IsLineAt(h + 1);
       Current() = h + 1;

@@ -57,6 +57,9 @@ class CInfWalk {
   // With a key: the first matching line of the section (every occurrence in
   // file order); without: the first line of its first occurrence.
   bool FindFirstLineW(const char16_t* section, const char16_t* key);
+  // The same, also telling whether the section's first occurrence has a
+  // line (SectionHasLines) from the one lookup.
+  bool FindFirstLineW(const char16_t* section, const char16_t* key, bool* has_lines);
   bool FindFirstLine(const char16_t* section, const char16_t* key) { return FindFirstLineW(section, key); }
   bool FindNextLine();
   bool FindNextMatchLineW(const char16_t* key);

@@ -265,8 +265,9 @@ bool CScriptFileIF::BestSectionKey(CInfWalk* walk, std::u16string* section, std:
 bool CScriptFileIF::FindFirstLineEx(CInfWalk* walk, const std::u16string& section, std::u16string* key,
                                     const char16_t* string_section) {
   if (walk == nullptr || key == nullptr) return false;
-  if (walk->FindFirstLineW(section.c_str(), key->c_str())) return true;
-  if (!walk->SectionHasLines(section.c_str())) return false;
+  bool has_lines = false;
+  if (walk->FindFirstLineW(section.c_str(), key->c_str(), &has_lines)) return true;
+  if (!has_lines) return false;
   std::u16string name;
   // Each macro is looked for from the last one's name, so a name met again
   // starts the same round over: nothing further can be found.
@@ -418,7 +419,21 @@ bool CScriptFileIF::FindMacro(CInfWalk* walk, const std::u16string& value, std::
   if (walk == nullptr || name == nullptr || string_section == nullptr) return false;
   // The same search on the same lines and tables gives the same name:
   // readers ask for one key in many sections.
-  MacroKey memo_key{walk, walk->Generation(), string_section, value, *name};
+  std::u16string memo_key;
+  {
+    const auto number = [&](std::uint64_t v) {
+      for (int k = 0; k < 4; ++k) memo_key.push_back(static_cast<char16_t>(v >> (16 * k)));
+    };
+    const auto text = [&](std::u16string_view t) {
+      number(t.size());
+      memo_key.append(t);
+    };
+    number(reinterpret_cast<std::uintptr_t>(walk));
+    number(walk->Generation());
+    text(string_section);
+    text(value);
+    text(*name);
+  }
   const auto memo = macro_memo_.find(memo_key);
   if (memo != macro_memo_.end()) {
     if (memo->second) *name = *memo->second;

@@ -3,11 +3,10 @@
 // scripts: the script set, the section variant for the system and the
 // language, macro expansion and the message texts.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "setup/driverwizard/common/ptr_array_ex.h"
@@ -152,8 +151,7 @@ class CScriptFileIF {
   // FindMacro's answers by walker (and its lines), strings section, value
   // and the name searched from, for the tables as they are; no answer when
   // nothing was found.
-  using MacroKey = std::tuple<const CInfWalk*, std::uint64_t, std::u16string, std::u16string, std::u16string>;
-  std::map<MacroKey, std::optional<std::u16string>> macro_memo_;
+  std::unordered_map<std::u16string, std::optional<std::u16string>> macro_memo_;
 
   // Calls line() on every line of the best variant of base matching key (an
   // empty key: every line of the first variant with lines); false when none.
