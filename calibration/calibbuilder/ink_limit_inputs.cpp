@@ -7,6 +7,7 @@
 
 #include "calibration/calibbuilder/clut_resource.h"
 #include "calibration/datafiles/ncb_file.h"
+#include "common/packedstream/packed_stream.h"
 #include "platform/atomic_file.h"
 #include "platform/text.h"
 
@@ -44,6 +45,9 @@ int ReadResourceBuffer(const NCBDataRef& ref, const ResourceModules& modules, st
       std::uint32_t size = 0;
       if (modules.GetExpandedSize(bytes.data(), bytes.size(), &size) != 0 || size == 0) return -1;
       if (size > kMaxExpandedSize) return -1;
+      // More than the container's stream can give fails the expansion:
+      // refused before megabytes are taken for it.
+      if (size > zel::packed::MaxDecodedSize(bytes.size())) return -1;
       // Not cleared first: a stream that fails early touches only what it
       // decoded of an announced size of up to megabytes, and a whole
       // expansion writes every byte.

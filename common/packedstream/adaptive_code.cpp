@@ -111,11 +111,32 @@ void BuildCode(AdaptiveCode& code, std::uint32_t* codes) {
   code.counter = kSymbolCount;
 }
 
+namespace {
+
+// The starting code depends on nothing but the symbol count: built once.
+struct StartingCode {
+  AdaptiveCode code;
+  std::uint32_t codes[kSymbolCount];
+};
+
+const StartingCode& Starting() {
+  static const StartingCode start = [] {
+    StartingCode s;
+    std::memset(&s, 0, sizeof s);
+    for (std::uint32_t& count : s.code.counts) count = 1;
+    BuildCode(s.code, s.codes);
+    s.code.counter = kFirstCounter;
+    return s;
+  }();
+  return start;
+}
+
+}  // namespace
+
 void StartCode(AdaptiveCode& code, std::uint32_t* codes) {
-  std::memset(&code, 0, sizeof code);
-  for (std::uint32_t& count : code.counts) count = 1;
-  BuildCode(code, codes);
-  code.counter = kFirstCounter;
+  const StartingCode& start = Starting();
+  std::memcpy(&code, &start.code, sizeof code);
+  if (codes) std::memcpy(codes, start.codes, sizeof start.codes);
 }
 
 void CountSymbol(AdaptiveCode& code, unsigned symbol, std::uint32_t* codes) {

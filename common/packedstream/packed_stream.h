@@ -33,6 +33,13 @@ struct StreamDecoder {
 std::size_t DecodeStream(StreamDecoder& decoder, const std::uint8_t* stream, std::size_t length,
                          std::uint8_t* output, std::size_t capacity, std::uint32_t* announced = nullptr);
 
+// The most bytes a stream of `length` bytes can decode to: every code takes
+// at least one bit, codes reaching 32 bits past the end are refused, and no
+// code gives more than 257 bytes.
+inline constexpr std::uint64_t MaxDecodedSize(std::size_t length) {
+  return 257 * (8 * static_cast<std::uint64_t>(length) + 32);
+}
+
 // Where the colour block of an unpacked resource lies.
 struct PlanarTable {
   std::size_t start;     // first table byte

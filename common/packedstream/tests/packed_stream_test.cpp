@@ -1,6 +1,7 @@
 // Decoding a packed stream whose coded bits end before its announced count:
 // codes inside the stream decode, an endless run of the zero bits past its
-// end is refused at once instead of filling the output.
+// end is refused at once instead of filling the output, and no stream gives
+// more than its length bounds.
 #include "common/packedstream/packed_stream.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,27 @@ TEST(PackedStream, AnEndlessRunPastTheEndIsRefusedAtOnce) {
     EXPECT_EQ(Decode(Stream(announced, {0x00, 0x00}), &out), 0u) << announced;
     // Refused before the run reached far into the output.
     EXPECT_EQ(out[1024], 0xEE) << announced;
+  }
+}
+
+TEST(PackedStream, NoStreamWritesMoreThanItsLengthCanGive) {
+  // Coded bytes of every kind, announcing more than any could give: what
+  // the decoder wrote before it stopped stays within the bound.
+  std::uint32_t seed = 12345;
+  for (std::size_t coded = 1; coded <= 48; ++coded) {
+    for (const int fill : {0x00, 0xFF, 0x55, -1}) {
+      std::vector<std::uint8_t> bytes(coded);
+      for (auto& b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(fill >= 0 ? fill : seed >> 24);
+      }
+      const std::vector<std::uint8_t> stream = Stream(0xFFFFFFFFu, bytes);
+      const std::uint64_t bound = MaxDecodedSize(stream.size());
+      std::vector<std::uint8_t> out(bound + 4096);
+      auto d = std::make_unique<StreamDecoder>();
+      EXPECT_EQ(DecodeStream(*d, stream.data(), stream.size(), out.data(), out.size()), 0u);
+      EXPECT_LE(static_cast<std::uint64_t>(d->output_cursor - out.data()), bound) << coded << " " << fill;
+    }
   }
 }
 

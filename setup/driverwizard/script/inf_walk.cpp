@@ -1,5 +1,6 @@
 #include "setup/driverwizard/script/inf_walk.h"
 
+#include <atomic>
 #include <utility>
 
 #include "platform/atomic_file.h"
@@ -143,7 +144,7 @@ bool LineMatchesKey(std::u16string_view line, std::u16string_view key) {
   return i == line.size() || line[i] == u'=' || line[i] == u',';
 }
 
-CInfWalk::CInfWalk() : positions_{kNoLine} {}
+CInfWalk::CInfWalk() : positions_{kNoLine} { Close(); }
 CInfWalk::~CInfWalk() = default;
 
 int CInfWalk::DetectEncoding(const std::uint8_t* data, std::size_t size, std::size_t* skip) {
@@ -235,6 +236,8 @@ bool CInfWalk::OpenLines(LineBuffer lines, std::uint32_t code_page) {
 }
 
 void CInfWalk::Close() {
+  static std::atomic<std::uint64_t> next_generation{1};
+  generation_ = next_generation++;
   lines_.clear();
   header_lines_.clear();
   headers_by_length_.clear();
@@ -271,11 +274,17 @@ void CInfWalk::ForEachHeader(std::u16string_view section, Visit visit) const {
 }
 
 bool CInfWalk::FindFirstLineW(const char16_t* section, const char16_t* key) {
+  return FindFirstLineW(section, key, nullptr);
+}
+
+bool CInfWalk::FindFirstLineW(const char16_t* section, const char16_t* key, bool* has_lines) {
+  if (has_lines) *has_lines = false;
   if (!IsOpen() || section == nullptr) return false;
   // The headers of the section are visited in place, in line order.
   bool any = false, found = false;
   std::size_t end = EndMarkIndex();
   ForEachHeader(section, [&](std::size_t h) {
+    if (has_lines && !any) *has_lines = IsLineAt(h + 1);
     if (key == nullptr) {
       found = IsLineAt(h + 1);
       Current() = h + 1;

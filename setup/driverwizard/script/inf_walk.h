@@ -49,11 +49,17 @@ class CInfWalk {
   bool OpenLines(LineBuffer lines, std::uint32_t code_page);
   void Close();
   bool IsOpen() const { return !lines_.empty(); }
+  // Changes whenever the lines do (open or close), and differs between
+  // walkers: what was read from one set of lines is known by it.
+  std::uint64_t Generation() const { return generation_; }
   std::uint32_t CodePage() const { return code_page_; }
 
   // With a key: the first matching line of the section (every occurrence in
   // file order); without: the first line of its first occurrence.
   bool FindFirstLineW(const char16_t* section, const char16_t* key);
+  // The same, also telling whether the section's first occurrence has a
+  // line (SectionHasLines) from the one lookup.
+  bool FindFirstLineW(const char16_t* section, const char16_t* key, bool* has_lines);
   bool FindFirstLine(const char16_t* section, const char16_t* key) { return FindFirstLineW(section, key); }
   bool FindNextLine();
   bool FindNextMatchLineW(const char16_t* key);
@@ -129,6 +135,7 @@ class CInfWalk {
   std::unordered_map<std::size_t, std::vector<std::size_t>> headers_by_length_;
   std::uint32_t code_page_ = 0;
   std::vector<std::size_t> positions_;
+  std::uint64_t generation_ = 0;
 };
 
 // Whether a script line matches a key (see the walker's key rule).

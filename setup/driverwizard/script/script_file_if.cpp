@@ -153,6 +153,7 @@ bool CScriptFileIF::OpenEifFile() {
     for (const auto& p : further) script_list_.push_back(PathText(p));
   }
   scripts_.clear();
+  macro_memo_.clear();
   bool any = false;
   for (const std::u16string& path : script_list_) {
     auto walk = std::make_unique<CInfWalk>();
@@ -179,6 +180,7 @@ void CScriptFileIF::MakeDiscriminationTbl() {
 void CScriptFileIF::MakeLangOptTbl(std::uint16_t language) {
   if (language == 0) language = zel::UserLanguageId();
   lang_table_ = {u"." + Hex4(language), u"." + Hex4(language & 0x3FF), u""};
+  macro_memo_.clear();
 }
 
 std::uint32_t CScriptFileIF::ScriptVersion() {
@@ -213,6 +215,7 @@ void CScriptFileIF::MakeOsOptTbl(const OsRecord* given) {
   const std::u16string prefix = r.platform == 2 ? u"winnt" : u"windows";
   os_table_ = {u"." + prefix + Decimal(major) + Decimal(minor), u"." + prefix + Decimal(major) + u"x", u"." + prefix,
                u""};
+  macro_memo_.clear();
 }
 
 bool CScriptFileIF::FindBestSection(CInfWalk* walk, std::u16string* section, const char16_t* key, bool save,
@@ -262,8 +265,9 @@ bool CScriptFileIF::BestSectionKey(CInfWalk* walk, std::u16string* section, std:
 bool CScriptFileIF::FindFirstLineEx(CInfWalk* walk, const std::u16string& section, std::u16string* key,
                                     const char16_t* string_section) {
   if (walk == nullptr || key == nullptr) return false;
-  if (walk->FindFirstLineW(section.c_str(), key->c_str())) return true;
-  if (!walk->SectionHasLines(section.c_str())) return false;
+  bool has_lines = false;
+  if (walk->FindFirstLineW(section.c_str(), key->c_str(), &has_lines)) return true;
+  if (!has_lines) return false;
   std::u16string name;
   // Each macro is looked for from the last one's name, so a name met again
   // starts the same round over: nothing further can be found.
@@ -413,6 +417,28 @@ bool CScriptFileIF::ChangeDefinePath(std::u16string* path) {
 bool CScriptFileIF::FindMacro(CInfWalk* walk, const std::u16string& value, std::u16string* name,
                               const char16_t* string_section) {
   if (walk == nullptr || name == nullptr || string_section == nullptr) return false;
+  // The same search on the same lines and tables gives the same name:
+  // readers ask for one key in many sections.
+  std::u16string memo_key;
+  {
+    const auto number = [&](std::uint64_t v) {
+      for (int k = 0; k < 4; ++k) memo_key.push_back(static_cast<char16_t>(v >> (16 * k)));
+    };
+    const auto text = [&](std::u16string_view t) {
+      number(t.size());
+      memo_key.append(t);
+    };
+    number(reinterpret_cast<std::uintptr_t>(walk));
+    number(walk->Generation());
+    text(string_section);
+    text(value);
+    text(*name);
+  }
+  const auto memo = macro_memo_.find(memo_key);
+  if (memo != macro_memo_.end()) {
+    if (memo->second) *name = *memo->second;
+    return memo->second.has_value();
+  }
   walk->SavePosition(true);
   std::u16string section = string_section;
   bool found = false;
@@ -435,6 +461,7 @@ bool CScriptFileIF::FindMacro(CInfWalk* walk, const std::u16string& value, std::
     }
   }
   walk->SavePosition(false);
+  macro_memo_.emplace(std::move(memo_key), found ? std::optional<std::u16string>(*name) : std::nullopt);
   return found;
 }
 

@@ -4,7 +4,9 @@
 // language, macro expansion and the message texts.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "setup/driverwizard/common/ptr_array_ex.h"
@@ -146,6 +148,10 @@ class CScriptFileIF {
   std::vector<std::u16string> lang_table_;
   std::vector<std::u16string> os_table_;
   std::u16string last_section_;
+  // FindMacro's answers by walker (and its lines), strings section, value
+  // and the name searched from, for the tables as they are; no answer when
+  // nothing was found.
+  std::unordered_map<std::u16string, std::optional<std::u16string>> macro_memo_;
 
   // Calls line() on every line of the best variant of base matching key (an
   // empty key: every line of the first variant with lines); false when none.

@@ -354,6 +354,43 @@ TEST_F(ScriptFileIfTest, MacroChainsThatComeRoundEnd) {
   }
 }
 
+// The macro a key is found by follows the language of the strings and the
+// lines the script holds now: asked again after the language changed, the
+// scripts were opened anew or a walker read another file, the answer is
+// that of the new strings.
+TEST_F(ScriptFileIfTest, MacrosFollowTheLanguageAndTheLinesRead) {
+  const std::string english =
+      "[setup]\r\neifversion=7.60\r\n"
+      "[strings]\r\nA=\"QM-8200\"\r\n[strings.0011]\r\nJ=\"QM-8200\"\r\n"
+      "[kick]\r\n%A%=1\r\n%J%=2\r\n%B%=3\r\n";
+  const std::string other = "[setup]\r\neifversion=7.60\r\n[strings]\r\nB=\"QM-8200\"\r\n[kick]\r\n%B%=3\r\n";
+  zel::test::WriteFile(media_ / "nvsetup.eif", english);
+  zel::test::WriteFile(media_ / "other.txt", other);
+  CScriptFileIF script(&options_, &log_);
+  ASSERT_TRUE(script.OpenEifFile());
+  const OsRecord win7{2, 6, 1, 7601, 1};
+  script.MakeOsOptTbl(&win7);
+  auto key_of = [&](CInfWalk* walk) {
+    std::u16string key = u"QM-8200";
+    return script.FindFirstLineEx(walk, u"kick", &key, u"strings") ? key : u"";
+  };
+  const struct {
+    std::uint16_t language;
+    const char16_t* key;
+  } languages[] = {{0x0409, u"%A%"}, {0x0411, u"%J%"}, {0x0409, u"%A%"}};
+  for (const auto& l : languages) {
+    script.MakeLangOptTbl(l.language);
+    EXPECT_EQ(key_of(script.GetEifWalk(0)), l.key) << l.language;
+  }
+  // The same walker on another file.
+  CInfWalk* walk = script.GetEifWalk(0);
+  ASSERT_TRUE(walk->OpenW(PathText(media_ / "other.txt").c_str(), 0, 0));
+  EXPECT_EQ(key_of(walk), u"%B%");
+  // The scripts opened anew.
+  ASSERT_TRUE(script.OpenEifFile());
+  EXPECT_EQ(key_of(script.GetEifWalk(0)), u"%A%");
+}
+
 TEST_F(ScriptFileIfTest, FolderPrefixesOfPaths) {
   options_.windows_folder = PathText(root_.path() / "Windows");
   CmnContext context{&log_, &options_};
