@@ -103,11 +103,12 @@ class OperatorPcsOfALab : public ::testing::Test {
 
   // Every operator PC searches at once, as a lab's PCs do when they start
   // together; each finds the control PC's printer. A search waits its whole
-  // span for the control PCs' answers.
+  // span for the control PCs' answers: eight seconds, where the print
+  // server answers once its core has started, within two or three.
   void SearchAll() {
     std::vector<std::future<std::string>> searches;
     for (int i = 0; i < kOperatorPcs; ++i)
-      searches.push_back(std::async(std::launch::async, [this, i] { return clients_[i]->Ask("search 15", 180s); }));
+      searches.push_back(std::async(std::launch::async, [this, i] { return clients_[i]->Ask("search 8", 180s); }));
     for (int i = 0; i < kOperatorPcs; ++i)
       EXPECT_EQ(apitest::Words(searches[i].get()).size(), 5u)
           << "operator PC " << i << "\n" << apitest::Lines(pcs_[i].logs, "Search");

@@ -19,8 +19,10 @@ using namespace std::chrono_literals;
 namespace {
 
 TEST_F(TwoPcs, AnApplicationOnTheOperatorPcPrintsFourPagesOnTheControlPcsPrinter) {
-  // The printer found, registered, checked up and polled printable.
-  ASSERT_EQ(apitest::Words(a_->Ask("search 15", 180s)).size(), 5u) << OpLines("Search");
+  // The printer found (the search waits its whole eight seconds; the print
+  // server answers once its core has started), registered, checked up and
+  // polled printable.
+  ASSERT_EQ(apitest::Words(a_->Ask("search 8", 180s)).size(), 5u) << OpLines("Search");
   ASSERT_EQ(a_->AskCode("register " + printer_), 0) << OpLines("RegisterPrinter");
   ASSERT_EQ(a_->AskCode("lock " + printer_ + " 0"), 0) << OpLines("Lock");
   ASSERT_EQ(a_->AskCode("checkup " + printer_ + " 0", 300s), 0) << OpLines("Checkup");

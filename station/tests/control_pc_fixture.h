@@ -93,12 +93,15 @@ class ControlPcFixture : public ::testing::Test {
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"PrinterEmulatorMode", 1), 0);
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"StatusPollInterval", status_poll_ms_), 0);
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"JoinRetryWaitTime", join_retry_ms_), 0);
-      if (end_monitor_poll_ms_ > 0)
+      if (end_monitor_poll_ms_ > 0) {
         ASSERT_EQ(file.WriteInt(u"Maintenance", u"EndMonitorPollInterval", end_monitor_poll_ms_), 0);
-      if (system_off_settle_ms_ >= 0)
+      }
+      if (system_off_settle_ms_ >= 0) {
         ASSERT_EQ(file.WriteInt(u"Maintenance", u"SystemOffSettleTime", system_off_settle_ms_), 0);
-      if (wait_state_delay_ms_ >= 0)
+      }
+      if (wait_state_delay_ms_ >= 0) {
         ASSERT_EQ(file.WriteInt(u"Maintenance", u"WaitStateDelay", wait_state_delay_ms_), 0);
+      }
     }
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([&](qm_emu::ControlSettings& s) {
       s.checkup_ms = checkup_ms_;

@@ -123,9 +123,10 @@ TEST_F(OperatorPcLeavingControlPc, APcThatVanishedRaisesTheNetworkErrorThatAnoth
     const std::size_t raised = NetworkErrors();
     ASSERT_EQ(Client({"reply", Id(), kOtherPc, "5002", "1"}), 0) << last_client_output_;
     ordered = OtherPcOrder("OTHER-PC-2");
-    if (ordered != 0)
+    if (ordered != 0) {
       ASSERT_TRUE(WaitFor([&] { return NetworkErrors() > raised; }, std::chrono::seconds(60)))
           << "refused without a new error: " << last_client_output_ << Lines("OutputStateTransition");
+    }
   }
   ASSERT_EQ(ordered, 0) << last_client_output_ << Lines("OutputStateTransition") << Lines("SetNetworkErrorOccurred")
                         << Lines("CNotifyStatus");

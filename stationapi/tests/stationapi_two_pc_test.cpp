@@ -77,11 +77,12 @@ TEST_F(TwoPcs, TheSearchFindsTheControlPcsUnsavedPrinterWhichIsThenRegisteredChe
   // Not a whole second: refused at once.
   EXPECT_EQ(a_->AskCode("search 0"), -1004);
 
-  // A second search while one waits for the control PCs' answers.
+  // A second search while one waits its eight seconds for the control PCs'
+  // answers (the print server answers once its core has started).
   b_ = std::make_unique<ApiClient>();
   ASSERT_TRUE(b_->Ready());
   ASSERT_EQ(b_->AskCode("init 1"), 0);
-  auto first = std::async(std::launch::async, [&] { return a_->Ask("search 15", 180s); });
+  auto first = std::async(std::launch::async, [&] { return a_->Ask("search 8", 180s); });
   ASSERT_TRUE(WaitFor([&] { return !OpLines("search CtrlPC start").empty(); }, std::chrono::seconds(60)))
       << OpLines("Search");
   EXPECT_EQ(b_->AskCode("search 2"), -5002);

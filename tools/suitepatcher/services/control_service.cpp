@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "platform/service_control.h"
 #include "tools/suitepatcher/patch_trace.h"
 
@@ -24,6 +25,17 @@ bool Query(const char* name, ServiceInfo* info) {
 
 }  // namespace
 
+int ServicePolls() {
+  RegValue value;
+  if (RegGetValue(RegHive::LocalMachine, kSuitePatcherSettingsKey, u"ServiceWaitTime", &value) == RegResult::Ok) {
+    if (auto ms = value.AsDWord(); ms && *ms > 0 && *ms <= 3600u * 1000u) {
+      const auto polls = (static_cast<long long>(*ms) + kServicePoll.count() - 1) / kServicePoll.count();
+      return static_cast<int>(polls);
+    }
+  }
+  return kServicePolls;
+}
+
 int StopSuiteService(const char* name) {
   if (!name || !*name) return 1;
   ServiceInfo info;
@@ -39,12 +51,13 @@ int StopSuiteService(const char* name) {
     PatchTrace("[SuitePatcher] error (ControlService::ControlService()) GetLastError()=%d\n", rc);
     return 1;
   }
-  for (int poll = 0; poll < kServicePolls; ++poll) {
+  const int polls = ServicePolls();
+  for (int poll = 0; poll < polls; ++poll) {
     if (QueryService(name, &info) != 0) return 1;
     std::this_thread::sleep_for(kServicePoll);
     if (info.state != ServiceState::Stopped) continue;
     // Stopped: its process still has to let go of the program files.
-    for (int wait = 0; service_pid > 0 && wait < kServicePolls && ProcessRunning(service_pid); ++wait) {
+    for (int wait = 0; service_pid > 0 && wait < polls && ProcessRunning(service_pid); ++wait) {
       std::this_thread::sleep_for(kServicePoll);
     }
     return 0;
@@ -68,7 +81,8 @@ int StartSuiteService(const char* name) {
     return 1;
   }
   // Bounded: a service that stops again after its start must not hold us.
-  for (int poll = 0; poll < kServicePolls; ++poll) {
+  const int polls = ServicePolls();
+  for (int poll = 0; poll < polls; ++poll) {
     if (QueryService(name, &info) != 0) break;
     if (info.state == ServiceState::Running) return 0;
     std::this_thread::sleep_for(kServicePoll);

@@ -9,10 +9,19 @@ namespace zel::patcher {
 inline constexpr int kServicePolls = 600;                        // status polls, and process polls
 inline constexpr std::chrono::milliseconds kServicePoll{100};    // between polls
 
+// Registry key of the updater's settings. "ServiceWaitTime" (DWORD,
+// milliseconds): how long it waits for a service to reach the state it
+// asked for, and for a stopped service's process to end (default
+// kServicePolls polls, 60 seconds).
+inline constexpr const char16_t* kSuitePatcherSettingsKey = u"Software\\Norvo\\Norvo QM-8200\\SuitePatcher";
+
+// The polls of each wait: the settings' ServiceWaitTime when given, else kServicePolls.
+int ServicePolls();
+
 // 0 when the service is stopped and its process has ended; 1 otherwise.
 int StopSuiteService(const char* name);
 // 0 when the service runs (a running one is left alone); 1 otherwise. A
-// started service gets kServicePolls polls to report running.
+// started service gets ServicePolls() polls to report running.
 int StartSuiteService(const char* name);
 
 }  // namespace zel::patcher
