@@ -73,7 +73,9 @@ class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
   void OnlyThePrintersWindowHeard(WPARAM event) {
     for (const auto& r : Got()) {
       EXPECT_EQ(r.window, info_) << "only the printer's window";
-      if (r.message == UM_PRINTER_EVENT && r.w == event) EXPECT_EQ(r.l, 1) << "a new event";
+      if (r.message == UM_PRINTER_EVENT && r.w == event) {
+        EXPECT_EQ(r.l, 1) << "a new event";
+      }
     }
   }
   void RemovePrinterWindows() {
