@@ -89,7 +89,9 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // of the printer would take as long.
     SetEmulator(OperationTimings);
     ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
-    if (before) ASSERT_NO_FATAL_FAILURE(before());
+    if (before) {
+      ASSERT_NO_FATAL_FAILURE(before());
+    }
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
     Answer({});
     ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));

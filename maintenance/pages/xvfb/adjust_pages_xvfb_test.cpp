@@ -248,9 +248,10 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheCorrectionPagesShowTheirStepsAndThePopup
           << "the caption of " << id;
     }
     for (const auto& [id, text] : s.texts) EXPECT_EQ(Text(page->m_hWnd, id), text) << id;
-    if (std::string(s.code) == "0483")
+    if (std::string(s.code) == "0483") {
       EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kIdDCValue), ui::CB_GETCURSEL, 0, 0), 6)
           << "the pattern number 0";
+    }
     EXPECT_EQ(carepanel::FindInfoPopup(P()), nullptr) << "the popup closed with the page before";
     ui::PumpUntilIdle();
     Dump(hwnd, std::string("page-") + s.code + ".png");

@@ -269,8 +269,9 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
     InfoWindowControlPc::ReleaseModule();
   }
   void DumpX(Window x, const std::string& name) {
-    if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR"))
+    if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR")) {
       EXPECT_EQ(ui::DumpXWindowPng(display_, x, (fs::path(dir) / name).string()), 0) << name;
+    }
   }
   // Every viewable top-level window, for a look after a failure.
   std::string DumpAll(const std::string& prefix) {
@@ -595,9 +596,12 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
     EXPECT_TRUE(ui::WaitForSettled(display_, window));
     DumpX(window, std::string("service-road-") + codes[i] + ".png");
     if (std::string(codes[i]) == "0453") ClearCarriageCounter(window, carriage, apply);
-    if (std::string(codes[i]) == "061") ASSERT_NO_FATAL_FAILURE(PingTheControlPc(window, echo));
-    if (i > 0 && std::string(codes[i - 1]) == "0324")
+    if (std::string(codes[i]) == "061") {
+      ASSERT_NO_FATAL_FAILURE(PingTheControlPc(window, echo));
+    }
+    if (i > 0 && std::string(codes[i - 1]) == "0324") {
       EXPECT_TRUE(WaitFor([&] { return Titled("[P0016]") == 0; }, 30s)) << "the popup closes with its page";
+    }
     if (std::string(codes[i]) != "0324") continue;
     // The supported media, clicked: the popup of the printer's papers,
     // centred on the screen; moved aside from the tree, as an engineer

@@ -66,8 +66,9 @@ TEST_F(ServiceConsoleXvfb, ShowsTheSelectionWindowTakesASecondStartsRequestAndEn
       << caption << "\n" << AllTitles(display_) << Lines("ServiceConsole") << Lines("SelectPrinterDlg");
   const std::string selection_title = title;
   EXPECT_TRUE(ui::WaitForSettled(display_, selection));
-  if (const auto png = Dump("service-console-selection.png"); !png.empty())
+  if (const auto png = Dump("service-console-selection.png"); !png.empty()) {
     EXPECT_EQ(ui::DumpXWindowPng(display_, selection, png), 0);
+  }
 
   // A second start for the printer's information window hands it over.
   zel::test::Child second({ToUtf8(Path(12)), "/f:information", "/p:" + Id()});
@@ -77,8 +78,9 @@ TEST_F(ServiceConsoleXvfb, ShowsTheSelectionWindowTakesASecondStartsRequestAndEn
       << AllTitles(display_) << Lines("SelectPrinterDlg");
   const std::string info_title = title;
   EXPECT_TRUE(ui::WaitForSettled(display_, info));
-  if (const auto png = Dump("service-console-information.png"); !png.empty())
+  if (const auto png = Dump("service-console-information.png"); !png.empty()) {
     EXPECT_EQ(ui::DumpXWindowPng(display_, info, png), 0);
+  }
   ui::SendClick(display_, info, info_close.x, info_close.y);
   ASSERT_TRUE(WaitFor([&] { return titled("[P0010]") == 0; }, 60s));
 

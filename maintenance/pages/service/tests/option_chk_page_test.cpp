@@ -27,7 +27,9 @@ class OptionPage : public ServiceHost {
           });
         },
         [&] {
-          if (sorter) ASSERT_TRUE(stationtest::WaitFor([&] { return SorterInstalled(); }, std::chrono::seconds(60)));
+          if (sorter) {
+            ASSERT_TRUE(stationtest::WaitFor([&] { return SorterInstalled(); }, std::chrono::seconds(60)));
+          }
         });
     if (HasFatalFailure()) return nullptr;
     return PageOf<COptionChkDlg>("0433");

@@ -116,7 +116,9 @@ class ServiceHost : public PageHost {
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
     // After the checkup, as OpenOn.
     SetEmulator(OperationTimings);
-    if (before_load) ASSERT_NO_FATAL_FAILURE(before_load());
+    if (before_load) {
+      ASSERT_NO_FATAL_FAILURE(before_load());
+    }
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(unit));
     Answer({});
     ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));

@@ -28,8 +28,9 @@ namespace {
 using namespace carepaneltest;
 
 void Dump(ui::HWND hwnd, const std::string& name) {
-  if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR"))
+  if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR")) {
     EXPECT_EQ(ui::DumpWindowPng(hwnd, (fs::path(dir) / name).string()), 0) << name;
+  }
 }
 
 // The information window's fixture with the page host's looks (of the same
