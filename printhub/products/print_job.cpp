@@ -544,7 +544,7 @@ void CPrintJob::EndOfProduct(CPrinterUnitCtrl* unit, bool join_product, int prin
       ZEL_TRACE_MSG(kLoop, "Send JE @Wait next printing");
     }
     ZEL_TRACE_MSG(kLoop, "Wait Next Printing...");
-    m_Waiter.Wait(2s);
+    m_Waiter.Wait(PollPeriod(unit));
   }
 }
 
@@ -711,8 +711,7 @@ void CPrintJob::WaitCountUpProcess(CPrinterUnitCtrl* unit) {
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   ZEL_TRACE_MSG("CPrintJob::WaitCountUpProcess", "Wait %d [ms]", static_cast<int>(elapsed.count()));
-  // A poll period's distance (2 seconds unless the configuration names another).
-  CStatusMonitor* monitor = unit->GetStatusMonitor();
-  const std::chrono::milliseconds period = monitor ? monitor->PollPeriod() : 2000ms;
+  // A poll period's distance.
+  const std::chrono::milliseconds period = PollPeriod(unit);
   if (elapsed < period) m_Waiter.Sleep(period - elapsed);
 }
