@@ -340,7 +340,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
               CheckEventReply(unit, product, &done);
             }
             for (int s = Inner(unit); !IsReadyInnerState(s) && s != kInnerPrinting; s = Inner(unit)) {
-              m_Waiter.Wait(2s);
+              m_Waiter.Wait(PollPeriod(unit));
               ZEL_TRACE_MSG(kLoop, "Waiting no error...");
             }
           }
@@ -613,7 +613,7 @@ void CPrintJob::SaveProductSnapshot(CProduct* product) {
 
 void CPrintJob::SortAfterCancel(CPrinterUnitCtrl* unit, std::int32_t* last_output) {
   while (Inner(unit) != kInnerIdle) {
-    m_Waiter.Wait(2s);
+    m_Waiter.Wait(PollPeriod(unit));
     ZEL_TRACE_MSG(kLoop, "Wait cancel to wait...");
   }
   PSPrintProgress last{};
@@ -680,7 +680,7 @@ int CPrintJob::WaitingStartPrinter(CPrinterUnitCtrl* unit, const std::u16string&
 
 int CPrintJob::WaitingIdlePrinter(CPrinterUnitCtrl* unit) {
   while (Inner(unit) != kInnerIdle) {
-    m_Waiter.Sleep(2s);
+    m_Waiter.Sleep(PollPeriod(unit));
     ZEL_TRACE_MSG("CPrintJob::WaitingIdlePrinter", "Waiting Idle printer...");
   }
   return ZELERROR_NO_ERROR;
