@@ -47,12 +47,12 @@ int CImageMonitor::DoMonitoring(IPrinterUnitFacade* unit, void* /*context*/) {
     for (;;) {
       bool go_on = Sleep([&] {
         ZEL_TRACE_MSG("CImageMonitor::DoMonitoring", "Waiting monitoring...");
-        SetIdle(true);
+        m_bIdle = true;
       });
       if (!go_on) return static_cast<int>(ZELERROR_NO_ERROR);
       // Woken to go idle: nothing to watch.
       if (GetInterval() == kIdleInterval) continue;
-      SetIdle(false);
+      m_bIdle = false;
       ZEL_TRACE_MSG("CImageMonitor::DoMonitoring", "Start monitoring");
       std::u16string product_id;
       {
@@ -62,7 +62,7 @@ int CImageMonitor::DoMonitoring(IPrinterUnitFacade* unit, void* /*context*/) {
       MonitorFolder(saFileNotifyInfo.get(), product_id);
     }
   });
-  SetIdle(true);
+  m_bIdle = true;
   if (result != ZELERROR_NO_ERROR) ZEL_TRACE_MSG("CImageMonitor::DoMonitoring", "Error=%d", result);
   return result;
 }
@@ -123,19 +123,6 @@ bool CImageMonitor::IsMonitoring(const std::u16string& product_id) {
   ZEL_TRACE_IN("CImageMonitor::IsMonitoring");
   std::lock_guard name(m_NameLock);
   return m_strProductID == product_id && (!m_strProductID.empty() || !m_bIdle);
-}
-
-void CImageMonitor::SetIdle(bool idle) {
-  {
-    std::lock_guard lk(m_IdleLock);
-    m_bIdle = idle;
-  }
-  if (idle) m_IdleChanged.notify_all();
-}
-
-bool CImageMonitor::WaitIdle(std::chrono::milliseconds bound) {
-  std::unique_lock lk(m_IdleLock);
-  return m_IdleChanged.wait_for(lk, bound, [&] { return m_bIdle.load(); });
 }
 
 int CImageMonitor::AcceptFromNotifyInfo(const std::uint8_t* buffer, std::size_t bytes, const std::u16string& folder,

@@ -8,7 +8,6 @@
 // round (two seconds) and when changes were lost.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -39,8 +38,6 @@ class CImageMonitor : public CObjectMonitorBase {
   // True when the named product is watched; with an empty ID, true while a
   // released product is still being watched until the round ends.
   bool IsMonitoring(const std::u16string& product_id);
-  // Waits until the thread is idle (true) or the time is up (false).
-  bool WaitIdle(std::chrono::milliseconds bound);
 
   // Registers the page information files that the change records name as
   // added; the first registration error ends the walk and is returned.
@@ -52,12 +49,9 @@ class CImageMonitor : public CObjectMonitorBase {
 
  private:
   void MonitorFolder(std::uint8_t* buffer, const std::u16string& product_id);
-  void SetIdle(bool idle);
 
   std::recursive_mutex m_NameLock;
   std::recursive_mutex m_CallLock;
   std::u16string m_strProductID;
   std::atomic<bool> m_bIdle{true};
-  std::mutex m_IdleLock;
-  std::condition_variable m_IdleChanged;
 };

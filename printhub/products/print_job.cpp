@@ -275,12 +275,12 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
     }
     unit->UpdatePrinterStatus(requester, PSRequest_StartProductPrint);
     if (images) {
-      // Until the round of the product released before ends, in slices
-      // so that a stop ends the wait.
-      for (int slice = 1; images->IsMonitoring(u""); ++slice) {
-        images->WaitIdle(200ms);
-        m_Waiter.CheckStopped();
-        if (slice % 10 == 0) ZEL_TRACE_MSG(kLoop, "Waiting sync ImageMonitor ");
+      // Until the round of the product released before ends: looks a
+      // round apart, at most 2 seconds.
+      const std::chrono::milliseconds round(CPrintServerConfig::get().m_nImageMonitorRoundTime);
+      while (images->IsMonitoring(u"")) {
+        m_Waiter.Sleep(std::min<std::chrono::milliseconds>(round, 2s));
+        ZEL_TRACE_MSG(kLoop, "Waiting sync ImageMonitor ");
       }
       int nErrCode = images->StartMonitoring(product_id);
       JOB_CHECK(ZELERROR_NO_ERROR == nErrCode, nErrCode);

@@ -120,24 +120,6 @@ TEST_P(ImageMonitor, ReleasedProductIsWatchedUntilTheRoundEnds) {
   ASSERT_TRUE(WaitFor([&] { return owner_.CountImages(u"M3") == 1; }));
 }
 
-TEST_P(ImageMonitor, AWaitForTheIdleThreadEndsWithTheReleasedProductsRound) {
-  EXPECT_TRUE(monitor_.WaitIdle(0ms));
-  fs::create_directories(Work(u"M6"));
-  ASSERT_EQ(monitor_.StartMonitoring(u"M6"), 0);
-  Arrive(u"M6", 1);
-  ASSERT_TRUE(WaitFor([&] { return owner_.CountImages(u"M6") == 1; }));
-  // Watched: the wait runs out.
-  EXPECT_FALSE(monitor_.WaitIdle(Round() + 200ms));
-  EXPECT_TRUE(monitor_.IsMonitoring(u"M6"));
-  ASSERT_EQ(monitor_.Waiting(), 0);
-  // Released: the wait ends with the round, and the thread is idle then.
-  EXPECT_TRUE(monitor_.WaitIdle(10s));
-  EXPECT_FALSE(monitor_.IsMonitoring(u""));
-  Arrive(u"M6", 2);
-  std::this_thread::sleep_for(Round() + 500ms);
-  EXPECT_EQ(owner_.CountImages(u"M6"), 1);
-}
-
 TEST_P(ImageMonitor, FolderThatIsNotThereIsScannedUntilItAppears) {
   ASSERT_EQ(monitor_.StartMonitoring(u"M4"), 0);
   std::this_thread::sleep_for(300ms);
