@@ -585,12 +585,20 @@ bool CImageProcessingCtrl::IsJoinNextProduct(CPrinterUnitCtrl* unit, CProduct* p
   };
   constexpr std::uint32_t kEventOccurs = 0x80000000u;
   CProduct* next = unit->FindProductByStatus(CProduct::kWaiting);
+  bool woken = false;
   for (int i = 1; !next && i <= 10; ++i) {
     if (static_cast<std::uint32_t>(unit->GetPrinterState()) & kEventOccurs) break;
-    m_Waiter.Sleep(m_JoinRetryWait);
+    // A product queued meanwhile wakes the job: it is taken at once, and
+    // the wake-up is kept for the waits after this one.
+    const auto look = m_Waiter.Deadline(m_JoinRetryWait);
+    while (m_Waiter.WaitUntil(look)) {
+      woken = true;
+      if ((next = unit->FindProductByStatus(CProduct::kWaiting))) break;
+    }
     ZEL_TRACE_MSG(kMethod, "Retry:check next product=%d", i);
-    next = unit->FindProductByStatus(CProduct::kWaiting);
+    if (!next) next = unit->FindProductByStatus(CProduct::kWaiting);
   }
+  if (woken) m_Waiter.Wake();
   if (!next) return no("1.bIsJoin=%d");
   if (next->IsLongPrint()) return no("1-1.bIsJoin=%d");
   const std::u16string next_id = next->GetProductID();

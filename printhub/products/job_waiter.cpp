@@ -22,6 +22,18 @@ bool CJobWaiter::Wait(std::chrono::milliseconds nominal) {
   return woken;
 }
 
+std::chrono::steady_clock::time_point CJobWaiter::Deadline(std::chrono::milliseconds nominal) {
+  return std::chrono::steady_clock::now() + g_wait.load()(nominal);
+}
+
+bool CJobWaiter::WaitUntil(std::chrono::steady_clock::time_point end) {
+  std::unique_lock lk(m_Lock);
+  bool woken = m_Condition.wait_until(lk, end, [&] { return m_bWakePending || m_bStop; });
+  if (m_bStop) throw JobStopped{};
+  if (woken) m_bWakePending = false;
+  return woken;
+}
+
 void CJobWaiter::WaitForWake() {
   std::unique_lock lk(m_Lock);
   m_Condition.wait(lk, [&] { return m_bWakePending || m_bStop; });

@@ -20,6 +20,10 @@ class CJobWaiter {
 
   // A timed wait; true when a wake-up ended it.
   bool Wait(std::chrono::milliseconds nominal);
+  // The end of a wait of the nominal duration begun now.
+  std::chrono::steady_clock::time_point Deadline(std::chrono::milliseconds nominal);
+  // A timed wait up to the time; true when a wake-up ended it.
+  bool WaitUntil(std::chrono::steady_clock::time_point end);
   // Until a wake-up.
   void WaitForWake();
   // A plain sleep: only Stop ends it early.

@@ -275,8 +275,11 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
     }
     unit->UpdatePrinterStatus(requester, PSRequest_StartProductPrint);
     if (images) {
+      // Until the round of the product released before ends: looks a
+      // round apart, at most 2 seconds.
+      const std::chrono::milliseconds round(CPrintServerConfig::get().m_nImageMonitorRoundTime);
       while (images->IsMonitoring(u"")) {
-        m_Waiter.Sleep(2s);
+        m_Waiter.Sleep(std::min<std::chrono::milliseconds>(round, 2s));
         ZEL_TRACE_MSG(kLoop, "Waiting sync ImageMonitor ");
       }
       int nErrCode = images->StartMonitoring(product_id);
@@ -337,7 +340,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
               CheckEventReply(unit, product, &done);
             }
             for (int s = Inner(unit); !IsReadyInnerState(s) && s != kInnerPrinting; s = Inner(unit)) {
-              m_Waiter.Wait(2s);
+              m_Waiter.Wait(PollPeriod(unit));
               ZEL_TRACE_MSG(kLoop, "Waiting no error...");
             }
           }
@@ -541,7 +544,7 @@ void CPrintJob::EndOfProduct(CPrinterUnitCtrl* unit, bool join_product, int prin
       ZEL_TRACE_MSG(kLoop, "Send JE @Wait next printing");
     }
     ZEL_TRACE_MSG(kLoop, "Wait Next Printing...");
-    m_Waiter.Wait(2s);
+    m_Waiter.Wait(PollPeriod(unit));
   }
 }
 
@@ -610,7 +613,7 @@ void CPrintJob::SaveProductSnapshot(CProduct* product) {
 
 void CPrintJob::SortAfterCancel(CPrinterUnitCtrl* unit, std::int32_t* last_output) {
   while (Inner(unit) != kInnerIdle) {
-    m_Waiter.Wait(2s);
+    m_Waiter.Wait(PollPeriod(unit));
     ZEL_TRACE_MSG(kLoop, "Wait cancel to wait...");
   }
   PSPrintProgress last{};
@@ -677,7 +680,7 @@ int CPrintJob::WaitingStartPrinter(CPrinterUnitCtrl* unit, const std::u16string&
 
 int CPrintJob::WaitingIdlePrinter(CPrinterUnitCtrl* unit) {
   while (Inner(unit) != kInnerIdle) {
-    m_Waiter.Sleep(2s);
+    m_Waiter.Sleep(PollPeriod(unit));
     ZEL_TRACE_MSG("CPrintJob::WaitingIdlePrinter", "Waiting Idle printer...");
   }
   return ZELERROR_NO_ERROR;
@@ -708,8 +711,7 @@ void CPrintJob::WaitCountUpProcess(CPrinterUnitCtrl* unit) {
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   ZEL_TRACE_MSG("CPrintJob::WaitCountUpProcess", "Wait %d [ms]", static_cast<int>(elapsed.count()));
-  // A poll period's distance (2 seconds unless the configuration names another).
-  CStatusMonitor* monitor = unit->GetStatusMonitor();
-  const std::chrono::milliseconds period = monitor ? monitor->PollPeriod() : 2000ms;
+  // A poll period's distance.
+  const std::chrono::milliseconds period = PollPeriod(unit);
   if (elapsed < period) m_Waiter.Sleep(period - elapsed);
 }

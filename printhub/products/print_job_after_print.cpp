@@ -107,7 +107,8 @@ void CPrintJob::AfterErrorHandling(CPrinterUnitCtrl* unit, const std::u16string&
     ZEL_TRACE_MSG(kMethod, "ePrinterInnerState=%02xH ", static_cast<unsigned>(s));
     if (s != kInnerIdle && s != kInnerJobOpen) {
       ZEL_TRACE_MSG(kMethod, "1:Waiting... ePrinterInnerState=%02xH ", static_cast<unsigned>(s));
-      m_Waiter.Wait(2000ms);
+      // Until the printer's next reading.
+      m_Waiter.Wait(PollPeriod(unit));
       const int now = Inner(unit);
       const bool aborted = m_spImageProcCtrl && m_spImageProcCtrl->GetAbortFlag();
       if (aborted || EventOccurs(unit) || now == kInnerSplicePaper || now == kInnerError) {

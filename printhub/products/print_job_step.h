@@ -2,6 +2,7 @@
 // What the print job's files share: the printer's inner states they test,
 // the machine-control requests sent without data, UTF-8 text for traces
 // and lengths in tenths of a millimetre.
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -10,6 +11,7 @@
 #include "mechdriver/machine_property.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/unit/printer_unit_step.h"
+#include "printhub/unit/status_monitor.h"
 
 namespace printhub_job {
 
@@ -28,6 +30,13 @@ enum InnerState : int {
 };
 
 inline bool IsPowerSaving(int inner) { return inner == kInnerPowerSaving1 || inner == kInnerPowerSaving2; }
+
+// The status thread's poll period (2 seconds unless the configuration
+// names another): the distance of the printer's readings.
+inline std::chrono::milliseconds PollPeriod(CPrinterUnitCtrl* unit) {
+  CStatusMonitor* monitor = unit->GetStatusMonitor();
+  return monitor ? monitor->PollPeriod() : std::chrono::milliseconds(2000);
+}
 
 // The inner state as the status thread last read it.
 inline int Inner(CPrinterUnitCtrl* unit) { return unit->GetPrinterInnerStatus(false); }
