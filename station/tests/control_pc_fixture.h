@@ -93,6 +93,8 @@ class ControlPcFixture : public ::testing::Test {
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"PrinterEmulatorMode", 1), 0);
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"StatusPollInterval", status_poll_ms_), 0);
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"JoinRetryWaitTime", join_retry_ms_), 0);
+      // The image monitor's round (2 seconds in the print server) goes with the status poll.
+      ASSERT_EQ(file.WriteInt(u"PrinterControl", u"ImageMonitorRoundTime", status_poll_ms_), 0);
       if (end_monitor_poll_ms_ > 0) {
         ASSERT_EQ(file.WriteInt(u"Maintenance", u"EndMonitorPollInterval", end_monitor_poll_ms_), 0);
       }
