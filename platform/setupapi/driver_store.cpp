@@ -1,8 +1,11 @@
 #include "platform/setupapi/driver_store.h"
 
-#include <openssl/sha.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -50,7 +53,7 @@ namespace {
 
 thread_local std::uint32_t g_setup_error = 0;
 
-// In blocks: a package's libraries run to hundreds of megabytes.
+// The whole file; *ok false when it cannot be read.
 std::string ReadAll(const fs::path& file, bool* ok) {
   std::string bytes;
   *ok = ReadWholeFile(file, &bytes);
@@ -218,13 +221,30 @@ bool SetupUninstallOEMInfW(const char16_t* inf_file_name, std::uint32_t flags) {
 std::uint32_t SetupLastError() { return g_setup_error; }
 
 std::string Sha1Hex(const fs::path& file) {
-  bool ok = false;
-  const std::string bytes = ReadAll(file, &ok);
+  // Hashed block by block: a package's libraries run to hundreds of
+  // megabytes, which need not be held whole.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha1(), nullptr) == 1;
+  std::string block(std::size_t{1} << 18, '\0');
+  while (ok) {
+    const ssize_t n = ::read(fd, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = EVP_DigestUpdate(ctx, block.data(), static_cast<std::size_t>(n)) == 1;
+  }
+  ::close(fd);
+  unsigned char d[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  ok = ok && EVP_DigestFinal_ex(ctx, d, &length) == 1;
+  EVP_MD_CTX_free(ctx);
   std::error_code ec;
   if (!ok || !fs::is_regular_file(file, ec)) return {};
-  unsigned char d[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), d);
-  return Hex(d, sizeof d);
+  return Hex(d, length);
 }
 
 fs::path CatalogOf(const fs::path& oem_inf) {

@@ -73,6 +73,29 @@ TEST(DriverStore, PublishLeavesTheOemInfItsPnfCatalogAndStoreFolder) {
   EXPECT_TRUE(fs::exists(second.oem_inf));
 }
 
+// The published digests of these contents; a file of a million bytes is
+// read in several blocks.
+TEST(DriverStore, FileDigestsAreThoseOfTheWholeFile) {
+  test::TempRoot root;
+  const struct {
+    std::string bytes;
+    const char* sha1;
+  } cases[] = {
+      {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = root.path() / "digest.bin";
+    test::WriteFile(file, c.bytes);
+    EXPECT_EQ(Sha1Hex(file), c.sha1) << c.bytes.size();
+  }
+  // Nothing for what is no readable file.
+  EXPECT_EQ(Sha1Hex(root.path() / "absent.bin"), "");
+  fs::create_directories(root.path() / "folder.bin");
+  EXPECT_EQ(Sha1Hex(root.path() / "folder.bin"), "");
+}
+
 TEST(DriverStore, AMissingFileOfThePackagePublishesNothing) {
   test::TempRoot root;
   const fs::path inf = Package(root);
