@@ -5,8 +5,9 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <string>
 
+#include "platform/atomic_file.h"
 #include "platform/ui/controls/control_support.h"
 #include "platform/ui/gdi/dib_format.h"
 #include "platform/ui/gdi/shapes.h"
@@ -90,9 +91,9 @@ BOOL Open(HWND h, AnimateState* s, const char16_t* path) {
   Close(h, s);
   if (path == nullptr) return TRUE;
   std::u16string text(path);
-  std::ifstream in(std::filesystem::path(text), std::ios::binary);
-  if (!in) return FALSE;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string read;
+  if (!zel::ReadWholeFile(std::filesystem::path(text), &read)) return FALSE;
+  std::vector<std::uint8_t> bytes(read.begin(), read.end());
   FrameStripInfo info;
   if (!ParseFrameStrip(bytes, &info)) return FALSE;
   s->bytes = std::move(bytes);
