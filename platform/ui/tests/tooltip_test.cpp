@@ -212,9 +212,7 @@ TEST_F(TooltipTest, ATipThatGoesFirstLeavesAToolSubclassedAfterItWorking) {
   // combo box on the check box's number works as a combo box.
   zel::test::TempRoot second_root;
   const std::uint32_t wanted = IdOfHandle(box);
-  HWND next = CreateWindowExW(0, u"TipOwner", u"second", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                              nullptr, nullptr);
-  ASSERT_NE(next, nullptr);
+  // Plain windows made and let go up to the number before the check box's.
   bool reached = false;
   for (int i = 0; i < 16 * 4096 && !reached; ++i) {
     HWND filler = CreateWindowExW(0, u"TipOwner", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
@@ -223,7 +221,7 @@ TEST_F(TooltipTest, ATipThatGoesFirstLeavesAToolSubclassedAfterItWorking) {
     DestroyWindow(filler);
   }
   ASSERT_TRUE(reached);
-  HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 100, 80, next,
+  HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 100, 80, owner_,
                                reinterpret_cast<HMENU>(std::uintptr_t{2129}), nullptr, nullptr);
   ASSERT_EQ(combo, box);  // the number came round: the first window's check box is gone
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Standard"));
@@ -234,7 +232,7 @@ TEST_F(TooltipTest, ATipThatGoesFirstLeavesAToolSubclassedAfterItWorking) {
   char16_t text[16] = {};
   GetWindowTextW(combo, text, 16);
   EXPECT_EQ(std::u16string(text), u"Fine");
-  DestroyWindow(next);
+  DestroyWindow(combo);
 }
 
 }  // namespace
