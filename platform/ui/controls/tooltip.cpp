@@ -186,6 +186,8 @@ LRESULT SubclassProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 void Subclass(HWND tip, HWND tool) {
   if (!IsWindow(tool)) return;
   std::lock_guard<std::mutex> lock(Tools().m);
+  // Let-go entries of windows gone without our procedure seeing them off.
+  std::erase_if(Tools().of, [](const auto& e) { return e.second.first == nullptr && !IsWindow(e.first); });
   auto it = Tools().of.find(tool);
   if (it != Tools().of.end()) {
     // Still in the tool's chain from an earlier tooltip: taken over.

@@ -160,6 +160,8 @@ HWND SetBuddy(HWND h, UpDownState* s, HWND buddy) {
   const DWORD style = StyleOf(h);
   if (style & UDS_ARROWKEYS) {
     std::lock_guard<std::mutex> lock(BuddyMap().m);
+    // Let-go entries of windows gone without our procedure seeing them off.
+    std::erase_if(BuddyMap().of, [](const auto& e) { return e.second.first == nullptr && !IsWindow(e.first); });
     auto it = BuddyMap().of.find(s->buddy);
     if (it != BuddyMap().of.end()) {
       it->second.first = h;  // ours is still in the buddy's chain
