@@ -103,6 +103,7 @@ TEST(FormRegistry, AFullRegistryStillUsesUpIds) {
 class WindowUtilities : public ::testing::Test {
  protected:
   void SetUp() override {
+    test_font_before_ = ui::UsingTestFont();
     ui::UseTestFont(true);
     ui::RegisterPredefinedClasses();
     ui::WNDCLASSEXW c;
@@ -113,7 +114,12 @@ class WindowUtilities : public ::testing::Test {
                                 nullptr, nullptr);
     ASSERT_NE(host_, nullptr);
   }
-  void TearDown() override { ui::DestroyWindow(host_); }
+  // The font switch is the process's: the sheets run after these draw in
+  // their own fonts.
+  void TearDown() override {
+    ui::DestroyWindow(host_);
+    ui::UseTestFont(test_font_before_);
+  }
 
   ui::HWND Combo(int id, std::initializer_list<const char16_t*> items) {
     ui::HWND combo = ui::CreateWindowExW(0, u"ComboBox", u"", ui::WS_CHILD | ui::WS_VISIBLE | ui::CBS_DROPDOWNLIST,
@@ -125,6 +131,7 @@ class WindowUtilities : public ::testing::Test {
 
   zel::test::TempRoot root_;
   ui::HWND host_ = nullptr;
+  bool test_font_before_ = false;
 };
 
 TEST_F(WindowUtilities, ADropDownListWidensToItsWidestItemOnly) {

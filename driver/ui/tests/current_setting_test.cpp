@@ -19,6 +19,7 @@
 #include "platform/ui/window/painting.h"
 #include "platform/ui/gdi/png_io.h"
 #include "platform/ui/gdi/golden.h"
+#include "platform/ui/gdi/font_face.h"
 
 namespace zel::test::sheets {
 namespace {
@@ -269,10 +270,20 @@ TEST_F(CurrentSettings, WithoutPermissionTheListBoxAndButtonAreDisabled) {
 // list one pixel in from its frame.
 class CurrentSettingsList : public CurrentSettings {
  protected:
+  // The switch is read from the environment at its first use only: set
+  // here too, for a process whose earlier tests used it already, and put
+  // back for the tests after these.
   void SetUp() override {
     setenv("ZEL_UI_TEST_FONT", "1", 1);
+    test_font_before_ = ui::UsingTestFont();
+    ui::UseTestFont(true);
     CurrentSettings::SetUp();
   }
+  void TearDown() override {
+    CurrentSettings::TearDown();
+    ui::UseTestFont(test_font_before_);
+  }
+  bool test_font_before_ = false;
   // The list control's picture after the sheet opened with the record.
   zel::ui::Surface ListPicture(std::vector<std::uint8_t>* record, const std::string& name) {
     StoreUiFlags(kShowAtStart);

@@ -39,10 +39,16 @@ constexpr std::int16_t kA4 = 9;  // 2976 x 4209 in the staged model
 
 class SettingPainter : public MainPageSheets {
  protected:
+  void SetUp() override {
+    test_font_before_ = ui::UsingTestFont();
+    MainPageSheets::SetUp();
+  }
+  // The font switch is the process's: put back for the tests after these.
   void TearDown() override {
     painter_.reset();
     if (window_) ui::DestroyWindow(window_);
     session_.reset();
+    ui::UseTestFont(test_font_before_);
     MainPageSheets::TearDown();
   }
   // A session on the printer with the model given, A4 as paper and output
@@ -121,6 +127,7 @@ class SettingPainter : public MainPageSheets {
   std::unique_ptr<CSheetSession> session_;
   std::unique_ptr<CSettingPainter> painter_;
   ui::HWND window_ = nullptr;
+  bool test_font_before_ = false;
 };
 
 // The staged model with A4 of size class k and margin record 1.

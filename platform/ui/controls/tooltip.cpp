@@ -43,7 +43,9 @@ struct TipState : StateBase {
   std::u16string text;
 };
 
-// Tools whose windows the tooltip subclassed: window -> (tooltip, old procedure).
+// Tools whose windows the tooltip subclassed: window -> (tooltip, old
+// procedure); no tooltip once it let go of a tool another procedure was
+// set over.
 struct Subclassed {
   std::mutex m;
   std::map<HWND, std::pair<HWND, WNDPROC>> of;
@@ -184,7 +186,14 @@ LRESULT SubclassProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 void Subclass(HWND tip, HWND tool) {
   if (!IsWindow(tool)) return;
   std::lock_guard<std::mutex> lock(Tools().m);
-  if (Tools().of.count(tool) != 0) return;
+  // Let-go entries of windows gone without our procedure seeing them off.
+  std::erase_if(Tools().of, [](const auto& e) { return e.second.first == nullptr && !IsWindow(e.first); });
+  auto it = Tools().of.find(tool);
+  if (it != Tools().of.end()) {
+    // Still in the tool's chain from an earlier tooltip: taken over.
+    if (it->second.first == nullptr) it->second.first = tip;
+    return;
+  }
   auto old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(tool, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
   Tools().of[tool] = {tip, old};
 }
@@ -193,6 +202,13 @@ void Unsubclass(HWND tip, HWND tool) {
   std::lock_guard<std::mutex> lock(Tools().m);
   auto it = Tools().of.find(tool);
   if (it == Tools().of.end() || it->second.first != tip) return;
+  // Under a procedure set after ours, putting the old one back would cut
+  // that one out and leave ours (put back by it later) with nothing to pass
+  // messages to: ours stays and passes every message on until the tool goes.
+  if (IsWindow(tool) && GetWindowLongPtrW(tool, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&SubclassProc)) {
+    it->second.first = nullptr;
+    return;
+  }
   if (IsWindow(tool)) SetWindowLongPtrW(tool, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.second));
   Tools().of.erase(it);
 }

@@ -29,7 +29,9 @@ struct UpDownState : StateBase {
 // Buddies whose arrow keys go to their up-down control.
 struct Buddies {
   std::mutex m;
-  std::map<HWND, std::pair<HWND, WNDPROC>> of;  // buddy -> up-down, its old procedure
+  // buddy -> up-down (none once it let go of a buddy another procedure
+  // was set over), the buddy's old procedure
+  std::map<HWND, std::pair<HWND, WNDPROC>> of;
 };
 Buddies& BuddyMap() {
   static Buddies b;
@@ -135,26 +137,39 @@ LRESULT BuddyProc(HWND b, UINT m, WPARAM w, LPARAM l) {
   return CallWindowProcW(old, b, m, w, l);
 }
 
-void Unbind(UpDownState* s) {
+void Unbind(HWND h, UpDownState* s) {
   if (s->buddy == nullptr) return;
   std::lock_guard<std::mutex> lock(BuddyMap().m);
   auto it = BuddyMap().of.find(s->buddy);
-  if (it != BuddyMap().of.end()) {
-    if (IsWindow(s->buddy)) SetWindowLongPtrW(s->buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.second));
-    BuddyMap().of.erase(it);
+  if (it == BuddyMap().of.end() || it->second.first != h) return;
+  // Under a procedure set after ours, ours stays and passes every message
+  // on until the buddy goes (the old one put back would cut that one out).
+  if (IsWindow(s->buddy) && GetWindowLongPtrW(s->buddy, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&BuddyProc)) {
+    it->second.first = nullptr;
+    return;
   }
+  if (IsWindow(s->buddy)) SetWindowLongPtrW(s->buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.second));
+  BuddyMap().of.erase(it);
 }
 
 HWND SetBuddy(HWND h, UpDownState* s, HWND buddy) {
   HWND old = s->buddy;
-  Unbind(s);
+  Unbind(h, s);
   s->buddy = buddy != nullptr && IsWindow(buddy) ? buddy : nullptr;
   if (s->buddy == nullptr) return old;
   const DWORD style = StyleOf(h);
   if (style & UDS_ARROWKEYS) {
     std::lock_guard<std::mutex> lock(BuddyMap().m);
-    auto prev = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(s->buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BuddyProc)));
-    BuddyMap().of[s->buddy] = {h, prev};
+    // Let-go entries of windows gone without our procedure seeing them off.
+    std::erase_if(BuddyMap().of, [](const auto& e) { return e.second.first == nullptr && !IsWindow(e.first); });
+    auto it = BuddyMap().of.find(s->buddy);
+    if (it != BuddyMap().of.end()) {
+      it->second.first = h;  // ours is still in the buddy's chain
+    } else {
+      auto prev =
+          reinterpret_cast<WNDPROC>(SetWindowLongPtrW(s->buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BuddyProc)));
+      BuddyMap().of[s->buddy] = {h, prev};
+    }
   }
   // Beside the buddy, which gives up the room.
   if (style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) {
@@ -212,7 +227,7 @@ void Paint(HWND h, UpDownState* s) {
 LRESULT UpDownProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   auto* s = StateOf<UpDownState>(h);
   LRESULT r = 0;
-  if (m == WM_NCDESTROY) Unbind(s);
+  if (m == WM_NCDESTROY) Unbind(h, s);
   if (CommonMessage(h, s, m, w, l, &r)) return r;
   switch (m) {
     case WM_CREATE:

@@ -253,6 +253,38 @@ TEST_F(CommonControlsTest, UpDownWithItsBuddy) {
   EXPECT_EQ(px(6, 14), ink);
 }
 
+// A procedure a program sets over a buddy after the up-down did.
+WNDPROC g_program_previous = nullptr;
+LRESULT ProgramProc(HWND h, UINT m, WPARAM w, LPARAM l) { return CallWindowProcW(g_program_previous, h, m, w, l); }
+
+TEST_F(CommonControlsTest, AnUpDownThatGoesFirstLeavesABuddySubclassedAfterItWorking) {
+  HWND edit = Make(u"Edit", ES_NUMBER, 3, {10, 10, 110, 30});
+  HWND spin = Make(UPDOWN_CLASSW(), UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS, 4, {0, 0, 16, 16});
+  ASSERT_NE(spin, nullptr);
+  ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), edit);
+  g_program_previous =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ProgramProc)));
+  DestroyWindow(spin);
+  SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_program_previous));
+  // The edit still edits; the arrow keys no longer step anything.
+  SetWindowTextW(edit, u"12");
+  SendMessageW(edit, EM_SETSEL, 2, 2);
+  SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u"3"));
+  EXPECT_EQ(GetWindowTextString(edit), u"123");
+  SetFocus(edit);
+  Key(VK_UP);
+  EXPECT_EQ(GetWindowTextString(edit), u"123");
+  // A new up-down takes the buddy again and steps it with the keys.
+  HWND again = Make(UPDOWN_CLASSW(), UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS, 5, {0, 0, 16, 16});
+  ASSERT_NE(again, nullptr);
+  SendMessageW(again, UDM_SETRANGE32, 0, 500);
+  SendMessageW(again, UDM_SETPOS32, 0, 123);
+  SetFocus(edit);
+  Key(VK_UP);
+  EXPECT_EQ(SendMessageW(again, UDM_GETPOS32, 0, 0), 124);
+  EXPECT_EQ(GetWindowTextString(edit), u"124");
+}
+
 TEST_F(CommonControlsTest, TabControlSelection) {
   HWND tab = Make(WC_TABCONTROLW(), 0, 6, {10, 10, 310, 210});
   const char16_t* names[] = {u"Main", u"Layout", u"Environment"};

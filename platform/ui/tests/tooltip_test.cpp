@@ -1,7 +1,8 @@
 // The tooltip control on the manual clock: a tool shows its tip after the
 // initial delay while the pointer rests on it and hides after the auto-pop
 // delay or when the pointer leaves; texts asked of the owner; the class
-// library's EnableToolTips with its ID 0 entry.
+// library's EnableToolTips with its ID 0 entry; a tool whose tip went
+// before the procedure set over it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -175,6 +176,63 @@ TEST_F(TooltipTest, EnableToolTipsAsksTheWindowForEachChild) {
   DestroyWindow(later);
   DestroyWindow(tip);
   w.DestroyWindow();
+}
+
+// A procedure a program sets over a tool after the tooltip did.
+WNDPROC g_program_previous = nullptr;
+LRESULT ProgramProc(HWND h, UINT m, WPARAM w, LPARAM l) { return CallWindowProcW(g_program_previous, h, m, w, l); }
+
+TEST_F(TooltipTest, ATipThatGoesFirstLeavesAToolSubclassedAfterItWorking) {
+  // The first window: a check box with a tip, then the program's procedure
+  // over it; the tip goes first, then the program puts back what it found.
+  HWND sheet = CreateWindowExW(0, u"TipOwner", u"first", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+  HWND box = CreateWindowExW(0, u"Button", u"Preview", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 10, 80, 20, sheet,
+                             reinterpret_cast<HMENU>(std::uintptr_t{2129}), nullptr, nullptr);
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW(), u"", WS_POPUP | TTS_NOPREFIX, 0, 0, 1, 1, sheet,
+                             nullptr, nullptr, nullptr);
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(tip, nullptr);
+  TTTOOLINFOW ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = sheet;
+  ti.uId = reinterpret_cast<UINT_PTR>(box);
+  ti.lpszText = LPSTR_TEXTCALLBACKW();
+  ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+  g_program_previous =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ProgramProc)));
+  DestroyWindow(tip);
+  SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_program_previous));
+  SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(sheet, 2129), BST_CHECKED);
+  DestroyWindow(sheet);
+
+  // The second window, under another root whose numbers start again: a
+  // combo box on the check box's number works as a combo box.
+  zel::test::TempRoot second_root;
+  const std::uint32_t wanted = IdOfHandle(box);
+  // Plain windows made and let go up to the number before the check box's.
+  bool reached = false;
+  for (int i = 0; i < 16 * 4096 && !reached; ++i) {
+    HWND filler = CreateWindowExW(0, u"TipOwner", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(filler, nullptr);
+    reached = IdOfHandle(filler) + 1 == wanted;
+    DestroyWindow(filler);
+  }
+  ASSERT_TRUE(reached);
+  HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 100, 80, owner_,
+                               reinterpret_cast<HMENU>(std::uintptr_t{2129}), nullptr, nullptr);
+  ASSERT_EQ(combo, box);  // the number came round: the first window's check box is gone
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Standard"));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Fine"));
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+  char16_t text[16] = {};
+  GetWindowTextW(combo, text, 16);
+  EXPECT_EQ(std::u16string(text), u"Fine");
+  DestroyWindow(combo);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // block a process took before comes again, and the numbers of its windows
 // still alive must not be handed out twice. The check runs in a child
 // process started afresh, so that its first block is taken under the
-// test's root.
+// test's root. Under a new root, a process's windows are noted there.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include "platform/ui/tests/child_part.h"
 #include "platform/ui/window/def_window_proc.h"
 #include "platform/ui/window/window.h"
+#include "platform/ui/window/window_ids.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::ui {
@@ -68,6 +69,29 @@ TEST(WindowNumbers, ABlockThatComesAgainSkipsTheLiveWindows) {
   ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Under each machine root in turn, a window's number is noted there as this
+// process's, as another process looking up its owner reads it.
+TEST(WindowNumbers, AWindowMadeUnderANewRootIsNotedThereAsThisProcesss) {
+  WNDCLASSEXW c{};
+  c.lpfnWndProc = DefWindowProcW;
+  c.lpszClassName = u"Numbered";
+  RegisterClassExW(&c);
+  zel::test::TempRoot first;
+  HWND a = Plain(u"first");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(OwnerProcessOfWindow(a), getpid());
+  {
+    zel::test::TempRoot second;
+    HWND b = Plain(u"second");
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b, a);
+    EXPECT_EQ(OwnerProcessOfWindow(b), getpid());
+    DestroyWindow(b);
+  }
+  EXPECT_EQ(Text(a), u"first");
+  DestroyWindow(a);
 }
 
 }  // namespace

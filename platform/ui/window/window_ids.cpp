@@ -28,6 +28,7 @@ struct Allocator {
   std::uint32_t block = 0;
   std::uint32_t next = kBlockSize;  // within the block; full at first
   std::uint32_t local_block = 0;    // without a usable root
+  std::filesystem::path folder;     // the run folder the block came from
 };
 
 Allocator& State() {
@@ -67,7 +68,11 @@ namespace detail {
 std::uint32_t AllocateWindowId() {
   Allocator& a = State();
   std::lock_guard<std::mutex> lock(a.m);
-  if (a.next >= kBlockSize) {
+  // A new root's run folder notes none of the earlier blocks: a block of
+  // its own, so other processes find this one as the owner.
+  const auto folder = Folder();
+  if (a.next >= kBlockSize || folder != a.folder) {
+    a.folder = folder;
     std::uint32_t block = TakeBlock();
     if (block == 0) {
       // A process of its own: numbers above the shared range.
