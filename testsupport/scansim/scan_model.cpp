@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace scansim {
 namespace {
 
@@ -112,36 +116,81 @@ struct Random {
 };
 
 // floor without a library call (the coordinates stay far inside 64 bits).
-inline double Floor(double v) {
-  const double t = double(std::int64_t(v));
-  return t > v ? t - 1 : t;
+inline std::int64_t FloorInt(double v) {
+  const std::int64_t t = std::int64_t(v);
+  return double(t) > v ? t - 1 : t;
 }
 
 // A grey level of [0, 255] rounded half up.
-inline std::uint8_t Level(double v) { return std::uint8_t(v <= 0 ? 0 : v >= 255 ? 255 : int(v + 0.5)); }
+// Clamped without branches where the instructions allow it: noise on white
+// paper crosses 255 at random.
+inline std::uint8_t Level(double v) {
+#if defined(__SSE2__)
+  const __m128d clamped = _mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()), _mm_set_sd(255.0));
+  return std::uint8_t(_mm_cvttsd_si32(_mm_add_sd(clamped, _mm_set_sd(0.5))));
+#else
+  return std::uint8_t(v <= 0 ? 0 : v >= 255 ? 255 : int(v + 0.5));
+#endif
+}
 
-std::uint8_t Sample(const GreyPage& page, double px, double py) {
-  // Bilinear between pixel centres; white outside the page.
-  const double fx = px - 0.5, fy = py - 0.5;
-  if (!(std::fabs(fx) < 1e15 && std::fabs(fy) < 1e15)) return 255;
-  const double x0f = Floor(fx), y0f = Floor(fy);
-  const double ax = fx - x0f, ay = fy - y0f;
-  if (x0f >= 0 && y0f >= 0 && x0f + 1 < page.width && y0f + 1 < page.height) {
-    const std::uint8_t* p = &page.pixels[std::size_t(y0f) * page.width + std::size_t(x0f)];
-    if (ax == 0 && ay == 0) return p[0];
-    // Four equal neighbours (paper, solid patches): the weights sum to 1
-    // within a few ulps, and the level is theirs.
-    if (p[0] == p[1] && p[0] == p[page.width] && p[0] == p[page.width + 1]) return p[0];
-    return Level((1 - ax) * (1 - ay) * p[0] + ax * (1 - ay) * p[1] + (1 - ax) * ay * p[page.width] +
-                 ax * ay * p[page.width + 1]);
-  }
-  const auto at = [&](double x, double y) -> double {
-    if (x < 0 || y < 0 || x >= page.width || y >= page.height) return 255;
+// Bilinear between pixel centres (fx, fy: the point less half a pixel, ix,
+// iy: their floors) where a neighbour lies off the page; white outside.
+std::uint8_t SampleEdge(const GreyPage& page, double fx, double fy, std::int64_t ix, std::int64_t iy) {
+  const double ax = fx - double(ix), ay = fy - double(iy);
+  const auto at = [&](std::int64_t x, std::int64_t y) -> double {
+    if (x < 0 || y < 0 || x >= std::int64_t(page.width) || y >= std::int64_t(page.height)) return 255;
     return page.At(std::uint32_t(x), std::uint32_t(y));
   };
-  if (ax == 0 && ay == 0) return std::uint8_t(at(x0f, y0f));
-  return Level((1 - ax) * (1 - ay) * at(x0f, y0f) + ax * (1 - ay) * at(x0f + 1, y0f) +
-               (1 - ax) * ay * at(x0f, y0f + 1) + ax * ay * at(x0f + 1, y0f + 1));
+  if (ax == 0 && ay == 0) return std::uint8_t(at(ix, iy));
+  return Level((1 - ax) * (1 - ay) * at(ix, iy) + ax * (1 - ay) * at(ix + 1, iy) + (1 - ax) * ay * at(ix, iy + 1) +
+               ax * ay * at(ix + 1, iy + 1));
+}
+
+// The page sampled at px0 + x * dpx, py0 + x * dpy for x of [0, w).
+void SampleRow(const GreyPage& page, double px0, double py0, double dpx, double dpy, std::int64_t w,
+               std::uint8_t* row) {
+  const std::uint8_t* pixels = page.pixels.data();
+  const std::int64_t pw = page.width, ph = page.height;
+  for (std::int64_t x = 0; x < w; ++x) {
+    const double fx = (px0 + double(x) * dpx) - 0.5, fy = (py0 + double(x) * dpy) - 0.5;
+    if (!(std::fabs(fx) < 1e15 && std::fabs(fy) < 1e15)) {
+      row[x] = 255;
+      continue;
+    }
+    const std::int64_t ix = FloorInt(fx), iy = FloorInt(fy);
+    if (ix < 0 || iy < 0 || ix + 1 >= pw || iy + 1 >= ph) {
+      row[x] = SampleEdge(page, fx, fy, ix, iy);
+      continue;
+    }
+    const std::uint8_t* p = pixels + (iy * pw + ix);
+    // Four equal neighbours (paper, solid patches): the weights sum to 1
+    // within a few ulps, and the level is theirs.
+    if (p[0] == p[1] && p[0] == p[pw] && p[0] == p[pw + 1]) {
+      row[x] = p[0];
+      continue;
+    }
+    const double ax = fx - double(ix), ay = fy - double(iy);
+    if (ax == 0 && ay == 0) {
+      row[x] = p[0];
+      continue;
+    }
+    row[x] = Level((1 - ax) * (1 - ay) * p[0] + ax * (1 - ay) * p[1] + (1 - ax) * ay * p[pw] + ax * ay * p[pw + 1]);
+  }
+}
+
+// The lamp's light and the sensor's noise on a sampled row.
+template <bool kShaded, bool kNoisy>
+void ExposeRow(const double* lamp, double sigma, Random& rng, std::int64_t w, std::uint8_t* row) {
+  // The generator in a local: the byte stores would otherwise make it
+  // reload and store its state per pixel.
+  Random local = rng;
+  for (std::int64_t x = 0; x < w; ++x) {
+    double v = row[x];
+    if constexpr (kShaded) v *= lamp[x];
+    if constexpr (kNoisy) v += sigma * local.Gauss();
+    row[x] = Level(v);
+  }
+  rng = local;
 }
 
 }  // namespace
@@ -221,13 +270,13 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, Sca
     const double bx0 = (0.5 + area.left) * step - frame.off_x;
     const double px0 = frame.cos_a * bx0 + frame.sin_a * by, py0 = -frame.sin_a * bx0 + frame.cos_a * by;
     const double dpx = frame.cos_a * step, dpy = -frame.sin_a * step;
-    for (std::int64_t x = 0; x < w; ++x) {
-      const Point p{px0 + double(x) * dpx, py0 + double(x) * dpy};
-      double v = Sample(page, p.x, p.y);
-      if (shaded) v *= lamp[std::size_t(x)];
-      if (m.noise_sigma != 0) v += m.noise_sigma * rng.Gauss();
-      row[x] = Level(v);
-    }
+    SampleRow(page, px0, py0, dpx, dpy, w, row);
+    if (shaded && m.noise_sigma != 0)
+      ExposeRow<true, true>(lamp.data(), m.noise_sigma, rng, w, row);
+    else if (shaded)
+      ExposeRow<true, false>(lamp.data(), m.noise_sigma, rng, w, row);
+    else if (m.noise_sigma != 0)
+      ExposeRow<false, true>(lamp.data(), m.noise_sigma, rng, w, row);
     if (!report(y)) return {};
   }
   // Dust specks: dark discs at seeded places of the area.
