@@ -88,29 +88,51 @@ struct Random {
   double Uniform() { return double(Next() >> 11) * (1.0 / 9007199254740992.0); }
   // Uniform in (0, 1], for logarithms.
   double Positive() { return (double(Next() >> 11) + 1) * (1.0 / 9007199254740992.0); }
-  // A standard normal value.
+  // A standard normal value: the draw inside a layer's rectangle inline,
+  // the rest (about one draw in a hundred) out of line.
   double Gauss() {
+    // One draw gives the layer (low 7 bits) and a uniform of (-1, 1) (high
+    // 53 bits).
+    const std::uint64_t bits = Next();
+    const int i = int(bits & (kZigLayers - 1));
+    const double u = double(bits >> 11) * (2.0 / 9007199254740992.0) - 1;
+    if (std::fabs(u) < kZig.ratio[i]) [[likely]]
+      return u * kZig.x[i];
+    const Beyond b = GaussBeyond(*this, i, u);
+    state = b.state;
+    return b.value;
+  }
+
+  // The value and the generator after it: the generator goes out of line
+  // by value, so that a caller's one stays in a register.
+  struct Beyond {
+    double value;
+    std::uint64_t state;
+  };
+  // Gauss() after a draw of layer i outside its rectangle.
+#if defined(__GNUC__)
+  __attribute__((noinline))
+#endif
+  static Beyond GaussBeyond(Random r, int i, double u) {
     for (;;) {
-      // One draw gives the layer (low 7 bits) and a uniform of (-1, 1)
-      // (high 53 bits).
-      const std::uint64_t bits = Next();
-      const int i = int(bits & (kZigLayers - 1));
-      const double u = double(bits >> 11) * (2.0 / 9007199254740992.0) - 1;
-      if (std::fabs(u) < kZig.ratio[i]) return u * kZig.x[i];
       if (i == 0) {
         // The tail beyond R (Marsaglia's method).
         double t, y;
         do {
-          t = std::log(Positive()) / kZigR;
-          y = std::log(Positive());
+          t = std::log(r.Positive()) / kZigR;
+          y = std::log(r.Positive());
         } while (-2 * y < t * t);
-        return u < 0 ? t - kZigR : kZigR - t;
+        return {u < 0 ? t - kZigR : kZigR - t, r.state};
       }
       // The wedge of the layer outside the next one's rectangle.
       const double v = u * kZig.x[i];
       const double f0 = std::exp(-0.5 * (kZig.x[i] * kZig.x[i] - v * v));
       const double f1 = std::exp(-0.5 * (kZig.x[i + 1] * kZig.x[i + 1] - v * v));
-      if (f1 + Uniform() * (f0 - f1) < 1.0) return v;
+      if (f1 + r.Uniform() * (f0 - f1) < 1.0) return {v, r.state};
+      const std::uint64_t bits = r.Next();
+      i = int(bits & (kZigLayers - 1));
+      u = double(bits >> 11) * (2.0 / 9007199254740992.0) - 1;
+      if (std::fabs(u) < kZig.ratio[i]) return {u * kZig.x[i], r.state};
     }
   }
 };
@@ -151,17 +173,34 @@ void SampleRow(const GreyPage& page, double px0, double py0, double dpx, double 
                std::uint8_t* row) {
   const std::uint8_t* pixels = page.pixels.data();
   const std::int64_t pw = page.width, ph = page.height;
-  for (std::int64_t x = 0; x < w; ++x) {
-    const double fx = (px0 + double(x) * dpx) - 0.5, fy = (py0 + double(x) * dpy) - 0.5;
-    if (!(std::fabs(fx) < 1e15 && std::fabs(fy) < 1e15)) {
-      row[x] = 255;
-      continue;
-    }
+  // The point of pixel x less half a pixel.
+  const auto point = [&](std::int64_t x, double* fx, double* fy) {
+    *fx = (px0 + double(x) * dpx) - 0.5;
+    *fy = (py0 + double(x) * dpy) - 0.5;
+    return std::fabs(*fx) < 1e15 && std::fabs(*fy) < 1e15;
+  };
+  // Whether all four neighbours of pixel x lie on the page.
+  const auto inside = [&](std::int64_t x) {
+    double fx = 0, fy = 0;
+    if (!point(x, &fx, &fy)) return false;
     const std::int64_t ix = FloorInt(fx), iy = FloorInt(fy);
-    if (ix < 0 || iy < 0 || ix + 1 >= pw || iy + 1 >= ph) {
-      row[x] = SampleEdge(page, fx, fy, ix, iy);
-      continue;
-    }
+    return ix >= 0 && iy >= 0 && ix + 1 < pw && iy + 1 < ph;
+  };
+  const auto edge = [&](std::int64_t x) {
+    double fx = 0, fy = 0;
+    if (!point(x, &fx, &fy)) return std::uint8_t(255);
+    return SampleEdge(page, fx, fy, FloorInt(fx), FloorInt(fy));
+  };
+  // Both coordinates move monotonically along the row (each rounding step
+  // keeps the order), so the pixels whose neighbours all lie on the page
+  // form one run: the pixels before and after it are sampled at the edge.
+  std::int64_t begin = 0, end = w;
+  for (; begin < end && !inside(begin); ++begin) row[begin] = edge(begin);
+  for (; end > begin && !inside(end - 1); --end) row[end - 1] = edge(end - 1);
+  for (std::int64_t x = begin; x < end; ++x) {
+    const double fx = (px0 + double(x) * dpx) - 0.5, fy = (py0 + double(x) * dpy) - 0.5;
+    // Both are at least 0 here: their floors are their integer parts.
+    const auto ix = std::int64_t(fx), iy = std::int64_t(fy);
     const std::uint8_t* p = pixels + (iy * pw + ix);
     // Four equal neighbours (paper, solid patches): the weights sum to 1
     // within a few ulps, and the level is theirs.
