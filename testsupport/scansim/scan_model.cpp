@@ -260,13 +260,13 @@ Point InverseMap(const ScanModel& m, double page_dpi, ScanDpi scan_dpi, const Sc
   return Inverse(m, MakeFrame(m, page_dpi, scan_dpi), area, s);
 }
 
-std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, ScanDpi scan_dpi, const ScanArea& area,
-                                   RowProgress progress, void* context) {
+bool ScanPageInto(const GreyPage& page, const ScanModel& m, ScanDpi scan_dpi, const ScanArea& area, std::uint8_t* rows,
+                  std::ptrdiff_t row_step, RowProgress progress, void* context) {
   const std::int64_t w = std::int64_t(area.right) - area.left;
   const std::int64_t h = std::int64_t(area.bottom) - area.top;
   if (w <= 0 || h <= 0 || page.dpi <= 0 || scan_dpi.x <= 0 || scan_dpi.y <= 0 || m.scale_x == 0 || m.scale_y == 0)
-    return {};
-  std::vector<std::uint8_t> out(std::size_t(w) * std::size_t(h));
+    return false;
+  const auto row_at = [&](std::int64_t y) { return rows + std::ptrdiff_t(y) * row_step; };
   Random rng{m.seed};
   const Frame frame = MakeFrame(m, page.dpi, scan_dpi);
   const double bed_px = m.bed_width_mm * scan_dpi.x / kMmPerInch;
@@ -290,7 +290,7 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, Sca
   const bool copy = m.IsIdentity() && page.dpi == scan_dpi.x && page.dpi == scan_dpi.y;
   for (std::int64_t y = 0; y < h; ++y) {
     if (copy) {
-      std::uint8_t* row = &out[std::size_t(y) * std::size_t(w)];
+      std::uint8_t* row = row_at(y);
       const std::int64_t py = y + area.top;
       for (std::int64_t x = 0; x < w; ++x) {
         const std::int64_t px = x + area.left;
@@ -298,10 +298,10 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, Sca
                      ? page.pixels[std::size_t(py) * page.width + std::size_t(px)]
                      : 255;
       }
-      if (!report(y)) return {};
+      if (!report(y)) return false;
       continue;
     }
-    std::uint8_t* row = &out[std::size_t(y) * std::size_t(w)];
+    std::uint8_t* row = row_at(y);
     // The travel depends on the row only: solved once per row.
     const double by = SolveY(m, frame, y + 0.5 + area.top) / frame.ratio_y - frame.off_y;
     // Across the row the page point moves by a fixed step.
@@ -316,7 +316,7 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, Sca
       ExposeRow<true, false>(lamp.data(), m.noise_sigma, rng, w, row);
     else if (m.noise_sigma != 0)
       ExposeRow<false, true>(lamp.data(), m.noise_sigma, rng, w, row);
-    if (!report(y)) return {};
+    if (!report(y)) return false;
   }
   // Dust specks: dark discs at seeded places of the area.
   for (std::uint32_t i = 0; i < m.dust_count; ++i) {
@@ -326,10 +326,20 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, Sca
       for (std::int64_t x = std::int64_t(cx - r); x <= std::int64_t(cx + r); ++x) {
         if (x < 0 || y < 0 || x >= w || y >= h) continue;
         const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-        if (dx * dx + dy * dy <= r * r) out[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 20;
+        if (dx * dx + dy * dy <= r * r) row_at(y)[x] = 20;
       }
     }
   }
+  return true;
+}
+
+std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, ScanDpi scan_dpi, const ScanArea& area,
+                                   RowProgress progress, void* context) {
+  const std::int64_t w = std::int64_t(area.right) - area.left;
+  const std::int64_t h = std::int64_t(area.bottom) - area.top;
+  if (w <= 0 || h <= 0) return {};
+  std::vector<std::uint8_t> out(std::size_t(w) * std::size_t(h));
+  if (!ScanPageInto(page, m, scan_dpi, area, out.data(), std::ptrdiff_t(w), progress, context)) return {};
   return out;
 }
 
