@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -65,6 +66,56 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ScaleInnerRow(
     if (!(sum[0] == 1 && sum[1] == 1 && sum[2] == 1 && sum[3] == 1)) v /= sum;
     // v < 256, so truncation alone gives 255 for every v >= 255.
     for (int k = 0; k < 4; ++k) dst[X + k] = static_cast<std::uint8_t>(static_cast<int>(v[k]));
+  }
+  return X;
+}
+
+// Four 32-bit integers.
+typedef std::int32_t V4i __attribute__((vector_size(16)));
+
+// Bilinear turning of the pixels [X, end) of an output row whose source
+// points (xs[X] - sdy, ys[X] + cdy) all lie inside with their right and
+// lower neighbours (their integer parts below 2^31), four at a time; the
+// pixel reached. Lane by lane the same double operations, in the same
+// order, as one pixel at a time. Row iy of the source starts at
+// top - iy * stride.
+__attribute__((target_clones("avx2", "default"))) std::uint32_t RotateInnerRow(
+    const std::uint8_t* top, std::size_t stride, std::uint8_t* dst, const double* xs, const double* ys,
+    std::uint32_t X, std::uint32_t end, double sdy, double cdy) {
+  const V4 sdyv = {sdy, sdy, sdy, sdy}, cdyv = {cdy, cdy, cdy, cdy};
+  const V4 one = {1, 1, 1, 1}, half = {0.5, 0.5, 0.5, 0.5};
+  for (; X + 4 <= end; X += 4) {
+    V4 xv, yv;
+    std::memcpy(&xv, xs + X, sizeof xv);
+    std::memcpy(&yv, ys + X, sizeof yv);
+    const V4 fx = xv - sdyv, fy = yv + cdyv;
+    // Both at least 0: truncation is the integer part.
+    const V4i ix = __builtin_convertvector(fx, V4i), iy = __builtin_convertvector(fy, V4i);
+    // The upper neighbours' rows; the lower ones lie a stride below.
+    const std::uint8_t* a = top - static_cast<std::size_t>(iy[0]) * stride + ix[0];
+    const std::uint8_t* b = top - static_cast<std::size_t>(iy[1]) * stride + ix[1];
+    const std::uint8_t* c = top - static_cast<std::size_t>(iy[2]) * stride + ix[2];
+    const std::uint8_t* d = top - static_cast<std::size_t>(iy[3]) * stride + ix[3];
+    const V4 p00 = {kByteValue[a[0]], kByteValue[b[0]], kByteValue[c[0]], kByteValue[d[0]]};
+    const V4 p10 = {kByteValue[a[1]], kByteValue[b[1]], kByteValue[c[1]], kByteValue[d[1]]};
+    a -= stride;
+    b -= stride;
+    c -= stride;
+    d -= stride;
+    const V4 p01 = {kByteValue[a[0]], kByteValue[b[0]], kByteValue[c[0]], kByteValue[d[0]]};
+    const V4 p11 = {kByteValue[a[1]], kByteValue[b[1]], kByteValue[c[1]], kByteValue[d[1]]};
+    const V4 wx = fx - __builtin_convertvector(ix, V4), wy = fy - __builtin_convertvector(iy, V4);
+    const V4 v = (one - wy) * (one - wx) * p00 + (one - wy) * wx * p10 + wy * (one - wx) * p01 + wx * wy * p11;
+    const V4i level = __builtin_convertvector(v + half, V4i);
+    // Gathered in a register and stored at once.
+    const std::uint32_t packed = static_cast<std::uint32_t>(level[0] & 0xFF) |
+                                 static_cast<std::uint32_t>(level[1] & 0xFF) << 8 |
+                                 static_cast<std::uint32_t>(level[2] & 0xFF) << 16 |
+                                 static_cast<std::uint32_t>(level[3] & 0xFF) << 24;
+    if constexpr (std::endian::native == std::endian::little)
+      std::memcpy(dst + X, &packed, sizeof packed);
+    else
+      zel::StoreLe32(dst + X, packed);
   }
   return X;
 }
@@ -474,28 +525,38 @@ CBmpFile* CBmpFile::RotateBilinear(double angle, std::uint32_t outW, std::uint32
   const double lastX = static_cast<double>(GetWidth()) - 1, lastY = static_cast<double>(GetHeight()) - 1;
   const std::size_t stride = GetLineBytes();
   const std::uint32_t H = static_cast<std::uint32_t>(GetHeight());
-  // The products with dx are the same for every row; each pixel's source
-  // point is still evaluated whole, in the formula's order.
-  std::vector<double> cdx(outW), sdx(outW);
+  // Row iy from the top starts at top - iy * stride.
+  const std::uint8_t* top = pixels_ + static_cast<std::size_t>(H - 1) * stride;
+  // Source points inside have integer parts that fit 32-bit lanes.
+  const bool narrow = lastX < 2147483647.0 && lastY < 2147483647.0;
+  // The sums with the products of dx are the same for every row; each
+  // pixel's source point is still evaluated whole, in the formula's order.
+  std::vector<double> xs(outW), ys(outW);
   for (std::uint32_t X = 0; X < outW; ++X) {
     const double dx = static_cast<double>(X) - cx;
-    cdx[X] = ca * dx;
-    sdx[X] = sa * dx;
+    xs[X] = cx + ca * dx;
+    ys[X] = cy + sa * dx;
   }
   for (std::uint32_t Y = 0; Y < outH; ++Y) {
     const double dy = static_cast<double>(Y) - cy;
     const double sdy = sa * dy, cdy = ca * dy;
     std::uint8_t* dst = RowOf(*out, Y);
-    for (std::uint32_t X = 0; X < outW; ++X) {
-      const double fx = cx + cdx[X] - sdy;
-      const double fy = cy + sdx[X] + cdy;
-      if (!(fx >= 0 && fx < lastX && fy >= 0 && fy < lastY)) {
-        dst[X] = 255;
-        continue;
-      }
+    const auto inside = [&](std::uint32_t X) {
+      const double fx = xs[X] - sdy, fy = ys[X] + cdy;
+      return fx >= 0 && fx < lastX && fy >= 0 && fy < lastY;
+    };
+    // Both coordinates move monotonically along the row (each rounding step
+    // keeps the order): the pixels with a source point inside form one run,
+    // the others are white.
+    std::uint32_t begin = 0, end = outW;
+    for (; begin < end && !inside(begin); ++begin) dst[begin] = 255;
+    for (; end > begin && !inside(end - 1); --end) dst[end - 1] = 255;
+    std::uint32_t X = narrow ? RotateInnerRow(top, stride, dst, xs.data(), ys.data(), begin, end, sdy, cdy) : begin;
+    for (; X < end; ++X) {
+      const double fx = xs[X] - sdy, fy = ys[X] + cdy;
       const auto ix = static_cast<std::uint32_t>(fx), iy = static_cast<std::uint32_t>(fy);
       const double wx = fx - ix, wy = fy - iy;
-      const std::uint8_t* r0 = pixels_ + static_cast<std::size_t>(H - 1 - iy) * stride + ix;
+      const std::uint8_t* r0 = top - iy * stride + ix;
       const std::uint8_t* r1 = r0 - stride;
       const double v = (1 - wy) * (1 - wx) * r0[0] + (1 - wy) * wx * r0[1] + wy * (1 - wx) * r1[0] + wx * wy * r1[1];
       dst[X] = static_cast<std::uint8_t>(static_cast<int>(v + 0.5));

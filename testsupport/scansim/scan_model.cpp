@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace scansim {
 namespace {
 
@@ -84,64 +88,148 @@ struct Random {
   double Uniform() { return double(Next() >> 11) * (1.0 / 9007199254740992.0); }
   // Uniform in (0, 1], for logarithms.
   double Positive() { return (double(Next() >> 11) + 1) * (1.0 / 9007199254740992.0); }
-  // A standard normal value.
+  // A standard normal value: the draw inside a layer's rectangle inline,
+  // the rest (about one draw in a hundred) out of line.
   double Gauss() {
+    // One draw gives the layer (low 7 bits) and a uniform of (-1, 1) (high
+    // 53 bits).
+    const std::uint64_t bits = Next();
+    const int i = int(bits & (kZigLayers - 1));
+    const double u = double(bits >> 11) * (2.0 / 9007199254740992.0) - 1;
+    if (std::fabs(u) < kZig.ratio[i]) [[likely]]
+      return u * kZig.x[i];
+    const Beyond b = GaussBeyond(*this, i, u);
+    state = b.state;
+    return b.value;
+  }
+
+  // The value and the generator after it: the generator goes out of line
+  // by value, so that a caller's one stays in a register.
+  struct Beyond {
+    double value;
+    std::uint64_t state;
+  };
+  // Gauss() after a draw of layer i outside its rectangle.
+#if defined(__GNUC__)
+  __attribute__((noinline))
+#endif
+  static Beyond GaussBeyond(Random r, int i, double u) {
     for (;;) {
-      // One draw gives the layer (low 7 bits) and a uniform of (-1, 1)
-      // (high 53 bits).
-      const std::uint64_t bits = Next();
-      const int i = int(bits & (kZigLayers - 1));
-      const double u = double(bits >> 11) * (2.0 / 9007199254740992.0) - 1;
-      if (std::fabs(u) < kZig.ratio[i]) return u * kZig.x[i];
       if (i == 0) {
         // The tail beyond R (Marsaglia's method).
         double t, y;
         do {
-          t = std::log(Positive()) / kZigR;
-          y = std::log(Positive());
+          t = std::log(r.Positive()) / kZigR;
+          y = std::log(r.Positive());
         } while (-2 * y < t * t);
-        return u < 0 ? t - kZigR : kZigR - t;
+        return {u < 0 ? t - kZigR : kZigR - t, r.state};
       }
       // The wedge of the layer outside the next one's rectangle.
       const double v = u * kZig.x[i];
       const double f0 = std::exp(-0.5 * (kZig.x[i] * kZig.x[i] - v * v));
       const double f1 = std::exp(-0.5 * (kZig.x[i + 1] * kZig.x[i + 1] - v * v));
-      if (f1 + Uniform() * (f0 - f1) < 1.0) return v;
+      if (f1 + r.Uniform() * (f0 - f1) < 1.0) return {v, r.state};
+      const std::uint64_t bits = r.Next();
+      i = int(bits & (kZigLayers - 1));
+      u = double(bits >> 11) * (2.0 / 9007199254740992.0) - 1;
+      if (std::fabs(u) < kZig.ratio[i]) return {u * kZig.x[i], r.state};
     }
   }
 };
 
 // floor without a library call (the coordinates stay far inside 64 bits).
-inline double Floor(double v) {
-  const double t = double(std::int64_t(v));
-  return t > v ? t - 1 : t;
+inline std::int64_t FloorInt(double v) {
+  const std::int64_t t = std::int64_t(v);
+  return double(t) > v ? t - 1 : t;
 }
 
 // A grey level of [0, 255] rounded half up.
-inline std::uint8_t Level(double v) { return std::uint8_t(v <= 0 ? 0 : v >= 255 ? 255 : int(v + 0.5)); }
+// Clamped without branches where the instructions allow it: noise on white
+// paper crosses 255 at random.
+inline std::uint8_t Level(double v) {
+#if defined(__SSE2__)
+  const __m128d clamped = _mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()), _mm_set_sd(255.0));
+  return std::uint8_t(_mm_cvttsd_si32(_mm_add_sd(clamped, _mm_set_sd(0.5))));
+#else
+  return std::uint8_t(v <= 0 ? 0 : v >= 255 ? 255 : int(v + 0.5));
+#endif
+}
 
-std::uint8_t Sample(const GreyPage& page, double px, double py) {
-  // Bilinear between pixel centres; white outside the page.
-  const double fx = px - 0.5, fy = py - 0.5;
-  if (!(std::fabs(fx) < 1e15 && std::fabs(fy) < 1e15)) return 255;
-  const double x0f = Floor(fx), y0f = Floor(fy);
-  const double ax = fx - x0f, ay = fy - y0f;
-  if (x0f >= 0 && y0f >= 0 && x0f + 1 < page.width && y0f + 1 < page.height) {
-    const std::uint8_t* p = &page.pixels[std::size_t(y0f) * page.width + std::size_t(x0f)];
-    if (ax == 0 && ay == 0) return p[0];
-    // Four equal neighbours (paper, solid patches): the weights sum to 1
-    // within a few ulps, and the level is theirs.
-    if (p[0] == p[1] && p[0] == p[page.width] && p[0] == p[page.width + 1]) return p[0];
-    return Level((1 - ax) * (1 - ay) * p[0] + ax * (1 - ay) * p[1] + (1 - ax) * ay * p[page.width] +
-                 ax * ay * p[page.width + 1]);
-  }
-  const auto at = [&](double x, double y) -> double {
-    if (x < 0 || y < 0 || x >= page.width || y >= page.height) return 255;
+// Bilinear between pixel centres (fx, fy: the point less half a pixel, ix,
+// iy: their floors) where a neighbour lies off the page; white outside.
+std::uint8_t SampleEdge(const GreyPage& page, double fx, double fy, std::int64_t ix, std::int64_t iy) {
+  const double ax = fx - double(ix), ay = fy - double(iy);
+  const auto at = [&](std::int64_t x, std::int64_t y) -> double {
+    if (x < 0 || y < 0 || x >= std::int64_t(page.width) || y >= std::int64_t(page.height)) return 255;
     return page.At(std::uint32_t(x), std::uint32_t(y));
   };
-  if (ax == 0 && ay == 0) return std::uint8_t(at(x0f, y0f));
-  return Level((1 - ax) * (1 - ay) * at(x0f, y0f) + ax * (1 - ay) * at(x0f + 1, y0f) +
-               (1 - ax) * ay * at(x0f, y0f + 1) + ax * ay * at(x0f + 1, y0f + 1));
+  if (ax == 0 && ay == 0) return std::uint8_t(at(ix, iy));
+  return Level((1 - ax) * (1 - ay) * at(ix, iy) + ax * (1 - ay) * at(ix + 1, iy) + (1 - ax) * ay * at(ix, iy + 1) +
+               ax * ay * at(ix + 1, iy + 1));
+}
+
+// The page sampled at px0 + x * dpx, py0 + x * dpy for x of [0, w).
+void SampleRow(const GreyPage& page, double px0, double py0, double dpx, double dpy, std::int64_t w,
+               std::uint8_t* row) {
+  const std::uint8_t* pixels = page.pixels.data();
+  const std::int64_t pw = page.width, ph = page.height;
+  // The point of pixel x less half a pixel.
+  const auto point = [&](std::int64_t x, double* fx, double* fy) {
+    *fx = (px0 + double(x) * dpx) - 0.5;
+    *fy = (py0 + double(x) * dpy) - 0.5;
+    return std::fabs(*fx) < 1e15 && std::fabs(*fy) < 1e15;
+  };
+  // Whether all four neighbours of pixel x lie on the page.
+  const auto inside = [&](std::int64_t x) {
+    double fx = 0, fy = 0;
+    if (!point(x, &fx, &fy)) return false;
+    const std::int64_t ix = FloorInt(fx), iy = FloorInt(fy);
+    return ix >= 0 && iy >= 0 && ix + 1 < pw && iy + 1 < ph;
+  };
+  const auto edge = [&](std::int64_t x) {
+    double fx = 0, fy = 0;
+    if (!point(x, &fx, &fy)) return std::uint8_t(255);
+    return SampleEdge(page, fx, fy, FloorInt(fx), FloorInt(fy));
+  };
+  // Both coordinates move monotonically along the row (each rounding step
+  // keeps the order), so the pixels whose neighbours all lie on the page
+  // form one run: the pixels before and after it are sampled at the edge.
+  std::int64_t begin = 0, end = w;
+  for (; begin < end && !inside(begin); ++begin) row[begin] = edge(begin);
+  for (; end > begin && !inside(end - 1); --end) row[end - 1] = edge(end - 1);
+  for (std::int64_t x = begin; x < end; ++x) {
+    const double fx = (px0 + double(x) * dpx) - 0.5, fy = (py0 + double(x) * dpy) - 0.5;
+    // Both are at least 0 here: their floors are their integer parts.
+    const auto ix = std::int64_t(fx), iy = std::int64_t(fy);
+    const std::uint8_t* p = pixels + (iy * pw + ix);
+    // Four equal neighbours (paper, solid patches): the weights sum to 1
+    // within a few ulps, and the level is theirs.
+    if (p[0] == p[1] && p[0] == p[pw] && p[0] == p[pw + 1]) {
+      row[x] = p[0];
+      continue;
+    }
+    const double ax = fx - double(ix), ay = fy - double(iy);
+    if (ax == 0 && ay == 0) {
+      row[x] = p[0];
+      continue;
+    }
+    row[x] = Level((1 - ax) * (1 - ay) * p[0] + ax * (1 - ay) * p[1] + (1 - ax) * ay * p[pw] + ax * ay * p[pw + 1]);
+  }
+}
+
+// The lamp's light and the sensor's noise on a sampled row.
+template <bool kShaded, bool kNoisy>
+void ExposeRow(const double* lamp, double sigma, Random& rng, std::int64_t w, std::uint8_t* row) {
+  // The generator in a local: the byte stores would otherwise make it
+  // reload and store its state per pixel.
+  Random local = rng;
+  for (std::int64_t x = 0; x < w; ++x) {
+    double v = row[x];
+    if constexpr (kShaded) v *= lamp[x];
+    if constexpr (kNoisy) v += sigma * local.Gauss();
+    row[x] = Level(v);
+  }
+  rng = local;
 }
 
 }  // namespace
@@ -172,13 +260,13 @@ Point InverseMap(const ScanModel& m, double page_dpi, ScanDpi scan_dpi, const Sc
   return Inverse(m, MakeFrame(m, page_dpi, scan_dpi), area, s);
 }
 
-std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, ScanDpi scan_dpi, const ScanArea& area,
-                                   RowProgress progress, void* context) {
+bool ScanPageInto(const GreyPage& page, const ScanModel& m, ScanDpi scan_dpi, const ScanArea& area, std::uint8_t* rows,
+                  std::ptrdiff_t row_step, RowProgress progress, void* context) {
   const std::int64_t w = std::int64_t(area.right) - area.left;
   const std::int64_t h = std::int64_t(area.bottom) - area.top;
   if (w <= 0 || h <= 0 || page.dpi <= 0 || scan_dpi.x <= 0 || scan_dpi.y <= 0 || m.scale_x == 0 || m.scale_y == 0)
-    return {};
-  std::vector<std::uint8_t> out(std::size_t(w) * std::size_t(h));
+    return false;
+  const auto row_at = [&](std::int64_t y) { return rows + std::ptrdiff_t(y) * row_step; };
   Random rng{m.seed};
   const Frame frame = MakeFrame(m, page.dpi, scan_dpi);
   const double bed_px = m.bed_width_mm * scan_dpi.x / kMmPerInch;
@@ -202,7 +290,7 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, Sca
   const bool copy = m.IsIdentity() && page.dpi == scan_dpi.x && page.dpi == scan_dpi.y;
   for (std::int64_t y = 0; y < h; ++y) {
     if (copy) {
-      std::uint8_t* row = &out[std::size_t(y) * std::size_t(w)];
+      std::uint8_t* row = row_at(y);
       const std::int64_t py = y + area.top;
       for (std::int64_t x = 0; x < w; ++x) {
         const std::int64_t px = x + area.left;
@@ -210,10 +298,10 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, Sca
                      ? page.pixels[std::size_t(py) * page.width + std::size_t(px)]
                      : 255;
       }
-      if (!report(y)) return {};
+      if (!report(y)) return false;
       continue;
     }
-    std::uint8_t* row = &out[std::size_t(y) * std::size_t(w)];
+    std::uint8_t* row = row_at(y);
     // The travel depends on the row only: solved once per row.
     const double by = SolveY(m, frame, y + 0.5 + area.top) / frame.ratio_y - frame.off_y;
     // Across the row the page point moves by a fixed step.
@@ -221,14 +309,14 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, Sca
     const double bx0 = (0.5 + area.left) * step - frame.off_x;
     const double px0 = frame.cos_a * bx0 + frame.sin_a * by, py0 = -frame.sin_a * bx0 + frame.cos_a * by;
     const double dpx = frame.cos_a * step, dpy = -frame.sin_a * step;
-    for (std::int64_t x = 0; x < w; ++x) {
-      const Point p{px0 + double(x) * dpx, py0 + double(x) * dpy};
-      double v = Sample(page, p.x, p.y);
-      if (shaded) v *= lamp[std::size_t(x)];
-      if (m.noise_sigma != 0) v += m.noise_sigma * rng.Gauss();
-      row[x] = Level(v);
-    }
-    if (!report(y)) return {};
+    SampleRow(page, px0, py0, dpx, dpy, w, row);
+    if (shaded && m.noise_sigma != 0)
+      ExposeRow<true, true>(lamp.data(), m.noise_sigma, rng, w, row);
+    else if (shaded)
+      ExposeRow<true, false>(lamp.data(), m.noise_sigma, rng, w, row);
+    else if (m.noise_sigma != 0)
+      ExposeRow<false, true>(lamp.data(), m.noise_sigma, rng, w, row);
+    if (!report(y)) return false;
   }
   // Dust specks: dark discs at seeded places of the area.
   for (std::uint32_t i = 0; i < m.dust_count; ++i) {
@@ -238,10 +326,20 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, Sca
       for (std::int64_t x = std::int64_t(cx - r); x <= std::int64_t(cx + r); ++x) {
         if (x < 0 || y < 0 || x >= w || y >= h) continue;
         const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-        if (dx * dx + dy * dy <= r * r) out[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 20;
+        if (dx * dx + dy * dy <= r * r) row_at(y)[x] = 20;
       }
     }
   }
+  return true;
+}
+
+std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, ScanDpi scan_dpi, const ScanArea& area,
+                                   RowProgress progress, void* context) {
+  const std::int64_t w = std::int64_t(area.right) - area.left;
+  const std::int64_t h = std::int64_t(area.bottom) - area.top;
+  if (w <= 0 || h <= 0) return {};
+  std::vector<std::uint8_t> out(std::size_t(w) * std::size_t(h));
+  if (!ScanPageInto(page, m, scan_dpi, area, out.data(), std::ptrdiff_t(w), progress, context)) return {};
   return out;
 }
 

@@ -12,6 +12,7 @@
 // then shaded by the lamp (darker towards the
 // bed's edges), given Gaussian noise and dust specks. The same seed gives
 // the same bytes.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,6 +81,13 @@ using RowProgress = bool (*)(void* context, std::uint32_t percent);
 std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& model, ScanDpi scan_dpi,
                                    const ScanArea& area, RowProgress progress = nullptr,
                                    void* context = nullptr);
+// The same picture written into the caller's rows: row y at rows + y *
+// row_step (negative for pictures stored bottom-up), each at least the
+// area's width. False when there is no picture or the scan was stopped
+// (the rows are then partly written).
+bool ScanPageInto(const GreyPage& page, const ScanModel& model, ScanDpi scan_dpi, const ScanArea& area,
+                  std::uint8_t* rows, std::ptrdiff_t row_step, RowProgress progress = nullptr,
+                  void* context = nullptr);
 
 // The truth file: every value the model applied, one "key=value" a line.
 std::string TruthText(const ScanModel& model, double page_dpi, ScanDpi scan_dpi, const ScanArea& area);

@@ -64,10 +64,17 @@ inline std::unique_ptr<CBmpFile> ToBmp(const std::vector<std::uint8_t>& pixels, 
   return bmp;
 }
 
+// The picture of the area scanned straight into an 8-bit BMP image (rows
+// stored bottom-up).
 inline std::unique_ptr<CBmpFile> Scan(const scansim::Chart& chart, const scansim::ScanModel& model,
                                       scansim::ScanDpi dpi, const scansim::ScanArea& area) {
-  const auto pixels = scansim::ScanPage(chart.page, model, dpi, area);
-  return ToBmp(pixels, std::uint32_t(area.right - area.left), std::uint32_t(area.bottom - area.top));
+  const std::int64_t w = std::int64_t(area.right) - area.left, h = std::int64_t(area.bottom) - area.top;
+  auto bmp = std::make_unique<CBmpFile>();
+  if (w <= 0 || h <= 0 || bmp->Create(std::uint32_t(w), std::uint32_t(h), 0) != kBmpOk) return nullptr;
+  if (!scansim::ScanPageInto(chart.page, model, dpi, area, bmp->GetPixelAddress(0, 0),
+                             -std::ptrdiff_t(bmp->GetLineBytes())))
+    return nullptr;
+  return bmp;
 }
 
 // A white picture of the area in which only the windows (bed scan pixels,
@@ -79,13 +86,12 @@ inline std::unique_ptr<CBmpFile> ScanWindows(const scansim::Chart& chart, const 
   auto bmp = std::make_unique<CBmpFile>();
   if (bmp->Create(w, h, 0) != kBmpOk) return nullptr;
   for (std::uint32_t y = 0; y < h; ++y) std::fill_n(bmp->GetPixelAddress(0, y), w, std::uint8_t(255));
-  for (const scansim::ScanArea& win : windows) {
-    const auto pixels = scansim::ScanPage(chart.page, model, dpi, win);
-    const auto ww = std::uint32_t(win.right - win.left);
-    for (std::int32_t y = win.top; y < win.bottom; ++y)
-      std::copy_n(&pixels[std::size_t(y - win.top) * ww], ww,
-                  bmp->GetPixelAddress(std::uint32_t(win.left - area.left), std::uint32_t(y - area.top)));
-  }
+  // Each window scanned in place; one without pixels leaves the picture
+  // white.
+  for (const scansim::ScanArea& win : windows)
+    scansim::ScanPageInto(chart.page, model, dpi, win,
+                          bmp->GetPixelAddress(std::uint32_t(win.left - area.left), std::uint32_t(win.top - area.top)),
+                          -std::ptrdiff_t(bmp->GetLineBytes()));
   return bmp;
 }
 
