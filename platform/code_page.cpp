@@ -145,9 +145,11 @@ std::string WideToAnsi(std::u16string_view text) {
   return out;
 }
 
-std::u16string AnsiToWide(std::string_view text) {
+std::u16string AnsiToWide(std::string_view text) { return AnsiToWide(text, SystemCodePage()); }
+
+std::u16string AnsiToWide(std::string_view text, std::uint32_t code_page) {
   std::u16string out;
-  if (!AnsiToWide(text, SystemCodePage(), &out)) AnsiToWide(text, kCodePageUtf8, &out);
+  if (!AnsiToWide(text, code_page, &out)) AnsiToWide(text, kCodePageUtf8, &out);
   return out;
 }
 

@@ -24,6 +24,9 @@ bool AnsiToWide(std::string_view text, std::uint32_t code_page, std::u16string* 
 // In the system code page.
 std::string WideToAnsi(std::u16string_view text);
 std::u16string AnsiToWide(std::string_view text);
+// In the code page given, or UTF-8 where iconv knows no such page: what the
+// form above gives for a system code page read once for many texts.
+std::u16string AnsiToWide(std::string_view text, std::uint32_t code_page);
 // Bytes of the text in the system code page, without a terminator.
 std::size_t AnsiByteCount(std::u16string_view text);
 

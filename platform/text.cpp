@@ -11,8 +11,8 @@ namespace zel {
 // into a buffer of its frame, appended to the output (reserved for the
 // longest it can be: every unit of input gives at most one unit, a
 // four-byte form two units) a buffer at a time, so the output is never
-// filled ahead of its units; ToUtf8 writes through a pointer into an
-// output of the longest size, then cuts it.
+// filled ahead of its units. ToUtf8 encodes the same way, into an output
+// reserved for one byte a unit.
 std::u16string ToUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
@@ -92,14 +92,44 @@ std::u16string ToUtf16(std::string_view s) {
 }
 
 std::string ToUtf8(std::u16string_view s) {
-  std::string out(s.size() * 3, '\0');
-  char* o = out.data();
+  std::string out;
+  out.reserve(s.size());
+  char buffer[1024];
+  char* const full = buffer + std::size(buffer) - 8;
+  char* o = buffer;
   const char16_t* u = s.data();
   const std::size_t size = s.size();
-  for (std::size_t i = 0; i < size; ++i) {
+  std::size_t i = 0;
+  while (i < size) {
+    if (o >= full) {
+      out.append(buffer, static_cast<std::size_t>(o - buffer));
+      o = buffer;
+    }
+    // Runs of ASCII eight units at a time, and an ASCII end of fewer (the
+    // buffer has room for eight bytes past o).
+    std::uint64_t w[2] = {0, 0};
+    const std::size_t run = size - i >= 8 ? 8 : size - i;
+    std::memcpy(w, u + i, run * sizeof(char16_t));
+    if (((w[0] | w[1]) & 0xFF80FF80FF80FF80ull) == 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        // Each unit's low byte taken into four bytes of the word.
+        const auto narrow = [](std::uint64_t x) {
+          x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+          return static_cast<std::uint32_t>(x | (x >> 16));
+        };
+        const std::uint32_t bytes[2] = {narrow(w[0]), narrow(w[1])};
+        std::memcpy(o, bytes, sizeof bytes);
+      } else {
+        for (std::size_t k = 0; k < run; ++k) o[k] = static_cast<char>(u[i + k]);
+      }
+      o += run;
+      i += run;
+      continue;
+    }
     char32_t cp = u[i];
     if (cp < 0x80) {
       *o++ = static_cast<char>(cp);
+      ++i;
       continue;
     }
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < size && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
@@ -108,6 +138,7 @@ std::string ToUtf8(std::u16string_view s) {
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
+    ++i;
     if (cp < 0x800) {
       *o++ = static_cast<char>(0xC0 | (cp >> 6));
       *o++ = static_cast<char>(0x80 | (cp & 0x3F));
@@ -122,8 +153,7 @@ std::string ToUtf8(std::u16string_view s) {
       *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
-  out.resize(static_cast<std::size_t>(o - out.data()));
-  if (out.capacity() > 2 * out.size() + 64) out.shrink_to_fit();
+  out.append(buffer, static_cast<std::size_t>(o - buffer));
   return out;
 }
 

@@ -18,18 +18,21 @@ std::uint32_t Be32(const std::vector<std::uint8_t>& b, std::size_t at) {
 }  // namespace
 
 bool DriverTagNames(const std::vector<std::uint8_t>& tag, std::u16string_view driver) {
-  bool found = false;
+  if (driver.empty()) return false;
+  // The code page is read once for all names, on the first.
+  std::uint32_t code_page = 0;
   const std::uint32_t count = Be16(tag, 8);
   std::size_t at = 10;
   for (std::uint32_t i = 0; i < count && at + 2 <= tag.size(); ++i) {
     const std::uint32_t length = Be16(tag, at);
     at += 2;
     if (length == 0 || length > tag.size() - at) break;
-    const std::string text(reinterpret_cast<const char*>(tag.data() + at), length);
+    const std::string_view text(reinterpret_cast<const char*>(tag.data() + at), length);
     at += length;
-    if (!driver.empty() && EqualsNoCase(AnsiToWide(text), driver)) found = true;
+    if (code_page == 0) code_page = SystemCodePage();
+    if (EqualsNoCase(AnsiToWide(text, code_page), driver)) return true;
   }
-  return found;
+  return false;
 }
 
 std::uint32_t MediaTagKinds(const std::vector<std::uint8_t>& tag, std::int32_t* media10) {

@@ -74,6 +74,54 @@ TEST(Text, LongTextsDecodeWholeAcrossAnyCut) {
   }
 }
 
+TEST(Text, AsciiRunsOfAnyLengthEncodeAroundOtherUnits) {
+  // Other units at every offset of a run, whole and cut; a lone surrogate
+  // is written as U+FFFD, a pair as its one four-byte form.
+  const std::pair<std::u16string, std::string> forms[] = {
+      {u"\u00E9", "\xC3\xA9"},
+      {u"\u0080", "\xC2\x80"},
+      {u"\u20AC", "\xE2\x82\xAC"},
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {std::u16string(1, char16_t{0xD83D}), "\xEF\xBF\xBD"},
+      {std::u16string(1, char16_t{0xDE00}), "\xEF\xBF\xBD"},
+      {u"\x7F", "\x7F"},
+      {std::u16string(1, u'\0'), std::string(1, '\0')},
+  };
+  for (std::size_t before = 0; before < 20; ++before) {
+    for (std::size_t after = 0; after < 20; ++after) {
+      const std::string a(before, 'a'), z(after, 'z');
+      const std::u16string ua(before, u'a'), uz(after, u'z');
+      for (const auto& [units, bytes] : forms)
+        EXPECT_EQ(ToUtf8(ua + units + uz), a + bytes + z) << before << " " << after << " " << bytes;
+      EXPECT_EQ(ToUtf8(ua + uz), a + z);
+    }
+  }
+}
+
+TEST(Text, LongTextsEncodeWholeAcrossAnyCut) {
+  // Texts of some thousand units with two-, three- and four-byte forms at
+  // every offset near where an encoder might cut them.
+  const std::pair<std::u16string, std::string> forms[] = {
+      {u"\u00E9", "\xC3\xA9"}, {u"\u20AC", "\xE2\x82\xAC"}, {u"\U0001F600", "\xF0\x9F\x98\x80"}};
+  for (std::size_t before = 990; before < 1030; ++before) {
+    for (const auto& [units, bytes] : forms) {
+      std::u16string text(before, u'a');
+      std::string want(before, 'a');
+      for (int k = 0; k < 3; ++k) {
+        text += units;
+        want += bytes;
+        text.append(before % 13, u'b');
+        want.append(before % 13, 'b');
+      }
+      text.append(2100, u'c');
+      want.append(2100, 'c');
+      text += units;
+      want += bytes;
+      EXPECT_EQ(ToUtf8(text), want) << before;
+    }
+  }
+}
+
 TEST(Text, BoundedCopiesCutAndTerminate) {
   char16_t f[4] = {1, 1, 1, 1};
   EXPECT_FALSE(U16Copy(f, 4, u"abcdef"));

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "driver/settings/profile_tags.h"
+#include "platform/registry.h"
+#include "testsupport/temp_root.h"
 
 namespace {
 
@@ -43,6 +45,21 @@ TEST(ProfileTags, DriverNames) {
   for (const Row& row : rows) EXPECT_EQ(zel::drv::icc::DriverTagNames(Tag("drvn", row.body), u"QM-8200"), row.names)
       << row.what;
   EXPECT_FALSE(zel::drv::icc::DriverTagNames(Tag("drvn", Cat({{0, 1, 0, 3}, Text("Foo")})), u""));
+}
+
+TEST(ProfileTags, DriverNamesInTheSystemCodePage) {
+  zel::test::TempRoot root;
+  constexpr std::u16string_view key = u"SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage";
+  ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, key), zel::RegResult::Ok);
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, key, u"ACP", zel::RegValue::String(u"932")),
+            zel::RegResult::Ok);
+  // "\u5199\u771F" in Shift JIS, after a name of another driver.
+  const Bytes tag = Tag("drvn", Cat({{0, 2, 0, 3}, Text("Foo"), {0, 4}, {0x8E, 0xCA, 0x90, 0x5E}}));
+  EXPECT_TRUE(zel::drv::icc::DriverTagNames(tag, u"\u5199\u771F"));
+  EXPECT_FALSE(zel::drv::icc::DriverTagNames(tag, u"\u5199"));
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, key, u"ACP", zel::RegValue::String(u"1252")),
+            zel::RegResult::Ok);
+  EXPECT_FALSE(zel::drv::icc::DriverTagNames(tag, u"\u5199\u771F"));
 }
 
 TEST(ProfileTags, MediaKinds) {
