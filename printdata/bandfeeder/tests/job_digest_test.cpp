@@ -80,13 +80,7 @@ std::string PrintPicture(int source_dpi, int width, int height, std::int32_t* rc
   if ((*rc = lib.init_job(&job, &rec.job, &rec.options)) != 0) return {};
   const std::vector<std::uint8_t> px = Picture(width, height);
   if ((*rc = lib.init_page(job, &rec.page)) == 0) {
-    for (int top = 0; top < height && *rc == 0; top += 512) {
-      const int lines = std::min(512, height - top);
-      BandBitmap bitmap{width * 3, px.data() + static_cast<std::size_t>(top) * width * 3};
-      BandRect band{0, top, width, top + lines}, clip{0, 0, width, lines};
-      BandNumber number{static_cast<std::uint16_t>(top / 512), 0, 0, 0};
-      *rc = lib.band_out(job, &clip, &bitmap, nullptr, &band, &number);
-    }
+    *rc = SendPicture(lib, job, px, width, height, 512);
     if (*rc == 0) *rc = lib.terminate_page(job, nullptr);
   }
   const std::int32_t end = lib.destroy_job(job);
