@@ -51,11 +51,19 @@ std::uint32_t State(const std::uint32_t* row, const TypeInfo& info, std::uint32_
 
 // The dot kind of every threshold below the bound at every level to
 // `last_level` (256 levels a threshold): the largest kind whose value
-// exceeds the threshold.
-std::unique_ptr<std::uint8_t[]> KindTable(const std::uint32_t* rows, const TypeInfo& info, std::uint32_t last_level) {
+// exceeds the threshold; and per threshold the levels whose kind differs
+// from the level below (four words of level bits).
+struct KindTable {
+  std::unique_ptr<std::uint8_t[]> kinds;
+  std::unique_ptr<std::uint64_t[]> changes;
+};
+
+KindTable MakeKindTable(const std::uint32_t* rows, const TypeInfo& info, std::uint32_t last_level) {
   const std::uint32_t levels = std::min<std::uint32_t>(last_level, 255) + 1;
-  std::unique_ptr<std::uint8_t[]> table(new (std::nothrow) std::uint8_t[std::size_t{kTableThresholds} * 256]());
-  if (!table) return table;
+  KindTable out;
+  out.kinds.reset(new (std::nothrow) std::uint8_t[std::size_t{kTableThresholds} * 256]());
+  out.changes.reset(new (std::nothrow) std::uint64_t[std::size_t{kTableThresholds} * 4]());
+  if (!out.kinds || !out.changes) return KindTable{};
   // Per level, kind k covers the thresholds below its value; a larger kind
   // laid over a smaller one leaves the largest.
   std::uint8_t kinds[kTableThresholds];
@@ -64,9 +72,14 @@ std::unique_ptr<std::uint8_t[]> KindTable(const std::uint32_t* rows, const TypeI
     std::memset(kinds, 0, sizeof kinds);
     for (std::uint32_t k = 1; k <= info.kinds; ++k)
       std::memset(kinds, static_cast<int>(k), std::min(row[k - 1], kTableThresholds));
-    for (std::uint32_t t = 0; t < kTableThresholds; ++t) table[std::size_t{t} * 256 + level] = kinds[t];
+    for (std::uint32_t t = 0; t < kTableThresholds; ++t) {
+      std::uint8_t* by_level = out.kinds.get() + std::size_t{t} * 256;
+      by_level[level] = kinds[t];
+      if (level > 0 && kinds[t] != by_level[level - 1])
+        out.changes[std::size_t{t} * 4 + level / 64] |= std::uint64_t{1} << (level % 64);
+    }
   }
-  return table;
+  return out;
 }
 
 // State() with the kinds of the cell's pixels read from their table rows.
@@ -113,21 +126,28 @@ std::uint32_t Pattern(std::uint32_t state, std::uint32_t type, const TypeInfo& i
 }
 
 bool CompileCell(const std::uint32_t* thresholds, const std::uint32_t* ranks, const std::uint32_t* rows,
-                 std::uint32_t type, const TypeInfo& info, std::uint32_t last_level, const std::uint8_t* kind_table,
+                 std::uint32_t type, const TypeInfo& info, std::uint32_t last_level, const KindTable& table,
                  std::uint8_t* bytes, std::uint32_t* patterns) {
   std::uint32_t count = 1;  // pattern 0: no dots
   std::uint32_t recorded = 0;
   patterns[0] = 0;
   bytes[0] = 0;
   std::uint32_t current = 0;
+  // With the table, a level at which no pixel of the cell changes kind
+  // keeps the state of the level below.
+  const bool tabled = table.kinds != nullptr;
   const std::uint8_t* kinds[kCellPixels] = {};
-  if (kind_table)
-    for (int r = 0; r < kCellPixels; ++r) kinds[r] = kind_table + std::size_t{thresholds[r]} * 256;
+  std::uint64_t changed[4] = {};
+  if (tabled) {
+    for (int r = 0; r < kCellPixels; ++r) {
+      kinds[r] = table.kinds.get() + std::size_t{thresholds[r]} * 256;
+      const std::uint64_t* c = table.changes.get() + std::size_t{thresholds[r]} * 4;
+      for (int w = 0; w < 4; ++w) changed[w] |= c[w];
+    }
+  }
   for (std::uint32_t level = 1; level <= 255; ++level) {
-    if (level <= last_level) {
-      const std::uint32_t state =
-          kind_table ? TableState(kinds, level, type)
-                     : State(rows + 6 * level, info, type, thresholds);
+    if (level <= last_level && !(tabled && level > 1 && !((changed[level / 64] >> (level % 64)) & 1))) {
+      const std::uint32_t state = tabled ? TableState(kinds, level, type) : State(rows + 6 * level, info, type, thresholds);
       if (state > recorded) {
         if (count >= info.max_new || count + 1 >= info.patterns_per_cell) return false;
         recorded = state;
@@ -187,10 +207,10 @@ int CompileScreens(const ScreenSet* screens, CompiledScreens* out, const PlaneDo
     // The table serves a matrix whose thresholds all lie below its bound.
     const std::uint32_t* const first = m.thresholds;
     const bool small = std::all_of(first, first + cells * kCellPixels, [](std::uint32_t t) { return t < kTableThresholds; });
-    const std::unique_ptr<std::uint8_t[]> kind_table = small ? KindTable(values.rows, info, last_level) : nullptr;
+    const KindTable table = small ? MakeKindTable(values.rows, info, last_level) : KindTable{};
     for (std::uint64_t cell = 0; cell < cells; ++cell) {
       if (!CompileCell(m.thresholds + cell * kCellPixels, m.slots + cell * kCellPixels, values.rows, values.type,
-                       info, last_level, kind_table.get(), c.byte_table + cell * 256,
+                       info, last_level, table, c.byte_table + cell * 256,
                        c.pattern_table + cell * info.patterns_per_cell)) {
         return kCompileBad;
       }
