@@ -55,15 +55,24 @@ int Free(void* block) {
 void Copy(void* d, const void* s, std::size_t n) { std::memcpy(d, s, n); }
 void Move(void* d, const void* s, std::size_t n) { std::memmove(d, s, n); }
 void Fill(void* d, int v, std::size_t n) { std::memset(d, v, n); }
+// Blank bytes at the start or end of a line: whole words of zeros are
+// skipped eight bytes at a time, then the bytes one by one.
+std::uint64_t Word(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
 std::int32_t LeadingBlank(const void* buffer, std::int32_t count) {
   const auto* p = static_cast<const std::uint8_t*>(buffer);
   std::int32_t i = 0;
+  while (i + 8 <= count && Word(p + i) == 0) i += 8;
   while (i < count && p[i] == 0) ++i;
   return i;
 }
 std::int32_t TrailingBlank(const void* buffer, std::int32_t count) {
   const auto* p = static_cast<const std::uint8_t*>(buffer);
   std::int32_t i = 0;
+  while (i + 8 <= count && Word(p + count - i - 8) == 0) i += 8;
   while (i < count && p[count - 1 - i] == 0) ++i;
   return i;
 }

@@ -81,6 +81,21 @@ struct Records {
   }
 };
 
+// Sends an RGB picture of `width` x `height` pixels to the open page in
+// bands of `band_lines` lines; the first result other than 0.
+inline std::int32_t SendPicture(const Library& lib, void* job, const std::vector<std::uint8_t>& px, int width,
+                                int height, int band_lines) {
+  std::int32_t rc = 0;
+  for (int top = 0; top < height && rc == 0; top += band_lines) {
+    const int lines = std::min(band_lines, height - top);
+    BandBitmap bitmap{width * 3, px.data() + static_cast<std::size_t>(top) * width * 3};
+    BandRect band{0, top, width, top + lines}, clip{0, 0, width, lines};
+    BandNumber number{static_cast<std::uint16_t>(top / band_lines), 0, 0, 0};
+    rc = lib.band_out(job, &clip, &bitmap, nullptr, &band, &number);
+  }
+  return rc;
+}
+
 // Runs one job of flat pages, one per RGB colour, `width` x `height` pixels
 // at the job's source resolution, sent in bands of 64 lines; the job
 // stream, or the first result other than 0 in `rc`.
@@ -97,13 +112,7 @@ inline std::string RunFlatJob(Records& rec, const std::vector<std::array<std::ui
     if ((*rc = lib.init_page(job, &rec.page)) != 0) break;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * 3 * height);
     for (std::size_t i = 0; i < px.size(); ++i) px[i] = colour[i % 3];
-    for (int top = 0; top < height && *rc == 0; top += 64) {
-      const int lines = std::min(64, height - top);
-      BandBitmap bitmap{width * 3, px.data() + static_cast<std::size_t>(top) * width * 3};
-      BandRect band{0, top, width, top + lines}, clip{0, 0, width, lines};
-      BandNumber number{static_cast<std::uint16_t>(top / 64), 0, 0, 0};
-      *rc = lib.band_out(job, &clip, &bitmap, nullptr, &band, &number);
-    }
+    *rc = SendPicture(lib, job, px, width, height, 64);
     if (*rc == 0) *rc = lib.terminate_page(job, nullptr);
     if (*rc != 0) break;
   }

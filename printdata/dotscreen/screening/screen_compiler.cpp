@@ -1,9 +1,17 @@
 #include "printdata/dotscreen/screening/screen_compiler.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
 namespace zel::dotscreen {
 namespace {
 
 constexpr int kCellPixels = 8;
+// Thresholds below this bound (12-bit matrices) have their dot kinds per
+// level looked up in a table made once per set.
+constexpr std::uint32_t kTableThresholds = 4096;
 
 struct TypeInfo {
   std::uint32_t kinds;
@@ -27,16 +35,58 @@ std::uint32_t Weight(std::uint32_t type, std::uint32_t kind) {
   return type == 1 ? 1 : 1u + (1u << (4 * kind));
 }
 
+// The dots of a cell at one level: each pixel takes the largest kind whose
+// value exceeds its threshold; the pixels count up to the first without a dot.
 std::uint32_t State(const std::uint32_t* row, const TypeInfo& info, std::uint32_t type, const std::uint32_t* t) {
-  std::uint32_t state = 0;
+  std::uint32_t kinds[kCellPixels];
   for (int r = 0; r < kCellPixels; ++r) {
     std::uint32_t kind = 0;
-    for (std::uint32_t k = info.kinds; k >= 1; --k) {
-      if (t[r] < row[k - 1]) {
-        kind = k;
-        break;
-      }
+    for (std::uint32_t k = 1; k <= info.kinds; ++k) kind = t[r] < row[k - 1] ? k : kind;
+    kinds[r] = kind;
+  }
+  std::uint32_t state = 0;
+  for (int r = 0; r < kCellPixels && kinds[r] != 0; ++r) state += Weight(type, kinds[r]);
+  return state;
+}
+
+// The dot kind of every threshold below the bound at every level to
+// `last_level` (256 levels a threshold): the largest kind whose value
+// exceeds the threshold; and per threshold the levels whose kind differs
+// from the level below (four words of level bits).
+struct KindTable {
+  std::unique_ptr<std::uint8_t[]> kinds;
+  std::unique_ptr<std::uint64_t[]> changes;
+};
+
+KindTable MakeKindTable(const std::uint32_t* rows, const TypeInfo& info, std::uint32_t last_level) {
+  const std::uint32_t levels = std::min<std::uint32_t>(last_level, 255) + 1;
+  KindTable out;
+  out.kinds.reset(new (std::nothrow) std::uint8_t[std::size_t{kTableThresholds} * 256]());
+  out.changes.reset(new (std::nothrow) std::uint64_t[std::size_t{kTableThresholds} * 4]());
+  if (!out.kinds || !out.changes) return KindTable{};
+  // Per level, kind k covers the thresholds below its value; a larger kind
+  // laid over a smaller one leaves the largest.
+  std::uint8_t kinds[kTableThresholds];
+  for (std::uint32_t level = 0; level < levels; ++level) {
+    const std::uint32_t* row = rows + 6 * level;
+    std::memset(kinds, 0, sizeof kinds);
+    for (std::uint32_t k = 1; k <= info.kinds; ++k)
+      std::memset(kinds, static_cast<int>(k), std::min(row[k - 1], kTableThresholds));
+    for (std::uint32_t t = 0; t < kTableThresholds; ++t) {
+      std::uint8_t* by_level = out.kinds.get() + std::size_t{t} * 256;
+      by_level[level] = kinds[t];
+      if (level > 0 && kinds[t] != by_level[level - 1])
+        out.changes[std::size_t{t} * 4 + level / 64] |= std::uint64_t{1} << (level % 64);
     }
+  }
+  return out;
+}
+
+// State() with the kinds of the cell's pixels read from their table rows.
+std::uint32_t TableState(const std::uint8_t* const* kinds, std::uint32_t level, std::uint32_t type) {
+  std::uint32_t state = 0;
+  for (int r = 0; r < kCellPixels; ++r) {
+    const std::uint32_t kind = kinds[r][level];
     if (kind == 0) break;
     state += Weight(type, kind);
   }
@@ -76,16 +126,28 @@ std::uint32_t Pattern(std::uint32_t state, std::uint32_t type, const TypeInfo& i
 }
 
 bool CompileCell(const std::uint32_t* thresholds, const std::uint32_t* ranks, const std::uint32_t* rows,
-                 std::uint32_t type, const TypeInfo& info, std::uint32_t last_level, std::uint8_t* bytes,
-                 std::uint32_t* patterns) {
+                 std::uint32_t type, const TypeInfo& info, std::uint32_t last_level, const KindTable& table,
+                 std::uint8_t* bytes, std::uint32_t* patterns) {
   std::uint32_t count = 1;  // pattern 0: no dots
   std::uint32_t recorded = 0;
   patterns[0] = 0;
   bytes[0] = 0;
   std::uint32_t current = 0;
+  // With the table, a level at which no pixel of the cell changes kind
+  // keeps the state of the level below.
+  const bool tabled = table.kinds != nullptr;
+  const std::uint8_t* kinds[kCellPixels] = {};
+  std::uint64_t changed[4] = {};
+  if (tabled) {
+    for (int r = 0; r < kCellPixels; ++r) {
+      kinds[r] = table.kinds.get() + std::size_t{thresholds[r]} * 256;
+      const std::uint64_t* c = table.changes.get() + std::size_t{thresholds[r]} * 4;
+      for (int w = 0; w < 4; ++w) changed[w] |= c[w];
+    }
+  }
   for (std::uint32_t level = 1; level <= 255; ++level) {
-    if (level <= last_level) {
-      const std::uint32_t state = State(rows + 6 * level, info, type, thresholds);
+    if (level <= last_level && !(tabled && level > 1 && !((changed[level / 64] >> (level % 64)) & 1))) {
+      const std::uint32_t state = tabled ? TableState(kinds, level, type) : State(rows + 6 * level, info, type, thresholds);
       if (state > recorded) {
         if (count >= info.max_new || count + 1 >= info.patterns_per_cell) return false;
         recorded = state;
@@ -142,9 +204,13 @@ int CompileScreens(const ScreenSet* screens, CompiledScreens* out, const PlaneDo
     c.pattern_table = static_cast<std::uint32_t*>(
         WorkAllocate(memory, cells * info.patterns_per_cell * sizeof(std::uint32_t), false, &error));
     if (!c.pattern_table) return error;
+    // The table serves a matrix whose thresholds all lie below its bound.
+    const std::uint32_t* const first = m.thresholds;
+    const bool small = std::all_of(first, first + cells * kCellPixels, [](std::uint32_t t) { return t < kTableThresholds; });
+    const KindTable table = small ? MakeKindTable(values.rows, info, last_level) : KindTable{};
     for (std::uint64_t cell = 0; cell < cells; ++cell) {
       if (!CompileCell(m.thresholds + cell * kCellPixels, m.slots + cell * kCellPixels, values.rows, values.type,
-                       info, last_level, c.byte_table + cell * 256,
+                       info, last_level, table, c.byte_table + cell * 256,
                        c.pattern_table + cell * info.patterns_per_cell)) {
         return kCompileBad;
       }
