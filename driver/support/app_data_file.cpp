@@ -36,7 +36,7 @@ CNVAppIFFile::CNVAppIFFile(const char16_t* driver_name) {
   } catch (...) {
     throw 1;
   }
-  maker_->Format(u"%s/%s", common.c_str(), u"NORVO");
+  maker_->Join({common.c_str(), u"/NORVO"});
   if (driver_name) {
     model_.reset(new (std::nothrow) zel::drv::CWBuf(260));
     if (!model_ || !model_->Get()) throw 8;
@@ -48,7 +48,7 @@ CNVAppIFFile::~CNVAppIFFile() = default;
 
 bool CNVAppIFFile::ModelFilePath(const char16_t* file, zel::drv::CWBuf& path) {
   if (!model_ || !path.Get()) return false;
-  path.Format(u"%s/%s/%s", maker_->Get(), model_->Get(), file);
+  path.Join({maker_->Get(), u"/", model_->Get(), u"/", file});
   return true;
 }
 
@@ -95,7 +95,7 @@ std::uint32_t CNVAppIFFile::GetCcmFlag(const char16_t* sub_folder, std::int32_t*
   zel::drv::CWBuf path(kPathCapacity);
   if (!path.Get()) return kMissing;
   if (!sub_folder) return kMissing;
-  path.Format(u"%s/%s/%s", maker_->Get(), sub_folder, u"CCM.DAT");
+  path.Join({maker_->Get(), u"/", sub_folder, u"/CCM.DAT"});
   return ReadNumber(path.Get(), u"CCM", u"Flag", flag);
 }
 
@@ -104,7 +104,7 @@ std::uint32_t CNVAppIFFile::GetCcmPath(const char16_t* sub_folder, char16_t* buf
   if (!maker_) return kNoFolder;
   zel::drv::CWBuf path(520);
   if (!path.Get()) return kNoFolder;
-  path.Format(u"%s/%s/%s", maker_->Get(), sub_folder, u"CCM.DAT");
+  path.Join({maker_->Get(), u"/", sub_folder, u"/CCM.DAT"});
   CNVIniFile file(path.Get());
   if (!file.CanOpen()) return kNoFolder;
   const std::uint32_t passed = *size;
@@ -149,7 +149,7 @@ std::uint32_t CNVAppIFFile::GetCalibrationFlag(const char16_t* first, const char
   if (!ModelFilePath(u"CLBASE.DAT", path)) return kNoFolder;
   zel::drv::CWBuf section(kPathCapacity);
   if (!section.Get()) return kMissing;
-  section.Format(u"%s.%s", first, second);
+  section.Join({first, u".", second});
   return ReadNumber(path.Get(), section.Get(), u"Flag", flag);
 }
 
@@ -160,7 +160,7 @@ std::uint32_t CNVAppIFFile::GetCalibrationFileName(const char16_t* first, const 
   if (!ModelFilePath(u"CLBASE.DAT", path)) return kNoFolder;
   zel::drv::CWBuf section(kPathCapacity);
   if (!section.Get()) return kMissing;
-  section.Format(u"%s.%s", first, second);
+  section.Join({first, u".", second});
   return ReadText(path.Get(), section.Get(), u"CalFN", buffer, size);
 }
 
@@ -169,6 +169,6 @@ std::uint32_t CNVAppIFFile::GetPanelString(const char16_t* section, const char16
   if (!key || !size) return kBadArgument;
   zel::drv::CWBuf path(kPathCapacity);
   if (!path.Get()) return kMissing;
-  path.Format(u"%s/%s", maker_->Get(), u"RPANEL.DAT");
+  path.Join({maker_->Get(), u"/RPANEL.DAT"});
   return ReadText(path.Get(), section, key, buffer, size);
 }

@@ -14,7 +14,9 @@ namespace {
 // file's identity, size and times (one stat) and reads the file again when
 // they changed, so it still sees the file as it is now. A file changed in
 // the last seconds is not kept: the file system's clock is coarser than a
-// quick rewrite, which could leave the times as they were.
+// quick rewrite, which could leave the times as they were; such a file is
+// read every time, and its bytes parsed again only when they differ from
+// those of the last few parsed.
 class KeptProfiles {
  public:
   // The path as its native text.
@@ -25,7 +27,7 @@ class KeptProfiles {
     if (!kept_.Find(path, stamp, &text)) {
       std::string raw;
       if (!zel::ReadWholeFile(path, &raw)) return std::nullopt;
-      if (!zel::Settled(stamp)) return zel::ProfileText(raw).Get(section, key);
+      if (!zel::Settled(stamp)) return FreshText(raw)->Get(section, key);
       auto parsed = std::make_shared<zel::ProfileSnapshot>();
       parsed->LoadBytes(raw);
       text = std::move(parsed);
@@ -37,7 +39,18 @@ class KeptProfiles {
   }
 
  private:
+  std::shared_ptr<const zel::ProfileText> FreshText(const std::string& raw) {
+    std::shared_ptr<const zel::ProfileText> text;
+    if (!fresh_.Find(raw, raw.size(), &text)) {
+      text = std::make_shared<const zel::ProfileText>(raw);
+      fresh_.Keep(raw, raw.size(), text);
+    }
+    return text;
+  }
+
   zel::KeptByStamp<std::string, zel::FileStamp, std::shared_ptr<const zel::ProfileSnapshot>, 8> kept_;
+  // By the bytes themselves (the size only as the stamp).
+  zel::KeptByStamp<std::string, std::size_t, std::shared_ptr<const zel::ProfileText>, 4> fresh_;
 };
 
 KeptProfiles& Kept() {

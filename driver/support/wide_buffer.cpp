@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "driver/support/debug_break.h"
 #include "driver/support/safe_text.h"
 
 namespace zel::drv {
@@ -40,6 +41,24 @@ int CWBuf::Format(const char16_t* format, ...) {
   va_end(args);
   text_[capacity_ - 1] = 0;
   return hr == kSOk ? 1 : 0;
+}
+
+int CWBuf::Join(std::initializer_list<std::u16string_view> parts) {
+  if (!text_ || capacity_ < 2) return 0;
+  std::memset(text_, 0, bytes_);
+  // Room for capacity - 2 characters, as Format leaves.
+  const std::size_t room = capacity_ - 2;
+  std::size_t n = 0;
+  bool cut = false;
+  for (const std::u16string_view part : parts) {
+    const std::size_t take = part.size() < room - n ? part.size() : room - n;
+    std::memcpy(text_ + n, part.data(), take * sizeof(char16_t));
+    n += take;
+    cut = cut || take < part.size();
+  }
+  if (!cut) return 1;
+  DebugBreakIfEnabled();
+  return 0;
 }
 
 }  // namespace zel::drv

@@ -2,6 +2,8 @@
 // A wide text buffer on the heap: a capacity in UTF-16 units (260 unless
 // given), its size in bytes, always NUL-terminated while it exists.
 #include <cstddef>
+#include <initializer_list>
+#include <string_view>
 
 namespace zel::drv {
 
@@ -21,6 +23,9 @@ class CWBuf {
   // whole text fitted, 0 otherwise (the cut text stays).
   int Set(const char16_t* text);
   int Format(const char16_t* format, ...);
+  // The parts one after another, as Format with a "%s" for each writes
+  // them.
+  int Join(std::initializer_list<std::u16string_view> parts);
 
  private:
   char16_t* text_ = nullptr;

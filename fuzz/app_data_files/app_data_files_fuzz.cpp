@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // fuzzer's own signals.
   for (const std::string& name : files) zel::fuzz::WriteInput(name, data, size);
 
-  CNVAppIFFile file(u"QM-8200");
+  // The object holds only the folder names: made once.
+  static CNVAppIFFile& file = *new CNVAppIFFile(u"QM-8200");
   char16_t buf[16];
   for (std::uint16_t kind : {0, 3}) {
     std::uint32_t n = 16;

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 
 #include "platform/text.h"
+#include "testsupport/settle_period.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -54,19 +54,47 @@ TEST_F(ProfileTextTest, NamesAndPathSpellingsFindTheSameValue) {
 }
 
 TEST_F(ProfileTextTest, ARewrittenFileIsReadAgainWhetherItWasKeptOrNot) {
-  // Read while the file is fresh (not kept), then once it has settled
-  // (kept), each time followed by a rewrite.
+  // Read while the file is fresh (not kept), then just below the settle
+  // period (still not kept), then once it has settled (kept), each time
+  // followed by a rewrite.
+  const zel::test::ShortSettle settle;
   EXPECT_EQ(Read(path_, u"Info", u"Name"), u"first");
   zel::test::WriteFile(ini_, "[Info]\nName=second\n");
   EXPECT_EQ(Read(path_, u"Info", u"Name"), u"second");
-  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  std::this_thread::sleep_for(settle.Past() / 3);
   EXPECT_EQ(Read(path_, u"Info", u"Name"), u"second");
-  EXPECT_EQ(Read(path_, u"Info", u"Name"), u"second");
+  zel::test::WriteFile(ini_, "[Info]\nName=secund\n");
+  EXPECT_EQ(Read(path_, u"Info", u"Name"), u"secund");
+  std::this_thread::sleep_for(settle.Past());
+  EXPECT_EQ(Read(path_, u"Info", u"Name"), u"secund");
+  EXPECT_EQ(Read(path_, u"Info", u"Name"), u"secund");
   zel::test::WriteFile(ini_, "[Info]\nName=third\nMore=1\n");
   EXPECT_EQ(Read(path_, u"Info", u"Name"), u"third");
   EXPECT_EQ(Read(path_, u"Info", u"More"), u"1");
   std::filesystem::remove(ini_);
   EXPECT_EQ(Read(path_, u"Info", u"Name"), u"Error");
+}
+
+TEST_F(ProfileTextTest, QuickRewritesBackAndForthAreEachReadAsTheyAre) {
+  // Fresh files rewritten at once, with bytes of the same size that come
+  // back again, and a second file with the same bytes as the first.
+  const std::filesystem::path twin = root_.path() / "twin.ini";
+  const std::u16string twin_path = zel::ToUtf16(twin.string());
+  struct Case {
+    const char* bytes;
+    const char16_t* name;
+  } const cases[] = {
+      {"[Info]\nName=aaaa\n", u"aaaa"}, {"[Info]\nName=bbbb\n", u"bbbb"}, {"[Info]\nName=aaaa\n", u"aaaa"},
+      {"[Info]\nNeme=aaaa\n", u"Error"}, {"[Info]\nName=bbbb\n", u"bbbb"}, {"[Info]\nName=cc\n", u"cc"},
+  };
+  for (const auto& c : cases) {
+    zel::test::WriteFile(ini_, c.bytes);
+    EXPECT_EQ(Read(path_, u"Info", u"Name"), c.name) << c.bytes;
+    EXPECT_EQ(Read(path_, u"Info", u"Name"), c.name) << c.bytes;
+    zel::test::WriteFile(twin, c.bytes);
+    EXPECT_EQ(Read(twin_path, u"Info", u"Name"), c.name) << c.bytes;
+    EXPECT_EQ(Read(path_, u"INFO", u"NAME"), c.name) << c.bytes;
+  }
 }
 
 }  // namespace

@@ -162,6 +162,33 @@ TEST(SafeText, WideBufferSetsAndFormatsWithinItsCapacity) {
   EXPECT_EQ(standard.Capacity(), 260u);
 }
 
+TEST(SafeText, WideBufferJoinsPartsAsFormatWritesThem) {
+  // Each case joined and formatted with "%s" per part, at capacities that
+  // hold it, just hold it and cut it: the same buffer and result.
+  struct Case {
+    std::size_t capacity;
+    const char16_t* a;
+    const char16_t* b;
+    const char16_t* c;
+  } const cases[] = {
+      {260, u"/data/NORVO", u"QM-8200", u"PSOLVER.DAT"}, {10, u"abc", u"de", u"f"}, {9, u"abc", u"de", u"f"},
+      {8, u"abc", u"de", u"f"},  {6, u"abc", u"de", u"f"}, {4, u"abc", u"de", u"f"}, {2, u"abc", u"de", u"f"},
+      {1, u"abc", u"de", u"f"},  {8, u"", u"", u""},      {5, u"", u"abcdef", u""},
+  };
+  for (const auto& c : cases) {
+    CWBuf joined(c.capacity), formatted(c.capacity);
+    ASSERT_NE(joined.Get(), nullptr);
+    joined.Set(u"leftover text");
+    formatted.Set(u"leftover text");
+    EXPECT_EQ(joined.Join({c.a, u"/", c.b, u".", c.c}), formatted.Format(u"%s/%s.%s", c.a, c.b, c.c)) << c.capacity;
+    EXPECT_EQ(std::memcmp(joined.Get(), formatted.Get(), joined.SizeBytes()), 0) << c.capacity;
+    EXPECT_EQ(std::u16string(joined.Get()), std::u16string(formatted.Get())) << c.capacity;
+  }
+  CWBuf freed(8);
+  freed.Free();
+  EXPECT_EQ(freed.Join({u"x"}), 0);
+}
+
 class TextConvert : public ::testing::Test {
  protected:
   void SetCodePage(const char16_t* acp) {
