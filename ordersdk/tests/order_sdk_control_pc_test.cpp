@@ -644,17 +644,23 @@ TEST_F(OrderSdkFaults, APaperEndFeedsTheRestFromAMatchingRollWithoutAnyoneCleari
 }
 
 // The printer is lost after the second page and comes back a while after
-// the application hears it lost (at once, just within one status poll,
-// after about one and after several): no page is lost or printed twice.
-class OrderSdkPrinterLost : public OrderSdkFaults, public ::testing::WithParamInterface<int> {
+// the application hears it lost: at the 2-second status poll at once, just
+// within one poll, after about one and after several; at the half-second
+// poll below, at and above one poll. No page is lost or printed twice.
+struct LostFor {
+  int poll_ms;
+  int away_ms;
+};
+
+class OrderSdkPrinterLost : public OrderSdkFaults, public ::testing::WithParamInterface<LostFor> {
  protected:
-  OrderSdkPrinterLost() { status_poll_ms_ = 2000; }
+  OrderSdkPrinterLost() { status_poll_ms_ = GetParam().poll_ms; }
 };
 
 TEST_P(OrderSdkPrinterLost, AndBackLosesAndDoublesNoPage) {
   ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
-  const auto away = std::chrono::milliseconds(GetParam());
+  const auto away = std::chrono::milliseconds(GetParam().away_ms);
   const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetLost(true)); }, 5001, [&] {
     std::this_thread::sleep_for(away);
     ASSERT_TRUE(emulator.SetLost(false));
@@ -664,8 +670,13 @@ TEST_P(OrderSdkPrinterLost, AndBackLosesAndDoublesNoPage) {
   ExpectTheNextOrderPrints();
 }
 
-INSTANTIATE_TEST_SUITE_P(AwayFor, OrderSdkPrinterLost, ::testing::Values(0, 1900, 2000, 6000),
-                         [](const auto& info) { return "Away" + std::to_string(info.param) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(AwayFor, OrderSdkPrinterLost,
+                         ::testing::Values(LostFor{2000, 0}, LostFor{2000, 1900}, LostFor{2000, 2000},
+                                           LostFor{2000, 6000}),
+                         [](const auto& info) { return "Away" + std::to_string(info.param.away_ms) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(AtHalfSecondPollAwayFor, OrderSdkPrinterLost,
+                         ::testing::Values(LostFor{500, 300}, LostFor{500, 500}, LostFor{500, 700}),
+                         [](const auto& info) { return "Away" + std::to_string(info.param.away_ms) + "ms"; });
 
 // A mechanism error that must not be retried (printer code 40) after the
 // second page, gone again at once, with pages printing faster than, as fast

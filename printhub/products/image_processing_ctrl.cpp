@@ -473,7 +473,13 @@ int CImageProcessingCtrl::CheckPrinterStatus(CPrinterUnitCtrl* unit, CProduct*, 
     // cleared at once), still stops the product.
     PSEventRecord stop{};
     const bool stopped = IsStoppedByError(unit, &stop);
-    if (m_bAbort || stopped) {
+    // A lost printer is off line before the lost event stops the rendering:
+    // it holds that event, and the product waits for the printer as it
+    // would once stopped.
+    bool off_line = unit->GetPrinterState() == 0;
+    const bool lost = off_line && monitor->IsPrinterLost();
+    if (off_line && !lost && unit->GetPrinterState() != 0) off_line = false;  // found again meanwhile
+    if (m_bAbort || stopped || lost) {
       PSEventRecord event{};
       bool held = unit->GetEventOccurred(&event) == ZELERROR_NO_ERROR && event.nEventID != 0;
       if (!held && stopped) {
@@ -497,7 +503,7 @@ int CImageProcessingCtrl::CheckPrinterStatus(CPrinterUnitCtrl* unit, CProduct*, 
           }
         }
       }
-    } else if (unit->GetPrinterState() == 0) {
+    } else if (off_line) {
       current->SetStatus(CProduct::kStopped);
       *abort = true;
       return ZELERROR_NO_ERROR;
