@@ -83,6 +83,8 @@ Outcome RunPlacement(int config, const ShmPlacement& at) {
     return out;
   }
   out.inside = Inside(f, config, at);
+  // A placement that puts ink outside the area proves nothing here.
+  if (!out.inside) return out;
   out.expect = f.expect;
   const SHM_SCAN_PARAM scan{0};
   if (f.Scan(&scan) != 0) {
