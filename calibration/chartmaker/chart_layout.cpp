@@ -10,6 +10,12 @@ constexpr int kNoMemory = -2;
 constexpr int kBad = -3;
 constexpr int kBadSettings = -8;
 
+// Text sizes in points a settings file may ask for. The installed charts
+// draw 10 and 16 points into boxes 56 and 30 points high, the tests' charts
+// 2 to 12 points; 72 points (an inch) is taller than any chart's text box,
+// and larger glyphs only add drawing time.
+constexpr int32_t kMaxTextPoints = 72;
+
 std::unique_ptr<CInfoRect> FilledRect(int32_t unit, double x, double y, double w, double h, uint16_t count,
                                       const int32_t* values) {
   auto r = std::make_unique<CInfoRect>();
@@ -108,6 +114,7 @@ int AddFrame(const TiffFrame& frame, int32_t unit, uint16_t value_count, ItemLis
 
 int AddText(const char16_t* text, const TiffTextBox* box, int32_t unit, uint16_t value_count, ItemList& items) {
   if (text == nullptr || box == nullptr) return kBad;
+  if (box->Size < 0 || box->Size > kMaxTextPoints) return kBadSettings;
   try {
     auto t = std::make_unique<CInfoText>();
     t->unit = static_cast<uint16_t>(unit);

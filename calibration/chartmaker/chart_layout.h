@@ -19,6 +19,7 @@ using ItemList = std::vector<std::unique_ptr<CInfo>>;
 int AddGridPatches(const int32_t* const* values, const TiffChartGrid& grid, const TiffPatchPlacement& placement,
                    uint16_t value_count, int n, bool bars, ItemList& items);
 int AddFrame(const TiffFrame& frame, int32_t unit, uint16_t value_count, ItemList& items);
+// A text box's size must lie in 0 to 72 points (-8 otherwise).
 int AddText(const char16_t* text, const TiffTextBox* box, int32_t unit, uint16_t value_count, ItemList& items);
 
 // The items of one calibration chart page.

@@ -20,6 +20,11 @@ namespace {
 // Coordinates beyond this cannot belong to a chart text.
 constexpr double kMaxCoordinate = 1 << 30;
 
+// The tallest glyph drawn, in pixels: a settings file's largest size (72
+// points) at 1440 pixels per inch, twice the printers' 720. A taller font
+// comes from a size or a base chart resolution no chart has.
+constexpr int64_t kMaxGlyphPixels = 1440;
+
 // A memory DC with the chart font selected; everything it made is released
 // by Close() or, failing that, by the destructor.
 class TextDc {
@@ -244,6 +249,7 @@ int DrawTextItem(CInfoText& text, CMakeTiffFile& file) {
     if (text.text.empty() || text.text[0] == 0) return kEmptyText;
     if (text.value_count > w.samples_per_pixel || text.value_count > 16) return kBadArgument;
     if (text.rotation > 3) return kBadArgument;
+    if (std::abs(int64_t{TextFontHeight(text.size, w.y_resolution)}) > kMaxGlyphPixels) return kBadArgument;
     for (double v : {text.x, text.y, text.width, text.height})
       if (!(std::abs(v) <= kMaxCoordinate)) return kBadArgument;
     const uint64_t image_pixels = uint64_t(w.width) * w.length;
