@@ -1,5 +1,6 @@
 #include "calibration/chartmaker/chart_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -32,6 +33,23 @@ std::unique_ptr<CInfoRect> FilledRect(int32_t unit, double x, double y, double w
 }
 
 }  // namespace
+
+ChartSettings::ChartSettings(const CTiffSettings& s)
+    : chart_(s.Chart()),
+      patch_(s.Patch()),
+      id_patch_(s.IDPatch()),
+      text_(s.Text()),
+      id_text_(s.IDText()) {
+  for (int i = 0; i < CTiffSettings::kSectionCount; ++i)
+    complete_[i] = s.Complete(static_cast<CTiffSettings::Section>(i));
+  // Both lists take a block even when empty: every copy holds as many
+  // blocks as any other, and one that replaces another frees as many as it
+  // takes.
+  duty_.reserve(std::max<size_t>(s.Duty().size(), 1));
+  duty_.assign(s.Duty().begin(), s.Duty().end());
+  frames_.reserve(std::max<size_t>(s.Frames().size(), 1));
+  frames_.assign(s.Frames().begin(), s.Frames().end());
+}
 
 int AddGridPatches(const int32_t* const* values, const TiffChartGrid& grid, const TiffPatchPlacement& placement,
                    uint16_t value_count, int n, bool bars, ItemList& items) {
@@ -134,7 +152,7 @@ int AddText(const char16_t* text, const TiffTextBox* box, int32_t unit, uint16_t
   }
 }
 
-int ComposeCalibrationPage(const NCBChartRequest& request, const int32_t* const* rows, const CTiffSettings& settings,
+int ComposeCalibrationPage(const NCBChartRequest& request, const int32_t* const* rows, const ChartSettings& settings,
                            const ChartIdentification& id, uint16_t ink_count, int patch_count, ItemList& items) {
   try {
     const std::u16string device(request.ChartInfo.DeviceName,

@@ -14,6 +14,32 @@ namespace zel::chart {
 
 using ItemList = std::vector<std::unique_ptr<CInfo>>;
 
+// What a chart takes from a settings file once it is read, without the
+// file's text and lines.
+class ChartSettings {
+ public:
+  explicit ChartSettings(const CTiffSettings& s);
+
+  bool Complete(CTiffSettings::Section s) const { return complete_[s]; }
+  const TiffChartGrid& Chart() const { return chart_; }
+  const TiffPatchPlacement& Patch() const { return patch_; }
+  const TiffPatchPlacement& IDPatch() const { return id_patch_; }
+  const TiffTextBox& Text() const { return text_; }
+  const TiffTextBox& IDText() const { return id_text_; }
+  const std::vector<TiffDuty>& Duty() const { return duty_; }
+  const std::vector<TiffFrame>& Frames() const { return frames_; }
+
+ private:
+  bool complete_[CTiffSettings::kSectionCount] = {};
+  TiffChartGrid chart_;
+  TiffPatchPlacement patch_;
+  TiffPatchPlacement id_patch_;
+  TiffTextBox text_;
+  TiffTextBox id_text_;
+  std::vector<TiffDuty> duty_;
+  std::vector<TiffFrame> frames_;
+};
+
 // Places n patches from cell `Offset` on; row k takes the first value_count
 // numbers of values[k]. With bars each patch gets a black top and bottom bar.
 int AddGridPatches(const int32_t* const* values, const TiffChartGrid& grid, const TiffPatchPlacement& placement,
@@ -23,7 +49,7 @@ int AddFrame(const TiffFrame& frame, int32_t unit, uint16_t value_count, ItemLis
 int AddText(const char16_t* text, const TiffTextBox* box, int32_t unit, uint16_t value_count, ItemList& items);
 
 // The items of one calibration chart page.
-int ComposeCalibrationPage(const NCBChartRequest& request, const int32_t* const* rows, const CTiffSettings& settings,
+int ComposeCalibrationPage(const NCBChartRequest& request, const int32_t* const* rows, const ChartSettings& settings,
                            const ChartIdentification& id, uint16_t ink_count, int patch_count, ItemList& items);
 
 }  // namespace zel::chart
