@@ -158,11 +158,21 @@ int Rasterize(ui::HDC dc, const std::u16string& text, int width, int height, ui:
       code = kDrawingFailed;
     } else {
       grey.bits.assign(grey.stride() * static_cast<size_t>(height), 0);
+      // Runs of one colour (the white ground above all) are looked up once.
       BlackColours black;
+      uint32_t last = 0xFFFFFFFF;  // no colour
+      uint8_t last_bit = 1;
       for (int y = 0; y < height; ++y) {
         const uint32_t* row = pixels.data() + static_cast<size_t>(y) * width;
         uint8_t* m = grey.bits.data() + static_cast<size_t>(y) * grey.stride();
-        for (int x = 0; x < width; ++x) m[x] = black.Is(row[x] & 0x00FFFFFF) ? 0 : 1;
+        for (int x = 0; x < width; ++x) {
+          const uint32_t rgb = row[x] & 0x00FFFFFF;
+          if (rgb != last) {
+            last = rgb;
+            last_bit = black.Is(rgb) ? 0 : 1;
+          }
+          m[x] = last_bit;
+        }
       }
       *out = std::move(grey);
     }
