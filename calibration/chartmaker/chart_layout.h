@@ -16,28 +16,16 @@ using ItemList = std::vector<std::unique_ptr<CInfo>>;
 
 // What a chart takes from a settings file once it is read, without the
 // file's text and lines.
-class ChartSettings {
- public:
+struct ChartSettings {
   explicit ChartSettings(const CTiffSettings& s);
+  bool Complete(CTiffSettings::Section s) const { return complete[s]; }
 
-  bool Complete(CTiffSettings::Section s) const { return complete_[s]; }
-  const TiffChartGrid& Chart() const { return chart_; }
-  const TiffPatchPlacement& Patch() const { return patch_; }
-  const TiffPatchPlacement& IDPatch() const { return id_patch_; }
-  const TiffTextBox& Text() const { return text_; }
-  const TiffTextBox& IDText() const { return id_text_; }
-  const std::vector<TiffDuty>& Duty() const { return duty_; }
-  const std::vector<TiffFrame>& Frames() const { return frames_; }
-
- private:
-  bool complete_[CTiffSettings::kSectionCount] = {};
-  TiffChartGrid chart_;
-  TiffPatchPlacement patch_;
-  TiffPatchPlacement id_patch_;
-  TiffTextBox text_;
-  TiffTextBox id_text_;
-  std::vector<TiffDuty> duty_;
-  std::vector<TiffFrame> frames_;
+  bool complete[CTiffSettings::kSectionCount] = {};
+  TiffChartGrid chart;
+  TiffPatchPlacement patch, id_patch;
+  TiffTextBox text, id_text;
+  std::vector<TiffDuty> duty;
+  std::vector<TiffFrame> frames;
 };
 
 // Places n patches from cell `Offset` on; row k takes the first value_count

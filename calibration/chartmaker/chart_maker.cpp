@@ -52,7 +52,7 @@ bool FieldsOk(const NCBChartRequest& r, const char16_t* output_path) {
 // A settings file with everything a page needs read completely.
 bool PageSettingsOk(const ChartSettings& s) {
   return s.Complete(CTiffSettings::kPatch) && s.Complete(CTiffSettings::kIDPatch) &&
-         s.Complete(CTiffSettings::kText) && s.Complete(CTiffSettings::kIDText) && s.Patch().Num > 0;
+         s.Complete(CTiffSettings::kText) && s.Complete(CTiffSettings::kIDText) && s.patch.Num > 0;
 }
 
 // The gradation file's sets in the ink order of the chart type.
@@ -220,7 +220,7 @@ int QueryChartNum(const NCBDataRef* gradation, const NCBDataRef* settings_ref, i
     const auto loaded = LoadSettings(settings_ref, 0);
     const ChartSettings& settings = loaded->settings;
     if (loaded->code != 0 || !PageSettingsOk(settings)) return kBadValues;
-    const int32_t per_page = settings.Patch().Num;
+    const int32_t per_page = settings.patch.Num;
     *pages = grad.sets / per_page + (grad.sets % per_page != 0 ? 1 : 0);
     return 0;
   } catch (const std::bad_alloc&) {
@@ -254,7 +254,7 @@ int MakeChart(const NCBChartRequest* request, const char16_t* output_path) {
       const auto loaded = LoadSettings(&r.TiffSettingsRef, chart_type);
       const ChartSettings& settings = loaded->settings;
       if (loaded->code != 0 || !PageSettingsOk(settings)) return kBadSettings;
-      const int32_t per_page = settings.Patch().Num;
+      const int32_t per_page = settings.patch.Num;
       const int32_t pages = grad.sets / per_page + (grad.sets % per_page != 0 ? 1 : 0);
       if (int64_t(pages) * r.ChartInfo.Copies > 65535) return kBadValues;
       if (r.ChartInfo.PageNumber > pages * r.ChartInfo.Copies) return kBadValues;
@@ -288,7 +288,7 @@ int MakeGrayChart(const NCBChartRequest* request, const char16_t* output_path) {
       const auto loaded = LoadSettings(&r.TiffSettingsRef, r.ChartInfo.ChartType);
       const ChartSettings& settings = loaded->settings;
       if (loaded->code != 0 || !settings.Complete(CTiffSettings::kText)) return kBadSettings;
-      int code = AddText(r.InfoText, &settings.Text(), settings.Chart().Unit, 3, job.items);
+      int code = AddText(r.InfoText, &settings.text, settings.chart.Unit, 3, job.items);
       if (code != 0) return code;
       code = FillJob(r, output_path, job);
       if (code != 0) return code;

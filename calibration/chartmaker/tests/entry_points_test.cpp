@@ -129,6 +129,30 @@ class ChartMakerExports : public ::testing::Test {
     return v;
   }
 
+  // The pixels a gray chart changed: those with all samples 0 inside the
+  // box [x0, x1) x [y0, y1), and the others.
+  struct Changed {
+    int text = 0, outside = 0;
+  };
+  Changed ChangedPixels(const Output& o, int x0, int y0, int x1, int y1) {
+    Changed c;
+    for (uint32_t y = 0; y < chart_.length; ++y)
+      for (uint32_t x = 0; x < chart_.width; ++x) {
+        const uint8_t* p = &o.image[(size_t(y) * chart_.width + x) * 6];
+        bool changed = false, zero = true;
+        for (int s = 0; s < 6; ++s) {
+          changed = changed || p[s] != BaseSample(chart_, x, y, s);
+          zero = zero && p[s] == 0;
+        }
+        if (!changed) continue;
+        if (zero && int(x) >= x0 && int(x) < x1 && int(y) >= y0 && int(y) < y1)
+          ++c.text;
+        else
+          ++c.outside;
+      }
+    return c;
+  }
+
   LoadedModule plugin_{zel::test::BuildDir() / CHART_MAKER_PLUGIN};
   NCBQueryChartNumFn query_ = nullptr;
   NCBMakeChartFn make_ = nullptr;
@@ -293,22 +317,9 @@ TEST_F(ChartMakerExports, GrayChartCarriesOnlyTheInformationText) {
   ASSERT_EQ(gray_(&req_, output_.c_str()), 0);
   Output o = ReadBack(dir_ / "chart.tif");
   ASSERT_EQ(o.image.size(), size_t{300} * 200 * 6);
-  int text = 0, outside = 0;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 300; ++x) {
-      const uint8_t* p = &o.image[(size_t(y) * 300 + x) * 6];
-      bool changed = false;
-      for (int s = 0; s < 6; ++s) changed = changed || p[s] != BaseSample(chart_, x, y, s);
-      if (!changed) continue;
-      bool zero = true;
-      for (int s = 0; s < 6; ++s) zero = zero && p[s] == 0;
-      if (zero && x >= 10 && x < 290 && y >= 150 && y < 190)
-        ++text;
-      else
-        ++outside;
-    }
-  EXPECT_GT(text, 0);
-  EXPECT_EQ(outside, 0);
+  const Changed changed = ChangedPixels(o, 10, 150, 290, 190);
+  EXPECT_GT(changed.text, 0);
+  EXPECT_EQ(changed.outside, 0);
   req_.TiffLibraryRef.kind = 0;
   EXPECT_EQ(gray_(&req_, output_.c_str()), -3);
   EXPECT_EQ(gray_(nullptr, output_.c_str()), -3);
@@ -337,23 +348,9 @@ TEST_F(ChartMakerExports, TextSizesUpTo72Points) {
       // The text's pixels, all samples 0, lie in its box.
       Output o = ReadBack(dir_ / "chart.tif");
       ASSERT_EQ(o.image.size(), size_t{800} * 800 * 6);
-      int text = 0, outside = 0;
-      for (int y = 0; y < 800; ++y)
-        for (int x = 0; x < 800; ++x) {
-          const uint8_t* p = &o.image[(size_t(y) * 800 + x) * 6];
-          bool changed = false, zero = true;
-          for (int s = 0; s < 6; ++s) {
-            changed = changed || p[s] != BaseSample(chart_, x, y, s);
-            zero = zero && p[s] == 0;
-          }
-          if (!changed) continue;
-          if (zero && x >= 10 && x < 790 && y >= 20 && y < 790)
-            ++text;
-          else
-            ++outside;
-        }
-      EXPECT_GT(text, 0);
-      EXPECT_EQ(outside, 0);
+      const Changed changed = ChangedPixels(o, 10, 20, 790, 790);
+      EXPECT_GT(changed.text, 0);
+      EXPECT_EQ(changed.outside, 0);
     }
     EXPECT_EQ(Make(1), c.code);
   }
