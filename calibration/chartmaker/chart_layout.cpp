@@ -1,5 +1,6 @@
 #include "calibration/chartmaker/chart_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -9,6 +10,12 @@ namespace {
 constexpr int kNoMemory = -2;
 constexpr int kBad = -3;
 constexpr int kBadSettings = -8;
+
+// Text sizes in points a settings file may ask for. The installed charts
+// draw 10 and 16 points into boxes 56 and 30 points high, the tests' charts
+// 2 to 12 points; 72 points (an inch) is taller than any chart's text box,
+// and larger glyphs only add drawing time.
+constexpr int32_t kMaxTextPoints = 72;
 
 std::unique_ptr<CInfoRect> FilledRect(int32_t unit, double x, double y, double w, double h, uint16_t count,
                                       const int32_t* values) {
@@ -26,6 +33,19 @@ std::unique_ptr<CInfoRect> FilledRect(int32_t unit, double x, double y, double w
 }
 
 }  // namespace
+
+ChartSettings::ChartSettings(const CTiffSettings& s)
+    : chart(s.Chart()), patch(s.Patch()), id_patch(s.IDPatch()), text(s.Text()), id_text(s.IDText()) {
+  for (int i = 0; i < CTiffSettings::kSectionCount; ++i)
+    complete[i] = s.Complete(static_cast<CTiffSettings::Section>(i));
+  // Both lists take a block even when empty: every copy holds as many
+  // blocks as any other, and one that replaces another frees as many as it
+  // takes.
+  duty.reserve(std::max<size_t>(s.Duty().size(), 1));
+  duty.assign(s.Duty().begin(), s.Duty().end());
+  frames.reserve(std::max<size_t>(s.Frames().size(), 1));
+  frames.assign(s.Frames().begin(), s.Frames().end());
+}
 
 int AddGridPatches(const int32_t* const* values, const TiffChartGrid& grid, const TiffPatchPlacement& placement,
                    uint16_t value_count, int n, bool bars, ItemList& items) {
@@ -108,6 +128,7 @@ int AddFrame(const TiffFrame& frame, int32_t unit, uint16_t value_count, ItemLis
 
 int AddText(const char16_t* text, const TiffTextBox* box, int32_t unit, uint16_t value_count, ItemList& items) {
   if (text == nullptr || box == nullptr) return kBad;
+  if (box->Size < 0 || box->Size > kMaxTextPoints) return kBadSettings;
   try {
     auto t = std::make_unique<CInfoText>();
     t->unit = static_cast<uint16_t>(unit);
@@ -127,7 +148,7 @@ int AddText(const char16_t* text, const TiffTextBox* box, int32_t unit, uint16_t
   }
 }
 
-int ComposeCalibrationPage(const NCBChartRequest& request, const int32_t* const* rows, const CTiffSettings& settings,
+int ComposeCalibrationPage(const NCBChartRequest& request, const int32_t* const* rows, const ChartSettings& settings,
                            const ChartIdentification& id, uint16_t ink_count, int patch_count, ItemList& items) {
   try {
     const std::u16string device(request.ChartInfo.DeviceName,
@@ -135,24 +156,24 @@ int ComposeCalibrationPage(const NCBChartRequest& request, const int32_t* const*
                                     ? 64
                                     : std::char_traits<char16_t>::length(request.ChartInfo.DeviceName));
     const bool bars = device == u"i1" || device == u"i1(UV Cut)" || device == u"i1Pro2";
-    const TiffChartGrid& grid = settings.Chart();
-    int code = AddGridPatches(rows, grid, settings.Patch(), ink_count, patch_count, bars, items);
+    const TiffChartGrid& grid = settings.chart;
+    int code = AddGridPatches(rows, grid, settings.patch, ink_count, patch_count, bars, items);
     if (code != 0) return code;
     int32_t table[kIdPatches][16];
-    code = IdentificationColours(id, settings.Duty(), table);
+    code = IdentificationColours(id, settings.duty, table);
     if (code != 0) return code;
     const int32_t* id_rows[kIdPatches];
     for (int i = 0; i < kIdPatches; ++i) id_rows[i] = table[i];
-    code = AddGridPatches(id_rows, grid, settings.IDPatch(), 4, kIdPatches, bars, items);
+    code = AddGridPatches(id_rows, grid, settings.id_patch, 4, kIdPatches, bars, items);
     if (code != 0) return code;
-    for (const TiffFrame& f : settings.Frames()) {
+    for (const TiffFrame& f : settings.frames) {
       code = AddFrame(f, grid.Unit, ink_count, items);
       if (code != 0) return code;
     }
     const std::u16string title = ChartTitle(request.ChartInfo.ChartKind, id);
-    code = AddText(title.c_str(), &settings.IDText(), grid.Unit, ink_count, items);
+    code = AddText(title.c_str(), &settings.id_text, grid.Unit, ink_count, items);
     if (code != 0) return code;
-    return AddText(request.InfoText, &settings.Text(), grid.Unit, ink_count, items);
+    return AddText(request.InfoText, &settings.text, grid.Unit, ink_count, items);
   } catch (const std::bad_alloc&) {
     return kNoMemory;
   }

@@ -50,9 +50,9 @@ bool FieldsOk(const NCBChartRequest& r, const char16_t* output_path) {
 }
 
 // A settings file with everything a page needs read completely.
-bool PageSettingsOk(const CTiffSettings& s) {
+bool PageSettingsOk(const ChartSettings& s) {
   return s.Complete(CTiffSettings::kPatch) && s.Complete(CTiffSettings::kIDPatch) &&
-         s.Complete(CTiffSettings::kText) && s.Complete(CTiffSettings::kIDText) && s.Patch().Num > 0;
+         s.Complete(CTiffSettings::kText) && s.Complete(CTiffSettings::kIDText) && s.patch.Num > 0;
 }
 
 // The gradation file's sets in the ink order of the chart type.
@@ -140,18 +140,18 @@ std::shared_ptr<const ReadGradation> HeronGradation(const NCBDataRef* ref, const
 }
 
 struct ReadSettings {
-  explicit ReadSettings(uint16_t chart_type) : settings(chart_type) {}
   int code = 0;
-  CTiffSettings settings;
+  ChartSettings settings;
 };
 
-// CTiffSettings::Load, once for the same text and chart type.
+// CTiffSettings::Load, once for the same text and chart type; what is kept
+// holds none of the text.
 std::shared_ptr<const ReadSettings> LoadSettings(const NCBDataRef* ref, uint16_t chart_type) {
   static LastRead<ReadSettings> last;
   return last.Get(ref, chart_type, [&] {
-    auto r = std::make_shared<ReadSettings>(chart_type);
-    r->code = r->settings.Load(ref);
-    return r;
+    CTiffSettings s(chart_type);
+    const int code = s.Load(ref);
+    return std::make_shared<const ReadSettings>(ReadSettings{code, ChartSettings(s)});
   });
 }
 
@@ -218,9 +218,9 @@ int QueryChartNum(const NCBDataRef* gradation, const NCBDataRef* settings_ref, i
     if (read->code != 0) return read->code;
     const Gradation& grad = read->grad;
     const auto loaded = LoadSettings(settings_ref, 0);
-    const CTiffSettings& settings = loaded->settings;
+    const ChartSettings& settings = loaded->settings;
     if (loaded->code != 0 || !PageSettingsOk(settings)) return kBadValues;
-    const int32_t per_page = settings.Patch().Num;
+    const int32_t per_page = settings.patch.Num;
     *pages = grad.sets / per_page + (grad.sets % per_page != 0 ? 1 : 0);
     return 0;
   } catch (const std::bad_alloc&) {
@@ -252,9 +252,9 @@ int MakeChart(const NCBChartRequest* request, const char16_t* output_path) {
       if (code != 0) return code;
       const Gradation& grad = read->grad;
       const auto loaded = LoadSettings(&r.TiffSettingsRef, chart_type);
-      const CTiffSettings& settings = loaded->settings;
+      const ChartSettings& settings = loaded->settings;
       if (loaded->code != 0 || !PageSettingsOk(settings)) return kBadSettings;
-      const int32_t per_page = settings.Patch().Num;
+      const int32_t per_page = settings.patch.Num;
       const int32_t pages = grad.sets / per_page + (grad.sets % per_page != 0 ? 1 : 0);
       if (int64_t(pages) * r.ChartInfo.Copies > 65535) return kBadValues;
       if (r.ChartInfo.PageNumber > pages * r.ChartInfo.Copies) return kBadValues;
@@ -286,9 +286,9 @@ int MakeGrayChart(const NCBChartRequest* request, const char16_t* output_path) {
     return WithTiffLibrary(r, [&]() -> int {
       ChartImageJob job;
       const auto loaded = LoadSettings(&r.TiffSettingsRef, r.ChartInfo.ChartType);
-      const CTiffSettings& settings = loaded->settings;
+      const ChartSettings& settings = loaded->settings;
       if (loaded->code != 0 || !settings.Complete(CTiffSettings::kText)) return kBadSettings;
-      int code = AddText(r.InfoText, &settings.Text(), settings.Chart().Unit, 3, job.items);
+      int code = AddText(r.InfoText, &settings.text, settings.chart.Unit, 3, job.items);
       if (code != 0) return code;
       code = FillJob(r, output_path, job);
       if (code != 0) return code;

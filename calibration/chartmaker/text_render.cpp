@@ -20,6 +20,11 @@ namespace {
 // Coordinates beyond this cannot belong to a chart text.
 constexpr double kMaxCoordinate = 1 << 30;
 
+// The tallest glyph drawn, in pixels: a settings file's largest size (72
+// points) at 1440 pixels per inch, twice the printers' 720. A taller font
+// comes from a size or a base chart resolution no chart has.
+constexpr int64_t kMaxGlyphPixels = 1440;
+
 // A memory DC with the chart font selected; everything it made is released
 // by Close() or, failing that, by the destructor.
 class TextDc {
@@ -71,9 +76,46 @@ class TextDc {
   ui::HGDIOBJ old_font_ = nullptr;
 };
 
+// Which colours an 8-bit read-back gives as pure black: each pixel takes
+// the first of the 256 table entries nearest to it. The bitmap is read at 32
+// bits and each colour looked up once.
+class BlackColours {
+ public:
+  bool Is(uint32_t rgb) {
+    const size_t k = (rgb ^ rgb >> 8 ^ rgb >> 16) % kSlots;
+    if (!known_[k] || colour_[k] != rgb) {
+      known_[k] = true;
+      colour_[k] = rgb;
+      black_[k] = NearestIsBlack(rgb);
+    }
+    return black_[k];
+  }
+
+ private:
+  static bool NearestIsBlack(uint32_t rgb) {
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    const ui::RGBQUAD* best = nullptr;
+    long best_d = 0;
+    for (const ui::RGBQUAD& e : ui::StandardPalette256()) {
+      const long dr = r - e.rgbRed, dg = g - e.rgbGreen, db = b - e.rgbBlue;
+      const long d = dr * dr + dg * dg + db * db;
+      if (best == nullptr || d < best_d) {
+        best = &e;
+        best_d = d;
+      }
+    }
+    return best != nullptr && best->rgbRed == 0 && best->rgbGreen == 0 && best->rgbBlue == 0;
+  }
+
+  static constexpr size_t kSlots = 64;
+  bool known_[kSlots] = {};
+  uint32_t colour_[kSlots] = {};
+  bool black_[kSlots] = {};
+};
+
 // Draws the text black on white into a width x height bitmap and reads it
-// back as an 8-bit top-down DIB; the mask holds 0 where the colour-table
-// entry is pure black.
+// back; the mask holds 0 where the 8-bit read-back would give a pure black
+// colour-table entry.
 int Rasterize(ui::HDC dc, const std::u16string& text, int width, int height, ui::UINT format, TextMask* out) {
   const ui::COLORREF old_text = ui::SetTextColor(dc, ui::RGB(0, 0, 0));
   const ui::COLORREF old_bk = ui::SetBkColor(dc, ui::RGB(255, 255, 255));
@@ -102,24 +144,35 @@ int Rasterize(ui::HDC dc, const std::u16string& text, int width, int height, ui:
     TextMask grey;
     grey.width = width;
     grey.height = height;
-    std::vector<uint8_t> info(sizeof(ui::BITMAPINFOHEADER) + 256 * sizeof(ui::RGBQUAD), 0);
-    auto* header = reinterpret_cast<ui::BITMAPINFOHEADER*>(info.data());
-    header->biSize = sizeof(ui::BITMAPINFOHEADER);
-    header->biWidth = width;
-    header->biHeight = -height;
-    header->biPlanes = 1;
-    header->biBitCount = 8;
-    header->biCompression = ui::BI_RGB;
-    grey.bits.assign(grey.stride() * static_cast<size_t>(height), 0);
-    int lines = ui::GetDIBits(dc, bitmap, 0, static_cast<ui::UINT>(height), grey.bits.data(), grey.bits.size(),
-                              reinterpret_cast<ui::BITMAPINFO*>(info.data()), info.size(), ui::DIB_RGB_COLORS);
+    ui::BITMAPINFOHEADER header{};
+    header.biSize = sizeof(ui::BITMAPINFOHEADER);
+    header.biWidth = width;
+    header.biHeight = -height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = ui::BI_RGB;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    int lines = ui::GetDIBits(dc, bitmap, 0, static_cast<ui::UINT>(height), pixels.data(), pixels.size() * 4,
+                              reinterpret_cast<ui::BITMAPINFO*>(&header), sizeof(header), ui::DIB_RGB_COLORS);
     if (lines <= 0) {
       code = kDrawingFailed;
     } else {
-      const auto* table = reinterpret_cast<const ui::RGBQUAD*>(info.data() + sizeof(ui::BITMAPINFOHEADER));
-      for (uint8_t& b : grey.bits) {
-        const ui::RGBQUAD& e = table[b];
-        b = (e.rgbRed == 0 && e.rgbGreen == 0 && e.rgbBlue == 0) ? 0 : 1;
+      grey.bits.assign(grey.stride() * static_cast<size_t>(height), 0);
+      // Runs of one colour (the white ground above all) are looked up once.
+      BlackColours black;
+      uint32_t last = 0xFFFFFFFF;  // no colour
+      uint8_t last_bit = 1;
+      for (int y = 0; y < height; ++y) {
+        const uint32_t* row = pixels.data() + static_cast<size_t>(y) * width;
+        uint8_t* m = grey.bits.data() + static_cast<size_t>(y) * grey.stride();
+        for (int x = 0; x < width; ++x) {
+          const uint32_t rgb = row[x] & 0x00FFFFFF;
+          if (rgb != last) {
+            last = rgb;
+            last_bit = black.Is(rgb) ? 0 : 1;
+          }
+          m[x] = last_bit;
+        }
       }
       *out = std::move(grey);
     }
@@ -244,6 +297,7 @@ int DrawTextItem(CInfoText& text, CMakeTiffFile& file) {
     if (text.text.empty() || text.text[0] == 0) return kEmptyText;
     if (text.value_count > w.samples_per_pixel || text.value_count > 16) return kBadArgument;
     if (text.rotation > 3) return kBadArgument;
+    if (std::abs(int64_t{TextFontHeight(text.size, w.y_resolution)}) > kMaxGlyphPixels) return kBadArgument;
     for (double v : {text.x, text.y, text.width, text.height})
       if (!(std::abs(v) <= kMaxCoordinate)) return kBadArgument;
     const uint64_t image_pixels = uint64_t(w.width) * w.length;

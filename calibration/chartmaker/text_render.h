@@ -38,7 +38,8 @@ int TextFontHeight(uint16_t size, float y_resolution);
 // mask those corners map to; rotation 0 copies it.
 TextMask RotateMask(const TextMask& in, int rotation);
 
-// Draws a text item (geometry in pixels) into the image of file.
+// Draws a text item (geometry in pixels) into the image of file; a font
+// over 1440 pixels high is refused (27) before anything is drawn.
 int DrawTextItem(CInfoText& text, CMakeTiffFile& file);
 
 }  // namespace zel::chart

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "calibration/chartmaker/chart_maker.h"
-#include "calibration/datafiles/tiff_settings.h"
 #include "fuzz/fuzz_paths.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/text.h"
@@ -16,7 +15,6 @@
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 14;
-constexpr int kMaxTextSize = 256;  // points; larger fonts only cost time here
 
 std::filesystem::path MakeBaseChart() {
   const auto path = zel::fuzz::Root() / "base.tif";
@@ -65,12 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(text.data(), data, text.size() * 2);
   const NCBDataRef settings{0, 0, static_cast<std::uint32_t>(text.size() * 2), text.data()};
   const NCBDataRef gradation{0, 0, static_cast<std::uint32_t>(grad.size() * 2), grad.data()};
-
-  {
-    CTiffSettings s(0);
-    if (s.Load(&settings) == 0 && (std::abs(s.Text().Size) > kMaxTextSize || std::abs(s.IDText().Size) > kMaxTextSize))
-      return 0;
-  }
   int pages = -1;
   const int query = zel::chart::QueryChartNum(&gradation, &settings, &pages);
   FUZZ_CHECK(query == 0 || query == -5);

@@ -102,6 +102,20 @@ TEST(ChartLayout, BarsFramesAndTexts) {
   EXPECT_EQ(t.values[3], 255);
   EXPECT_EQ(AddText(nullptr, &box, 0, 6, items), -3);
   EXPECT_EQ(AddText(u"x", nullptr, 0, 6, items), -3);
+
+  // Sizes from 0 to 72 points make a text; others are bad settings.
+  const struct {
+    int32_t size;
+    int code;
+  } sizes[] = {{0, 0}, {72, 0}, {73, -8}, {-1, -8}, {65535, -8}, {INT32_MIN, -8}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.size);
+    items.clear();
+    TiffTextBox sized = box;
+    sized.Size = c.size;
+    EXPECT_EQ(AddText(u"x", &sized, 0, 6, items), c.code);
+    EXPECT_EQ(items.size(), c.code == 0 ? 1u : 0u);
+  }
 }
 
 }  // namespace

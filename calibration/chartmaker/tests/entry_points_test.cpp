@@ -129,6 +129,30 @@ class ChartMakerExports : public ::testing::Test {
     return v;
   }
 
+  // The pixels a gray chart changed: those with all samples 0 inside the
+  // box [x0, x1) x [y0, y1), and the others.
+  struct Changed {
+    int text = 0, outside = 0;
+  };
+  Changed ChangedPixels(const Output& o, int x0, int y0, int x1, int y1) {
+    Changed c;
+    for (uint32_t y = 0; y < chart_.length; ++y)
+      for (uint32_t x = 0; x < chart_.width; ++x) {
+        const uint8_t* p = &o.image[(size_t(y) * chart_.width + x) * 6];
+        bool changed = false, zero = true;
+        for (int s = 0; s < 6; ++s) {
+          changed = changed || p[s] != BaseSample(chart_, x, y, s);
+          zero = zero && p[s] == 0;
+        }
+        if (!changed) continue;
+        if (zero && int(x) >= x0 && int(x) < x1 && int(y) >= y0 && int(y) < y1)
+          ++c.text;
+        else
+          ++c.outside;
+      }
+    return c;
+  }
+
   LoadedModule plugin_{zel::test::BuildDir() / CHART_MAKER_PLUGIN};
   NCBQueryChartNumFn query_ = nullptr;
   NCBMakeChartFn make_ = nullptr;
@@ -261,6 +285,10 @@ TEST_F(ChartMakerExports, SettingsFiles) {
       // Patches are placed past the grid; the renderer refuses one that leaves the image.
       {"patches past the image's right edge",
        Replace(SettingsText(), "Width=10\nHeight=10", "Width=20\nHeight=10"), -6, 3},
+      // Text sizes beyond 0 to 72 points are refused before anything is drawn.
+      {"[Text] of -1 points", Replace(SettingsText(), "PosY=150\nSize=2", "PosY=150\nSize=-1"), -8, 3},
+      {"[Text] of 73 points", Replace(SettingsText(), "PosY=150\nSize=2", "PosY=150\nSize=73"), -8, 3},
+      {"[IDText] of 73 points", Replace(SettingsText(), "PosY=5\nSize=2", "PosY=5\nSize=73"), -8, 3},
       // S3 of P001 with serial 345678 is 06079392680382463: it needs digits 8 and 9.
       {"[Duty] ending after Num7", SettingsText("48", "10", true, 8), -3, 3},
   };
@@ -289,25 +317,43 @@ TEST_F(ChartMakerExports, GrayChartCarriesOnlyTheInformationText) {
   ASSERT_EQ(gray_(&req_, output_.c_str()), 0);
   Output o = ReadBack(dir_ / "chart.tif");
   ASSERT_EQ(o.image.size(), size_t{300} * 200 * 6);
-  int text = 0, outside = 0;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 300; ++x) {
-      const uint8_t* p = &o.image[(size_t(y) * 300 + x) * 6];
-      bool changed = false;
-      for (int s = 0; s < 6; ++s) changed = changed || p[s] != BaseSample(chart_, x, y, s);
-      if (!changed) continue;
-      bool zero = true;
-      for (int s = 0; s < 6; ++s) zero = zero && p[s] == 0;
-      if (zero && x >= 10 && x < 290 && y >= 150 && y < 190)
-        ++text;
-      else
-        ++outside;
-    }
-  EXPECT_GT(text, 0);
-  EXPECT_EQ(outside, 0);
+  const Changed changed = ChangedPixels(o, 10, 150, 290, 190);
+  EXPECT_GT(changed.text, 0);
+  EXPECT_EQ(changed.outside, 0);
   req_.TiffLibraryRef.kind = 0;
   EXPECT_EQ(gray_(&req_, output_.c_str()), -3);
   EXPECT_EQ(gray_(nullptr, output_.c_str()), -3);
+}
+
+// A text of 72 points is drawn into its box; -1 (65535 once it is a font
+// size) or 73 points is a bad settings file, and no chart is written. Both
+// calls draw with the default face, on a base chart of 800 x 800 pixels with
+// a text box of 780 x 770 from (10, 20) that a glyph 720 pixels high fits.
+TEST_F(ChartMakerExports, TextSizesUpTo72Points) {
+  chart_.width = chart_.length = 800;
+  WriteBase(dir_ / "base.tif", chart_);
+  struct Case {
+    const char* size;
+    int code;
+  };
+  const Case cases[] = {{"72", 0}, {"73", -8}, {"-1", -8}, {"65535", -8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    SetSettings(Replace(SettingsText(), "Width=280\nHeight=40\nPosX=10\nPosY=150\nSize=2",
+                        std::string("Width=780\nHeight=770\nPosX=10\nPosY=20\nSize=") + c.size));
+    std::filesystem::remove(dir_ / "chart.tif");
+    ASSERT_EQ(gray_(&req_, output_.c_str()), c.code);
+    ASSERT_EQ(std::filesystem::exists(dir_ / "chart.tif"), c.code == 0);
+    if (c.code == 0) {
+      // The text's pixels, all samples 0, lie in its box.
+      Output o = ReadBack(dir_ / "chart.tif");
+      ASSERT_EQ(o.image.size(), size_t{800} * 800 * 6);
+      const Changed changed = ChangedPixels(o, 10, 20, 790, 790);
+      EXPECT_GT(changed.text, 0);
+      EXPECT_EQ(changed.outside, 0);
+    }
+    EXPECT_EQ(Make(1), c.code);
+  }
 }
 
 }  // namespace

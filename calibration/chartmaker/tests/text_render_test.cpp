@@ -173,6 +173,30 @@ TEST_F(TextRenderTest, RefusedTexts) {
   }
 }
 
+// Fonts up to 1440 pixels high are drawn: 144 points at the base chart's
+// 720 pixels per inch, a glyph 1440 x 720 that covers its box but the one
+// pixel inset. 145 points (1450 pixels) is refused before anything is drawn.
+TEST_F(TextRenderTest, FontsUpTo1440PixelsHigh) {
+  ASSERT_EQ(RenderOne(Text(u"AB", 144, 0, 0, 10, 20, 200, 100, 6)), 0);
+  Output o = ReadBack(out_);
+  ASSERT_EQ(o.image.size(), size_t{600} * 500 * 6);
+  int wrong = 0;
+  for (int y = 0; y < 500 && wrong < 10; ++y)
+    for (int x = 0; x < 600 && wrong < 10; ++x) {
+      const bool in = x >= 11 && x <= 209 && y >= 21 && y <= 119;
+      if (!(in ? IsText(o, x, y, 6) : Untouched(o, x, y))) {
+        ADD_FAILURE() << "pixel " << x << ", " << y << (in ? " should be text" : " should be the base chart's");
+        ++wrong;
+      }
+    }
+  for (const uint16_t size : {145, 65535}) {
+    SCOPED_TRACE(size);
+    std::filesystem::remove(out_);
+    EXPECT_EQ(RenderOne(Text(u"AB", size, 0, 0, 10, 20, 200, 100, 6)), 27);
+    EXPECT_FALSE(std::filesystem::exists(out_));
+  }
+}
+
 TEST_F(TextRenderTest, EmptyTextLeavesTheChartAsItIs) {
   EXPECT_EQ(RenderOne(Text(u"", 8, 0, 0, 10, 20, 200, 100, 6)), 0);
   Output o = ReadBack(out_);
