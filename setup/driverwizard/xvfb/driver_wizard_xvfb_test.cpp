@@ -783,6 +783,8 @@ TEST(DriverWizardXvfb, TheNetworkRadioDuringASlowSearchShowsTheWait) {
     EXPECT_EQ(ui::DumpXWindowPng(display, sheet, png), 0);
   const std::string log = SetupLogOf(root.path());
   EXPECT_NE(log.find("CPrinterCstmPage::OnComplete"), std::string::npos) << log;
+  // The slow search is over; the browse below finds the network quick.
+  zel::test::WriteFile(ui::NeighbourhoodSettingsFile(), "[Timing]\nResourceMs=0\n");
   // Browse for the printer: the host, Open (Tab, Space), then its queue
   // below the way up, and Enter.
   ui::FakeClick(display, sheet, 338, 193);
