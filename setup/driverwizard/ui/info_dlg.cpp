@@ -132,6 +132,8 @@ void CInfoDlg::ShowInfoDlg(std::uint32_t function_id, unsigned mask, unsigned ty
   }
   if (!shown_) {
     CentreOnDesktop();
+    // Above the windows made while it was hidden (a sheet among them).
+    ui::BringWindowToTop(m_hWnd);
     ShowWindow(ui::SW_SHOWNORMAL);
     shown_ = true;
     if (parent_wnd_ != nullptr && ui::IsWindow(parent_wnd_)) ui::EnableWindow(parent_wnd_, ui::FALSE);

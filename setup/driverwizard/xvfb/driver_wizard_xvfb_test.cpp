@@ -260,6 +260,20 @@ Window FindBox(Display* d, const std::string& caption, std::vector<Window> other
   return 0;
 }
 
+// Whether a window stands above another among the screen's top windows.
+bool StacksAbove(Display* d, Window upper, Window lower) {
+  Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, root, &root, &parent, &kids, &n)) return false;
+  long up = -1, low = -1;
+  for (unsigned i = 0; i < n; ++i) {
+    if (kids[i] == upper) up = i;
+    if (kids[i] == lower) low = i;
+  }
+  if (kids != nullptr) XFree(kids);
+  return up >= 0 && low >= 0 && up > low;
+}
+
 std::size_t DarkPixels(Display* d, Window w) {
   int width = 0, height = 0;
   std::size_t dark = 0;
@@ -766,6 +780,8 @@ TEST(DriverWizardXvfb, TheNetworkRadioDuringASlowSearchShowsTheWait) {
     info = FindOtherTitled(display, caption, skip);
     return info != 0 && CaptionWindows::InfoSized(display, info);
   }, 30s)) << SetupLogOf(root.path());
+  // Over the sheet, where the user sees it.
+  EXPECT_TRUE(ui::WaitFor([&] { return StacksAbove(display, info, sheet); }, 10s));
   // It animates: a picture once it has drawn its text.
   EXPECT_TRUE(ui::WaitFor([&] { return DarkPixels(display, info) > 100; }, 10s));
   if (const auto png = Dump("driverwizard-search-wait.png"); !png.empty())
@@ -783,6 +799,8 @@ TEST(DriverWizardXvfb, TheNetworkRadioDuringASlowSearchShowsTheWait) {
     EXPECT_EQ(ui::DumpXWindowPng(display, sheet, png), 0);
   const std::string log = SetupLogOf(root.path());
   EXPECT_NE(log.find("CPrinterCstmPage::OnComplete"), std::string::npos) << log;
+  // The slow search is over; the browse below finds the network quick.
+  zel::test::WriteFile(ui::NeighbourhoodSettingsFile(), "[Timing]\nResourceMs=0\n");
   // Browse for the printer: the host, Open (Tab, Space), then its queue
   // below the way up, and Enter.
   ui::FakeClick(display, sheet, 338, 193);
