@@ -42,7 +42,10 @@ std::int32_t CDataWrapperForPic::ApplyUserDefinedSize(const std::int32_t size[2]
     d->SetDmFields(d->GetDmFields() | kLengthAndWidth);
 #endif
     const bool inch = d->GetDmUserPaperUnit() == kInchUnit;
-    auto unit = [&](std::int32_t tenths) { return inch ? (tenths * 100 + 127) / 254 : tenths; };
+    // In 64 bits: a positive size of any magnitude converts without overflow.
+    auto unit = [&](std::int32_t tenths) {
+      return inch ? static_cast<std::int32_t>((std::int64_t{tenths} * 100 + 127) / 254) : tenths;
+    };
     d->SetDmUserPaperSize(unit(size[0]), unit(size[1]));
     d->RecomputeGeometry();
     return 0;

@@ -222,3 +222,23 @@ TEST_F(WrapperPapers, ProfilePathsOfTheMediaAndTheDefault) {
 }
 
 }  // namespace
+
+// A user size taken in while the user's unit is hundredths of an inch is
+// kept in that unit, rounded, for sizes of any magnitude.
+TEST_F(WrapperPapers, UserSizeInInchesConvertsEverySize) {
+  struct Case {
+    std::int32_t width, length;
+  };
+  const Case cases[] = {{2100, 2970}, {254, 127}, {21474836, 21474837}, {892679477, 30000}, {0x7FFFFFFF, 0x7FFFFFFF}};
+  for (const Case& c : cases) {
+    BindStaged();
+    Put<std::uint16_t>(776, 2);
+    const std::int32_t size[2] = {c.width, c.length};
+    ASSERT_EQ(wrapper_->ApplyUserDefinedSize(size), 0) << c.width;
+    ASSERT_EQ(At<std::uint16_t>(776), 2) << c.width;
+    std::int32_t width = -1, length = -1;
+    Settings()->GetDmUserPaperSize(&width, &length);
+    EXPECT_EQ(width, static_cast<std::int32_t>((std::int64_t{c.width} * 100 + 127) / 254)) << c.width;
+    EXPECT_EQ(length, static_cast<std::int32_t>((std::int64_t{c.length} * 100 + 127) / 254)) << c.width;
+  }
+}
