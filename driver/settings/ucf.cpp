@@ -1,20 +1,16 @@
 #include "driver/settings/ucf.h"
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 
 #include "driver/settings/nv_file.h"
 #include "driver/settings/record_bytes.h"
-#include "driver/support/profile_text.h"
 #include "driver/support/safe_text.h"
 #include "platform/atomic_file.h"
-#include "platform/number_text.h"
 #include "platform/private_profile.h"
 
 namespace {
@@ -295,29 +291,12 @@ int CUcf::Save(int load_first) {
   return lock ? WriteLocked() : 0;
 }
 
-namespace {
-
-// How long a change waits for another program's lock on the file: the data
-// file's UcfLockWaitMs when it holds a number, else ten seconds.
-std::chrono::milliseconds UcfLockWait(CFlnx& flnx) {
-  constexpr std::chrono::milliseconds kDefault = std::chrono::seconds(10);
-  char16_t data[CFlnx::kPathCapacity] = {};
-  if (!flnx.GetDataFilePath(data, CFlnx::kPathCapacity) || data[0] == 0) return kDefault;
-  const std::optional<std::u16string> value =
-      zel::drv::KeptProfileGet(zel::PathFromU16(data), u"User Mode Printer Driver Information", u"UcfLockWaitMs");
-  std::uint32_t ms = 0;
-  if (!value || !zel::ParseInteger(*value, ms)) return kDefault;
-  return std::chrono::milliseconds(ms);
-}
-
-}  // namespace
-
 std::unique_ptr<zel::LockFile> CUcf::LockAndMerge() {
   if (path_[0] == 0) return nullptr;
   const auto file = zel::PathFromU16(path_);
   std::unique_ptr<zel::LockFile> lock;
   try {
-    lock = std::make_unique<zel::LockFile>(std::filesystem::path(file) += ".lock", true, UcfLockWait(Flnx()));
+    lock = std::make_unique<zel::LockFile>(std::filesystem::path(file) += ".lock", true);
     if (!lock->Held()) return nullptr;
     std::string now;
     if (!zel::ReadWholeFile(file, &now) || now == base_) return lock;

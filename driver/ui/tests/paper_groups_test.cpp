@@ -347,12 +347,8 @@ class UserPapers : public PaperGroups {
   void SetUp() override {
     PaperGroups::SetUp();
     if (HasFatalFailure()) return;
-    PaperDataLines("");
-  }
-  // The data file with more lines of its driver section.
-  void PaperDataLines(const std::string& more) {
-    DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\nUcfFileI=QM8200.ucf\n" + more +
-                  "[ZELPaperInfo]\nUserDefineWidth=3240,4680\n");
+    DataFileLines(std::string(zel::test::kUiBundleLines) +
+                  "ModelNameI=QM8200\nUcfFileI=QM8200.ucf\n[ZELPaperInfo]\nUserDefineWidth=3240,4680\n");
   }
   // Papers saved in the user custom data before the sheet opens.
   void SavePapers(int count) {
@@ -528,8 +524,6 @@ TEST_F(UserPapers, APaperOfAnotherSourceIsGreyAndCannotBeSelected) {
 // past the wait) adds no row, and OK stays disabled: it would return the
 // place of a paper that is not there.
 TEST_F(UserPapers, ARefusedSaveAddsNoRowAndLeavesOkDisabled) {
-  // The dialog's save gives up on the held lock after a tenth of a second.
-  PaperDataLines("UcfLockWaitMs=100\n");
   SavePapers(1);
   if (HasFatalFailure()) return;
   std::filesystem::path ucf;
