@@ -283,6 +283,7 @@ bool CInfWalk::FindFirstLineW(const char16_t* section, const char16_t* key, bool
   // The headers of the section are visited in place, in line order.
   bool any = false, found = false;
   std::size_t end = EndMarkIndex();
+  const std::u16string_view key_text = key ? std::u16string_view(key) : std::u16string_view();  // measured once
   ForEachHeader(section, [&](std::size_t h) {
     if (has_lines && !any) *has_lines = IsLineAt(h + 1);
     if (key == nullptr) {
@@ -294,7 +295,7 @@ bool CInfWalk::FindFirstLineW(const char16_t* section, const char16_t* key, bool
     any = true;
     std::size_t i = h + 1;
     for (; IsLineAt(i); ++i) {
-      if (LineMatchesKey(lines_[i], key)) {
+      if (LineMatchesKey(lines_[i], key_text)) {
         Current() = i;
         found = true;
         return false;
@@ -318,9 +319,10 @@ bool CInfWalk::FindNextLine() {
 bool CInfWalk::FindNextMatchLineW(const char16_t* key) {
   std::size_t& c = Current();
   if (key == nullptr || !IsLineAt(c)) return false;
+  const std::u16string_view key_text(key);
   std::size_t i = c + 1;
   for (; IsLineAt(i); ++i) {
-    if (LineMatchesKey(lines_[i], key)) {
+    if (LineMatchesKey(lines_[i], key_text)) {
       c = i;
       return true;
     }
