@@ -45,11 +45,13 @@ bool HasOtherThanQuotes(std::u16string_view v) {
 // The next "=" or "," outside double quotes from `from`; with the counting
 // rule a backslash right before a quote keeps it from opening or closing.
 std::size_t NextSeparator(std::u16string_view line, std::size_t from, bool counting = false) {
+  const char16_t* p = line.data();
   bool quoted = false;
   for (std::size_t i = from; i < line.size(); ++i) {
-    const char16_t c = line[i];
+    const char16_t c = p[i];
+    if (c > u'=') continue;  // above all three marks
     if (c == u'"') {
-      if (!(counting && i > 0 && line[i - 1] == u'\\')) quoted = !quoted;
+      if (!(counting && i > 0 && p[i - 1] == u'\\')) quoted = !quoted;
     } else if (!quoted && (c == u'=' || c == u',')) {
       return i;
     }
@@ -69,11 +71,14 @@ std::vector<std::pair<std::size_t, std::size_t>> SplitLines(const Char* p, std::
     const std::size_t start = i;
     std::size_t end = npos;
     bool quoted = false;
-    for (; i < n && p[i] != Char('\r') && p[i] != Char('\n') && p[i] != Char(0); ++i) {
+    for (; i < n; ++i) {
+      const Char c = p[i];
+      if (c > Char(';')) continue;  // above every mark looked for
+      if (c == Char('\r') || c == Char('\n') || c == Char(0)) break;
       if (end != npos) continue;
-      if (p[i] == Char('"')) {
+      if (c == Char('"')) {
         quoted = !quoted;
-      } else if (p[i] == Char(';') && !quoted) {
+      } else if (c == Char(';') && !quoted) {
         end = i;
       }
     }
@@ -96,6 +101,10 @@ void Compact(std::u16string& line, bool compact) {
   bool bracket = false;
   for (std::size_t r = 0; r < n; ++r) {
     const char16_t c = p[r];
+    if (c > u']' || (c > u'"' && c < u'[')) {  // no mark: kept as it is
+      p[w++] = c;
+      continue;
+    }
     if (c == u'\r') continue;
     if (compact && !quoted && !bracket && (c == u' ' || c == u'\t')) continue;
     if (c == u'"' && !bracket) {
