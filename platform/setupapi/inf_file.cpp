@@ -37,52 +37,59 @@ std::u16string_view TrimView(std::u16string_view s) {
 
 std::u16string Trim(std::u16string_view s) { return std::u16string(TrimView(s)); }
 
-// One logical line without its comment (a ";" outside quotes).
-std::u16string_view StripComment(std::u16string_view line) {
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == u'"') quoted = !quoted;
-    if (line[i] == u';' && !quoted) return line.substr(0, i);
-  }
-  return line;
-}
-
 char16_t LowerChar(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
-// Fields separated by commas; a quoted field keeps its commas and blanks,
-// "" inside quotes is one quote.
-std::vector<std::u16string> SplitFields(std::u16string_view text) {
-  std::vector<std::u16string> out;
-  std::u16string cur;
-  bool quoted = false, any = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
+// The field from *i to the next comma outside quotes (or the end), where *i
+// is left: a quoted part keeps its commas and blanks, "" inside quotes is
+// one quote, blanks before a quote and after a quoted part go, a field
+// without quotes is trimmed.
+std::u16string ReadField(std::u16string_view text, std::size_t* i) {
+  const std::size_t n = text.size();
+  const std::size_t from = *i;
+  std::size_t p = from;
+  const char16_t* t = text.data();
+  for (; p < n; ++p)
+    if (t[p] <= u',' && (t[p] == u',' || t[p] == u'"')) break;
+  if (p == n || text[p] == u',') {
+    *i = p;
+    return Trim(text.substr(from, p - from));
+  }
+  std::u16string cur = Trim(text.substr(from, p - from));  // blanks before the quote
+  bool quoted = false;
+  for (; p < n; ++p) {
+    const char16_t c = text[p];
     if (c == u'"') {
-      if (quoted && i + 1 < text.size() && text[i + 1] == u'"') {
+      if (quoted && p + 1 < n && text[p + 1] == u'"') {
         cur.push_back(u'"');
-        ++i;
+        ++p;
       } else {
-        if (!quoted && !any) cur = Trim(cur);  // blanks before the quote
         quoted = !quoted;
-        any = true;
       }
     } else if (c == u',' && !quoted) {
-      out.push_back(any ? cur : Trim(cur));
-      cur.clear();
-      any = false;
-    } else if (!(any && !quoted && Blank(c))) {  // blanks after a quoted part go
+      break;
+    } else if (quoted || !Blank(c)) {  // blanks after a quoted part go
       cur.push_back(c);
     }
   }
-  out.push_back(any ? cur : Trim(cur));
-  return out;
+  *i = p;
+  return cur;
 }
 
-std::u16string Lower(std::u16string_view s) {
-  std::u16string out(s);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return out;
+// Fields separated by commas (ReadField's rule).
+std::vector<std::u16string> SplitFields(std::u16string_view text) {
+  std::vector<std::u16string> out;
+  std::size_t i = 0;
+  for (;;) {
+    out.push_back(ReadField(text, &i));
+    if (i >= text.size()) return out;
+    ++i;
+  }
+}
+
+// The first of those fields.
+std::u16string FirstField(std::u16string_view text) {
+  std::size_t i = 0;
+  return ReadField(text, &i);
 }
 
 // The first field of the first line of each key of [Strings].
@@ -177,9 +184,24 @@ InfFile InfFile::Parse(std::string_view bytes) {
   std::u16string pending;
   std::size_t start = 0;
   while (start <= all.size()) {
-    std::size_t end = all.find_first_of(u"\r\n", start);
-    if (end == std::u16string_view::npos) end = all.size();
-    std::u16string_view line = TrimView(StripComment(all.substr(start, end - start)));
+    // The line up to CR or LF, cut at a ";" outside quotes.
+    const char16_t* t = all.data();
+    std::size_t end = start, cut = std::u16string_view::npos;
+    bool quoted = false;
+    for (; end < all.size(); ++end) {
+      const char16_t c = t[end];
+      if (c > u';') continue;  // above every mark looked for
+      if (c == u'\r' || c == u'\n') break;
+      if (c == u'"') {
+        quoted = !quoted;
+      } else if (c == u';' && !quoted) {
+        cut = end;
+        break;
+      }
+    }
+    if (cut != std::u16string_view::npos)
+      while (end < all.size() && t[end] != u'\r' && t[end] != u'\n') ++end;
+    std::u16string_view line = TrimView(all.substr(start, (cut == std::u16string_view::npos ? end : cut) - start));
     start = end + (end + 1 < all.size() && all[end] == u'\r' && all[end + 1] == u'\n' ? 2 : 1);
     if (!line.empty() && line.back() == u'\\') {  // continued on the next line
       line.remove_suffix(1);
@@ -203,10 +225,18 @@ InfFile InfFile::Parse(std::string_view bytes) {
   std::vector<char> is_strings(headers.size());
   for (std::size_t h = 0; h < headers.size(); ++h) is_strings[h] = EqualsNoCase(headers[h], u"Strings");
   InfFile inf;
-  auto find = [&inf](const std::u16string& name) -> std::vector<InfLine>& {
-    const auto [it, added] = inf.by_name_.try_emplace(name, inf.sections_.size());
-    if (added) inf.sections_.push_back({name, {}, {}});
-    return inf.sections_[it->second].lines;
+  // The section of each header, looked up by its first line.
+  constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> section_of(headers.size(), kNoSection);
+  auto find = [&](std::size_t header) -> std::vector<InfLine>& {
+    std::size_t& at = section_of[header];
+    if (at == kNoSection) {
+      const std::u16string& name = headers[header];
+      const auto [it, added] = inf.by_name_.try_emplace(name, inf.sections_.size());
+      if (added) inf.sections_.push_back({name, {}, {}});
+      at = it->second;
+    }
+    return inf.sections_[at].lines;
   };
   // Strings first (not filled themselves), then the rest filled from them.
   StringIndex strings;
@@ -215,10 +245,10 @@ InfFile InfFile::Parse(std::string_view bytes) {
     const std::size_t eq = r.line.find(u'=');
     if (eq == std::u16string_view::npos) continue;
     InfLine l;
-    l.key = std::move(SplitFields(r.line.substr(0, eq))[0]);
+    l.key = FirstField(r.line.substr(0, eq));
     l.fields = SplitFields(r.line.substr(eq + 1));
     strings.try_emplace(l.key, l.fields[0]);
-    find(headers[r.header]).push_back(std::move(l));
+    find(r.header).push_back(std::move(l));
   }
   for (const auto& r : raw) {
     if (is_strings[r.header]) continue;
@@ -226,23 +256,25 @@ InfFile InfFile::Parse(std::string_view bytes) {
     // "=" outside quotes separates the key.
     std::size_t eq = std::u16string_view::npos;
     bool quoted = false;
+    const char16_t* t = r.line.data();
     for (std::size_t i = 0; i < r.line.size(); ++i) {
-      if (r.line[i] == u'"') quoted = !quoted;
-      if (r.line[i] == u'=' && !quoted) {
+      if (t[i] > u'=') continue;  // neither mark
+      if (t[i] == u'"') quoted = !quoted;
+      if (t[i] == u'=' && !quoted) {
         eq = i;
         break;
       }
     }
     std::size_t budget = kMaxSubstitutions;
     if (eq != std::u16string_view::npos) {
-      l.key = std::move(SplitFields(r.line.substr(0, eq))[0]);
+      l.key = FirstField(r.line.substr(0, eq));
       FillInPlace(&l.key, strings, &budget);
       l.fields = SplitFields(r.line.substr(eq + 1));
     } else {
       l.fields = SplitFields(r.line);
     }
     for (auto& f : l.fields) FillInPlace(&f, strings, &budget);
-    find(headers[r.header]).push_back(std::move(l));
+    find(r.header).push_back(std::move(l));
   }
   for (auto& s : inf.sections_)
     for (std::size_t i = 0; i < s.lines.size(); ++i) s.first_of_key.try_emplace(s.lines[i].key, i);
@@ -304,8 +336,8 @@ std::vector<InfModel> ReadModels(const InfFile& inf) {
     if (m.fields.empty() || m.fields[0].empty()) continue;
     std::u16string section = m.fields[0];
     for (std::size_t i = 1; i < m.fields.size(); ++i) {
-      const std::u16string lower = Lower(m.fields[i]);
-      if (lower == u"ntamd64" || lower.rfind(u"ntamd64.", 0) == 0) {
+      const std::u16string_view d = m.fields[i];
+      if (EqualsNoCase(d, u"ntamd64") || (d.size() >= 8 && EqualsNoCase(d.substr(0, 8), u"ntamd64."))) {
         section += u"." + m.fields[i];
         break;
       }

@@ -45,11 +45,13 @@ bool HasOtherThanQuotes(std::u16string_view v) {
 // The next "=" or "," outside double quotes from `from`; with the counting
 // rule a backslash right before a quote keeps it from opening or closing.
 std::size_t NextSeparator(std::u16string_view line, std::size_t from, bool counting = false) {
+  const char16_t* p = line.data();
   bool quoted = false;
   for (std::size_t i = from; i < line.size(); ++i) {
-    const char16_t c = line[i];
+    const char16_t c = p[i];
+    if (c > u'=') continue;  // above all three marks
     if (c == u'"') {
-      if (!(counting && i > 0 && line[i - 1] == u'\\')) quoted = !quoted;
+      if (!(counting && i > 0 && p[i - 1] == u'\\')) quoted = !quoted;
     } else if (!quoted && (c == u'=' || c == u',')) {
       return i;
     }
@@ -69,11 +71,14 @@ std::vector<std::pair<std::size_t, std::size_t>> SplitLines(const Char* p, std::
     const std::size_t start = i;
     std::size_t end = npos;
     bool quoted = false;
-    for (; i < n && p[i] != Char('\r') && p[i] != Char('\n') && p[i] != Char(0); ++i) {
+    for (; i < n; ++i) {
+      const Char c = p[i];
+      if (c > Char(';')) continue;  // above every mark looked for
+      if (c == Char('\r') || c == Char('\n') || c == Char(0)) break;
       if (end != npos) continue;
-      if (p[i] == Char('"')) {
+      if (c == Char('"')) {
         quoted = !quoted;
-      } else if (p[i] == Char(';') && !quoted) {
+      } else if (c == Char(';') && !quoted) {
         end = i;
       }
     }
@@ -96,6 +101,10 @@ void Compact(std::u16string& line, bool compact) {
   bool bracket = false;
   for (std::size_t r = 0; r < n; ++r) {
     const char16_t c = p[r];
+    if (c > u']' || (c > u'"' && c < u'[')) {  // no mark: kept as it is
+      p[w++] = c;
+      continue;
+    }
     if (c == u'\r') continue;
     if (compact && !quoted && !bracket && (c == u' ' || c == u'\t')) continue;
     if (c == u'"' && !bracket) {
@@ -283,6 +292,7 @@ bool CInfWalk::FindFirstLineW(const char16_t* section, const char16_t* key, bool
   // The headers of the section are visited in place, in line order.
   bool any = false, found = false;
   std::size_t end = EndMarkIndex();
+  const std::u16string_view key_text = key ? std::u16string_view(key) : std::u16string_view();  // measured once
   ForEachHeader(section, [&](std::size_t h) {
     if (has_lines && !any) *has_lines = IsLineAt(h + 1);
     if (key == nullptr) {
@@ -294,7 +304,7 @@ bool CInfWalk::FindFirstLineW(const char16_t* section, const char16_t* key, bool
     any = true;
     std::size_t i = h + 1;
     for (; IsLineAt(i); ++i) {
-      if (LineMatchesKey(lines_[i], key)) {
+      if (LineMatchesKey(lines_[i], key_text)) {
         Current() = i;
         found = true;
         return false;
@@ -318,9 +328,10 @@ bool CInfWalk::FindNextLine() {
 bool CInfWalk::FindNextMatchLineW(const char16_t* key) {
   std::size_t& c = Current();
   if (key == nullptr || !IsLineAt(c)) return false;
+  const std::u16string_view key_text(key);
   std::size_t i = c + 1;
   for (; IsLineAt(i); ++i) {
-    if (LineMatchesKey(lines_[i], key)) {
+    if (LineMatchesKey(lines_[i], key_text)) {
       c = i;
       return true;
     }

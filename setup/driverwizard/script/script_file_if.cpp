@@ -244,12 +244,13 @@ bool CScriptFileIF::BestSectionKey(CInfWalk* walk, std::u16string* section, std:
   std::size_t longest = 0;
   for (const std::u16string& suffix : *table) longest = std::max(longest, suffix.size());
   candidate.reserve(section->size() + longest);
+  MacroRefs refs;
   for (const std::u16string& suffix : *table) {
     candidate.assign(*section).append(suffix);
     bool found = false;
     if (key) {
       k.assign(*key);
-      found = FindFirstLineEx(walk, candidate, &k, string_section);
+      found = FindFirstLineEx(walk, candidate, &k, string_section, &refs);
       if (found) *key = k;
     } else {
       found = walk->FindFirstLineW(candidate.c_str(), nullptr);
@@ -264,19 +265,32 @@ bool CScriptFileIF::BestSectionKey(CInfWalk* walk, std::u16string* section, std:
 
 bool CScriptFileIF::FindFirstLineEx(CInfWalk* walk, const std::u16string& section, std::u16string* key,
                                     const char16_t* string_section) {
+  MacroRefs refs;
+  return FindFirstLineEx(walk, section, key, string_section, &refs);
+}
+
+bool CScriptFileIF::NextMacroRef(CInfWalk* walk, const std::u16string& key, const char16_t* string_section,
+                                 MacroRefs* refs) {
+  // Each macro is looked for from the last one's name, so a name met again
+  // starts the same round over: nothing further can be found.
+  if (refs->done || refs->refs.size() >= 10000 || !FindMacro(walk, key, &refs->name, string_section) ||
+      !refs->tried.insert(refs->name).second) {
+    refs->done = true;
+    return false;
+  }
+  refs->refs.push_back(u"%" + refs->name + u"%");
+  return true;
+}
+
+bool CScriptFileIF::FindFirstLineEx(CInfWalk* walk, const std::u16string& section, std::u16string* key,
+                                    const char16_t* string_section, MacroRefs* refs) {
   if (walk == nullptr || key == nullptr) return false;
   bool has_lines = false;
   if (walk->FindFirstLineW(section.c_str(), key->c_str(), &has_lines)) return true;
   if (!has_lines) return false;
-  std::u16string name;
-  // Each macro is looked for from the last one's name, so a name met again
-  // starts the same round over: nothing further can be found.
-  std::set<std::u16string> tried;
-  for (int guard = 0; guard < 10000 && FindMacro(walk, *key, &name, string_section); ++guard) {
-    if (!tried.insert(name).second) break;
-    const std::u16string ref = u"%" + name + u"%";
-    if (walk->FindFirstLineW(section.c_str(), ref.c_str())) {
-      *key = ref;
+  for (std::size_t i = 0; i < refs->refs.size() || NextMacroRef(walk, *key, string_section, refs); ++i) {
+    if (walk->FindFirstLineW(section.c_str(), refs->refs[i].c_str())) {
+      *key = refs->refs[i];
       return true;
     }
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -162,6 +163,17 @@ class CScriptFileIF {
   // Field 1 of [setup] key in the first script that has it.
   bool SetupField(const char16_t* key, std::u16string* text, bool text_field);
   bool BestSectionKey(CInfWalk* walk, std::u16string* section, std::u16string* key, const char16_t* string_section);
+  // The "%name%" forms of the strings whose value is a key, in FindMacro's
+  // order, made as far as asked for: the same for every section tried.
+  struct MacroRefs {
+    std::vector<std::u16string> refs;
+    std::u16string name;
+    std::set<std::u16string> tried;
+    bool done = false;
+  };
+  bool NextMacroRef(CInfWalk* walk, const std::u16string& key, const char16_t* string_section, MacroRefs* refs);
+  bool FindFirstLineEx(CInfWalk* walk, const std::u16string& section, std::u16string* key,
+                       const char16_t* string_section, MacroRefs* refs);
 };
 
 }  // namespace driverwizard
