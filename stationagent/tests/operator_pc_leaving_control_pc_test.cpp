@@ -35,10 +35,13 @@ class OperatorPcLeavingControlPc : public cpstest::SdkControlPcFixture {
   // The print server's own poll and join looks: the killed PC's notices
   // after the other PC's answer come as they would on a lab's control PC.
   // The checkup's orders end on a look at the printer every half second.
+  // A page outlasts one status poll, so that each poll sees at most one
+  // page end.
   OperatorPcLeavingControlPc() {
     status_poll_ms_ = 2000;
     join_retry_ms_ = 1200;
     end_monitor_poll_ms_ = 500;
+    page_ms_ = 2500;
   }
   // Client a printable, and its operator PC registered once.
   void PrintableClient() {
