@@ -175,7 +175,8 @@ TEST_F(StationApiControlPc, AShutdownOrderUnderAPrivateRootRecordsThePowerOffAnd
 
 // A maintenance program's checkup and pattern prints with the emulator's
 // checkup and page below, at and above the print server's two-second
-// status poll: each order completes, and the client unlocks at once.
+// status poll (above: one and a half polls): each order completes, and the
+// client unlocks at once.
 struct Timings {
   int page_ms, checkup_ms;
 };
@@ -230,8 +231,8 @@ TEST_P(StationApiPatternTimings, TheCheckupAndThePatternOrdersCompleteAndTheClie
 }
 
 INSTANTIATE_TEST_SUITE_P(StationApiControlPc, StationApiPatternTimings,
-                         ::testing::Values(Timings{300, 1000}, Timings{1500, 5000}, Timings{2000, 1000},
-                                           Timings{5000, 5000}),
+                         ::testing::Values(Timings{300, 1000}, Timings{1500, 3000}, Timings{2000, 1000},
+                                           Timings{3000, 3000}),
                          [](const ::testing::TestParamInfo<Timings>& info) {
                            return "Page" + std::to_string(info.param.page_ms) + "msCheckup" +
                                   std::to_string(info.param.checkup_ms) + "ms";
