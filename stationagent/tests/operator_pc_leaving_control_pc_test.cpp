@@ -87,9 +87,11 @@ TEST_F(OperatorPcLeavingControlPc, APcThatUnregisteredRaisesNothingAndTheNextOrd
   ASSERT_NO_FATAL_FAILURE(PrintableClient());
   ASSERT_NO_FATAL_FAILURE(TaskUnderWay());
   // StationAgent ends in order: its PC leaves the terminal table while the
-  // print server still prints its product.
-  a_.reset();
+  // print server still prints its product. It ends before its client: a
+  // client gone first has its task canceled at the agent's next look at
+  // its clients.
   StopOperatorPrograms();
+  a_.reset();
   ASSERT_TRUE(WaitFor([&] { return !RegisteredOnce(); }, std::chrono::seconds(60))) << Lines("UnregistIPaddr");
   // The rest of the product prints at the debug build's pace: on a loaded
   // machine two pages took over two minutes.
