@@ -35,10 +35,13 @@ class OperatorPcLeavingControlPc : public cpstest::SdkControlPcFixture {
   // The print server's own poll and join looks: the killed PC's notices
   // after the other PC's answer come as they would on a lab's control PC.
   // The checkup's orders end on a look at the printer every half second.
+  // A page outlasts one status poll, so that each poll sees at most one
+  // page end.
   OperatorPcLeavingControlPc() {
     status_poll_ms_ = 2000;
     join_retry_ms_ = 1200;
     end_monitor_poll_ms_ = 500;
+    page_ms_ = 2500;
   }
   // Client a printable, and its operator PC registered once.
   void PrintableClient() {
@@ -84,9 +87,11 @@ TEST_F(OperatorPcLeavingControlPc, APcThatUnregisteredRaisesNothingAndTheNextOrd
   ASSERT_NO_FATAL_FAILURE(PrintableClient());
   ASSERT_NO_FATAL_FAILURE(TaskUnderWay());
   // StationAgent ends in order: its PC leaves the terminal table while the
-  // print server still prints its product.
-  a_.reset();
+  // print server still prints its product. It ends before its client: a
+  // client gone first has its task canceled at the agent's next look at
+  // its clients.
   StopOperatorPrograms();
+  a_.reset();
   ASSERT_TRUE(WaitFor([&] { return !RegisteredOnce(); }, std::chrono::seconds(60))) << Lines("UnregistIPaddr");
   // The rest of the product prints at the debug build's pace: on a loaded
   // machine two pages took over two minutes.

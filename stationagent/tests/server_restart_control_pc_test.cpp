@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include "emulator/emulator_control.h"
+#include "emulator/emulator_files.h"
 #include "emulator/printed_pages.h"
+#include "emulator/printer_state.h"
 #include "stationagent/tests/sdk_control_pc_fixture.h"
 
 namespace fs = std::filesystem;
@@ -70,7 +72,32 @@ class ServerRestartControlPc : public cpstest::SdkControlPcFixture {
     for (const auto& p : Printed()) out += qm_emu::PrintedPageRecord::FormatLine(p) + "\n";
     return out;
   }
-
+  // The printer holds no page: none received and unprinted, no job stream
+  // coming in (a killed writer's is dropped at the printer's next step).
+  static bool PrinterHoldsNoPage() {
+    std::string text;
+    if (!qm_emu::ReadFileBytes(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder() / qm_emu::kStateFile, &text))
+      return false;
+    qm_emu::PrinterState state;
+    qm_emu::ParseState(text, &state);
+    return state.pending_pages == 0 && state.receiving.empty();
+  }
+  // A checkup, again while the printer is still printing (-9007) until the
+  // print server's status poll has seen it at rest; false when the last
+  // one still failed. Looks come a quarter of a second apart, half the
+  // print server's status poll.
+  bool CheckupOnceAtRest(std::chrono::seconds limit) {
+    int checkup = Checkup();
+    for (const auto until = std::chrono::steady_clock::now() + limit;
+         checkup != 0 && std::chrono::steady_clock::now() < until; checkup = Checkup()) {
+      if (last_client_output_.find("checkup-end -9007\n") == std::string::npos) {
+        ADD_FAILURE() << "a checkup failed otherwise:\n" << last_client_output_;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return checkup == 0;
+  }
 };
 
 // A printer still printing when the checkup comes is not asleep: the
@@ -93,13 +120,7 @@ TEST_F(ServerRestartControlPc, ACheckupWhileThePrinterStillPrintsEndsWithItsErro
   ASSERT_TRUE(emulator.SetStatus(std::nullopt));
   // Until the print server's status poll has seen the printer at rest, a
   // checkup still finds it printing.
-  int checkup = Checkup();
-  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-       checkup != 0 && std::chrono::steady_clock::now() < until; checkup = Checkup()) {
-    ASSERT_NE(last_client_output_.find("checkup-end -9007\n"), std::string::npos) << last_client_output_;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-  }
-  ASSERT_EQ(checkup, 0) << last_client_output_;
+  ASSERT_TRUE(CheckupOnceAtRest(std::chrono::seconds(60))) << last_client_output_;
   EXPECT_NE(last_client_output_.find("checkup-end 0\n"), std::string::npos) << last_client_output_;
   EXPECT_EQ(Count(Lines("CNotifyStatus::NotifyCompleteStartCheckup"), "in:"), started + 1);
 }
@@ -154,7 +175,7 @@ TEST_F(ServerRestartControlPc, TheBootNoticeEndsTheTaskWhoseProductsTheKilledSer
   EXPECT_FALSE(a_->HasCallback(Notice(kTaskPrinted, 1, 0)));
   // Whatever the printer still had finishes; nothing of the task comes
   // again from the restarted server.
-  std::this_thread::sleep_for(std::chrono::seconds(5));
+  ASSERT_TRUE(WaitFor(PrinterHoldsNoPage, std::chrono::seconds(60))) << PrintedLines();
   const auto after = Printed();
   EXPECT_LE(after.size(), pages.size());
   EXPECT_GE(after.size(), printed_before);
@@ -167,13 +188,7 @@ TEST_F(ServerRestartControlPc, TheBootNoticeEndsTheTaskWhoseProductsTheKilledSer
   // after any start; then the next task prints. A printer still printing
   // the old server's pages is not asleep: the checkup ends with -9007, as
   // the operator PC's start-up shows it, and is taken again.
-  int checkup = Checkup();
-  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-       checkup != 0 && std::chrono::steady_clock::now() < until; checkup = Checkup()) {
-    ASSERT_NE(last_client_output_.find("checkup-end -9007\n"), std::string::npos) << last_client_output_;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-  }
-  ASSERT_EQ(checkup, 0) << last_client_output_;
+  ASSERT_TRUE(CheckupOnceAtRest(std::chrono::seconds(120))) << last_client_output_;
   ASSERT_TRUE(WaitFor([&] {
     a_->Run(P(22, Id()));
     return a_->Run(P(21, Id() + " 1003 4")) == "0 16";

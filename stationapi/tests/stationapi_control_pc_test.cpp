@@ -175,7 +175,8 @@ TEST_F(StationApiControlPc, AShutdownOrderUnderAPrivateRootRecordsThePowerOffAnd
 
 // A maintenance program's checkup and pattern prints with the emulator's
 // checkup and page below, at and above the print server's two-second
-// status poll: each order completes, and the client unlocks at once.
+// status poll (above: one and a half polls): each order completes, and the
+// client unlocks at once.
 struct Timings {
   int page_ms, checkup_ms;
 };
@@ -230,8 +231,8 @@ TEST_P(StationApiPatternTimings, TheCheckupAndThePatternOrdersCompleteAndTheClie
 }
 
 INSTANTIATE_TEST_SUITE_P(StationApiControlPc, StationApiPatternTimings,
-                         ::testing::Values(Timings{300, 1000}, Timings{1500, 5000}, Timings{2000, 1000},
-                                           Timings{5000, 5000}),
+                         ::testing::Values(Timings{300, 1000}, Timings{1500, 3000}, Timings{2000, 1000},
+                                           Timings{3000, 3000}),
                          [](const ::testing::TestParamInfo<Timings>& info) {
                            return "Page" + std::to_string(info.param.page_ms) + "msCheckup" +
                                   std::to_string(info.param.checkup_ms) + "ms";
@@ -240,11 +241,12 @@ INSTANTIATE_TEST_SUITE_P(StationApiControlPc, StationApiPatternTimings,
 // A printer that takes the pattern and never prints it: the synchronous
 // call waits without a time-out of its own, and the print server's bound
 // on the print wait ends the order with the print error; the client then
-// unlocks at once. The bound is the configuration's: 12 s here, six of the
-// print server's 2-second maintenance polls and many pattern page times,
-// instead of the default five minutes.
+// unlocks at once. The bound is the configuration's: 6 s here, three of the
+// print server's 2-second maintenance polls (twelve of this fixture's
+// half-second ones) and longer than a pattern page at the fixture's page
+// time, instead of the default five minutes.
 TEST_F(StationApiControlPc, APatternTheEmulatorNeverPrintsEndsWithThePrintErrorWithinTheBound) {
-  constexpr auto kBound = std::chrono::seconds(12);
+  constexpr auto kBound = std::chrono::seconds(6);
   ASSERT_NO_FATAL_FAILURE(SetServerKey(u"Maintenance", u"PrintWaitTime", static_cast<int>(kBound.count())));
   ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
   WritePrinterList();
