@@ -45,6 +45,10 @@ class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
   // The page time of an order that only shows the printer takes orders
   // again after a fault: the fixture's own.
   static constexpr std::uint32_t kNextOrderPageMs = 300;
+  // Orders of one task each, the next only after the last has ended: no
+  // product comes to join a job, so the print server's looks for one (ten,
+  // JoinRetryWaitTime apart, at the end of every product) are short.
+  static constexpr int kLoneOrderJoinRetryMs = 50;
   // The printer printable through the SDK in this process. The status
   // monitor polls a printer once it is reachable and a client connects to
   // it: the printer is opened again until then.
@@ -403,7 +407,10 @@ std::string Describe(const qm_emu::EmulatorControl& emulator) {
 // than the poll may be out before the paper end is set, so those orders
 // have six pages; pages slower than the poll and than a page's rendering
 // leave the third under way and the fourth waiting, and four do.
-class OrderSdkPaperEndTimings : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {};
+class OrderSdkPaperEndTimings : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {
+ protected:
+  OrderSdkPaperEndTimings() { join_retry_ms_ = kLoneOrderJoinRetryMs; }
+};
 
 TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatCameOut) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
@@ -467,6 +474,7 @@ INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkPaperEndTimings, ::testing::Values(1
 // printed.
 class OrderSdkFaults : public OrderSdkControlPc {
  protected:
+  OrderSdkFaults() { join_retry_ms_ = kLoneOrderJoinRetryMs; }
   struct Heard {
     std::vector<std::string> log;
     int exit_code = -1;
@@ -646,7 +654,8 @@ TEST_F(OrderSdkFaults, APaperEndFeedsTheRestFromAMatchingRollWithoutAnyoneCleari
 // The printer is lost after the second page and comes back a while after
 // the application hears it lost: at the 2-second status poll at once, just
 // within one poll, after about one and after several; at the half-second
-// poll below, at and above one poll. No page is lost or printed twice.
+// poll below, at and above one poll. A page lasts one and a half polls.
+// No page is lost or printed twice.
 struct LostFor {
   int poll_ms;
   int away_ms;
@@ -655,10 +664,11 @@ struct LostFor {
 class OrderSdkPrinterLost : public OrderSdkFaults, public ::testing::WithParamInterface<LostFor> {
  protected:
   OrderSdkPrinterLost() { status_poll_ms_ = GetParam().poll_ms; }
+  int PageMs() const { return GetParam().poll_ms * 3 / 2; }
 };
 
 TEST_P(OrderSdkPrinterLost, AndBackLosesAndDoublesNoPage) {
-  ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
+  ASSERT_NO_FATAL_FAILURE(StartPrinting(PageMs()));
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   const auto away = std::chrono::milliseconds(GetParam().away_ms);
   const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetLost(true)); }, 5001, [&] {
@@ -684,7 +694,10 @@ INSTANTIATE_TEST_SUITE_P(AtHalfSecondPollAwayFor, OrderSdkPrinterLost,
 // scaled with it): the operator PC hears it, the pages
 // the printer held do not come out and are not reported printed, the task
 // ends soon after the error clears, and the printer takes the next task.
-class OrderSdkMechanismError : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {};
+class OrderSdkMechanismError : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {
+ protected:
+  OrderSdkMechanismError() { join_retry_ms_ = kLoneOrderJoinRetryMs; }
+};
 
 TEST_P(OrderSdkMechanismError, ThatClearsByItselfEndsTheTaskAtOnceWithoutPrintingTheHeldPages) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
