@@ -39,6 +39,7 @@ class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
     page_ms_ = 300;
     // The checkup's orders end on a look at the printer every half second.
     end_monitor_poll_ms_ = 500;
+    join_retry_ms_ = kLoneOrderJoinRetryMs;
     AgentControlPcFixture::SetUp();
   }
   void ReleaseModule() override { ZELAPI_Terminate(); }
@@ -47,8 +48,10 @@ class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
   static constexpr std::uint32_t kNextOrderPageMs = 300;
   // Orders of one task each, the next only after the last has ended: no
   // product comes to join a job, so the print server's looks for one (ten,
-  // JoinRetryWaitTime apart, at the end of every product) are short.
+  // JoinRetryWaitTime apart, at the end of every product) are short. Tasks
+  // queued back to back get the fixture's window.
   static constexpr int kLoneOrderJoinRetryMs = 50;
+  const int fixture_join_retry_ms_ = join_retry_ms_;
   // The printer printable through the SDK in this process. The status
   // monitor polls a printer once it is reachable and a client connects to
   // it: the printer is opened again until then.
@@ -154,6 +157,8 @@ TEST_F(OrderSdkControlPc, AnApplicationPrintsFourPagesAndHearsEveryPageAndTheTas
 // poll and slower than it. Each page takes seconds to render in a debug
 // build, so a few tasks each.
 TEST_F(OrderSdkControlPc, BackToBackOnePageTasksEachHearTheirPageAndTheirEnd) {
+  ASSERT_NO_FATAL_FAILURE(SetServerKey(u"PrinterControl", u"JoinRetryWaitTime", fixture_join_retry_ms_));
+  ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
   WritePrinterList();
   ASSERT_NO_FATAL_FAILURE(StartAgent());
   ASSERT_EQ(Checkup(), 0) << last_client_output_;
@@ -407,10 +412,7 @@ std::string Describe(const qm_emu::EmulatorControl& emulator) {
 // than the poll may be out before the paper end is set, so those orders
 // have six pages; pages slower than the poll and than a page's rendering
 // leave the third under way and the fourth waiting, and four do.
-class OrderSdkPaperEndTimings : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {
- protected:
-  OrderSdkPaperEndTimings() { join_retry_ms_ = kLoneOrderJoinRetryMs; }
-};
+class OrderSdkPaperEndTimings : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatCameOut) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
@@ -474,7 +476,6 @@ INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkPaperEndTimings, ::testing::Values(1
 // printed.
 class OrderSdkFaults : public OrderSdkControlPc {
  protected:
-  OrderSdkFaults() { join_retry_ms_ = kLoneOrderJoinRetryMs; }
   struct Heard {
     std::vector<std::string> log;
     int exit_code = -1;
@@ -694,10 +695,7 @@ INSTANTIATE_TEST_SUITE_P(AtHalfSecondPollAwayFor, OrderSdkPrinterLost,
 // scaled with it): the operator PC hears it, the pages
 // the printer held do not come out and are not reported printed, the task
 // ends soon after the error clears, and the printer takes the next task.
-class OrderSdkMechanismError : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {
- protected:
-  OrderSdkMechanismError() { join_retry_ms_ = kLoneOrderJoinRetryMs; }
-};
+class OrderSdkMechanismError : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OrderSdkMechanismError, ThatClearsByItselfEndsTheTaskAtOnceWithoutPrintingTheHeldPages) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
