@@ -39,12 +39,19 @@ class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
     page_ms_ = 300;
     // The checkup's orders end on a look at the printer every half second.
     end_monitor_poll_ms_ = 500;
+    join_retry_ms_ = kLoneOrderJoinRetryMs;
     AgentControlPcFixture::SetUp();
   }
   void ReleaseModule() override { ZELAPI_Terminate(); }
   // The page time of an order that only shows the printer takes orders
   // again after a fault: the fixture's own.
   static constexpr std::uint32_t kNextOrderPageMs = 300;
+  // Orders of one task each, the next only after the last has ended: no
+  // product comes to join a job, so the print server's looks for one (ten,
+  // JoinRetryWaitTime apart, at the end of every product) are short. Tasks
+  // queued back to back get the fixture's window.
+  static constexpr int kLoneOrderJoinRetryMs = 50;
+  const int fixture_join_retry_ms_ = join_retry_ms_;
   // The printer printable through the SDK in this process. The status
   // monitor polls a printer once it is reachable and a client connects to
   // it: the printer is opened again until then.
@@ -150,6 +157,8 @@ TEST_F(OrderSdkControlPc, AnApplicationPrintsFourPagesAndHearsEveryPageAndTheTas
 // poll and slower than it. Each page takes seconds to render in a debug
 // build, so a few tasks each.
 TEST_F(OrderSdkControlPc, BackToBackOnePageTasksEachHearTheirPageAndTheirEnd) {
+  ASSERT_NO_FATAL_FAILURE(SetServerKey(u"PrinterControl", u"JoinRetryWaitTime", fixture_join_retry_ms_));
+  ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
   WritePrinterList();
   ASSERT_NO_FATAL_FAILURE(StartAgent());
   ASSERT_EQ(Checkup(), 0) << last_client_output_;
@@ -646,7 +655,8 @@ TEST_F(OrderSdkFaults, APaperEndFeedsTheRestFromAMatchingRollWithoutAnyoneCleari
 // The printer is lost after the second page and comes back a while after
 // the application hears it lost: at the 2-second status poll at once, just
 // within one poll, after about one and after several; at the half-second
-// poll below, at and above one poll. No page is lost or printed twice.
+// poll below, at and above one poll. A page lasts one and a half polls.
+// No page is lost or printed twice.
 struct LostFor {
   int poll_ms;
   int away_ms;
@@ -655,10 +665,11 @@ struct LostFor {
 class OrderSdkPrinterLost : public OrderSdkFaults, public ::testing::WithParamInterface<LostFor> {
  protected:
   OrderSdkPrinterLost() { status_poll_ms_ = GetParam().poll_ms; }
+  int PageMs() const { return GetParam().poll_ms * 3 / 2; }
 };
 
 TEST_P(OrderSdkPrinterLost, AndBackLosesAndDoublesNoPage) {
-  ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
+  ASSERT_NO_FATAL_FAILURE(StartPrinting(PageMs()));
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   const auto away = std::chrono::milliseconds(GetParam().away_ms);
   const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetLost(true)); }, 5001, [&] {

@@ -14,9 +14,11 @@ for run in 1 2; do
   # A checkup shorter than the status poll (half a second here, a quarter of
   # the print server's 2 seconds): the demo waits on its completion. A page
   # lasts two of those polls. StationAgent looks for a task's requests every
-  # half second while idle.
+  # half second while idle. Each order comes once the one before has
+  # printed, so no product joins another's job: the print server's ten
+  # looks for one at the end of each are 50 ms apart.
   if ! DEMO_ROOT="$ROOT" DEMO_PAGES=2 DEMO_POLL_MS=500 DEMO_CHECKUP_MS=250 DEMO_PAGE_MS=1000 DEMO_AGENT_IDLE_MS=500 \
-    bash "$SRC/scripts/demo" "$BUILD" > "$log" 2>&1; then
+    DEMO_JOIN_RETRY_MS=50 bash "$SRC/scripts/demo" "$BUILD" > "$log" 2>&1; then
     tail -40 "$log"
     echo "run $run of the demo failed (log: $log)"
     exit 1
