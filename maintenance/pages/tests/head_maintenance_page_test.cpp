@@ -12,6 +12,7 @@ using carepanel::CHeadMaintenanceDlg;
 
 class HeadMaintenanceHost : public PageHost {
  protected:
+  static constexpr std::uint32_t kStepOperationMs = 3 * kEndMonitorPollMs;
   // A printer with ink and room in its tank, the page open. The ink-low
   // warning of the set-up is cleared before CarePanel starts, and its end
   // has reached the operator PC: any printer event between the steps,
@@ -22,9 +23,10 @@ class HeadMaintenanceHost : public PageHost {
         s.ink_levels = qm_emu::Bytes{90, 90, 90, 90, 90, 90};
         s.tank_remain = 80;
         s.warnings.clear();
-        // Longer than the print server's look at the busy state, so it sees
-        // each cleaning of the head cleaning step run.
-        s.operation_ms = kOperationMs;
+        // Three of the print server's looks at the busy state, so that it
+        // sees each cleaning of the head cleaning step run; one it misses
+        // still ends at the step's third idle look.
+        s.operation_ms = kStepOperationMs;
       });
       ASSERT_TRUE(stationtest::WaitFor([&] { return InkAndTankFine(api64_->Record(printer_, 1013)); }, 60s));
       ASSERT_TRUE(stationtest::WaitFor([&] { return Lines("EvtID=1313, EvtOn=0") != ""; }, 60s)) << Lines("EvtID=");
