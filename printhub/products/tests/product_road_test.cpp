@@ -467,7 +467,20 @@ TEST_P(JoinedSetPageTimes, EachPageOfAJoinedSetOfOnePageProductsGetsItsNotice) {
 // printer has printed that one's pages: the printer's job then ends and the
 // product's pages go on in a job of their own. Every page prints once and
 // gets its notice, and both products end.
-class LateJoinedPages : public ProductRoad, public ::testing::WithParamInterface<int> {};
+class LateJoinedPages : public ProductRoad, public ::testing::WithParamInterface<int> {
+ protected:
+  // The rendering gives up on the missing page after a minute instead of
+  // three (ImageWaitTime; 3 s here, as the waits run at a twentieth): after
+  // the printer has printed the 400-ms pages, before it has the 1500-ms ones.
+  void SetUp() override {
+    CPrintServerConfig::get().m_nImageWaitTime = 60;
+    ProductRoad::SetUp();
+  }
+  void TearDown() override {
+    ProductRoad::TearDown();
+    CPrintServerConfig::get().m_nImageWaitTime = 180;
+  }
+};
 
 TEST_P(LateJoinedPages, AJoinedProductWhosePagesComeAfterTheJobEndedPrintsThemAllAndEnds) {
   const int page_ms = GetParam();
