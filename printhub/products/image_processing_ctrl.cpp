@@ -31,7 +31,6 @@ namespace {
 
 constexpr std::uint32_t kTagWideText = 1000010;
 constexpr int kGrayAdjustmentFile = 5;
-constexpr int kImageWaitSeconds = 180;
 constexpr auto kSpoolClearLimit = 90000ms;
 constexpr auto kSpoolClearStep = 500ms;
 
@@ -59,6 +58,7 @@ CImageProcessingCtrl::CImageProcessingCtrl(CJobWaiter& waiter, const std::u16str
   CPrintServerConfig& config = CPrintServerConfig::get();
   m_nRenderingWaitPageCount = config.m_nRenderingWaitPageCount;
   m_nRenderingWaitTime = std::max(config.m_nRenderingWaitTime, 1);
+  m_nImageWaitTime = std::max(config.m_nImageWaitTime, 1);
   m_nBandOutHeight = std::max(config.m_nBandOutHeight, 1);
   m_JoinRetryWait = std::chrono::milliseconds(config.m_nJoinRetryWaitTime);
 }
@@ -173,7 +173,7 @@ int CImageProcessingCtrl::RenderPage(CPrinterUnitCtrl* unit, CProduct* product, 
     for (int tries = 0;; ++tries) {
       page = CImageOwner::get().FindImage(id, page_no);
       if (page) break;
-      if (tries > kImageWaitSeconds / m_nRenderingWaitTime) {
+      if (tries > m_nImageWaitTime / m_nRenderingWaitTime) {
         if (product->GetStatus() == CProduct::kCancelRequested) {
           product->SetStatus(CProduct::kStopped);
           ZEL_TRACE_MSG(kMethod, "Wait sending images[PageNo=%d] : Cancel ", page_no);

@@ -68,6 +68,7 @@ class CImageProcessingCtrl {
   std::int32_t m_nSorterUpPageNo = 0;
   std::int32_t m_nRenderingWaitPageCount = 6;
   std::int32_t m_nRenderingWaitTime = 5;
+  std::int32_t m_nImageWaitTime = 180;
   // Between two looks for the next product and for its first page.
   std::chrono::milliseconds m_JoinRetryWait{1200};
   std::int32_t m_nBandOutHeight = 512;

@@ -92,6 +92,7 @@ void CPrintServerConfig::LoadConfigFile(const std::u16string& file) {
     m_nBufferingImageCount = read_int(u"PrinterControl", u"BufferingImageCount", 5);
     m_nRenderingWaitPageCount = read_int(u"PrinterControl", u"RenderingWaitPageCount", 6);
     m_nRenderingWaitTime = read_int(u"PrinterControl", u"RenderingWaitTime", 5);
+    m_nImageWaitTime = std::max(read_int(u"PrinterControl", u"ImageWaitTime", 180), 1);
     m_nBandOutHeight = read_int(u"PrinterControl", u"BandOutHeight", 512);
     m_nTclWarningWaitTime = read_int(u"PrinterControl", u"TclWarningWaitTime", 1440);
     // Page rendering divides by these two.

@@ -53,6 +53,9 @@ class CPrintServerConfig {
   std::int32_t m_nBufferingImageCount = 5;
   std::int32_t m_nRenderingWaitPageCount = 6;
   std::int32_t m_nRenderingWaitTime = 5;
+  // Seconds the rendering waits for a page that has not arrived before the
+  // product is set aside for the rest of its pages (ImageWaitTime).
+  std::int32_t m_nImageWaitTime = 180;
   std::int32_t m_nTclWarningWaitTime = 1440;
   // Seconds a canceled or stopped job may take for the printer to start
   // again before the print server gives up on it.

@@ -21,6 +21,7 @@
 #include "common/rpc_binding_info.h"
 #include "common/module_path.h"
 #include "common/file_utility.h"
+#include "common/tests/end_wait.h"
 #include "emulator/emulator_files.h"
 #include "emulator/job_archive.h"
 #include "emulator/job_decoder.h"
@@ -315,6 +316,9 @@ TEST_F(ProductRoad, ProductFileThatCannotBeReadRegistersNothing) {
   ASSERT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &requester_), 0);
   fs::create_directories(Work(u"NOFILE"));
   Id id(u"NOFILE");
+  // The reader gives up on the missing file after a fifth of a second,
+  // not the five seconds it waits for a file still being written.
+  ShortEndWait short_wait;
   EXPECT_EQ(ZEL_PS_RequestProductPrint(kPrinter, &requester_, id.text), -1002);
   EXPECT_EQ(CProductOwner::get().FindProduct(u"NOFILE"), nullptr);
 }
@@ -463,7 +467,20 @@ TEST_P(JoinedSetPageTimes, EachPageOfAJoinedSetOfOnePageProductsGetsItsNotice) {
 // printer has printed that one's pages: the printer's job then ends and the
 // product's pages go on in a job of their own. Every page prints once and
 // gets its notice, and both products end.
-class LateJoinedPages : public ProductRoad, public ::testing::WithParamInterface<int> {};
+class LateJoinedPages : public ProductRoad, public ::testing::WithParamInterface<int> {
+ protected:
+  // The rendering gives up on the missing page after a minute instead of
+  // three (ImageWaitTime; 3 s here, as the waits run at a twentieth): after
+  // the printer has printed the 400-ms pages, before it has the 1500-ms ones.
+  void SetUp() override {
+    CPrintServerConfig::get().m_nImageWaitTime = 60;
+    ProductRoad::SetUp();
+  }
+  void TearDown() override {
+    ProductRoad::TearDown();
+    CPrintServerConfig::get().m_nImageWaitTime = 180;
+  }
+};
 
 TEST_P(LateJoinedPages, AJoinedProductWhosePagesComeAfterTheJobEndedPrintsThemAllAndEnds) {
   const int page_ms = GetParam();
@@ -943,6 +960,9 @@ TEST_F(ProductRoad, PrinterWithoutUnitAnswersMinus1007) {
 
 TEST(ProductRoadStart, NoPrinterInformationFileFailsTheCoreStart) {
   zel::test::StagedRoot root;
+  // The checkup at the end runs at the fixture's quick polls.
+  printhub_test::QuickStatusPolls();
+  CMaintenanceClock::SetSpeed(2000 / printhub_test::kQuickPollMs);
   zel::test::StandInPrinter queue =
       printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
   CPssServiceModule module;
@@ -961,6 +981,8 @@ TEST(ProductRoadStart, NoPrinterInformationFileFailsTheCoreStart) {
   EXPECT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &r), 0);
   client.Finalize(true);
   CRpcPssService::GetInstance()->Finalize(true);
+  CMaintenanceClock::SetSpeed(1);
+  printhub_test::QuickStatusPolls(2000);
 }
 
 // A unit whose state machine and settings a test decides.

@@ -39,6 +39,7 @@ TEST_F(ServerConfig, MissingFileGivesTheDefaults) {
   EXPECT_EQ(c.m_nBufferingImageCount, 5);
   EXPECT_EQ(c.m_nRenderingWaitPageCount, 6);
   EXPECT_EQ(c.m_nRenderingWaitTime, 5);
+  EXPECT_EQ(c.m_nImageWaitTime, 180);
   EXPECT_EQ(c.m_nBandOutHeight, 512);
   EXPECT_EQ(c.m_nTclWarningWaitTime, 1440);
   EXPECT_EQ(c.m_nStartPrinterWaitTime, 180);
@@ -57,7 +58,7 @@ TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
   WriteUtf16(File(),
              "[PrinterControl]\r\nPrinterEmulatorMode=2\r\nShutdownFlag=0\r\nBufferingImageCount=abc\r\n"
              "RenderingWaitPageCount= -7\r\nRenderingWaitTime=3\r\nBandOutHeight=256px\r\n"
-             "TclWarningWaitTime=60\r\nStartPrinterWaitTime=20s\r\n[maintenance]\r\nHM_RoundTripCount=300\r\n"
+             "TclWarningWaitTime=60\r\nStartPrinterWaitTime=20s\r\nImageWaitTime=30\r\n[maintenance]\r\nHM_RoundTripCount=300\r\n"
              "HM_WipingCount=+4\r\nPrintWaitTime=45\r\n");
   CPrintServerConfig c(U(File()));
   EXPECT_TRUE(c.m_bPrinterEmulatorMode);
@@ -68,6 +69,7 @@ TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
   EXPECT_EQ(c.m_nBandOutHeight, 256);
   EXPECT_EQ(c.m_nTclWarningWaitTime, 60);
   EXPECT_EQ(c.m_nStartPrinterWaitTime, 20);
+  EXPECT_EQ(c.m_nImageWaitTime, 30);
   EXPECT_EQ(c.m_nMaintenance_HM_RoundTripCount, 300);
   EXPECT_EQ(c.m_nMaintenance_HM_WipingCount, 4);
   EXPECT_EQ(c.m_nMaintenance_PrintWaitTime, 45);
@@ -76,10 +78,11 @@ TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
 // A wait bound of no time would give up before the printer is looked at.
 TEST_F(ServerConfig, WaitBoundsBelowOneSecondAreRaisedToOne) {
   for (const char* v : {"0", "-180", "x"}) {
-    WriteUtf16(File(), std::string("[PrinterControl]\r\nStartPrinterWaitTime=") + v +
+    WriteUtf16(File(), std::string("[PrinterControl]\r\nStartPrinterWaitTime=") + v + "\r\nImageWaitTime=" + v +
                            "\r\n[Maintenance]\r\nPrintWaitTime=" + v + "\r\n");
     CPrintServerConfig c(U(File()));
     EXPECT_EQ(c.m_nStartPrinterWaitTime, 1) << v;
+    EXPECT_EQ(c.m_nImageWaitTime, 1) << v;
     EXPECT_EQ(c.m_nMaintenance_PrintWaitTime, 1) << v;
   }
 }
