@@ -453,8 +453,9 @@ bool FeedInput(XEvent& e, POINT at) {
     case ButtonPress:
     case ButtonRelease: {
       const bool down = e.type == ButtonPress;
-      if (e.xbutton.button == Button1) FeedMouseButton(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, at);
-      if (e.xbutton.button == Button3) FeedMouseButton(down ? WM_RBUTTONDOWN : WM_RBUTTONUP, at);
+      const auto when = static_cast<std::uint32_t>(e.xbutton.time);
+      if (e.xbutton.button == Button1) FeedMouseButton(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, at, when);
+      if (e.xbutton.button == Button3) FeedMouseButton(down ? WM_RBUTTONDOWN : WM_RBUTTONUP, at, when);
       if (down && (e.xbutton.button == Button4 || e.xbutton.button == Button5))
         FeedMouseWheel(e.xbutton.button == Button4 ? 120 : -120, at);
       return true;
@@ -739,6 +740,9 @@ void StopPresenter() {
   std::lock_guard<std::mutex> lock(p.life);
   if (!p.thread.joinable()) return;
   p.stop = true;
+  // This thread takes no input from here on: the presenter's feed of a key
+  // after the one that ended the program does not wait for it.
+  detail::InputDoneOnThisThread();
   // The presenter may be waiting for this thread to answer a send: answer
   // while it winds down.
   auto me = detail::CurrentQueue();

@@ -6,7 +6,9 @@
 // the check list box turns a box clicked twice twice.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/classlib/check_list_box.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/window/system_metrics.h"
 #include "platform/ui/window/ui_clock.h"
 #include "platform/ui/window/window.h"
+#include "testsupport/temp_root.h"
 
 namespace zel::ui {
 namespace {
@@ -55,7 +58,7 @@ class DoubleClickTest : public ::testing::Test {
     g_list_codes.clear();
   }
   void TearDown() override {
-    DestroyWindow(top_);
+    if (top_ != nullptr) DestroyWindow(top_);
     SetUiClock(nullptr);
   }
   void Press(POINT p) {
@@ -108,6 +111,69 @@ TEST_F(DoubleClickTest, TheSecondPressSoonAndNearOnAWindowThatTakesThemIsADouble
   EXPECT_EQ(g_presses[1].second, static_cast<UINT>(WM_LBUTTONDBLCLK));
   EXPECT_EQ(g_presses[2].second, static_cast<UINT>(WM_LBUTTONDOWN));
   EXPECT_EQ(g_presses[3].second, static_cast<UINT>(WM_LBUTTONDBLCLK));
+}
+
+// Presses the X server timed count by its times: a user's quick double
+// click stays one when the feed reaches it late, and two slow clicks fed
+// at once stay two.
+TEST_F(DoubleClickTest, PressesTheServerTimedCountByTheirTimes) {
+  struct Case {
+    const char* name;
+    std::uint32_t first_ms, second_ms;  // the server's times, wrapping
+    std::uint64_t fed_apart_ms;         // the layer's clock between the feeds
+    UINT want;
+  } cases[] = {
+      {"quick, fed late", 1000, 1200, 2000, WM_LBUTTONDBLCLK},
+      {"at the time, fed late", 1000, 1500, 900, WM_LBUTTONDBLCLK},
+      {"slow, fed at once", 1000, 1501, 0, WM_LBUTTONDOWN},
+      {"quick across the clock's wrap", 0xFFFFFF00u, 0x40u, 700, WM_LBUTTONDBLCLK},
+  };
+  const POINT at{50, 50};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock_->Advance(5000);
+    g_presses.clear();
+    FeedMouseButton(WM_LBUTTONDOWN, at, c.first_ms);
+    FeedMouseButton(WM_LBUTTONUP, at, c.first_ms + 40);
+    PumpUntilIdle();
+    clock_->Advance(c.fed_apart_ms);
+    FeedMouseButton(WM_LBUTTONDOWN, at, c.second_ms);
+    FeedMouseButton(WM_LBUTTONUP, at, c.second_ms + 40);
+    PumpUntilIdle();
+    ASSERT_EQ(g_presses.size(), 2u);
+    EXPECT_EQ(g_presses[0].second, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(g_presses[1].second, c.want);
+  }
+}
+
+// A window made where a pressed one went takes a first press as a press,
+// also when it got the handle of the one that went (as a window of a new
+// root does: its numbers start again).
+TEST_F(DoubleClickTest, AWindowMadeAfterThePressedOneWentTakesAPress) {
+  DestroyWindow(top_);
+  std::optional<zel::test::TempRoot> root(std::in_place);
+  auto make = [] {
+    HWND top = CreateWindowExW(0, u"PlainPress", u"top", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                               nullptr, nullptr);
+    CreateWindowExW(0, u"TakesDouble", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, nullptr, nullptr, nullptr);
+    return top;
+  };
+  top_ = make();
+  clock_->Advance(5000);
+  Press(POINT{50, 50});
+  ASSERT_EQ(g_presses.size(), 1u);
+  const HWND pressed = g_presses[0].first;
+  DestroyWindow(top_);
+  root.emplace();
+  top_ = make();
+  clock_->Advance(100);
+  g_presses.clear();
+  Press(POINT{50, 50});
+  ASSERT_EQ(g_presses.size(), 1u);
+  EXPECT_EQ(g_presses[0].first, pressed) << "the new root's window has another handle: the case is not made";
+  EXPECT_EQ(g_presses[0].second, static_cast<UINT>(WM_LBUTTONDOWN));
+  DestroyWindow(top_);
+  top_ = nullptr;
 }
 
 TEST_F(DoubleClickTest, AListBoxTellsItsParentAndACheckListBoxTurnsTwice) {

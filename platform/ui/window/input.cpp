@@ -31,11 +31,16 @@ struct InputState {
   std::array<char16_t, 256> typed{};
   unsigned next_slot = 1;
   POINT drag_offset;        // pointer less the window's top-left corner
-  // The last press of the left button in a client area, for double-clicks.
+  // The last press of the left button in a client area, for double-clicks
+  // (guarded by click_m, which is taken under the window lock).
+  std::mutex click_m;
   HWND click_window = nullptr;
   POINT click_point{};
   std::uint64_t click_ms = 0;
   bool click_was_double = false;
+  // The X server's time of that press (ms, wrapping) when it came from there.
+  bool click_timed = false;
+  std::uint32_t click_event_ms = 0;
 };
 
 InputState& State() {
@@ -46,19 +51,25 @@ InputState& State() {
 // A press of the left button in a client area: a double-click when it
 // follows the last one on the same window within the double-click time and
 // rectangle, and the window's class takes double-clicks. A third press
-// starts again.
-UINT LeftPress(HWND h, POINT screen) {
+// starts again. Presses the X server timed are measured by its times: the
+// user's pace, not when the feed got to them behind a busy thread.
+UINT LeftPress(HWND h, POINT screen, const std::uint32_t* event_ms) {
   const std::uint64_t now = UiNowMs();
   const std::uint64_t limit = GetDoubleClickTime();
   const int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
   const bool takes = (GetClassLongPtrW(h, GCL_STYLE) & CS_DBLCLKS) != 0;
-  std::lock_guard<std::mutex> lock(State().m);
+  std::lock_guard<std::mutex> lock(State().click_m);
   InputState& st = State();
-  const bool twice = st.click_window == h && !st.click_was_double && now - st.click_ms <= limit &&
+  const std::uint64_t since = event_ms != nullptr && st.click_timed
+                                  ? std::uint32_t(*event_ms - st.click_event_ms)
+                                  : now - st.click_ms;
+  const bool twice = st.click_window == h && !st.click_was_double && since <= limit &&
                      std::abs(screen.x - st.click_point.x) <= cx && std::abs(screen.y - st.click_point.y) <= cy;
   st.click_window = h;
   st.click_point = screen;
   st.click_ms = now;
+  st.click_timed = event_ms != nullptr;
+  st.click_event_ms = event_ms != nullptr ? *event_ms : 0;
   st.click_was_double = twice && takes;
   return twice && takes ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
 }
@@ -219,7 +230,20 @@ void FeedMouseMove(POINT screen) {
   }
 }
 
-void FeedMouseButton(UINT button, POINT screen) {
+namespace detail {
+
+void InputWindowGone(HWND h) {
+  std::lock_guard<std::mutex> lock(State().click_m);
+  // A window made later may get the same handle: its first press is a
+  // first press.
+  if (State().click_window == h) State().click_window = nullptr;
+}
+
+}  // namespace detail
+
+namespace {
+
+void FeedButton(UINT button, POINT screen, const std::uint32_t* event_ms) {
   WaitForInputTaken();
   SetCursorPos(screen.x, screen.y);
   const bool down = button == WM_LBUTTONDOWN || button == WM_RBUTTONDOWN;
@@ -256,11 +280,17 @@ void FeedMouseButton(UINT button, POINT screen) {
   POINT p = screen;
   if (hit == HTCLIENT) {
     ScreenToClient(h, &p);
-    PostInputMessage(h, button == WM_LBUTTONDOWN ? LeftPress(h, screen) : button, ButtonFlags(), Pack(p));
+    PostInputMessage(h, button == WM_LBUTTONDOWN ? LeftPress(h, screen, event_ms) : button, ButtonFlags(), Pack(p));
   } else if (button == WM_LBUTTONDOWN) {
     PostInputMessage(h, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), Pack(screen));
   }
 }
+
+}  // namespace
+
+void FeedMouseButton(UINT button, POINT screen) { FeedButton(button, screen, nullptr); }
+
+void FeedMouseButton(UINT button, POINT screen, std::uint32_t event_ms) { FeedButton(button, screen, &event_ms); }
 
 void FeedMouseWheel(int delta, POINT screen) {
   WaitForInputTaken();

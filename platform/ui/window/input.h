@@ -30,6 +30,8 @@ BOOL SetCursorPos(int x, int y);
 // the window's thread, the hit test and WM_SETCURSOR sent.
 void FeedMouseMove(POINT screen);
 void FeedMouseButton(UINT button, POINT screen);
+// The same for a press the X server timed (its ms clock, wrapping).
+void FeedMouseButton(UINT button, POINT screen, std::uint32_t event_ms);
 void FeedMouseWheel(int delta, POINT screen);
 void FeedKey(UINT vk, bool down);
 // A key as a keyboard layout gives it: a press carries the character it

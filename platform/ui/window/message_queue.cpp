@@ -235,6 +235,8 @@ void InputTakenBefore(ThreadQueue& q) {
   q.input_cv.notify_all();
 }
 
+void InputDoneOnThisThread() { InputTakenBefore(*CurrentQueue()); }
+
 std::vector<Hook> HooksOf(int kind) {
   std::vector<Hook> out;
   auto q = CurrentQueue();

@@ -180,6 +180,7 @@ void DropThreadWindows(const std::shared_ptr<ThreadQueue>& q) {
     if (it == t.windows.end()) continue;
     Unlink(*it->second);
     if (t.foreground == it->second->handle) t.foreground = nullptr;
+    InputWindowGone(it->second->handle);
   }
   for (std::uint32_t id : gone) t.windows.erase(id);
 }
@@ -492,6 +493,7 @@ BOOL DestroyWindow(HWND hwnd) {
       if (q->capture == g) q->capture = nullptr;
       if (q->active == g) q->active = nullptr;
       if (Table().foreground == g) Table().foreground = nullptr;
+      InputWindowGone(g);
       Table().windows.erase(IdOfHandle(g));
     }
   }

@@ -256,5 +256,10 @@ HWND WindowUnder(POINT screen, const std::vector<HWND>& skip);
 HWND WindowUnderHitTest(POINT screen, bool any_thread);
 // Removes the windows of a thread that ends.
 void DropThreadWindows(const std::shared_ptr<ThreadQueue>& q);
+// The calling thread is done with the input it took last (it asks for no
+// next message: it stops the presenter).
+void InputDoneOnThisThread();
+// A window that goes is no longer the one a next press would double-click.
+void InputWindowGone(HWND h);
 
 }  // namespace zel::ui::detail
