@@ -155,6 +155,9 @@ class ControlPcStatus : public stationtest::ControlPcFixture {
 };
 
 TEST_F(ControlPcStatus, ThePrinterOfTheListIsPolledAfterItsCheckupAndReportsStateChangesAndEvents) {
+  // The probe's wait for a reply over loopback: half a second before the
+  // control PC counts as disconnected, instead of 2 seconds.
+  ASSERT_TRUE(stationtest::StationProbeWait(500));
   WritePrinterList();
   ASSERT_EQ(ZEL_ClientInit(1), 0);
   Observe();
