@@ -20,11 +20,10 @@ std::string Setting(std::u16string_view name, const char* fallback) {
   return fallback;
 }
 
-}  // namespace
-
-std::chrono::milliseconds StatusPollInterval(bool printing) {
-  const char16_t* name = printing ? u"PrintingStatusPollInterval" : u"StatusPollInterval";
-  std::int32_t ms = printing ? 2000 : 5000;
+// A wait in milliseconds: the named value (DWORD or text), at least 50;
+// the fallback when unset or no number.
+std::chrono::milliseconds MillisecondsSetting(std::u16string_view name, std::int32_t fallback) {
+  std::int32_t ms = fallback;
   zel::RegValue value;
   if (zel::RegGetValue(zel::RegHive::LocalMachine, kZELStationSettingsKey, name, &value) == zel::RegResult::Ok) {
     std::int32_t set = 0;
@@ -36,6 +35,15 @@ std::chrono::milliseconds StatusPollInterval(bool printing) {
   }
   return std::chrono::milliseconds(std::max(ms, 50));
 }
+
+}  // namespace
+
+std::chrono::milliseconds StatusPollInterval(bool printing) {
+  return printing ? MillisecondsSetting(u"PrintingStatusPollInterval", 2000)
+                  : MillisecondsSetting(u"StatusPollInterval", 5000);
+}
+
+std::chrono::milliseconds DiscoveryReplyWait() { return MillisecondsSetting(u"DiscoveryReplyWait", 2000); }
 
 std::string HelpViewerProgram() { return Setting(u"HelpViewer", "xdg-open"); }
 

@@ -19,6 +19,10 @@ std::string HiddenLevelName(int level);
 // "PrintingStatusPollInterval" (2000 unless set); a number (DWORD or
 // text) below 50 counts as 50, one that is no number as unset.
 std::chrono::milliseconds StatusPollInterval(bool printing);
+// How long a probe of a control PC waits for its reply before the control
+// PC counts as disconnected: "DiscoveryReplyWait" (2000 unless set), read
+// as the polls are.
+std::chrono::milliseconds DiscoveryReplyWait();
 
 // A number of the maintenance settings file: decimal, or hexadecimal
 // after "0x"; blanks around it are ignored.

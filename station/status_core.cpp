@@ -12,6 +12,7 @@
 #include "station/client_types.h"
 #include "station/printer_status_model.h"
 #include "station/station_clock.h"
+#include "station/station_settings.h"
 #include "station/status_bytes.h"
 #include "station/status_printer_group.h"
 #include "station/status_printer_manager.h"
@@ -238,7 +239,7 @@ int CZELStatusCoreFacade::ProbeServer(std::uint32_t control_pc, std::uint32_t lo
     }
     std::unique_lock lk(discovery_mutex_);
     std::condition_variable own;
-    StationClock().WaitFor(own, lk, std::chrono::milliseconds(2000), [] { return false; });
+    StationClock().WaitFor(own, lk, DiscoveryReplyWait(), [] { return false; });
     --pending_probes_;
     if (replies_.erase(control_pc)) return ZELERROR_NO_ERROR;
     TraceFormatW(512, L"IP %x is disconnected.", control_pc);

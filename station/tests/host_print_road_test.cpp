@@ -60,6 +60,10 @@ class PrintRoad : public stationtest::ControlPcFixture {
     list_at_setup_ = true;
     page_ms_ = 2000;
     end_monitor_poll_ms_ = status_poll_ms_;
+    // Both products are at the print server before the printing starts, so
+    // the second joins the first at once: the looks for one more after the
+    // last page are short.
+    join_retry_ms_ = 50;
   }
   void ReleaseModule() override { ZEL_ClientRelease(); }
 

@@ -120,6 +120,12 @@ class ControlPcStatus : public stationtest::ControlPcFixture {
     end_monitor_poll_ms_ = status_poll_ms_;
     // A page across three of the print server's status polls.
     page_ms_ = 3 * status_poll_ms_;
+    // No product here joins another: the print server's looks for one after
+    // a product's last page are short.
+    join_retry_ms_ = 50;
+    // StationCore's status poll a twentieth of its 5 seconds, below the
+    // print server's: each change is seen within a quarter second.
+    station_poll_ms_ = 250;
   }
   void SetUp() override {
     ClearNotices();
@@ -149,6 +155,9 @@ class ControlPcStatus : public stationtest::ControlPcFixture {
 };
 
 TEST_F(ControlPcStatus, ThePrinterOfTheListIsPolledAfterItsCheckupAndReportsStateChangesAndEvents) {
+  // The probe's wait for a reply over loopback: half a second before the
+  // control PC counts as disconnected, instead of 2 seconds.
+  ASSERT_TRUE(stationtest::StationProbeWait(500));
   WritePrinterList();
   ASSERT_EQ(ZEL_ClientInit(1), 0);
   Observe();

@@ -43,6 +43,16 @@ inline bool StationPolls(int normal_ms = 1250, int printing_ms = 500) {
                           RegValue::DWord(static_cast<std::uint32_t>(printing_ms))) == RegResult::Ok;
 }
 
+// How long StationCore's probe of a control PC waits for its reply, on the
+// present root (read at each probe): 2 seconds unless a test asks for
+// another.
+inline bool StationProbeWait(int ms) {
+  using zel::RegHive, zel::RegResult, zel::RegValue;
+  if (zel::RegCreateKey(RegHive::LocalMachine, kZELStationSettingsKey) != RegResult::Ok) return false;
+  return zel::RegSetValue(RegHive::LocalMachine, kZELStationSettingsKey, u"DiscoveryReplyWait",
+                          RegValue::DWord(static_cast<std::uint32_t>(ms))) == RegResult::Ok;
+}
+
 // StationAgent's worker threads on the present root (read when they start):
 // a round every half second while idle instead of every 3 seconds, so a
 // task's first request leaves that much sooner.

@@ -15,6 +15,7 @@
 #include "common/module_path.h"
 #include "common/variant.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 #include "station/client_types.h"
 #include "station/station_clock.h"
 #include "station/station_settings.h"
@@ -171,12 +172,19 @@ TEST_F(TwoPrinters, ThisPcRegistersOnceAndUnregistersWhenBothPollingThreadsEnd) 
   ASSERT_TRUE(WaitFor([] { return WentOffline(22); }));
 }
 
-// The status polls of the client module's settings, as a user sets them:
-// a DWORD, a number as text, too small, no number.
+// The status polls and the probe's reply wait of the client module's
+// settings, as a user sets them: a DWORD, a number as text, too small, no
+// number.
 TEST(StatusPollSettings, EachValueGivesItsPollAndTheDefaultsStand) {
   zel::test::StagedRoot root;
-  EXPECT_EQ(StatusPollInterval(false), std::chrono::milliseconds(5000));
-  EXPECT_EQ(StatusPollInterval(true), std::chrono::milliseconds(2000));
+  const struct {
+    const char16_t* name;
+    std::chrono::milliseconds (*read)();
+    long long unset;
+  } settings[] = {{u"StatusPollInterval", [] { return StatusPollInterval(false); }, 5000},
+                  {u"PrintingStatusPollInterval", [] { return StatusPollInterval(true); }, 2000},
+                  {u"DiscoveryReplyWait", &DiscoveryReplyWait, 2000}};
+  for (const auto& setting : settings) EXPECT_EQ(setting.read().count(), setting.unset);
   ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, kZELStationSettingsKey), zel::RegResult::Ok);
   const struct {
     zel::RegValue value;
@@ -185,18 +193,18 @@ TEST(StatusPollSettings, EachValueGivesItsPollAndTheDefaultsStand) {
                {zel::RegValue::String(u" 0x3E8 "), 1000}, {zel::RegValue::DWord(49), 50},
                {zel::RegValue::DWord(0), 50},            {zel::RegValue::String(u"-3"), 50},
                {zel::RegValue::DWord(0xFFFFFFFFu), 0x7FFFFFFF}};
-  for (const bool printing : {false, true}) {
-    const char16_t* name = printing ? u"PrintingStatusPollInterval" : u"StatusPollInterval";
+  for (const auto& setting : settings) {
+    const std::string name = zel::ToUtf8(setting.name);
     for (const auto& c : cases) {
-      ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELStationSettingsKey, name, c.value),
+      ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELStationSettingsKey, setting.name, c.value),
                 zel::RegResult::Ok);
-      EXPECT_EQ(StatusPollInterval(printing).count(), c.ms) << printing << " " << c.ms;
+      EXPECT_EQ(setting.read().count(), c.ms) << name << " " << c.ms;
     }
     // No number: as unset.
-    ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELStationSettingsKey, name,
+    ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELStationSettingsKey, setting.name,
                                zel::RegValue::String(u"soon")),
               zel::RegResult::Ok);
-    EXPECT_EQ(StatusPollInterval(printing).count(), printing ? 2000 : 5000);
+    EXPECT_EQ(setting.read().count(), setting.unset) << name;
   }
 }
 
