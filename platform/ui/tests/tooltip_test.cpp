@@ -22,6 +22,17 @@
 namespace zel::ui {
 namespace {
 
+// A tool that is a window of its owner, subclassed by the tip, its text
+// asked for.
+TTTOOLINFOW SubclassedTool(HWND owner, HWND tool) {
+  TTTOOLINFOW ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = owner;
+  ti.uId = reinterpret_cast<UINT_PTR>(tool);
+  ti.lpszText = LPSTR_TEXTCALLBACKW();
+  return ti;
+}
+
 std::vector<UINT> g_codes;
 std::u16string g_tip_text = u"Cyan ink level";
 
@@ -71,11 +82,7 @@ TEST_F(TooltipTest, ShowsAfterTheDelayAndHidesAfterAutoPopOrLeaving) {
   HWND tool = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 10, 10, 50, 20, owner_, nullptr, nullptr, nullptr);
   HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW(), u"", WS_POPUP | TTS_NOPREFIX, 0, 0, 1, 1, owner_, nullptr, nullptr, nullptr);
   ASSERT_NE(tip, nullptr);
-  TTTOOLINFOW ti;
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  ti.hwnd = owner_;
-  ti.uId = reinterpret_cast<UINT_PTR>(tool);
-  ti.lpszText = LPSTR_TEXTCALLBACKW();
+  TTTOOLINFOW ti = SubclassedTool(owner_, tool);
   ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
   EXPECT_FALSE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));  // once per tool
   EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
@@ -193,11 +200,7 @@ TEST_F(TooltipTest, ATipThatGoesFirstLeavesAToolSubclassedAfterItWorking) {
                              nullptr, nullptr, nullptr);
   ASSERT_NE(box, nullptr);
   ASSERT_NE(tip, nullptr);
-  TTTOOLINFOW ti;
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  ti.hwnd = sheet;
-  ti.uId = reinterpret_cast<UINT_PTR>(box);
-  ti.lpszText = LPSTR_TEXTCALLBACKW();
+  TTTOOLINFOW ti = SubclassedTool(sheet, box);
   ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
   g_program_previous =
       reinterpret_cast<WNDPROC>(SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ProgramProc)));
