@@ -22,10 +22,10 @@ namespace {
 class PowerControlPc : public InfoWindowControlPc {
  protected:
   // The start-up and shut-down orders end on the print server's look at
-  // the printer: every half second instead of every 2 s, still longer
-  // than the emulator's mechanical operations and shorter than its
-  // start-ups of 1 and 4 s below.
-  PowerControlPc() { end_monitor_poll_ms_ = 500; }
+  // the printer: the page host's quarter-second looks, still longer than
+  // the emulator's mechanical operations and shorter than its start-ups
+  // below.
+  PowerControlPc() { UsePageHostLooks(); }
   void ReleaseModule() override {
     if (sink_.m_hWnd) sink_.DestroyWindow();
     InfoWindowControlPc::ReleaseModule();
