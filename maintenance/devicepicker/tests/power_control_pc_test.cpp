@@ -37,6 +37,8 @@ class PowerControlPc : public InfoWindowControlPc {
     // The emulator has no control PC to go down after its system shut-down:
     // the dialog tells its end 1.5 s after it instead of 30 s.
     WriteXmlValue(settings.c_str(), u"PowerOffWaitTime", u"1500");
+    // A finished shut-down's full bar shows a tenth of a second, not 1.5 s.
+    WriteXmlValue(settings.c_str(), u"ShutDownEndShowTime", u"100");
     bridge_ = std::make_unique<CDataInterface>(settings.c_str(), Path(13).c_str(), Path(3).c_str());
     ASSERT_EQ(bridge_->m_iClientInitState, 0);
     ui::RegisterPredefinedClasses();
