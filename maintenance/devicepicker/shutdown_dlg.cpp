@@ -34,6 +34,14 @@ constexpr int kPowerOffWaitMs = 30000;
 int PowerOffWaitMs(CDataInterface* b) {
   return b ? ReadXmlTimeValue(b->m_szSettingsFile, u"PowerOffWaitTime", kPowerOffWaitMs) : kPowerOffWaitMs;
 }
+// A finished shut-down shows its full bar 1.5 s before the dialog closes,
+// or the settings file's "ShutDownEndShowTime" in milliseconds (not in the
+// shipped file either).
+constexpr int kEndShowMs = 1500;
+
+int EndShowMs(CDataInterface* b) {
+  return b ? ReadXmlTimeValue(b->m_szSettingsFile, u"ShutDownEndShowTime", kEndShowMs) : kEndShowMs;
+}
 constexpr ui::UINT_PTR kProgressTimer = 1;
 enum : int {
   kIdPrinterText = 1055,
@@ -336,7 +344,7 @@ ui::LRESULT CShutDownDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
       }
       if (m_nStep != 7) {
         if (ui::CWnd* p = GetDlgItem(kIdProgress)) p->SendMessage(ui::PBM_SETPOS, 1000, 0);
-        ui::UiSleep(1500);
+        ui::UiSleep(EndShowMs(m_pBridge));
       }
       if (m_pParent) m_pParent->PostMessage(UM_END_SHUTDOWN, static_cast<ui::WPARAM>(m_nPrinterID), 0);
       End(ui::IDOK);

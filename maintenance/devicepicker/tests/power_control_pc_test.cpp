@@ -22,10 +22,10 @@ namespace {
 class PowerControlPc : public InfoWindowControlPc {
  protected:
   // The start-up and shut-down orders end on the print server's look at
-  // the printer: every half second instead of every 2 s, still longer
-  // than the emulator's mechanical operations and shorter than its
-  // start-ups of 1 and 4 s below.
-  PowerControlPc() { end_monitor_poll_ms_ = 500; }
+  // the printer: the page host's quarter-second looks, still longer than
+  // the emulator's mechanical operations and shorter than its start-ups
+  // below.
+  PowerControlPc() { UsePageHostLooks(); }
   void ReleaseModule() override {
     if (sink_.m_hWnd) sink_.DestroyWindow();
     InfoWindowControlPc::ReleaseModule();
@@ -37,6 +37,8 @@ class PowerControlPc : public InfoWindowControlPc {
     // The emulator has no control PC to go down after its system shut-down:
     // the dialog tells its end 1.5 s after it instead of 30 s.
     WriteXmlValue(settings.c_str(), u"PowerOffWaitTime", u"1500");
+    // A finished shut-down's full bar shows a tenth of a second, not 1.5 s.
+    WriteXmlValue(settings.c_str(), u"ShutDownEndShowTime", u"100");
     bridge_ = std::make_unique<CDataInterface>(settings.c_str(), Path(13).c_str(), Path(3).c_str());
     ASSERT_EQ(bridge_->m_iClientInitState, 0);
     ui::RegisterPredefinedClasses();

@@ -75,7 +75,13 @@ std::vector<std::uint8_t> Settings() {
 
 class DriverRoad : public stationtest::AgentControlPcFixture {
  protected:
-  DriverRoad() { page_ms_ = 300; }
+  DriverRoad() {
+    page_ms_ = 300;
+    // Each print is a job of one product that no other one joins: the
+    // print server's ten looks for a next product at its end are 50 ms
+    // apart, not 300.
+    join_retry_ms_ = 50;
+  }
   void ReleaseModule() override { sdk_.reset(); }
   void StopOperatorPrograms() override {
     if (monitor_) {
