@@ -5,6 +5,7 @@
 // file in the parameter folder, and the table the truth gives.
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,40 @@ namespace scancorrect::shademapper::test {
 struct ShmPlacement {
   double skew_deg = 0.3, dx_mm = 0, dy_mm = 0, lamp = 0.15, noise = 1.5;
 };
+
+// A chart drawn from a correction file's keys with a feed error: the page,
+// where its lines were drawn and the table they give.
+struct DrawnShmChart {
+  std::string keys;
+  double dpi = 0, dc_rasters = 0, amplitude = 0;
+  scansim::GreyPage page;
+  scansim::ShmChartTruth truth;
+  scansim::ShmTruthTable expect;
+};
+
+// The chart of the keys and feed error, drawn once per program (runs of a
+// test lay the same chart on beds of their own); nullptr when it cannot be
+// drawn.
+inline const DrawnShmChart* DrawnChart(const scanparams::ParamSetFile& def, double dpi, double dc_rasters,
+                                       double amplitude) {
+  static std::vector<std::unique_ptr<DrawnShmChart>> charts;
+  const std::string keys = def.ProfileText();
+  for (const auto& c : charts)
+    if (c->keys == keys && c->dpi == dpi && c->dc_rasters == dc_rasters && c->amplitude == amplitude) return c.get();
+  auto c = std::make_unique<DrawnShmChart>();
+  c->keys = keys;
+  c->dpi = dpi;
+  c->dc_rasters = dc_rasters;
+  c->amplitude = amplitude;
+  scansim::ShmChartOptions options;
+  options.page_dpi = dpi;
+  options.print = scansim::ShmFeedError(std::uint32_t(5 * dpi / 25.4), dc_rasters, amplitude, 8, 40);
+  std::string error;
+  if (!scansim::DrawShmChart(def, options, &c->page, &c->truth, &error)) return nullptr;
+  if (!scansim::ShmTruthValues(def, c->truth, &c->expect)) return nullptr;
+  charts.push_back(std::move(c));
+  return charts.back().get();
+}
 
 struct ShmChartRun : ShmLibrary {
   scansim::ShmChartTruth truth;
@@ -39,12 +74,11 @@ struct ShmChartRun : ShmLibrary {
   bool Prepare(int config, const ShmPlacement& at, double dc_rasters = 0.4, double amplitude = 3.0) {
     scanparams::ParamSetFile* def = set.Find(scanparams::ShmDefFileName(config));
     const double dpi = def->Find("SCAN", "RES_Y")->values[0];
-    scansim::ShmChartOptions options;
-    options.page_dpi = dpi;
-    options.print = scansim::ShmFeedError(std::uint32_t(5 * dpi / 25.4), dc_rasters, amplitude, 8, 40);
-    std::string error;
-    if (!scansim::DrawShmChart(*def, options, &page, &truth, &error)) return false;
-    if (!scansim::ShmTruthValues(*def, truth, &expect)) return false;
+    const DrawnShmChart* drawn = DrawnChart(*def, dpi, dc_rasters, amplitude);
+    if (drawn == nullptr) return false;
+    page = drawn->page;
+    truth = drawn->truth;
+    expect = drawn->expect;
     bed = zel::ProgramDataFolder() / "ScanBeds" / (config == 1 ? "FlatScan 720" : "FlatScan 600");
     if (!scansim::SaveGrey((bed / "chart.bmp").string(), page.width, page.height, page.pixels)) return false;
     // An A4 bed, 216 mm across.
