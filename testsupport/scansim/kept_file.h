@@ -15,6 +15,14 @@ namespace scansim {
 
 class KeptFile {
  public:
+  KeptFile() = default;
+  KeptFile(const KeptFile&) = delete;
+  KeptFile& operator=(const KeptFile&) = delete;
+  ~KeptFile() {
+    std::error_code ec;
+    if (!kept_.empty()) std::filesystem::remove(kept_, ec);
+  }
+
   // Keeps the bytes of file (a new name of them); false when they cannot
   // be kept.
   bool Keep(const std::filesystem::path& file) {

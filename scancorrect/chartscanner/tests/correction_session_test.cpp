@@ -15,6 +15,7 @@
 #include "scancorrect/chartscanner/tests/chart_fixture.h"
 #include "scancorrect/chartscanner/tests/library_fixture.h"
 #include "testsupport/scansim/chart.h"
+#include "testsupport/scansim/kept_file.h"
 #include "testsupport/scansim/scan_page.h"
 
 using namespace scancorrect;
@@ -31,24 +32,32 @@ std::vector<double> HeadShading(std::uint32_t rasters) {
   return gain;
 }
 
-// The sheets of the chart of d printed with the shading, sheet n at n.
-std::vector<scansim::Chart> ChartSheets(const DefData& d, const std::vector<double>& shading) {
-  std::vector<scansim::Chart> sheets(d.ScanCnt);
-  for (std::uint32_t n = 0; n < d.ScanCnt; ++n)
-    if (!scansim::DrawCorrectionSheet(d, n, d.X_RESOLUTION, &sheets[n], &shading)) return {};
-  return sheets;
-}
+// The sheets of the chart of d printed with the shading, sheet n at n, and
+// their pictures as the first bed laid with them holds them.
+struct ChartSheets {
+  ChartSheets(const DefData& d, const std::vector<double>& shading) : charts(d.ScanCnt), files(d.ScanCnt) {
+    for (std::uint32_t n = 0; n < d.ScanCnt; ++n)
+      if (!scansim::DrawCorrectionSheet(d, n, d.X_RESOLUTION, &charts[n], &shading)) charts.clear();
+  }
+  std::vector<scansim::Chart> charts;
+  std::vector<scansim::KeptFile> files;
+};
 
 // The bed of the session's scanner: sheet n of the chart as the page of
 // scan n; bed lines (scan model) added to each.
-void WriteChartBed(test::LibraryFixture& f, const DefData& d, const std::vector<scansim::Chart>& sheets,
-                   const std::string& model) {
-  ASSERT_EQ(sheets.size(), std::size_t(d.ScanCnt));
+void WriteChartBed(test::LibraryFixture& f, const DefData& d, ChartSheets& sheets, const std::string& model) {
+  ASSERT_EQ(sheets.charts.size(), std::size_t(d.ScanCnt));
   std::string text = "[Bed]\r\nResXMin=100\r\nResXMax=1440\r\nResYMin=100\r\nResYMax=1440\r\nSources=0x5\r\n";
   for (std::uint32_t n = 0; n < d.ScanCnt; ++n) {
-    const scansim::Chart& chart = sheets[n];
+    const scansim::GreyPage& page = sheets.charts[n].page;
     const std::string name = "sheet" + std::to_string(n) + ".bmp";
-    ASSERT_TRUE(scansim::SaveGrey((f.bed / name).string(), chart.page.width, chart.page.height, chart.page.pixels));
+    const std::filesystem::path file = f.bed / name;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (!sheets.files[n].LinkAs(file)) {
+      ASSERT_TRUE(scansim::SaveGrey(file.string(), page.width, page.height, page.pixels));
+      sheets.files[n].Keep(file);
+    }
     text += "[Scan" + std::to_string(n) + "]\r\nPage=" + name + "\r\nPageDpi=" + std::to_string(d.X_RESOLUTION) +
             "\r\n" + model;
   }
@@ -109,7 +118,7 @@ void ShadedRunsEvenTheShading(int config) {
   ASSERT_EQ(records.load_result, 0);
   const DefData& d = records.Def();
   const std::vector<double> shading = HeadShading(d.PATTERN_RASTER);
-  const std::vector<scansim::Chart> sheets = ChartSheets(d, shading);
+  ChartSheets sheets(d, shading);
 
   Outcome reference, distorted;
   for (int pass = 0; pass < 2; ++pass) {
@@ -211,7 +220,7 @@ TEST(CorrectionScan, ScannerErrorsAndClosesEndTheRunWithoutAResult) {
   test::ChartSession records(1);
   ASSERT_EQ(records.load_result, 0);
   const std::vector<double> flat;
-  const std::vector<scansim::Chart> sheets = ChartSheets(records.Def(), flat);
+  ChartSheets sheets(records.Def(), flat);
   const auto copies = [](const test::LibraryFixture& f) {
     std::size_t n = 0;
     for (const auto& e : std::filesystem::directory_iterator(f.work)) n += e.path().filename().string().rfind("CorrectData_", 0) == 0;
@@ -289,7 +298,7 @@ TEST(CorrectionScan, ABusyScannerIsAskedAgainForLaterSheetsAndScansAreDeleted) {
   test::ChartSession records(1);
   ASSERT_EQ(records.load_result, 0);
   const std::vector<double> flat;
-  const std::vector<scansim::Chart> sheets = ChartSheets(records.Def(), flat);
+  ChartSheets sheets(records.Def(), flat);
   struct Case {
     std::uint32_t busy;  // busy answers of the second sheet's scan
     std::uint32_t state, error;
