@@ -77,6 +77,23 @@ inline std::unique_ptr<CBmpFile> Scan(const scansim::Chart& chart, const scansim
   return bmp;
 }
 
+// The picture of the area scanned into bmp, which is made anew only when
+// it is not already an 8-bit image of the area's size (runs of a program
+// scanning one chart after another reuse one image); false when there is
+// no picture.
+inline bool ScanInto(const scansim::Chart& chart, const scansim::ScanModel& model, scansim::ScanDpi dpi,
+                     const scansim::ScanArea& area, std::unique_ptr<CBmpFile>* bmp) {
+  const std::int64_t w = std::int64_t(area.right) - area.left, h = std::int64_t(area.bottom) - area.top;
+  if (w <= 0 || h <= 0) return false;
+  if (!*bmp || (*bmp)->GetWidth() != std::uint32_t(w) || (*bmp)->GetHeight() != std::int32_t(h) ||
+      (*bmp)->GetBytesPerPixel() != 1) {
+    *bmp = std::make_unique<CBmpFile>();
+    if ((*bmp)->Create(std::uint32_t(w), std::uint32_t(h), 0) != kBmpOk) return bmp->reset(), false;
+  }
+  return scansim::ScanPageInto(chart.page, model, dpi, area, (*bmp)->GetPixelAddress(0, 0),
+                               -std::ptrdiff_t((*bmp)->GetLineBytes()));
+}
+
 // A white picture of the area in which only the windows (bed scan pixels,
 // inside the area) are scanned: for steps that read no more than those.
 inline std::unique_ptr<CBmpFile> ScanWindows(const scansim::Chart& chart, const scansim::ScanModel& model,

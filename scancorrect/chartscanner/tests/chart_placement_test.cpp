@@ -69,12 +69,16 @@ std::uint32_t RunPlacement(int config, const Placement& p, bool* inside, std::st
   const scansim::ScanArea area = scansim::ChartScanArea(chart, dpi);
   *inside = Inside(chart, m, dpi, area);
   if (only_inside && !*inside) return 0xFFF9;
-  std::unique_ptr<CBmpFile> bmp = test::Scan(chart, m, dpi, area);
-  if (!bmp || bmp->Save((s.folders.work + "sheet0.bmp").c_str(), 1) != kBmpOk) return 0xFFFC;
+  // One picture for the placements of the program.
+  static std::unique_ptr<CBmpFile> scanned;
+  if (!test::ScanInto(chart, m, dpi, area, &scanned) ||
+      scanned->Save((s.folders.work + "sheet0.bmp").c_str(), 1) != kBmpOk)
+    return 0xFFFC;
+  const CBmpFile* bmp = scanned.get();
   if (skew_error != nullptr) {
     double angle = 0;
     std::uint32_t shift = 0;
-    if (s.engine->CalcSkew(bmp.get(), d.LINE_TONE, d.LINE_SCAN_THICK_LIMIT, &angle, &shift) != 0) return 0xFFFA;
+    if (s.engine->CalcSkew(bmp, d.LINE_TONE, d.LINE_SCAN_THICK_LIMIT, &angle, &shift) != 0) return 0xFFFA;
     *skew_error = angle * 180 / 3.14159265358979323846 - p.turn_deg;
   }
   if (s.info->BuildCorrectTable() != 0) return 0xFFFB;

@@ -15,6 +15,7 @@
 #include "scancorrect/chartscanner/tests/chart_fixture.h"
 #include "scancorrect/chartscanner/tests/library_fixture.h"
 #include "testsupport/scansim/chart.h"
+#include "testsupport/scansim/kept_file.h"
 #include "testsupport/scansim/scan_page.h"
 
 using namespace scancorrect;
@@ -31,16 +32,32 @@ std::vector<double> HeadShading(std::uint32_t rasters) {
   return gain;
 }
 
-// The bed of the session's scanner: sheet n of the chart, printed with the
-// shading, as the page of scan n; bed lines (scan model) added to each.
-void WriteChartBed(test::LibraryFixture& f, const DefData& d, const std::vector<double>& shading,
-                   const std::string& model) {
+// The sheets of the chart of d printed with the shading, sheet n at n, and
+// their pictures as the first bed laid with them holds them.
+struct ChartSheets {
+  ChartSheets(const DefData& d, const std::vector<double>& shading) : charts(d.ScanCnt), files(d.ScanCnt) {
+    for (std::uint32_t n = 0; n < d.ScanCnt; ++n)
+      if (!scansim::DrawCorrectionSheet(d, n, d.X_RESOLUTION, &charts[n], &shading)) charts.clear();
+  }
+  std::vector<scansim::Chart> charts;
+  std::vector<scansim::KeptFile> files;
+};
+
+// The bed of the session's scanner: sheet n of the chart as the page of
+// scan n; bed lines (scan model) added to each.
+void WriteChartBed(test::LibraryFixture& f, const DefData& d, ChartSheets& sheets, const std::string& model) {
+  ASSERT_EQ(sheets.charts.size(), std::size_t(d.ScanCnt));
   std::string text = "[Bed]\r\nResXMin=100\r\nResXMax=1440\r\nResYMin=100\r\nResYMax=1440\r\nSources=0x5\r\n";
   for (std::uint32_t n = 0; n < d.ScanCnt; ++n) {
-    scansim::Chart chart;
-    ASSERT_TRUE(scansim::DrawCorrectionSheet(d, n, d.X_RESOLUTION, &chart, &shading));
+    const scansim::GreyPage& page = sheets.charts[n].page;
     const std::string name = "sheet" + std::to_string(n) + ".bmp";
-    ASSERT_TRUE(scansim::SaveGrey((f.bed / name).string(), chart.page.width, chart.page.height, chart.page.pixels));
+    const std::filesystem::path file = f.bed / name;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (!sheets.files[n].LinkAs(file)) {
+      ASSERT_TRUE(scansim::SaveGrey(file.string(), page.width, page.height, page.pixels));
+      sheets.files[n].Keep(file);
+    }
     text += "[Scan" + std::to_string(n) + "]\r\nPage=" + name + "\r\nPageDpi=" + std::to_string(d.X_RESOLUTION) +
             "\r\n" + model;
   }
@@ -101,13 +118,14 @@ void ShadedRunsEvenTheShading(int config) {
   ASSERT_EQ(records.load_result, 0);
   const DefData& d = records.Def();
   const std::vector<double> shading = HeadShading(d.PATTERN_RASTER);
+  ChartSheets sheets(d, shading);
 
   Outcome reference, distorted;
   for (int pass = 0; pass < 2; ++pass) {
     test::LibraryFixture f;
     f.set = scanparams::AuthoredParamSet();
     PostProcessingOff(f, config);
-    WriteChartBed(f, d, shading,
+    WriteChartBed(f, d, sheets,
                   pass == 0 ? std::string()
                             : "Skew=0.3\r\nTravel=0.6\r\nTravelPeriod=40\r\nNoise=2\r\nLamp=0.05\r\nSeed=7\r\n");
     if (d.LOCATION_SWITCH == 1) {
@@ -202,6 +220,7 @@ TEST(CorrectionScan, ScannerErrorsAndClosesEndTheRunWithoutAResult) {
   test::ChartSession records(1);
   ASSERT_EQ(records.load_result, 0);
   const std::vector<double> flat;
+  ChartSheets sheets(records.Def(), flat);
   const auto copies = [](const test::LibraryFixture& f) {
     std::size_t n = 0;
     for (const auto& e : std::filesystem::directory_iterator(f.work)) n += e.path().filename().string().rfind("CorrectData_", 0) == 0;
@@ -214,7 +233,7 @@ TEST(CorrectionScan, ScannerErrorsAndClosesEndTheRunWithoutAResult) {
     f.set = scanparams::AuthoredParamSet();
     f.SetNumber("QSCNINITLRS", "FLG", "OUTPUT_CORRECTDATA_SWITCH", 1);
     if (during_analysis) {
-      WriteChartBed(f, records.Def(), flat, "");
+      WriteChartBed(f, records.Def(), sheets, "");
     } else {
       f.WriteBed("[Fail]\r\nNeverFinish=1\r\n");
     }
@@ -238,7 +257,7 @@ TEST(CorrectionScan, ScannerErrorsAndClosesEndTheRunWithoutAResult) {
     auto* calc = f.set.Find(scanparams::DefFileName(1))->Find("CORRECTDATA", "CALC_PROC_%d_%d");
     ASSERT_NE(calc, nullptr);
     for (auto& ink : calc->cube) ink[1][1] = records.Def().SAMPLING_CNT;
-    WriteChartBed(f, records.Def(), flat, "");
+    WriteChartBed(f, records.Def(), sheets, "");
     ASSERT_TRUE(f.OpenSession());
     const Outcome o = RunCorrection(f, 1);
     EXPECT_EQ(o.status.state, 255u);
@@ -279,6 +298,7 @@ TEST(CorrectionScan, ABusyScannerIsAskedAgainForLaterSheetsAndScansAreDeleted) {
   test::ChartSession records(1);
   ASSERT_EQ(records.load_result, 0);
   const std::vector<double> flat;
+  ChartSheets sheets(records.Def(), flat);
   struct Case {
     std::uint32_t busy;  // busy answers of the second sheet's scan
     std::uint32_t state, error;
@@ -288,7 +308,7 @@ TEST(CorrectionScan, ABusyScannerIsAskedAgainForLaterSheetsAndScansAreDeleted) {
   for (const Case c : {Case{2, 3, 0}, Case{3, 255, 202}}) {
     test::LibraryFixture f;
     f.set = scanparams::AuthoredParamSet();
-    WriteChartBed(f, records.Def(), flat, "");
+    WriteChartBed(f, records.Def(), sheets, "");
     std::string bed = zel::test::ReadFile(f.bed / "scanbed.ini");
     const std::size_t at = bed.find("[Scan1]\r\n");
     ASSERT_NE(at, std::string::npos);

@@ -5,12 +5,14 @@
 // file in the parameter folder, and the table the truth gives.
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "scancorrect/shademapper/generator.h"
 #include "scancorrect/shademapper/tests/shm_fixture.h"
+#include "testsupport/scansim/kept_file.h"
 #include "testsupport/scansim/scan_page.h"
 #include "testsupport/scansim/shm_chart.h"
 
@@ -22,11 +24,48 @@ struct ShmPlacement {
   double skew_deg = 0.3, dx_mm = 0, dy_mm = 0, lamp = 0.15, noise = 1.5;
 };
 
+// A chart drawn from a correction file's keys with a feed error: the page,
+// where its lines were drawn and the table they give.
+struct DrawnShmChart {
+  std::string keys;
+  double dpi = 0, dc_rasters = 0, amplitude = 0;
+  scansim::GreyPage page;
+  scansim::ShmChartTruth truth;
+  scansim::ShmTruthTable expect;
+  scansim::KeptFile file;  // its picture as the first run laid it on its bed
+};
+
+// The chart of the keys and feed error, drawn once per program (runs of a
+// test lay the same chart on beds of their own); nullptr when it cannot be
+// drawn.
+inline DrawnShmChart* DrawnChart(const scanparams::ParamSetFile& def, double dpi, double dc_rasters,
+                                 double amplitude) {
+  static std::vector<std::unique_ptr<DrawnShmChart>> charts;
+  const std::string keys = def.ProfileText();
+  for (const auto& c : charts)
+    if (c->keys == keys && c->dpi == dpi && c->dc_rasters == dc_rasters && c->amplitude == amplitude) return c.get();
+  auto c = std::make_unique<DrawnShmChart>();
+  c->keys = keys;
+  c->dpi = dpi;
+  c->dc_rasters = dc_rasters;
+  c->amplitude = amplitude;
+  scansim::ShmChartOptions options;
+  options.page_dpi = dpi;
+  options.print = scansim::ShmFeedError(std::uint32_t(5 * dpi / 25.4), dc_rasters, amplitude, 8, 40);
+  std::string error;
+  if (!scansim::DrawShmChart(def, options, &c->page, &c->truth, &error)) return nullptr;
+  if (!scansim::ShmTruthValues(def, c->truth, &c->expect)) return nullptr;
+  charts.push_back(std::move(c));
+  return charts.back().get();
+}
+
 struct ShmChartRun : ShmLibrary {
   scansim::ShmChartTruth truth;
   scansim::ShmTruthTable expect;
-  scansim::GreyPage page;
   fs::path bed;
+
+  // The page laid on the bed (after Prepare).
+  const scansim::GreyPage& Page() const { return drawn_->page; }
 
   // The chart of configuration config at its scan resolution; the feed
   // error per 5 mm division: dc_rasters more each, a sine of amplitude
@@ -39,14 +78,21 @@ struct ShmChartRun : ShmLibrary {
   bool Prepare(int config, const ShmPlacement& at, double dc_rasters = 0.4, double amplitude = 3.0) {
     scanparams::ParamSetFile* def = set.Find(scanparams::ShmDefFileName(config));
     const double dpi = def->Find("SCAN", "RES_Y")->values[0];
-    scansim::ShmChartOptions options;
-    options.page_dpi = dpi;
-    options.print = scansim::ShmFeedError(std::uint32_t(5 * dpi / 25.4), dc_rasters, amplitude, 8, 40);
-    std::string error;
-    if (!scansim::DrawShmChart(*def, options, &page, &truth, &error)) return false;
-    if (!scansim::ShmTruthValues(*def, truth, &expect)) return false;
+    DrawnShmChart* drawn = DrawnChart(*def, dpi, dc_rasters, amplitude);
+    if (drawn == nullptr) return false;
+    drawn_ = drawn;
+    const scansim::GreyPage& page = drawn->page;
+    truth = drawn->truth;
+    expect = drawn->expect;
     bed = zel::ProgramDataFolder() / "ScanBeds" / (config == 1 ? "FlatScan 720" : "FlatScan 600");
-    if (!scansim::SaveGrey((bed / "chart.bmp").string(), page.width, page.height, page.pixels)) return false;
+    // The first run's picture, linked into the later runs' beds.
+    const fs::path chart = bed / "chart.bmp";
+    std::error_code ec;
+    fs::remove(chart, ec);
+    if (!drawn->file.LinkAs(chart)) {
+      if (!scansim::SaveGrey(chart.string(), page.width, page.height, page.pixels)) return false;
+      drawn->file.Keep(chart);
+    }
     // An A4 bed, 216 mm across.
     char scan[512];
     std::snprintf(scan, sizeof scan,
@@ -86,6 +132,9 @@ struct ShmChartRun : ShmLibrary {
       v[i] = std::int16_t(std::uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
     return v;
   }
+
+ private:
+  DrawnShmChart* drawn_ = nullptr;
 };
 
 }  // namespace scancorrect::shademapper::test

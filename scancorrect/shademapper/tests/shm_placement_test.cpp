@@ -37,7 +37,7 @@ scansim::ScanArea AreaOf(ShmChartRun& f, int config, double* dpi) {
 bool Inside(ShmChartRun& f, int config, const ShmPlacement& at) {
   double dpi = 0;
   const scansim::ScanArea area = AreaOf(f, config, &dpi);
-  const scansim::GreyPage& page = f.page;
+  const scansim::GreyPage& page = f.Page();
   std::uint32_t x0 = page.width, y0 = page.height, x1 = 0, y1 = 0;
   // Row by row through a pointer, white rows skipped by one comparison: the
   // page has tens of millions of pixels and this build is unoptimised.
