@@ -37,6 +37,9 @@ inline void QuickStatusPolls(int poll_ms = kQuickPollMs) {
   CPrintServerConfig::get().m_nStatusPollInterval = poll_ms;
   CPrintServerConfig::get().m_nImageMonitorRoundTime = poll_ms;
 }
+// The join check's look for a next product (JoinRetryWaitTime, 1200 ms in
+// the server) in the product tests.
+inline constexpr int kQuickJoinRetryMs = 200;
 // A page time given against the 2-second poll, for quick polls: a page
 // spans as many of them as it would of the 2-second ones.
 constexpr std::uint32_t PageMs(int at_two_second_poll) {
