@@ -90,7 +90,7 @@ void CPrintJob::AfterErrorHandling(CPrinterUnitCtrl* unit, const std::u16string&
       CProduct* waiting = lost ? watched() : nullptr;
       if (waiting && !IsCancelState(waiting->GetStatus())) {
         ZEL_TRACE_MSG(kMethod, "Waiting for the lost printer...");
-        m_Waiter.Wait(2000ms);
+        m_Waiter.Wait(PollPeriod(unit));
         continue;
       }
       unit->CleanupProductSet();
@@ -173,7 +173,7 @@ void CPrintJob::AfterErrorHandling(CPrinterUnitCtrl* unit, const std::u16string&
       unit->McRequest(ZEL_MC_REQ_ST_SET_ERRORFLAG, &in, &out);
       while (Inner(unit) == kInnerIdle) {
         ZEL_TRACE_MSG(kMethod, "2:Waiting...");
-        m_Waiter.Wait(2000ms);
+        m_Waiter.Wait(PollPeriod(unit));
       }
     }
   }
@@ -315,7 +315,7 @@ void CPrintJob::AfterPrintEvent(CPrinterUnitCtrl* unit, const std::u16string& pr
       if (!skip && notified && (static_cast<std::uint32_t>(again.nFlags) & kFlagAutoRecovery))
         WaitingReplyAndAutoRecovery(unit, r, 0);
     }
-    m_Waiter.Wait(2000ms);
+    m_Waiter.Wait(PollPeriod(unit));
     ZEL_TRACE_MSG(kMethod, "3:Waiting... PrinterInnerStatus=%02xH ", static_cast<unsigned>(Inner(unit)));
   }
 
@@ -438,7 +438,7 @@ void CPrintJob::PaperEndHandling(CPrinterUnitCtrl* unit, const PSEventRecord& ev
     CheckEventReply(unit, p, &done);
   }
   while (EventOccurs(unit)) {
-    m_Waiter.Wait(2s);
+    m_Waiter.Wait(PollPeriod(unit));
     ZEL_TRACE_MSG(kMethod, "Waiting no error...");
   }
   if (!(p = find()) || !p->IsForcedSourceFlag()) return;

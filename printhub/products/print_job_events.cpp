@@ -331,7 +331,8 @@ int CPrintJob::WaitReplyOrRecovery(CPrinterUnitCtrl* unit, std::uint32_t request
     m_bWakeFlag = true;
   };
   while (!m_bWakeFlag) {
-    m_Waiter.Wait(2000ms);
+    // Until the reply, or the printer's next reading.
+    m_Waiter.Wait(PollPeriod(unit));
     if (m_bWakeFlag) break;
     if (code == 0) {
       if (Inner(unit) == kInnerIdle) self_reply();

@@ -151,6 +151,9 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   // The printer's start-up ended (0) or failed: the client is told, or the
   // checkup is abandoned.
   std::int32_t CompletedStartCheckup(std::int32_t result) override;
+  // The same; shown runs once the checkup is over and before the client is
+  // told (the status thread puts the printer's state in the record there).
+  std::int32_t CompletedStartCheckup(std::int32_t result, const std::function<void()>& shown);
   bool IsCheckupRunning() override;
   bool IsCheckupDone() override;
   std::int32_t InitCheckupMode() override;

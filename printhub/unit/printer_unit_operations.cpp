@@ -130,7 +130,9 @@ std::int32_t CPrinterUnitCtrl::InitAdjustModeAfterCheckup() {
   return nErrCode;
 }
 
-std::int32_t CPrinterUnitCtrl::CompletedStartCheckup(std::int32_t result) {
+std::int32_t CPrinterUnitCtrl::CompletedStartCheckup(std::int32_t result) { return CompletedStartCheckup(result, {}); }
+
+std::int32_t CPrinterUnitCtrl::CompletedStartCheckup(std::int32_t result, const std::function<void()>& shown) {
   return UnitStep("CPrinterUnitCtrl::CompletedStartCheckup", [&]() -> int {
     CZELVariant data;
     if (result == ZELERROR_NO_ERROR) {
@@ -144,6 +146,7 @@ std::int32_t CPrinterUnitCtrl::CompletedStartCheckup(std::int32_t result) {
       m_bCheckupDone = false;
     }
     m_bCheckupRunning = false;
+    if (shown) shown();
     const int nNotifyCode =
         CNotifyStatus::get().NotifyCompleteStartCheckup(GetCurrentRequester(), GetPrinterID(), &data, result);
     if (nNotifyCode == ZELERROR_NO_ERROR && !m_bEventDuringCheckup) return static_cast<int>(ZELERROR_NO_ERROR);

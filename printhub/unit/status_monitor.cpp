@@ -608,11 +608,13 @@ int CStatusMonitor::PollPrinterStatus(std::uint32_t flags) {
           m_bCheckup = false;
           m_bCheckupAnswered = true;
           RefreshPaperSourceInfo(m_pUnit, Ptr(status));
-          m_pUnit->CompletedStartCheckup(ZELERROR_NO_ERROR);
-          if (checkup_ends) {
+          // The record shows the printer idle before the client hears of
+          // the end: a client that asks at once sees it up.
+          m_pUnit->CompletedStartCheckup(ZELERROR_NO_ERROR, [&] {
+            if (!checkup_ends) return;
             SetInnerStatus(&*status);
             m_bStandby = false;
-          }
+          });
         } else if (checkup_running && inner == kError) {
           PSEventRecord events[kPSMaxEvents] = {};
           m_pUnit->GetEventOccurred(&events[0]);

@@ -398,12 +398,23 @@ TEST_P(CheckupLength, TheCheckupEndsWhateverItsLengthAgainstTheStatusPoll) {
   linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
   ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) { s.checkup_ms = GetParam() * 500 / 2000; }));
   const std::size_t seen = printhub_test::MaintenanceNotices(requester_.nClientIP).size();
+  // The printer's state in the record while the completion notice reaches
+  // the PC: a PC that asks at once sees the printer idle.
+  std::atomic<std::int32_t> at_notice{-1};
+  Recorder::SetOnDelivered([&](const linkhost_standin::SentRequest& sent) {
+    if (sent.command != ZELCOM_CMD_NOTIFY_MAINTENANCE || sent.address != requester_.nClientIP) return;
+    PSPrinterStatus record{};
+    CPrinterUnitCtrl* unit = Unit();
+    if (unit && unit->GetPrinterStatus(&record) == 0) at_notice = record.nInnerState;
+  });
   ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
   ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
   MaintenanceNotice n;
   ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen, &n, std::chrono::seconds(60)));
   EXPECT_EQ(n.result, 0);
+  EXPECT_EQ(at_notice.load(), 0);
   EXPECT_EQ(Status().nInnerState, 0);
+  Recorder::SetOnDelivered({});
   EXPECT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
 }
 

@@ -101,6 +101,8 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     // Quick status polls; page times scaled with them (PageMs).
     printhub_test::QuickStatusPolls();
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
+    // A last product's join check looks for a next one briefly.
+    CPrintServerConfig::get().m_nJoinRetryWaitTime = printhub_test::kQuickJoinRetryMs;
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, kQueue));
     // The checkup's end monitor polls as often as the status thread.
     CMaintenanceClock::SetSpeed(2000 / printhub_test::kQuickPollMs);
@@ -123,6 +125,7 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     CRpcPssService::GetInstance()->Finalize(true);
     Recorder::Reset();
     printhub_test::QuickStatusPolls(2000);
+    CPrintServerConfig::get().m_nJoinRetryWaitTime = 1200;
   }
 
   qm_emu::EmulatorControl Control() { return qm_emu::EmulatorControl::ForPrinter(kQueue); }

@@ -107,6 +107,10 @@ class ProductRoad : public ::testing::Test, private BandOutputChoice {
     // Quick status polls; page times scaled with them (PageMs).
     printhub_test::QuickStatusPolls();
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
+    // The join check's looks for a next product (JoinRetryWaitTime) a
+    // sixth of the server's: the products the tests join are queued
+    // before it looks, and a last product ends sooner.
+    CPrintServerConfig::get().m_nJoinRetryWaitTime = printhub_test::kQuickJoinRetryMs;
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
     // The checkup's end monitor polls as often as the status thread.
     CMaintenanceClock::SetSpeed(2000 / printhub_test::kQuickPollMs);
@@ -127,6 +131,7 @@ class ProductRoad : public ::testing::Test, private BandOutputChoice {
     CRpcPssService::GetInstance()->Finalize(true);
     linkhost_standin::Recorder::Reset();
     printhub_test::QuickStatusPolls(2000);
+    CPrintServerConfig::get().m_nJoinRetryWaitTime = 1200;
   }
 
   fs::path Work(const std::u16string& id) { return DataFolder(3) / zel::ToUtf8(id); }

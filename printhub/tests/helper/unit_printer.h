@@ -30,9 +30,16 @@ inline void FastUnitWaits() {
 // Status polls of the units made from here on every quarter second, an
 // eighth of the print server's 2 seconds (the configuration's
 // StatusPollInterval; back to it with the argument 2000). A poll takes a
-// few milliseconds.
+// few milliseconds. The image monitor's round (ImageMonitorRoundTime, also
+// 2 seconds) goes with the poll.
 inline constexpr int kQuickPollMs = 250;
-inline void QuickStatusPolls(int poll_ms = kQuickPollMs) { CPrintServerConfig::get().m_nStatusPollInterval = poll_ms; }
+inline void QuickStatusPolls(int poll_ms = kQuickPollMs) {
+  CPrintServerConfig::get().m_nStatusPollInterval = poll_ms;
+  CPrintServerConfig::get().m_nImageMonitorRoundTime = poll_ms;
+}
+// The join check's look for a next product (JoinRetryWaitTime, 1200 ms in
+// the server) in the product tests.
+inline constexpr int kQuickJoinRetryMs = 200;
 // A page time given against the 2-second poll, for quick polls: a page
 // spans as many of them as it would of the 2-second ones.
 constexpr std::uint32_t PageMs(int at_two_second_poll) {
