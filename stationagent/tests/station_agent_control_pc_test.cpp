@@ -59,10 +59,13 @@ class StationAgentControlPc : public cpstest::SdkControlPcFixture {
   // The print server looks for a product to join briefly at the end of
   // each product (ten looks 50 ms apart): no test here proves what a joined
   // job prints, and each product's end comes that much sooner.
+  // StationAgent's workers take a round every 100 ms, idle or busy.
   StationAgentControlPc() {
     end_monitor_poll_ms_ = 500;
     page_ms_ = kPageMs;
     join_retry_ms_ = kJoinRetryMs;
+    agent_idle_wait_ms_ = 100;
+    agent_busy_wait_ms_ = 100;
   }
   static constexpr int kPageMs = 1000;
   static constexpr int kJoinRetryMs = 50;
