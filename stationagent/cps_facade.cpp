@@ -46,6 +46,16 @@ std::int32_t WorkerIdleWait() {
   return CZELCPSASyncWorker::kIdleWaitMs;
 }
 
+// The worker threads' wait between rounds once a page is taken: the
+// settings' WorkerBusyWait (milliseconds) when given, else 0.
+std::int32_t WorkerBusyWait() {
+  RegValue value;
+  if (RegGetValue(RegHive::LocalMachine, kZELCPSSettingsKey, u"WorkerBusyWait", &value) == RegResult::Ok) {
+    if (auto ms = value.AsDWord(); ms && *ms > 0 && *ms <= 3600u * 1000u) return static_cast<std::int32_t>(*ms);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::filesystem::path LogSwitchFile() {
@@ -320,9 +330,11 @@ int CZELCPSFacade::PrintPage(std::int32_t connection, std::uint32_t printer, std
                     size_px.nWidth, size_px.nHeight, size_mm.nWidth, size_mm.nHeight, &page, image_kind, image_name,
                     image_offset);
   if (rc == ZELERROR_NO_ERROR) {
-    monitor_->SetWaitTime(500);
-    notifier_->SetWaitTime(400);
-    sender_->SetWaitTime(300);
+    const std::int32_t given = busy_wait_ms_;
+    const auto busy = [given](std::int32_t own) { return given > 0 ? given : own; };
+    monitor_->SetWaitTime(busy(500));
+    notifier_->SetWaitTime(busy(400));
+    sender_->SetWaitTime(busy(300));
   } else {
     --page_counter_;
   }
@@ -476,6 +488,7 @@ int CZELCPSFacade::StartWorker(std::unique_ptr<W>& worker, std::thread& thread, 
       const std::int32_t idle = WorkerIdleWait();
       worker->SetIdleWaitTime(idle);
       worker->SetWaitTime(idle);
+      busy_wait_ms_ = WorkerBusyWait();
     }
     CZELCPSPrinterRack* rack = rack_.get();
     W* w = worker.get();

@@ -2,6 +2,7 @@
 // The print service facade: starts the client module, owns the printer rack
 // and the worker threads, takes the client module's notices and offers one
 // operation per SDK request.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -111,6 +112,9 @@ class CZELCPSFacade {
   std::thread monitor_thread_;
   std::thread notifier_thread_;
   std::thread sender_thread_;
+  // The workers' wait between rounds once a page is taken: the settings'
+  // WorkerBusyWait when given, else 0 and each worker's own.
+  std::atomic<std::int32_t> busy_wait_ms_{0};
   bool client_if_ = false;
   bool callbacks_ = false;
   bool error_table_ = false;

@@ -40,6 +40,10 @@ class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
     // The checkup's orders end on a look at the printer every half second.
     end_monitor_poll_ms_ = 500;
     join_retry_ms_ = kLoneOrderJoinRetryMs;
+    // StationAgent's workers take a round every 100 ms, idle or busy: a
+    // request, a notice or a page's data leaves that much sooner.
+    agent_idle_wait_ms_ = kAgentRoundMs;
+    agent_busy_wait_ms_ = kAgentRoundMs;
     AgentControlPcFixture::SetUp();
   }
   void ReleaseModule() override { ZELAPI_Terminate(); }
@@ -51,6 +55,7 @@ class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
   // JoinRetryWaitTime apart, at the end of every product) are short. Tasks
   // queued back to back get the fixture's window.
   static constexpr int kLoneOrderJoinRetryMs = 50;
+  static constexpr int kAgentRoundMs = 100;
   const int fixture_join_retry_ms_ = join_retry_ms_;
   // The printer printable through the SDK in this process. The status
   // monitor polls a printer once it is reachable and a client connects to

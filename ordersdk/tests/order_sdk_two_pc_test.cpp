@@ -12,11 +12,17 @@
 #include "ordersdk/tests/sdk_print_log.h"
 #include "stationapi/tests/two_pcs.h"
 
-using apitest::TwoPcs;
 using stationtest::WaitFor;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The two computers for one order: its one product looks for another to
+// join briefly (ten looks 50 ms apart).
+class TwoPcs : public apitest::TwoPcs {
+ protected:
+  TwoPcs() { ctl_pc_.join_retry_ms = 50; }
+};
 
 TEST_F(TwoPcs, AnApplicationOnTheOperatorPcPrintsFourPagesOnTheControlPcsPrinter) {
   // The printer found (the search waits its whole eight seconds; the print

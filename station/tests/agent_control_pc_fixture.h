@@ -26,7 +26,10 @@ class AgentControlPcFixture : public ControlPcFixture {
  protected:
   // Started once both endpoints serve and the alert program runs.
   void StartAgent() {
-    ASSERT_TRUE(AgentIdleWait());
+    ASSERT_TRUE(AgentIdleWait(agent_idle_wait_ms_));
+    if (agent_busy_wait_ms_ > 0) {
+      ASSERT_TRUE(AgentBusyWait(agent_busy_wait_ms_));
+    }
     agent_ = Start({Bin("StationAgent")});
     ASSERT_TRUE(WaitFor([&] {
       return fs::exists(zel::PipeFolder() / "ZELCPS_02") && fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") &&
@@ -63,6 +66,10 @@ class AgentControlPcFixture : public ControlPcFixture {
   }
 
   std::unique_ptr<Child> agent_;
+  // StationAgent's worker rounds: every half second while idle; once a
+  // page is taken, each worker's own (0) or every so many milliseconds.
+  int agent_idle_wait_ms_ = 500;
+  int agent_busy_wait_ms_ = 0;
 };
 
 }  // namespace stationtest

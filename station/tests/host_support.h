@@ -63,6 +63,16 @@ inline bool AgentIdleWait(int ms = 500) {
                           RegValue::DWord(static_cast<std::uint32_t>(ms))) == RegResult::Ok;
 }
 
+// StationAgent's worker threads on the present root (read when they start):
+// a round every `ms` once a page is taken, instead of each worker's own
+// half second and less.
+inline bool AgentBusyWait(int ms) {
+  using zel::RegHive, zel::RegResult, zel::RegValue;
+  if (zel::RegCreateKey(RegHive::LocalMachine, kZELCPSSettingsKey) != RegResult::Ok) return false;
+  return zel::RegSetValue(RegHive::LocalMachine, kZELCPSSettingsKey, u"WorkerBusyWait",
+                          RegValue::DWord(static_cast<std::uint32_t>(ms))) == RegResult::Ok;
+}
+
 // What the argument recorder wrote: one argument vector per start.
 inline std::vector<std::vector<std::string>> Records(const fs::path& file) {
   std::vector<std::vector<std::string>> out;

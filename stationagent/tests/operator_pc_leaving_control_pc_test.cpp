@@ -74,14 +74,14 @@ class OperatorPcLeavingControlPc : public cpstest::SdkControlPcFixture {
   std::size_t NetworkErrors() const { return Count(Lines("CPrinterUnitCtrl::SetNetworkErrorOccurred"), "in:"); }
 
   int first_ = 0;
-  static constexpr int kQuickJoinRetryMs = 300;
+  static constexpr int kQuickJoinRetryMs = 50;
 };
 
 TEST_F(OperatorPcLeavingControlPc, APcThatUnregisteredRaisesNothingAndTheNextOrderPrints) {
-  // No notice here comes after another PC's answer: the print server looks
-  // for a product to join ten times a quarter of its 1.2 s apart, as in
-  // the other control PC tests, and each product's end comes that much
-  // sooner.
+  // No notice here comes after another PC's answer and no product joins
+  // another: the print server looks for a product to join ten times 50 ms
+  // apart, as in the other control PC tests of a lone product, and each
+  // product's end comes that much sooner.
   ASSERT_NO_FATAL_FAILURE(SetServerKey(u"PrinterControl", u"JoinRetryWaitTime", kQuickJoinRetryMs));
   ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
   ASSERT_NO_FATAL_FAILURE(PrintableClient());

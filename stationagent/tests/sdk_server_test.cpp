@@ -473,3 +473,47 @@ TEST_F(SdkServer, APrintedTasksNoticesReachItsClientOnTheWorkerThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The workers' wait between rounds once a page is taken: each worker's own
+// (requests 500 ms, notices 400, page data 300), or the settings'
+// WorkerBusyWait for all three. Idle for an hour, no round comes between.
+struct BusyWaitCase {
+  std::uint32_t given;  // 0: no setting
+  std::int32_t monitor, notifier, sender;
+};
+
+class SdkServerBusyWait : public SdkServer, public ::testing::WithParamInterface<BusyWaitCase> {};
+
+TEST_P(SdkServerBusyWait, AnAcceptedPageSetsTheWorkersWaits) {
+  const BusyWaitCase c = GetParam();
+  ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, kZELCPSSettingsKey), zel::RegResult::Ok);
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELCPSSettingsKey, u"WorkerIdleWait",
+                             zel::RegValue::DWord(3600u * 1000u)),
+            zel::RegResult::Ok);
+  if (c.given > 0) {
+    ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELCPSSettingsKey, u"WorkerBusyWait",
+                               zel::RegValue::DWord(c.given)),
+              zel::RegResult::Ok);
+  }
+  int one = 0;
+  auto a = Connect(&one);
+  ASSERT_EQ(a->Result("p 4 " + S(one) + " " + S(kPrinterA) + " 0"), 0);
+  ASSERT_EQ(a->Run("p 7 " + S(one) + " " + S(kPrinterA)), "0 1");
+  const auto waits = [&] {
+    return Facade([](CZELCPSFacade* f) {
+      return std::vector<std::int32_t>{f->Monitor()->GetWaitTime(), f->Notifier()->GetWaitTime(),
+                                       f->Sender()->GetWaitTime()};
+    });
+  };
+  EXPECT_EQ(waits(), (std::vector<std::int32_t>(3, 3600 * 1000))) << "idle before the page";
+  ASSERT_EQ(a->Run("p 13 " + S(one) + " " + S(kPrinterA) + " 1"), "0 1");
+  EXPECT_EQ(waits(), (std::vector<std::int32_t>{c.monitor, c.notifier, c.sender}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SdkServerBusyWait,
+                         ::testing::Values(BusyWaitCase{0, 500, 400, 300}, BusyWaitCase{40, 40, 40, 40}),
+                         [](const auto& info) { return "Given" + std::to_string(info.param.given) + "ms"; });
+
+}  // namespace

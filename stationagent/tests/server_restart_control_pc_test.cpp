@@ -41,9 +41,12 @@ class ServerRestartControlPc : public cpstest::SdkControlPcFixture {
   // emulator's start-up and mechanical operations. A page lasts two of the
   // print server's half-second status polls, and two of StationCore's
   // printing polls at their quicker setting.
+  // Each task is one product, whose end looks for another to join briefly
+  // (ten looks 50 ms apart).
   ServerRestartControlPc() {
     end_monitor_poll_ms_ = 500;
     page_ms_ = 1000;
+    join_retry_ms_ = 50;
   }
   // A page image file of its own content.
   std::filesystem::path ImageFile(int seed) {

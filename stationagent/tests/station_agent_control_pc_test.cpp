@@ -56,11 +56,19 @@ class StationAgentControlPc : public cpstest::SdkControlPcFixture {
   // emulator's start-up and mechanical operations. A page lasts two of the
   // print server's half-second status polls, and two of StationCore's
   // printing polls at their quicker setting.
+  // The print server looks for a product to join briefly at the end of
+  // each product (ten looks 50 ms apart): no test here proves what a joined
+  // job prints, and each product's end comes that much sooner.
+  // StationAgent's workers take a round every 100 ms, idle or busy.
   StationAgentControlPc() {
     end_monitor_poll_ms_ = 500;
     page_ms_ = kPageMs;
+    join_retry_ms_ = kJoinRetryMs;
+    agent_idle_wait_ms_ = 100;
+    agent_busy_wait_ms_ = 100;
   }
   static constexpr int kPageMs = 1000;
+  static constexpr int kJoinRetryMs = 50;
   void ReleaseModule() override {
     a_.reset();
     b_.reset();

@@ -41,6 +41,8 @@ class StationApiClientRoad : public stationtest::ControlPcFixture {
  protected:
   void SetUp() override {
     page_ms_ = 300;
+    // The one photo's product looks for another to join briefly.
+    join_retry_ms_ = 50;
     ControlPcFixture::SetUp();
   }
   void TearDown() override {
