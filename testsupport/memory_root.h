@@ -55,6 +55,11 @@ class TmpdirScope {
 
 }  // namespace detail
 
+// The room asked for a root of an ordinary test: a driver package with its
+// modules and resource bundles (copies of build outputs, the user interface
+// module the largest) and the files the test writes.
+inline constexpr std::uintmax_t kTestRootRoom = std::uintmax_t{256} << 20;
+
 class MemoryRoot : private detail::TmpdirScope, public TempRoot {
  public:
   explicit MemoryRoot(std::uintmax_t bytes) : TmpdirScope(MemoryFolder(bytes)) { Restore(); }

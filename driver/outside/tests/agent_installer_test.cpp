@@ -6,6 +6,7 @@
 #include "driver/settings/tests/driver_package.h"
 #include "platform/module_loader.h"
 #include "platform/root.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -14,7 +15,7 @@ using InstallExFn = int (*)(const char*, const char*);
 using OneTextFn = int (*)(const char*);
 
 TEST(AgentInstaller, RecordsEveryCallWithItsArguments) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   const zel::LoadedModule library(zel::test::LibDir() / "libAgentInstaller64.so");
   ASSERT_TRUE(library.Loaded()) << zel::LastModuleError();
   const auto install_ex = library.Function<InstallExFn>("PrInstallLarkEx");

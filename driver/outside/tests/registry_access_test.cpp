@@ -10,6 +10,7 @@
 #include "platform/module_loader.h"
 #include "platform/registry_api.h"
 #include "platform/root.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel {
@@ -53,7 +54,7 @@ class RegistryAccessModule : public ::testing::Test {
       ASSERT_NE(f, nullptr);
   }
 
-  test::TempRoot root_;
+  test::MemoryRoot root_{test::kTestRootRoom};
   LoadedModule module_;
   CreateKeyFn create_ = nullptr;
   OpenKeyFn open_ = nullptr;

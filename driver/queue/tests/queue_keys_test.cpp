@@ -10,6 +10,7 @@
 #include "driver/settings/tests/driver_package.h"
 #include "driver/support/registry_module.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -27,7 +28,7 @@ class QueueKeysTest : public ::testing::Test {
   }
   std::u16string Placed(const char16_t* name) { return zel::ToUtf16(package_.folder.string()) + u"/" + name; }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   CFlnx flnx_;
 };

@@ -20,6 +20,7 @@
 #include "platform/private_profile.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -100,7 +101,7 @@ class QueuePic : public ::testing::Test {
 
   std::string model_;
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   void* module_ = nullptr;
   CreateFn create_ = nullptr;
   DisposeFn dispose_ = nullptr;

@@ -21,6 +21,7 @@
 #include "driver/support/driver_ui_abi.h"
 #include "driver/tools/model_data_builder.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -278,7 +279,7 @@ class LoadedKinds : public CCfgDat {
 };
 
 TEST(QueueModelData, EveryPaperKindStaysWithoutTheInstalledFilter) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   zel::drv::ModelDataFile file;
   std::string error;
   ASSERT_TRUE(zel::drv::BuildModelData(kModel, &file, &error)) << error;

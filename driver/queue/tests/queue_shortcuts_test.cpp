@@ -11,6 +11,7 @@
 #include "driver/support/driver_install.h"
 #include "driver/support/shortcuts.h"
 #include "platform/shell_folders.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -51,7 +52,7 @@ class QueueShortcuts : public ::testing::Test {
   zel::drv::HResult Install() { return zel::drvui::InstallShortcuts(u"QM-8200", package_.data_file.u16string()); }
   zel::drv::HResult Remove() { return zel::drvui::RemoveShortcuts(u"QM-8200", package_.data_file.u16string()); }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   fs::path programs_;
 };

@@ -34,6 +34,7 @@
 #include "platform/ui/gdi/surface.h"
 #include "testsupport/child.h"
 #include "testsupport/python.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
 
@@ -80,7 +81,7 @@ class QueueSpoolTest : public ::testing::Test {
     return zel::RunProcess(argv, out, std::chrono::seconds(60));
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
 };
 
 TEST_F(QueueSpoolTest, DeviceContextGetsTheQueuesRecord) {

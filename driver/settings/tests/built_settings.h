@@ -13,6 +13,7 @@
 
 #include "driver/settings/data.h"
 #include "driver/settings/tests/driver_package.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::test {
@@ -36,7 +37,7 @@ class BuiltSettingsTest : public ::testing::Test {
   // data/driver/QM8200.model with more lines after it.
   std::unique_ptr<CData> StagedObject(const std::string& more = "");
 
-  TempRoot root_;
+  MemoryRoot root_{kTestRootRoom};
   DriverPackage package_;
   SettingsRecords records_;
 

@@ -16,6 +16,7 @@
 #include "driver/tools/model_data_builder.h"
 #include "platform/text.h"
 #include "testsupport/settle_period.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -95,7 +96,7 @@ class CfgDatTest : public ::testing::Test {
   }
   void Bind(CCfgDat* data) { ASSERT_EQ(data->Init(u"Queue", u"QM-8200 Studio", package_.printer), 1); }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   std::vector<std::uint8_t> bytes_;
 };

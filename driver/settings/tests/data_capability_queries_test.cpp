@@ -14,6 +14,7 @@
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
 #include "driver/settings/ucf.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -47,7 +48,7 @@ class CapabilityQueriesTest : public ::testing::Test {
     EXPECT_NE(data, nullptr);
     return data;
   }
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
 };

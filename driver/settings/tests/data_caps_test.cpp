@@ -14,6 +14,7 @@
 #include "driver/tools/resource_script.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -71,7 +72,7 @@ class CapsTest : public ::testing::Test {
               zel::RegResult::Ok);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
   std::unique_ptr<CData> data_;
@@ -346,7 +347,7 @@ class ColourChoiceTest : public ::testing::Test {
     return data;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
 };

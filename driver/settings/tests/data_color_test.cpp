@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "testsupport/build_folder.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -71,7 +72,7 @@ class DataColorTest : public ::testing::Test {
 
   static std::u16string Text(const char16_t* s) { return s; }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   fs::path dir_;
   std::vector<std::uint8_t> record_ = std::vector<std::uint8_t>(1208, 0);

@@ -22,6 +22,7 @@
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
 #include "platform/registry.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -85,7 +86,7 @@ class DataDefaultsTest : public ::testing::Test {
     EXPECT_TRUE(differences.empty()) << name << " differs in " << differences;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
 };

@@ -16,6 +16,7 @@
 #include "driver/settings/tests/driver_package.h"
 #include "driver/settings/tests/mode_records.h"
 #include "platform/named_objects.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/trace_lines.h"
 
@@ -73,7 +74,7 @@ class DataFileProfilesTest : public ::testing::Test {
   }
   static std::vector<std::u16string> Three(const std::u16string& name) { return {name, name, name}; }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   bool installed_ = false;
   zel::test::SettingsRecords records_;

@@ -11,6 +11,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -26,7 +27,7 @@ class LayoutScaleTest : public ::testing::Test {
     data_->SetDmLayout(1);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
   std::unique_ptr<CData> data_;

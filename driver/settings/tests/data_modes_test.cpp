@@ -13,6 +13,7 @@
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -48,7 +49,7 @@ class DataModesTest : public ::testing::Test {
   std::vector<std::uint8_t>& Record() { return *records_.back(); }
   void SetLevel(std::int16_t level) { std::memcpy(Record().data() + 330, &level, 2); }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   std::vector<std::unique_ptr<std::vector<std::uint8_t>>> records_;
 };

@@ -9,6 +9,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -38,7 +39,7 @@ class DataPaperSizeTest : public ::testing::Test {
     return data;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   std::vector<std::unique_ptr<std::vector<std::uint8_t>>> records_;
 };

@@ -10,6 +10,7 @@
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
 #include "platform/spooler.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -36,7 +37,7 @@ class PrinterRecordTest : public ::testing::Test {
     return r;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
   std::unique_ptr<CData> data_;

@@ -14,6 +14,7 @@
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
 #include "driver/settings/ucf.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -121,7 +122,7 @@ class SelectionQueriesTest : public ::testing::Test {
   // The record's bytes, for the words that have no setter.
   std::uint8_t* Record() { return records_.back()->data(); }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
 };

@@ -13,6 +13,7 @@
 #include "platform/private_profile.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -48,7 +49,7 @@ class DataShorthandsTest : public ::testing::Test {
     return v;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   std::vector<std::uint8_t> record_ = std::vector<std::uint8_t>(1208, 0);
   std::unique_ptr<CData> data_;

@@ -12,6 +12,7 @@
 #include "driver/settings/tests/driver_package.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -35,7 +36,7 @@ class DataSourcesTest : public ::testing::Test {
     return zel::test::BuiltSettingsObject(package_, "A: 0:s16=1\n" + model, &records_);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   std::vector<std::unique_ptr<std::vector<std::uint8_t>>> records_;
 };

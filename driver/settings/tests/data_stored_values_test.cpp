@@ -12,6 +12,7 @@
 #include "driver/tools/model_data_builder.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -37,7 +38,7 @@ class DataStoredValuesTest : public ::testing::Test {
                          "[Region Setting]\n" + lines);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   std::vector<std::uint8_t> record_ = std::vector<std::uint8_t>(1208, 0);
   std::unique_ptr<CData> data_;

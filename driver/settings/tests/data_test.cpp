@@ -11,6 +11,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/tests/driver_package.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -26,7 +27,7 @@ T At(const std::vector<std::uint8_t>& r, std::size_t offset) {
 
 class DataTest : public ::testing::Test {
  protected:
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   std::vector<std::uint8_t> record_ = std::vector<std::uint8_t>(1208, 0);
 };
 

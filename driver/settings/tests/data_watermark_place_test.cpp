@@ -12,6 +12,7 @@
 #include "driver/settings/tests/driver_package.h"
 #include "driver/tools/resource_script.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -90,7 +91,7 @@ class WatermarkPlaceTest : public ::testing::Test {
     return std::vector<std::int32_t>(r, r + 4);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
   std::unique_ptr<CData> data_;

@@ -20,6 +20,7 @@
 #include "driver/settings/tests/driver_package.h"
 #include "platform/registry.h"
 #include "testsupport/build_output_link.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -79,7 +80,7 @@ class DevModeMergeTest : public ::testing::Test {
   }
   void SetPreviewOff(CData& data, std::uint32_t v) { ASSERT_EQ(data.WriteStoredValue(kPreviewOff, &v, 4, 0), 0u); }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
 };
@@ -677,7 +678,7 @@ class WatermarkCheckTest : public ::testing::Test {
     zel::test::PlaceBuildOutput(zel::test::LibDir() / "DriverUiText64.res", package_.folder / "DriverUiText64.res");
     zel::test::PlaceBuildOutput(zel::test::LibDir() / "libPreviewUiModule64.so", package_.folder / "NVPRVUI64.so");
   }
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
 };

@@ -13,6 +13,7 @@
 #include "driver/support/debug_break.h"
 #include "platform/global_memory.h"
 #include "platform/registry.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -32,7 +33,7 @@ class DevModeTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(dm_.AllocDevmodeBuffer(), 1); }
   void TearDown() override { EXPECT_EQ(dm_.FreeDevmodeBuffer(), 1); }
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   CDevMode dm_;
 };
 

@@ -24,6 +24,7 @@
 #include "platform/root.h"
 #include "platform/text.h"
 #include "testsupport/settle_period.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -54,7 +55,7 @@ class FlnxTest : public ::testing::Test {
     zel::test::WriteFile(root_.path() / "fixtures" / "LanguageModule.ini", text);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   CFlnx flnx_;
 };
@@ -144,7 +145,7 @@ TEST_F(FlnxTest, TheDriverLanguageMatchesByPrimaryAndSubLanguage) {
   for (const Case& c : {Case{"1041", 0x0411, 1}, Case{"17", 0x0411, 1}, Case{"17", 0x0811, 1},
                         Case{"2057", 0x0409, 0}, Case{"1033", 0x0409, 1}, Case{"1041", 0x0409, 0},
                         Case{"lang/1041", 0x0411, 1}}) {
-    zel::test::TempRoot root;
+    zel::test::MemoryRoot root(zel::test::kTestRootRoom);
     zel::test::DriverPackage package;
     ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", std::string("LangIDI=") + c.lang_id +
                                                                "\nHelpFile=own.chm\nHelpFileS=other.chm\n",
@@ -317,7 +318,7 @@ TEST_F(FlnxTest, SystemAndWindowsFoldersEndInASeparator) {
 }
 
 TEST(UiCoreMutex, NamesThePrinterWithCommasAndReleasesOnce) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   CUiCoreMutex mutex;
   EXPECT_EQ(mutex.Release(), 0);
   ASSERT_EQ(mutex.Acquire(u"\\\\srv\\Queue"), CUiCoreMutex::kSignaled);
@@ -352,7 +353,7 @@ pid_t Holding(int ready[2], int release_fd) {
 }
 
 TEST(UiCoreMutex, TwoProcessesTakeTurns) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   int ready[2], release[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(release), 0);
@@ -377,7 +378,7 @@ TEST(UiCoreMutex, TwoProcessesTakeTurns) {
 // is followed, one that never does is given up on at its end.
 TEST(UiCoreMutex, AWaiterGoesOnAfterTheWaitWhenTheHolderNeverReleases) {
   EXPECT_EQ(CUiCoreMutex::kWaitMs, 10000);
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   const long wait_ms = 600;
   {
     int ready[2], release[2];

@@ -6,12 +6,13 @@
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
 
 TEST(MediaSupportFlags, ColourFlagsOfAllModes) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   zel::test::DriverPackage package;
   ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", "CfgFileI=QM8200.dat\n", &package));
   const struct {

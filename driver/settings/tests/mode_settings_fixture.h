@@ -12,6 +12,7 @@
 #include "driver/settings/devmode_layout.h"
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::test {
@@ -39,7 +40,7 @@ class ModeSettingsTest : public ::testing::Test {
     return DevModeDifferences(before.data(), data.CDevMode::GetRecord());
   }
 
-  TempRoot root_;
+  MemoryRoot root_{kTestRootRoom};
   DriverPackage package_;
   bool installed_ = false;
   SettingsRecords records_;

@@ -10,6 +10,7 @@
 #include "driver/settings/ini_file.h"
 #include "driver/settings/nv_file.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 class NVFileTest : public ::testing::Test {
  protected:
   std::u16string Path(const std::string& name) { return zel::ToUtf16((root_.path() / name).string()); }
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
 };
 
 TEST_F(NVFileTest, CreateNewRefusesAnExistingFile) {

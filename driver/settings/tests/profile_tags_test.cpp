@@ -8,6 +8,7 @@
 
 #include "driver/settings/profile_tags.h"
 #include "platform/registry.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST(ProfileTags, DriverNames) {
 }
 
 TEST(ProfileTags, DriverNamesInTheSystemCodePage) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   constexpr std::u16string_view key = u"SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage";
   ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, key), zel::RegResult::Ok);
   ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, key, u"ACP", zel::RegValue::String(u"932")),

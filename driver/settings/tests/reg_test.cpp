@@ -19,6 +19,7 @@
 #include "platform/root.h"
 #include "platform/text.h"
 #include "platform/user_account.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -52,7 +53,7 @@ class RegTest : public ::testing::Test {
   }
   void TearDown() override { zel::ResetOsVersion(); }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   CReg reg_;
 };

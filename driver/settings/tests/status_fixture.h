@@ -11,6 +11,7 @@
 
 #include "driver/settings/data.h"
 #include "driver/settings/tests/driver_package.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::test {
@@ -38,7 +39,7 @@ class StatusFixture : public ::testing::Test {
   std::vector<std::string> Recorded(std::size_t ends) const;
   std::string DriverFolder() const;
 
-  TempRoot root_;
+  MemoryRoot root_{kTestRootRoom};
   DriverPackage package_;
   std::vector<std::unique_ptr<std::vector<std::uint8_t>>> records_;
   std::unique_ptr<CData> data_;

@@ -22,6 +22,7 @@
 #include "platform/private_profile.h"
 #include "platform/text.h"
 #include "testsupport/settle_period.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -105,7 +106,7 @@ class UcfTest : public ::testing::Test {
     return u.SaveNamedRecord(name.c_str(), u"comment", r.data(), id ? id : &local, replace);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
 };
 

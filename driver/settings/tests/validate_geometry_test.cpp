@@ -10,6 +10,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -56,7 +57,7 @@ class GeometryTest : public ::testing::Test {
     return v;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
 };

@@ -15,6 +15,7 @@
 #include "driver/settings/tests/driver_package.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -71,7 +72,7 @@ class ValidateTest : public ::testing::Test {
     data.SetGeometry808(size);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   bool installed_ = false;
   std::vector<std::unique_ptr<std::vector<std::uint8_t>>> records_;

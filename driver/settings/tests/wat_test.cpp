@@ -17,6 +17,7 @@
 #include "platform/private_profile.h"
 #include "platform/text.h"
 #include "testsupport/build_output_link.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -96,7 +97,7 @@ class WatTest : public ::testing::Test {
     return r;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
 };
 

@@ -7,6 +7,7 @@
 #include "driver/support/app_data_file.h"
 #include "platform/root.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -20,7 +21,7 @@ class AppDataFileTest : public ::testing::Test {
     fs::create_directories((Maker() / relative).parent_path());
     zel::test::WriteFile(Maker() / relative, text);
   }
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
 };
 
 TEST_F(AppDataFileTest, IntegersReadAsDecimalAndMissingValuesAnswer2) {

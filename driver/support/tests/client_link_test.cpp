@@ -14,6 +14,7 @@
 #include "platform/root.h"
 #include "platform/text.h"
 #include "testsupport/build_output_link.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -37,7 +38,7 @@ class ClientLinkTest : public ::testing::Test {
     return v ? std::stoi(zel::ToUtf8(*v)) : 0;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/module_loader.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -33,7 +34,7 @@ class ConvertTablesTest : public ::testing::Test {
     if (module_) zel::FreeModule(module_);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::ModuleHandle module_ = nullptr;
   KindFn kind_ = nullptr;
   CodeFn source_ = nullptr, quality_ = nullptr;
@@ -80,7 +81,7 @@ namespace {
 // The driver data file shipped with the package maps the model's paper
 // kinds (257 Glossy to 276 US_SemiMatte) to the print server's media codes.
 TEST(ConvertTablesPackage, ShippedDataFileMapsThePaperKinds) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   zel::LoadedModule module(zel::test::LibDir() / "libStudioDriverUi64.so");
   auto kind = module.Function<KindFn>("ZELConvertPaperKind");
   ASSERT_NE(kind, nullptr);

@@ -21,6 +21,7 @@
 #include "platform/root.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/spool_harness.h"
 
@@ -275,7 +276,7 @@ TEST_F(DriverInstallTest, OlderSystemsKeepTheModuleNamesAsPrinterData) {
 }
 
 TEST(WaitedProgram, WaitsForTheEndAndRefusesWhatItCannotStart) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(zel::drvui::RunProgramAndWait({u"/bin/sh", u"-c", u"exit 3"}, std::chrono::seconds(30)), 1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));

@@ -23,6 +23,7 @@
 #include "platform/text.h"
 #include "platform/ui/gdi/png_io.h"
 #include "testsupport/build_output_link.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -105,7 +106,7 @@ class InstallThroughTheSpooler : public ::testing::Test {
                            std::chrono::seconds(60));
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   fs::path manifest_;
   fs::path shortcut_;
 };

@@ -9,6 +9,7 @@
 #include "driver/support/language_module.h"
 #include "platform/root.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -43,7 +44,7 @@ class LanguageModuleTest : public ::testing::Test {
   }
   std::u16string DataFile() { return zel::ToUtf16((driver_ / "QM8200.ini").string()); }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   fs::path driver_;
 };
 

@@ -12,6 +12,7 @@
 #include "driver/support/nv_res.h"
 #include "driver/tools/resource_script.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -60,7 +61,7 @@ class NvResTest : public ::testing::Test {
 
   static std::u16string Text(const char16_t* t) { return std::u16string(t); }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
 };
 
@@ -174,7 +175,7 @@ TEST(InkTables, SlotsLabelsNamesAndKeys) {
 }
 
 TEST(InkTables, InkInfoEntries) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   const fs::path file = root.path() / "ink.ini";
   zel::test::WriteFile(file, "[InkInfo]\nCL=Cleaning\nBK=" + std::string(40, 'k') + "\n");
   const std::u16string path = zel::ToUtf16(file.string());

@@ -13,6 +13,7 @@
 #include "driver/support/render_job_layout.h"
 #include "platform/global_memory.h"
 #include "platform/module_loader.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -39,7 +40,7 @@ class PrintLogInfoTest : public ::testing::Test {
     ASSERT_NE(data_, nullptr);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
   std::unique_ptr<CData> data_;

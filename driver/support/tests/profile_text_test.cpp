@@ -9,6 +9,7 @@
 
 #include "platform/text.h"
 #include "testsupport/settle_period.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -25,7 +26,7 @@ class ProfileTextTest : public ::testing::Test {
     return zel::drv::ProfileStringOr(file.c_str(), section, key, u"Error", capacity);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   std::filesystem::path ini_;
   std::u16string path_;
 };

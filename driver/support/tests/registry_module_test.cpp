@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/registry_api.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -29,7 +30,7 @@ class RegistryModuleTest : public ::testing::Test {
                          "[User Mode Printer Driver Information]\nNVAUDF0164=" + value + "\n");
     return zel::ToUtf16((driver_ / "QM8200.ini").string());
   }
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   fs::path driver_;
 };
 

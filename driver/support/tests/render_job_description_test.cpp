@@ -15,6 +15,7 @@
 #include "driver/support/render_structs.h"
 #include "driver/support/render_job_layout.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -70,7 +71,7 @@ class RenderJobDescriptionTest : public ::testing::Test {
     DestroyJobDescription(job);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
   std::unique_ptr<CData> data_;

@@ -18,6 +18,7 @@
 #include "platform/global_memory.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -197,7 +198,7 @@ class TextConvert : public ::testing::Test {
     ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, key, u"ACP", zel::RegValue::String(acp)),
               zel::RegResult::Ok);
   }
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
 };
 
 TEST_F(TextConvert, CodePage932ConvertsBothWays) {
@@ -232,7 +233,7 @@ class DebugHook : public ::testing::Test {
               zel::RegResult::Ok);
   }
   void TearDown() override { debug_break_detail::Reset(); }
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
 };
 
 TEST_F(DebugHook, TheValueIsReadOnceAndAMissingValueMeansOff) {

@@ -18,6 +18,7 @@
 #include "driver/support/render_job_settings_file.h"
 #include "platform/root.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -97,7 +98,7 @@ class SettingsFileStepTest : public ::testing::Test {
     return lines;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
   std::unique_ptr<CData> data_;

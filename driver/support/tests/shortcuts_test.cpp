@@ -15,6 +15,7 @@
 #include "platform/root.h"
 #include "platform/shell_folders.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -75,7 +76,7 @@ class ShortcutsTest : public ::testing::Test {
   zel::drv::HResult Install() { return zel::drvui::InstallShortcuts(u"QM-8200", package_.data_file.u16string()); }
   zel::drv::HResult Remove() { return zel::drvui::RemoveShortcuts(u"QM-8200", package_.data_file.u16string()); }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   fs::path programs_;
   std::string folder_;

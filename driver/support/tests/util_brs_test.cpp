@@ -16,6 +16,7 @@
 #include "driver/support/util_brs.h"
 #include "platform/root.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -61,7 +62,7 @@ class UtilLinkTest : public ::testing::Test {
     return lines;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::DriverPackage other_;
   zel::test::SettingsRecords records_;

@@ -22,6 +22,7 @@
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -49,7 +50,7 @@ class WindowServices : public ::testing::Test {
   }
   void TearDown() override { ui::DestroyWindow(host_); }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   ui::HWND host_ = nullptr;
   ui::HWND combo_ = nullptr;
 };

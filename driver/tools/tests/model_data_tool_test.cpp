@@ -11,6 +11,7 @@
 
 #include "driver/settings/tests/driver_package.h"
 #include "platform/process.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -32,7 +33,7 @@ int Lines(const std::string& kind) {
 }
 
 TEST(ModelDataTool, DumpOfTheStagedModelMatchesItsDescription) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   zel::test::DriverPackage package;
   // The shipped driver data file, after the lines the package helper writes.
   std::ifstream in(zel::test::SourceDir().string() + "/data/driver/QM8200.ini");
@@ -67,7 +68,7 @@ TEST(ModelDataTool, DumpOfTheStagedModelMatchesItsDescription) {
 }
 
 TEST(ModelDataTool, WritesOneFilePerInkSetSuffix) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   const fs::path description = root.path() / "two.model";
   zel::test::WriteFile(description, "dat 36 u32 = 4\ndat 124 u32 = 5\nindex = 0A 01 FF 00\nindex = 01 02 03 04\n");
   ASSERT_EQ(zel::RunProcess({Tool(), "build", description.string(), (root.path() / "M.dat").string()}, nullptr,

@@ -10,6 +10,7 @@
 #include "driver/tools/resource_script.h"
 #include "platform/text.h"
 #include "platform/ui/resources/resources.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -49,7 +50,7 @@ class ResourceScriptTest : public ::testing::Test {
     zel::test::WriteFile(file, std::string(bytes.begin(), bytes.end()));
     return LoadResourceModule(file);
   }
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   int made_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/root.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::drv {
@@ -49,7 +50,7 @@ fs::path WritePackage(const fs::path& root, const std::string& extra = "") {
 }
 
 TEST(Zeldrv, InstallsThePackageAndPrintersFromTheManifest) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   std::string error;
   ASSERT_EQ(InstallManifest(WritePackage(root.path()), &error), 0) << error;
 
@@ -86,7 +87,7 @@ TEST(Zeldrv, InstallsThePackageAndPrintersFromTheManifest) {
 }
 
 TEST(Zeldrv, BadManifestsAreRefusedWithTheirReason) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   const struct {
     std::string extra;
     std::string reason;
@@ -112,7 +113,7 @@ TEST(Zeldrv, BadManifestsAreRefusedWithTheirReason) {
 
 // A manifest without [Driver] adds its ports; printers need the driver.
 TEST(Zeldrv, PortOnlyManifestAddsItsPorts) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   test::WriteFile(root.path() / "ports.ini", "[Port:QMPHOTOS]\nAddress=unix:" + (root.path() / "q.sock").string() + "\n");
   std::string error;
   ASSERT_EQ(InstallManifest(root.path() / "ports.ini", &error), 0) << error;
@@ -129,7 +130,7 @@ TEST(Zeldrv, PortOnlyManifestAddsItsPorts) {
 // zeldrv settings gives an installed printer a settings record and keeps
 // its port and driver; an unknown printer or an empty record is refused.
 TEST(Zeldrv, SettingsGivesAPrinterItsRecord) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   std::string error;
   ASSERT_EQ(InstallManifest(WritePackage(root.path()), &error), 0) << error;
   std::string record(1208, '\0');
@@ -156,7 +157,7 @@ TEST(Zeldrv, SettingsGivesAPrinterItsRecord) {
 }
 
 TEST(Zeldrv, DumpShowsDriversPrintersJobsAndBothRegistryViews) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   std::string error;
   ASSERT_EQ(InstallManifest(WritePackage(root.path()), &error), 0) << error;
   reg::HKey k = 0;
@@ -193,7 +194,7 @@ TEST(Zeldrv, DumpShowsDriversPrintersJobsAndBothRegistryViews) {
 }
 
 TEST(Zeldrv, DumpListsMonitorsAndEachPortsMonitor) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   std::filesystem::create_directories(SystemFolder());
   test::WriteFile(SystemFolder() / "ZELPortMonCore.dll", "module");
   ASSERT_TRUE(spooler::AddMonitor({u"QM-8200 Port", u"", u"ZELPortMonCore.dll"}));

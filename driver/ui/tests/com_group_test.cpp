@@ -15,6 +15,7 @@
 #include "platform/ui/window/def_window_proc.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -129,7 +130,7 @@ class WindowUtilities : public ::testing::Test {
     return combo;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   ui::HWND host_ = nullptr;
   bool test_font_before_ = false;
 };

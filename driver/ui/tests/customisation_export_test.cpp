@@ -12,6 +12,7 @@
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
 #include "platform/module_loader.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -119,7 +120,7 @@ class CustomisationExportTest : public ::testing::Test {
     PutDevmode(record);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
   zel::ModuleHandle module_ = nullptr;

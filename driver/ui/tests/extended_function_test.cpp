@@ -16,6 +16,7 @@
 #include "driver/settings/tests/driver_package.h"
 #include "driver/support/job_status.h"
 #include "platform/module_loader.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -77,7 +78,7 @@ class ExtendedFunctionTest : public ::testing::Test {
     return handle;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
   zel::ModuleHandle module_ = nullptr;

@@ -22,6 +22,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "testsupport/build_folder.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -73,7 +74,7 @@ class ImagingInfoExportsTest : public ::testing::Test {
     ASSERT_EQ(zel::RunProcess(argv, nullptr, std::chrono::seconds(120)), 0) << name;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
   std::unique_ptr<CData> data_;

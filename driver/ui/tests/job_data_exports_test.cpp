@@ -15,6 +15,7 @@
 #include "platform/color/color_profile.h"
 #include "platform/module_loader.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -103,7 +104,7 @@ class JobDataExportsTest : public ::testing::Test {
     return record;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
   zel::ModuleHandle module_ = nullptr;

@@ -14,6 +14,7 @@
 #include "driver/support/render_structs.h"
 #include "platform/module_loader.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -53,7 +54,7 @@ class RenderJobExportsTest : public ::testing::Test {
     return text;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
   zel::ModuleHandle module_ = nullptr;
@@ -124,7 +125,7 @@ TEST(RenderJobModulePaths, PathsOfKindTwo) {
       {"no count: no array", "Res001.dat", "0", {}},
   };
   for (const PathsCase& c : cases) {
-    zel::test::TempRoot root;
+    zel::test::MemoryRoot root(zel::test::kTestRootRoom);
     zel::test::DriverPackage package;
     ASSERT_TRUE(zel::test::InstallDriverPackage(
         u"Queue",

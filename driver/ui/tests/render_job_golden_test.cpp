@@ -15,6 +15,7 @@
 #include "driver/support/render_structs.h"
 #include "driver/tools/render_job_dump.h"
 #include "platform/module_loader.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -90,7 +91,7 @@ class RenderJobGoldenTest : public ::testing::Test {
     EXPECT_EQ(dump, zel::test::ReadFile(path)) << name;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   zel::test::DriverPackage package_;
   zel::test::SettingsRecords records_;
   zel::ModuleHandle module_ = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -51,7 +52,7 @@ class UserColorHook : public ::testing::Test {
     return got;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   ui::HWND window_ = nullptr, other_ = nullptr;
   ui::HWND buttons_[2] = {};
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "spoolrenderer/despool/despool_output.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::despool {
@@ -17,7 +18,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 struct Page {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root{zel::test::kTestRootRoom};
   DsplDevice device;
   DespoolFiles files;
   std::filesystem::path path = root.path() / "page.img";

@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "spoolrenderer/despool/despool_output.h"
 #include "spoolrenderer/despool/spool_file_record.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::despool {
@@ -166,7 +167,7 @@ class DespoolJob : public ::testing::Test {
     return out;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   std::u16string ini_;
   fs::path port_;
   spooler::PrinterHandle printer_ = 0;

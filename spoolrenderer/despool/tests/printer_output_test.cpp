@@ -13,6 +13,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "spoolrenderer/jobcontrol/printer_output.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::jc {
@@ -45,7 +46,7 @@ class PrinterOutput : public ::testing::Test {
     return StreamWrite(&stream_, b.data(), static_cast<std::uint32_t>(b.size()), consumed);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   fs::path port_;
   spooler::PrinterHandle printer_ = 0;
   StreamLock lock_;
@@ -109,7 +110,7 @@ TEST_F(PrinterOutput, WritesToACancelledJobFail) {
 }
 
 TEST(SpillFiles, RollOverBeforeSixtyFourMegabytes) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   const fs::path first = root.path() / "job.spl";
   const int fd = ::open(first.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);

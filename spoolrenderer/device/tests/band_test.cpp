@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "spoolrenderer/device/tests/device_fixture.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::dspl::test {
@@ -53,7 +54,7 @@ TEST(BandDevice, BindingNeedsAllSixtyFiveOrdinals) {
 }
 
 TEST(BandDevice, TheRasterisingModuleComesFromTheDriversModuleTable) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   const std::filesystem::path dir = root.path() / "Driver";
   std::filesystem::create_directories(dir);
   std::filesystem::create_symlink(zel::test::LibDir() / "libQmRasterRecorder.so", dir / "QmRaster64.so");

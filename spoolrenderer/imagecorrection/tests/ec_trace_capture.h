@@ -7,6 +7,7 @@
 
 #include "common/trace.h"
 #include "platform/named_objects.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 class EcTraceLines : public ::testing::Test {
@@ -26,7 +27,7 @@ class EcTraceLines : public ::testing::Test {
     if (data_ready_->Wait(10000) != zel::WaitResult::Signaled) return "<none>";
     return static_cast<TraceRecord*>(buffer_->Data())->text;
   }
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   std::unique_ptr<zel::NamedMutex> mutex_;
   std::unique_ptr<zel::NamedEvent> buffer_ready_;
   std::unique_ptr<zel::NamedEvent> data_ready_;

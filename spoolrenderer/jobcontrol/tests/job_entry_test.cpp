@@ -9,6 +9,7 @@
 #include "platform/module_loader.h"
 #include "platform/registry_api.h"
 #include "spoolrenderer/jobcontrol/job_entry.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::jc {
@@ -144,7 +145,7 @@ class JobEntry : public ::testing::Test {
     return SendPage(job, data, sizeof data, nullptr, last, mask, nullptr);
   }
 
-  test::TempRoot root_;
+  test::MemoryRoot root_{test::kTestRootRoom};
   std::filesystem::path ini_;
   std::vector<std::uint8_t> record_;
   JobControlBlock control_{};

@@ -9,6 +9,7 @@
 
 #include "platform/color/color_profile.h"
 #include "spoolrenderer/jobcontrol/job_entry.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::jc {
@@ -54,7 +55,7 @@ class JobResources : public ::testing::Test {
     return {StartJob(record_.data(), nullptr, nullptr, &control_, 0), [](JobConContext* j) { return EndJob(j, true); }};
   }
 
-  test::TempRoot root_;
+  test::MemoryRoot root_{test::kTestRootRoom};
   std::filesystem::path ini_;
   std::vector<std::uint8_t> record_;
   JobControlBlock control_{};

@@ -7,6 +7,7 @@
 
 #include "platform/named_objects.h"
 #include "spoolrenderer/jobcontrol/job_status.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::jc {
@@ -30,7 +31,7 @@ class JobStatus : public ::testing::Test {
     return v;
   }
 
-  test::TempRoot root_;
+  test::MemoryRoot root_{test::kTestRootRoom};
   NamedObjectRef section_ref_{}, mutex_ref_{};
   std::unique_ptr<SharedMemory> section_;
   std::unique_ptr<NamedMutex> mutex_;

@@ -9,6 +9,7 @@
 #include "spoolrenderer/jobcontrol/job_entry.h"
 #include "spoolrenderer/jobcontrol/tests/page_builder.h"
 #include "testsupport/trace_lines.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::jc {
@@ -38,7 +39,7 @@ void PutText(std::vector<std::uint8_t>& r, std::size_t offset, const std::string
 }
 
 TEST(JobTrace, ProfilesAtTheStartAndTheSheetDebugLines) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   const auto folder = root.path() / "driver";
   std::filesystem::create_directories(folder);
   std::filesystem::create_symlink(zel::test::LibDir() / "libRegistryAccess64.so", folder / "NVAUDF64.so");

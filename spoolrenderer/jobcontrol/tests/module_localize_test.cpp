@@ -9,6 +9,7 @@
 #include "platform/spooler.h"
 #include "spoolrenderer/jobcontrol/job_context.h"
 #include "spoolrenderer/jobcontrol/module_table.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::jc {
@@ -82,7 +83,7 @@ class LocalizedModules : public ::testing::Test {
     return path;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   DriverRegistryOps ops_;
   fs::path program_files_, lang_folder_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "spoolrenderer/jobcontrol/module_table.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::jc {
@@ -20,7 +21,7 @@ class ModuleTable : public ::testing::Test {
                     "UIModuleI64=Error\nZELProduct=\nIMMDModule64=" + std::string(300, 'x') + "\n");
     path_ = U16(ini_.string());
   }
-  test::TempRoot root_;
+  test::MemoryRoot root_{test::kTestRootRoom};
   std::filesystem::path ini_;
   std::u16string path_;
 };

@@ -5,6 +5,7 @@
 
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/tests/page_builder.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::jc {
@@ -22,7 +23,7 @@ class PageDataTest : public ::testing::Test {
     test::PutSummary(c, 0x2, 3, 4);
     WritePageFile(root_.path() / "C.spl", c);
   }
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   JobConContext job_;
 };
 

@@ -18,6 +18,7 @@
 #include "spoolrenderer/jobcontrol/red_eye.h"
 #include "spoolrenderer/jobcontrol/sheet_prepare.h"
 #include "spoolrenderer/jobcontrol/tests/page_builder.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::jc {
@@ -122,7 +123,7 @@ class SheetPrepare : public ::testing::Test {
     return SendPage(job, page.data(), static_cast<std::uint32_t>(page.size()), nullptr, 0, 0, nullptr);
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   std::filesystem::path folder_;
   std::vector<std::uint8_t> record_;
   JobControlBlock control_{};

@@ -10,6 +10,7 @@
 
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::portmon {
@@ -125,7 +126,7 @@ class HandOver : public ::testing::Test {
                        [this](const std::string& line) { log_.push_back(line); });
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   fs::path folder_;
   std::vector<std::string> log_;
 };

@@ -22,6 +22,7 @@
 #include "platform/process.h"
 #include "platform/spooler.h"
 #include "driver/printticket/handler/tests/demo_printer.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/staged_root.h"
 
 namespace {
@@ -301,7 +302,7 @@ TEST_F(DemoPrinter, KeywordHandlerBorrowsTheSettingsHandlersObjects) {
 }
 
 TEST(SettingsHandler, PrinterThatCannotBeBoundFailsEveryStep) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   CNVInkHandler h;
   ASSERT_EQ(h.Init(0, 0, nullptr), kSOk);
   EXPECT_EQ(h.GetDevModeSize(), 0u);

@@ -16,6 +16,7 @@
 #include "driver/printticket/xml/tests/independent_reader.h"
 #include "platform/text.h"
 #include "testsupport/child.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -69,7 +70,7 @@ std::string Framework(const char* local) { return "{" + kPsf + "}" + local; }
 
 class XmlHandlerTest : public ::testing::Test {
  protected:
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
 };
 
 TEST_F(XmlHandlerTest, TicketWithItsOwnPrefixesIsReadAndWrittenWithThem) {

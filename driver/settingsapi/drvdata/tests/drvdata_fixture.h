@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/settings/tests/driver_package.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::test {
@@ -59,7 +60,7 @@ class DrvDataTest : public ::testing::Test {
   // A record of the given size filled with the printer's defaults.
   AppBlock DefaultBlock(std::uint16_t size = 1184);
 
-  TempRoot root_;
+  MemoryRoot root_{kTestRootRoom};
   DriverPackage package_;
   void* module_ = nullptr;
   NvddRecordFn open_ = nullptr, close_ = nullptr;

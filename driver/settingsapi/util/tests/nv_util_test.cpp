@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -125,7 +126,7 @@ TEST(NvUtilProfileFile, DoubleBytePairsAreNeverSyntax) {
 }
 
 TEST(NvUtilProfileFile, SystemCodePageIsTheDefault) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   const std::string text = "k=\x83\x3B\n";
   NvUtilProfileFile plain;
   ASSERT_EQ(plain.Parse(text.data(), 6), 0);
@@ -220,7 +221,7 @@ class NvUtilFileBufferTest : public ::testing::Test {
     ASSERT_LT(wide.size(), NvUtilFileBuffer::kPathChars);
     std::copy(wide.begin(), wide.end(), buffer);
   }
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
 };
 
 TEST_F(NvUtilFileBufferTest, ReadsWholeFilesAndRaisesTheUnitsCodes) {

@@ -20,6 +20,7 @@
 #include "spoolrenderer/jobcontrol/preview/preview.h"
 #include "spoolrenderer/jobcontrol/preview/tests/preview_api.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/despool_job.h"
 
@@ -152,7 +153,7 @@ Bytes Rendered(const fs::path& root, const Bytes& photo, std::int16_t correction
 }
 
 TEST(PreviewEngine, ThePreviewCorrectsWithTheEngineWithoutResourceParameters) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   const Bytes photo = Photo();
   const Bytes plain = Rendered(root.path(), photo, 0);
   ASSERT_FALSE(plain.empty());

@@ -20,6 +20,7 @@
 #include "spoolrenderer/jobcontrol/preview/tests/preview_api.h"
 #include "spoolrenderer/jobcontrol/preview/preview_internal.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/despool_job.h"
 
@@ -150,7 +151,7 @@ TEST(PreviewHost, ExportsAreBoundByName) {
 }
 
 TEST(PreviewHost, TwoUpSheetCompletesWithItsSecondPage) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   Api& api = TheApi();
   Job job(root.path());
   Put<std::int16_t>(job.record, jr::kNupKind, 1);
@@ -182,7 +183,7 @@ TEST(PreviewHost, TwoUpSheetCompletesWithItsSecondPage) {
 }
 
 TEST(PreviewHost, PosterTilesAndTheirPrintFlags) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   Api& api = TheApi();
   Job job(root.path());
   Put<std::int32_t>(job.record, jr::kPosterDivision, -1);
@@ -221,7 +222,7 @@ TEST(PreviewHost, PosterTilesAndTheirPrintFlags) {
 }
 
 TEST(PreviewHost, WatermarkOfEveryListedPage) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   Api& api = TheApi();
   Job job(root.path());
   const fs::path a = job.Spool("a.spl", 1), b = job.Spool("b.spl", 2);
@@ -346,7 +347,7 @@ TEST(PreviewHost, SheetRecordsOfEachLayout) {
        {-40, 0, 0, 0}},
   };
   for (const GeometryCase& c : cases) {
-    test::TempRoot root;
+    test::MemoryRoot root(test::kTestRootRoom);
     Api& api = TheApi();
     Job job(root.path());
     Put<std::int16_t>(job.record, jr::kNupKind, c.nup);
@@ -371,7 +372,7 @@ TEST(PreviewHost, SheetRecordsOfEachLayout) {
 }
 
 TEST(PreviewHost, DiscGeometryReachesTheRegistrationData) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   for (const char source : {'D', 'S'}) {
     Job job(root.path());
     job.settings[0] = static_cast<std::uint8_t>(source);
@@ -389,7 +390,7 @@ TEST(PreviewHost, DiscGeometryReachesTheRegistrationData) {
 }
 
 TEST(PreviewHost, RenderingLeavesThePageFilesUnchanged) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   Api& api = TheApi();
   Job job(root.path());
   const fs::path a = job.Spool("a.spl", 1, Rects(1, 0x0000FF));
@@ -416,7 +417,7 @@ TEST(PreviewHost, RenderingLeavesThePageFilesUnchanged) {
 }
 
 TEST(PreviewHost, RenderedPixels) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   Api& api = TheApi();
   Job job(root.path());
   const fs::path a = job.Spool("a.spl", 1, Rects(1, 0x0000FF));
@@ -500,7 +501,7 @@ TEST(PreviewHost, SheetsMatchTheirGoldenImages) {
   const Bytes init = InitRecord();
   for (const Fixture& f : fixtures)
     for (const bool colour : {true, false}) {
-      test::TempRoot root;
+      test::MemoryRoot root(test::kTestRootRoom);
       Job job(root.path());
       Put<std::int16_t>(job.record, jr::kNupKind, f.nup);
       Put<std::uint16_t>(job.record, jr::kLayoutFlags, f.layout);
@@ -533,7 +534,7 @@ TEST(PreviewHost, SheetsMatchTheirGoldenImages) {
 // A job the spooler harness spooled into page files and kept: the preview
 // reads the page numbers and print masks the harness wrote into the heads.
 TEST(PreviewHost, HarnessSpooledJob) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   Api& api = TheApi();
   Job driver(root.path());  // the Driver folder with its ini and rasterising module
   test::WriteFile(root.path() / "kept.job",
@@ -562,7 +563,7 @@ TEST(PreviewHost, HarnessSpooledJob) {
 }
 
 TEST(PreviewHost, CancelProgressAndDuplicateHandles) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   Api& api = TheApi();
   Job job(root.path());
   const fs::path a = job.Spool("a.spl", 1, Rects(20000, 0x00FF00));
@@ -650,7 +651,7 @@ TEST(PreviewCorrection, JobFieldsAndTheEnginesAnswer) {
 }
 
 TEST(PreviewHost, BlankPagesAndPrintedPageCounters) {
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   Api& api = TheApi();
   Job job(root.path());
   Put<std::uint16_t>(job.record, jr::kLayoutFlags, 0x4);

@@ -22,6 +22,7 @@
 #include "spoolrenderer/jobcontrol/preview/preview.h"
 #include "spoolrenderer/jobcontrol/preview/tests/preview_api.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/despool_job.h"
 
@@ -65,7 +66,7 @@ using Api = PreviewApi;
 
 TEST(PrintingRoad, PreviewPixelsEqualThePageImageFile) {
   constexpr int kW = 200, kH = 300;
-  test::TempRoot root;
+  test::MemoryRoot root(test::kTestRootRoom);
   ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kZELInstallerKey), RegResult::Ok);
   ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kZELInstallerKey, u"InstallOption", RegValue::String(u"1")),
             RegResult::Ok);

@@ -6,6 +6,7 @@
 #include "spoolrenderer/jobcontrol/records/tests/engine_recorder.h"
 #include "spoolrenderer/jobcontrol/records/picture_correction.h"
 #include "spoolrenderer/jobcontrol/records/tests/decoration_device.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/trace_lines.h"
 #include "spoolrenderer/imagecorrection/ec_types.h"
@@ -458,7 +459,7 @@ TEST(CorrectionEngine, AFailedCorrectionIsDrawnUncorrectedAndTraced) {
       {"Process", 6, "YPF Process error 6: the picture is drawn uncorrected"},
       {"CorrectRegion", 6, "YPF CorrectRegion error 6: the picture is drawn uncorrected"},
   };
-  zel::test::TempRoot root;  // the trace channel of this test alone
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);  // the trace channel of this test alone
   for (const Case& c : cases) {
     zel::test::TraceLines trace;
     ASSERT_TRUE(trace.Running());

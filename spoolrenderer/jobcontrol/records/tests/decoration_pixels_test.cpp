@@ -17,6 +17,7 @@
 #include "spoolrenderer/jobcontrol/records/tests/engine_recorder.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 #ifndef ZEL_DECORATION_GOLDEN_DIR
@@ -239,7 +240,7 @@ TEST(DecorationPixels, RollCutDashesAreDevicePixels) {
 }
 
 TEST(DecorationPixels, WatermarksMatchTheirGoldenImages) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   // A 24-bit bottom-up BMP of 6 x 4: top row black, the rest a red ramp.
   const int w = 6, h = 4, stride = 20;
   std::vector<std::uint8_t> bmp(54 + stride * h, 0);

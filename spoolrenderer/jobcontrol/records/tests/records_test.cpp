@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "spoolrenderer/jobcontrol/records/tests/recording_device.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/trace_lines.h"
 
@@ -609,7 +610,7 @@ TEST(PageRecords, APictureThatDoesNotFitFailsItsPage) {
   std::memcpy(pic.data() + 20, &huge, 4);  // pixel size beyond the record
   PageBuilder b;
   b.Image(Img({0, 0, 4, 4}, pic));
-  zel::test::TempRoot root;  // the trace channel of this test alone
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);  // the trace channel of this test alone
   TestJob t;
   auto& page = t.Page(b);
   zel::test::TraceLines trace;
@@ -729,7 +730,7 @@ TEST(PageRecords, PosterImagesAreCutToTheirTile) {
 }
 
 TEST(PageRecords, ImageFilesOnlyFromThePageFolder) {
-  zel::test::TempRoot root;
+  zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   const auto folder = root.path() / "spool";
   std::filesystem::create_directories(folder);
   const Bytes pic = TruePicture(3, 3);

@@ -11,6 +11,7 @@
 #include "platform/module_loader.h"
 #include "spoolrenderer/jobcontrol/job_entry.h"
 #include "spoolrenderer/jobcontrol/red_eye.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::jc {
@@ -55,7 +56,7 @@ class RedEyeLoading : public ::testing::Test {
     return r;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
   std::filesystem::path folder_;
   std::u16string ini_;
   LoadedModule recorder_;

@@ -10,6 +10,7 @@
 #include "platform/spooler.h"
 #include "spoolrenderer/jobcontrol/records/page_work_steps.h"
 #include "spoolrenderer/jobcontrol/records/tests/decoration_device.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::jc {
@@ -84,7 +85,7 @@ class Watermarks : public ::testing::Test {
     b.Head<std::int16_t>(646, s.size).Head<std::int16_t>(648, s.dx).Head<std::int16_t>(650, s.dy);
     return b;
   }
-  zel::test::TempRoot root_;
+  zel::test::MemoryRoot root_{zel::test::kTestRootRoom};
 };
 
 TEST_F(Watermarks, FittedAndAnchoredOnThePage) {
