@@ -43,8 +43,10 @@ inline void AddStat(const fs::path& file, std::ostringstream& key) {
 inline void AddFolder(const fs::path& folder, std::ostringstream& key) {
   std::vector<fs::path> files;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec))
-    if (e.is_regular_file()) files.push_back(e.path());
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
+    if (it->is_regular_file(kind)) files.push_back(it->path());
+  }
   std::sort(files.begin(), files.end());
   key << folder.filename().string() << ":\n";
   for (const fs::path& f : files) {
@@ -71,14 +73,18 @@ inline int KeptChart(zel::calib::CMakeColorChart& step, zel::calib::ChartParamet
       << Field(p->medium_name, 32) << '\n'
       << p->target.media << ' ' << p->target.mode << ' ' << int{p->target.printed} << ' ' << int{p->target.shared}
       << ' ' << p->target.adjust_media << ' ' << p->target.base_media << '\n';
-  kept_chart_detail::AddStat(zel::test::LibDir() / "libChartMaker.so", key);
-  kept_chart_detail::AddStat(zel::test::LibDir() / "libChartTiff.so", key);
+  std::ostringstream build;
+  kept_chart_detail::AddStat(zel::test::LibDir() / "libChartMaker.so", build);
+  kept_chart_detail::AddStat(zel::test::LibDir() / "libChartTiff.so", build);
+  key << build.str();
   kept_chart_detail::AddFolder(fs::path(Field(p->resource_folder, 1024)) / Field(p->instrument, 64), key);
   kept_chart_detail::AddFolder(Field(p->default_target_folder, 1024), key);
   const std::string text = key.str();
   const fs::path folder = zel::test::BuildDir() / "kept-charts";
-  std::ostringstream name;
-  name << std::hex << std::hash<std::string>{}(text);
+  // Named by the libraries' build, then by the whole key.
+  std::ostringstream prefix, name;
+  prefix << std::hex << std::hash<std::string>{}(build.str()) << '-';
+  name << prefix.str() << std::hex << std::hash<std::string>{}(text);
   const fs::path kept = folder / (name.str() + ".tif"), kept_key = folder / (name.str() + ".key");
   const fs::path out = Field(p->chart_tiff, 1024);
   std::error_code ec;
@@ -97,6 +103,11 @@ inline int KeptChart(zel::calib::CMakeColorChart& step, zel::calib::ChartParamet
   std::ofstream(kept_key.string() + own, std::ios::binary) << text;
   fs::rename(kept.string() + own, kept, ec);
   if (!ec) fs::rename(kept_key.string() + own, kept_key, ec);
+  // The charts of earlier builds of the libraries go.
+  std::vector<fs::path> earlier;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind(prefix.str(), 0) != 0) earlier.push_back(it->path());
+  for (const fs::path& f : earlier) fs::remove(f, ec);
   return rc;
 }
 
