@@ -26,6 +26,7 @@
 #include "maintenance/calibration/steps/create_calibration.h"
 #include "maintenance/calibration/steps/make_color_chart.h"
 #include "maintenance/calibration/steps/measure_patch.h"
+#include "maintenance/calibration/tests/kept_chart.h"
 #include "maintenance/core/tests/bridge_control_pc_fixture.h"
 #include "platform/root.h"
 #include "platform/text.h"
@@ -161,7 +162,8 @@ class CalibrationControlPc : public bridgetest::BridgeControlPcFixture {
     U16Copy(p->model, 64, u"QM-8200");
     U16Copy(p->serial, 33, ToUtf16(kSerial));
     U16Copy(p->medium_name, 32, u"Luster");
-    ASSERT_EQ(chart_.MakeChart(p.get()), 0);
+    // Made once for the run's parameters: the print is this test's matter.
+    ASSERT_EQ(calibtest::KeptChart(chart_, p.get()), 0);
     ASSERT_EQ(chart_.MakeRawFile(U(work_ / "Chart.tif").c_str(), U(work_ / "Chart.img").c_str(), width, height), 0);
   }
 

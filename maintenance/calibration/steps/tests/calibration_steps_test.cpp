@@ -19,6 +19,7 @@
 #include "maintenance/calibration/steps/create_calibration.h"
 #include "maintenance/calibration/steps/make_color_chart.h"
 #include "maintenance/calibration/steps/measure_patch.h"
+#include "maintenance/calibration/tests/kept_chart.h"
 #include "platform/private_profile.h"
 #include "platform/root.h"
 #include "platform/text.h"
@@ -165,7 +166,8 @@ TEST_F(CalibrationSteps, RawImagePrintsAsTheChart) {
   ASSERT_EQ(chart.Load(), 0);
   auto p = std::make_unique<ChartParameters>();
   ChartParametersFor(p.get(), u"i1", 16, 720);
-  ASSERT_EQ(chart.MakeChart(p.get()), 0);
+  // The chart's making is the test above's matter: it is made once.
+  ASSERT_EQ(calibtest::KeptChart(chart, p.get()), 0);
   std::int32_t width = 0, height = 0;
   ASSERT_EQ(chart.MakeRawFile(U(work_ / "Chart.tif").c_str(), U(work_ / "Chart.img").c_str(), &width, &height), 0);
   const std::string settings = (targets_ / "TiffSettings.ini").string();
