@@ -358,7 +358,10 @@ int CMachineRequest::WaitSpoolerJobCount() {
     }
     SplPrinterInfo2 info;
     std::memcpy(&info, buffer.data(), sizeof info);
-    if (info.jobs == 0) break;
+    // A document a spool thread of this queue has not handed to the spooler
+    // yet (its items run after the caller returned) is still to come; the
+    // one live thread left is this wait's own.
+    if (info.jobs == 0 && m_pPrinterQueue->LiveSpoolThreads() <= 1) break;
     if (clock.Now() - start >= kSpoolerLimit) {
       rc = ZELERROR_MC_TIMEOUT;
       break;

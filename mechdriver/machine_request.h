@@ -88,7 +88,8 @@ class CMachineRequest {
   int WaitRemoteCommand(std::uint32_t timeout_ms);
   // Waits until the printer status differs from previous (-1: any status).
   int WaitPrinterChangeStatus(std::uint8_t* status, int previous, std::uint32_t timeout_s);
-  // Waits until the printer queue holds no job.
+  // Waits until the printer queue holds no job and no spool object of the
+  // queue has a document still to hand to it.
   int WaitSpoolerJobCount();
   // Waits until the queue is empty and the printer status has settled.
   int WaitPrint(std::uint8_t* last_status);

@@ -1,12 +1,15 @@
 // Print jobs through spool objects and their spool threads, into the
 // stand-in spooler and on to the printer's port.
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "mechdriver/tests/channel_fixture.h"
+#include "platform/atomic_file.h"
 #include "platform/root.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -286,6 +289,52 @@ TEST_F(Spooler, RequestBaseWaitsForTheQueueAndCopiesFiles) {
   EXPECT_TRUE(*job == content);
   EXPECT_TRUE(Eventually([] { return QueueJobs().empty(); }));
   EXPECT_EQ(request_.WaitSpoolerJobCount(), 0);
+}
+
+// A quick clock for the queue wait: its 5-s looks come 100 ms apart.
+class QuickWaitClock : public IWaitClock {
+ public:
+  Clock::time_point Now() override { return Clock::now(); }
+  void Sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration / 50); }
+};
+
+// A document queued on a spool object whose thread has not yet handed it to
+// the spooler is waited for as one in the queue: the wait ends once the
+// printer has it, not while the spooler still has no job.
+TEST_F(Spooler, TheQueueWaitWaitsForADocumentItsSpoolThreadHasNotHandedOver) {
+  QuickWaitClock clock;
+  request_.SetWaitClock(&clock);
+  const std::string content = Block(1, 1, 70000);
+  std::atomic<bool> waited{false};
+  std::thread waiter;
+  {
+    // The spooler numbers a new job under the lock of the queue's counter:
+    // held here, the spool thread's document start waits for it.
+    zel::LockFile counter(zel::SpoolFolder() / "printers" / zel::ToUtf8(kPrinter) / "nextjob", true);
+    ASSERT_TRUE(counter.Held());
+    CSpoolerObject* spool = Open();
+    ASSERT_NE(spool, nullptr);
+    ASSERT_EQ(print_queue_.StartDoc(spool, u"UPD"), 0);
+    ASSERT_EQ(Write(spool, content), 0);
+    ASSERT_EQ(print_queue_.EndDoc(spool), 0);
+    ASSERT_EQ(print_queue_.Abort(spool), 0);
+    waiter = std::thread([&] {
+      EXPECT_EQ(request_.WaitSpoolerJobCount(), 0);
+      waited = true;
+    });
+    // Several of the wait's looks while the spooler has no job.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(waited) << "the wait ended before the document reached the queue";
+  }
+  StartPrinter();
+  const std::optional<std::string> job = printer_->NextJob(10000);
+  waiter.join();
+  request_.SetWaitClock(nullptr);
+  EXPECT_TRUE(waited);
+  ASSERT_TRUE(job);
+  EXPECT_TRUE(*job == content);
+  EXPECT_TRUE(QueueJobs().empty());
+  EXPECT_TRUE(Closed());
 }
 
 }  // namespace
