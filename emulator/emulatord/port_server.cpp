@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,6 +43,17 @@ bool Readable(int fd) {
   return ::poll(&p, 1, 0) > 0;
 }
 
+// Whether the peer has ended its side of the connection.
+bool PeerEnded(int fd) {
+  pollfd p{fd, POLLRDHUP, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP));
+}
+
+std::uint64_t Unread(int fd) {
+  int n = 0;
+  return ::ioctl(fd, FIONREAD, &n) == 0 && n > 0 ? static_cast<std::uint64_t>(n) : 0;
+}
+
 }  // namespace
 
 PortServer::PortServer(std::shared_ptr<EmulatedPrinter> printer, std::filesystem::path job_socket)
@@ -68,9 +80,9 @@ bool PortServer::OpenSockets() {
 
 void PortServer::CloseSockets() {
   // The socket files stay: whoever connects now finds nobody listening.
-  if (job_listener_ >= 0) ::close(job_listener_);
+  if (const int fd = job_listener_.exchange(-1); fd >= 0) ::close(fd);
   if (bidi_listener_ >= 0) ::close(bidi_listener_);
-  job_listener_ = bidi_listener_ = -1;
+  bidi_listener_ = -1;
 }
 
 bool PortServer::Track(int fd) {
@@ -160,6 +172,7 @@ void PortServer::ServeCommands(int fd, Worker* self) {
     WaitTurn(self);
     bp::Status s = bp::ReadFrame(fd, &reader, &frame, bp::DeadlineIn(kReplyWriteMs));
     while (s == bp::Status::kOk) {
+      WaitJobTaken();
       auto answer = printer_->HandleFrame(frame.data(), frame.size());
       if (answer.lost) {
         open = false;
@@ -189,9 +202,35 @@ void PortServer::ServeCommands(int fd, Worker* self) {
   self->done = true;
 }
 
+bool PortServer::JobPending() {
+  const int fd = job_listener_;
+  return fd >= 0 && !job_active_ && Readable(fd);
+}
+
+void PortServer::WaitJobTaken() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTurnWaitMs);
+  const auto look = std::chrono::milliseconds(kTurnPollMs);
+  std::unique_lock<std::mutex> g(job_mutex_);
+  // A connection the printer is still to accept: its bytes have come.
+  while (job_fd_ < 0 && (job_active_ || JobPending()) && std::chrono::steady_clock::now() < deadline)
+    job_changed_.wait_for(g, look);
+  if (job_fd_ < 0) return;
+  const std::uint64_t job = jobs_ended_;
+  const bool ended = PeerEnded(job_fd_);
+  const std::uint64_t arrived = job_received_ + Unread(job_fd_);
+  while (jobs_ended_ == job && (ended || job_taken_ < arrived) && std::chrono::steady_clock::now() < deadline)
+    job_changed_.wait_for(g, look);
+}
+
 void PortServer::ServeJob(int fd, Worker* self) {
   std::uint64_t cut = cut_;
   auto stream = printer_->BeginJob("", "port");
+  {
+    std::lock_guard<std::mutex> g(job_mutex_);
+    job_fd_ = fd;
+    job_received_ = job_taken_ = 0;
+  }
+  job_changed_.notify_all();
   std::vector<std::uint8_t> buf(65536);
   bool complete = false;
   for (;;) {
@@ -199,19 +238,33 @@ void PortServer::ServeJob(int fd, Worker* self) {
     int r = ::poll(&p, 1, kPollMs);
     if (r < 0 && errno != EINTR) break;
     if (r <= 0) continue;
+    std::unique_lock<std::mutex> g(job_mutex_);
     ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
     if (n > 0) {
+      job_received_ += static_cast<std::uint64_t>(n);
+      g.unlock();
       stream->Write(buf.data(), static_cast<std::size_t>(n));
+      g.lock();
+      job_taken_ += static_cast<std::uint64_t>(n);
+      g.unlock();
+      job_changed_.notify_all();
       continue;
     }
+    g.unlock();
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     complete = n == 0 && cut == cut_ && !stopping_;  // our own cut also reads as an end
     break;
   }
   stream->Finish(!complete);
+  {
+    std::lock_guard<std::mutex> g(job_mutex_);
+    job_fd_ = -1;
+    ++jobs_ended_;
+    job_active_ = false;
+  }
+  job_changed_.notify_all();
   Untrack(fd);
   ::close(fd);
-  job_active_ = false;
   std::uint64_t one = 1;
   [[maybe_unused]] ssize_t w = ::write(wake_fd_, &one, sizeof one);
   self->done = true;
@@ -273,10 +326,15 @@ int PortServer::Run(int stop_fd) {
         if (fd >= 0) Start(fd, false);
       }
       if (job_at >= 0 && (fds[job_at].revents & POLLIN) && job_listener_ >= 0 && !job_active_) {
+        // Active before the accept: a command never finds the connection
+        // neither waiting nor taken.
+        job_active_ = true;
         int fd = ::accept4(job_listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) {
-          job_active_ = true;
           Start(fd, true);
+        } else {
+          job_active_ = false;
+          job_changed_.notify_all();
         }
       }
     }

@@ -53,6 +53,13 @@ class PortServer {
   void WaitTurn(Worker* self);
   void SetHandling(Worker* self, bool handling);
   void ServeJob(int fd, Worker* self);
+  // Waits (bounded) until the printer has taken the job bytes that had
+  // reached its port when a command frame was taken, and the job's end if
+  // that had come: a status reply does not overtake the job before it. A
+  // job connection still to be accepted while none is open counts as
+  // arrived.
+  void WaitJobTaken();
+  bool JobPending();
   void Reap(bool all);
   bool Track(int fd);
   void Untrack(int fd);
@@ -60,10 +67,19 @@ class PortServer {
   std::shared_ptr<EmulatedPrinter> printer_;
   std::filesystem::path job_socket_;
   std::string bidi_socket_;
-  int job_listener_ = -1;
+  std::atomic<int> job_listener_{-1};  // also looked at by command connections
   int bidi_listener_ = -1;
   int wake_fd_ = -1;  // eventfd: a job connection ended
   std::atomic<bool> job_active_{false};
+  // The open job connection, guarded by job_mutex_: its socket (-1 while
+  // none is open), the bytes read from it and those the printer has taken,
+  // and a count of the job connections ended.
+  std::mutex job_mutex_;
+  std::condition_variable job_changed_;
+  int job_fd_ = -1;
+  std::uint64_t job_received_ = 0;
+  std::uint64_t job_taken_ = 0;
+  std::uint64_t jobs_ended_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<std::uint64_t> cut_{0};  // counts CutConnections()
   std::mutex mutex_;

@@ -3,6 +3,9 @@
 // library, and the printer-lost fault.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <thread>
 
 #include "common/printer_channel_if.h"
+#include "emulator/emulator_files.h"
 #include "emulator/tests/emu_test_util.h"
 #include "platform/bidi_port.h"
 #include "platform/module_loader.h"
@@ -17,6 +21,7 @@
 #include "platform/text.h"
 #include "testsupport/emulator.h"
 #include "testsupport/printer_queue.h"
+#include "testsupport/wait_for.h"
 
 namespace emu_test {
 namespace {
@@ -181,6 +186,72 @@ TEST_F(PortEmulator, CommandsAreTakenInTheOrderTheirConnectionsOpened) {
     const std::uint32_t n = 0x1000u * encoder + 0x34;
     std::snprintf(want, sizeof want, "%02X%02X%02X%02X", n & 0xFF, (n >> 8) & 0xFF, (n >> 16) & 0xFF, n >> 24);
     EXPECT_EQ(Value(parsed.get(), u"data"), Bytes(want, want + 8)) << round;
+  }
+}
+
+TEST_F(PortEmulator, AStatusReplyDoesNotOvertakeAJobThatReachedThePort) {
+  namespace bp = zel::bidi_port;
+  // The port server looks for job bytes every 500 ms when idle: the status
+  // is asked at once, below, at and above that, with the job connection
+  // still to be accepted or taken before its bytes come.
+  struct Case {
+    bool accepted_first;
+    int ask_after_ms;
+  };
+  const Case cases[] = {{false, 0}, {false, 250}, {false, 500}, {false, 750},
+                        {true, 0},  {true, 250},  {true, 500},  {true, 750}};
+  ASSERT_TRUE(emulator_.Control().Update([](qm_emu::ControlSettings& s) { s.update_ms = 5000; }));
+  qm_emu::EmulatedPrinter view(queue_.name, emulator_.Control().Folder());
+  std::size_t jobs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "accepted first " << c.accepted_first << ", asked after " << c.ask_after_ms
+                                      << " ms");
+    // The printer in its update state, nothing under way.
+    view.Inspect([](qm_emu::PrinterModel& m) {
+      m.BeginBusy(0, 0);
+      m.State().mode = qm_emu::kStatusUpdate;
+      m.Touch();
+    });
+    // The printer held up meanwhile (its lock taken): whatever it does
+    // next, it does once the lock is given back.
+    const int lock = ::open((emulator_.Control().Folder() / qm_emu::kLockFile).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    bp::Status status;
+    const int job = bp::Connect(queue_.job_socket.string(), &status);
+    ASSERT_GE(job, 0);
+    if (c.accepted_first) {
+      ASSERT_TRUE(zel::test::WaitFor(
+          [&] {
+            bool receiving = false;
+            view.Inspect([&](qm_emu::PrinterModel& m) { receiving = !m.State().receiving.empty(); });
+            return receiving;
+          },
+          std::chrono::seconds(10)));
+    }
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const Bytes update = UpdateDocument(0x430000, Bytes(512, 0x5A));
+    ASSERT_EQ(::send(job, update.data(), update.size(), MSG_NOSIGNAL), static_cast<ssize_t>(update.size()));
+    ::close(job);  // the document's end has reached the printer's port
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.ask_after_ms));
+    const int fd = bp::Connect(queue_.bidi_socket.string(), &status);
+    ASSERT_GE(fd, 0);
+    const Bytes ask = Build(0x2000A);
+    ASSERT_EQ(bp::WriteFrame(fd, ask.data(), static_cast<std::uint32_t>(ask.size()), bp::DeadlineIn(2000)),
+              bp::Status::kOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    bp::FrameReader reader;
+    std::vector<std::uint8_t> reply;
+    ASSERT_EQ(bp::ReadFrame(fd, &reader, &reply, bp::DeadlineIn(10000)), bp::Status::kOk);
+    ::close(fd);
+    auto parsed = Parsed(reply);
+    ASSERT_NE(parsed, nullptr);
+    // Busy taking the update, not the update state it had before.
+    EXPECT_EQ(Value(parsed.get(), u"Status", parsed->GetField(nullptr, u"StatusCode")), Bytes{1});
+    auto records = emulator_.Jobs().WaitFor(++jobs, std::chrono::seconds(10));
+    ASSERT_EQ(records.size(), jobs);
+    EXPECT_EQ(records.back().outcome, "update applied");
   }
 }
 
