@@ -61,6 +61,11 @@ class SuitePatcherRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("ZEL_SERVICE_MODE", "root", 1);
+    // The updater polls the services it waits for every 20 ms, not 100.
+    ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, patcher::kSuitePatcherSettingsKey), RegResult::Ok);
+    ASSERT_EQ(RegSetValue(RegHive::LocalMachine, patcher::kSuitePatcherSettingsKey, u"ServicePollTime",
+                          RegValue::DWord(20)),
+              RegResult::Ok);
     base_ = root_.path() / "t";
     updater_ = base_ / "Misc" / "Updater" / "SuitePatcher";
     fs::create_directories(updater_.parent_path());
