@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -70,6 +71,23 @@ std::vector<std::string> RunChild(const std::vector<std::string>& argv, int* cod
   while (auto line = child.ReadLine(std::chrono::seconds(120))) lines.push_back(*line);
   *code = child.Wait(std::chrono::seconds(120)).value_or(-1);
   return lines;
+}
+
+// Programs of their own files run side by side: each one's output lines and
+// exit code, in the order given.
+struct Ran {
+  std::vector<std::string> lines;
+  int code = -1;
+};
+std::vector<Ran> RunChildren(const std::vector<std::vector<std::string>>& argvs) {
+  std::vector<std::unique_ptr<zel::test::Child>> children;
+  for (const auto& argv : argvs) children.push_back(std::make_unique<zel::test::Child>(argv));
+  std::vector<Ran> ran(children.size());
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    while (auto line = children[i]->ReadLine(std::chrono::seconds(120))) ran[i].lines.push_back(*line);
+    ran[i].code = children[i]->Wait(std::chrono::seconds(120)).value_or(-1);
+  }
+  return ran;
 }
 
 // The dialogs' captions.
@@ -179,6 +197,9 @@ class MeasureXvfb : public ::testing::Test {
                                          true));
     StageColorBase("ColorBase", true);
     StageColorBase("ColorBaseNoReader", false);
+    // The four charts are made side by side (each its own files), then
+    // their sheets.
+    std::vector<std::vector<std::string>> charts, sheets;
     for (const char* device : {"i1", "i1iSis"}) {
       const std::string prefix = device == std::string("i1") ? "i1_" : "i1iSis_";
       const std::string base = prefix + (device == std::string("i1") ? "BaseChart_C5_Heron.tif" : "BaseChart_C5_Samp.tif");
@@ -187,18 +208,15 @@ class MeasureXvfb : public ::testing::Test {
       for (const char* serial : {kSerial, kOtherSerial}) {
         const std::string name = std::string(serial) + "-" + device;
         const std::string tif = (root_->path() / (name + ".tif")).string();
-        int code = -1;
-        const auto out = RunChild({(zel::test::BinDir() / "calibhost").string(), "chart", "3", "720", device,
-                                   File(base.c_str()), File(grad.c_str()), File(settings.c_str()),
-                                   (ColorBase() / "libChartTiff.so").string(), serial, kPreset, tif},
-                                  &code);
-        ASSERT_EQ(out, std::vector<std::string>{"NCBMakeChart: 0"});
-        RunChild({(zel::test::BinDir() / "chartsim").string(), "sheet", tif, File(settings.c_str()),
-                  (root_->path() / (name + ".sheet")).string()},
-                 &code);
-        ASSERT_EQ(code, 0);
+        charts.push_back({(zel::test::BinDir() / "calibhost").string(), "chart", "3", "720", device, File(base.c_str()),
+                          File(grad.c_str()), File(settings.c_str()), (ColorBase() / "libChartTiff.so").string(),
+                          serial, kPreset, tif});
+        sheets.push_back({(zel::test::BinDir() / "chartsim").string(), "sheet", tif, File(settings.c_str()),
+                          (root_->path() / (name + ".sheet")).string()});
       }
     }
+    for (const Ran& r : RunChildren(charts)) ASSERT_EQ(r.lines, std::vector<std::string>{"NCBMakeChart: 0"});
+    for (const Ran& r : RunChildren(sheets)) ASSERT_EQ(r.code, 0);
     // Two copies of the chart: the Eye-One's read alike, the reader's second
     // printed lighter (every patch after the identification 15 L* up).
     for (const auto& [device, stem, shift] : {std::tuple{"i1", "Twice", 0.0}, std::tuple{"i1iSis", "Drifted", 15.0}}) {

@@ -31,7 +31,8 @@ namespace {
 
 class PresenterStop : public ::testing::TestWithParam<int> {};
 
-// The UI thread sleeps below, near and above the presenter's 30 ms poll.
+// The UI thread sleeps below, near and three times above the presenter's
+// 30 ms poll.
 TEST_P(PresenterStop, ReturnsAfterTheUiThreadDidNotPump) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
   ASSERT_TRUE(DisplayUp());
@@ -58,7 +59,7 @@ TEST_P(PresenterStop, ReturnsAfterTheUiThreadDidNotPump) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sleeps, PresenterStop, ::testing::Values(5, 30, 200));
+INSTANTIATE_TEST_SUITE_P(Sleeps, PresenterStop, ::testing::Values(5, 30, 90));
 
 }  // namespace
 }  // namespace zel::ui

@@ -25,15 +25,22 @@ bool Query(const char* name, ServiceInfo* info) {
 
 }  // namespace
 
+std::chrono::milliseconds ServicePoll() {
+  RegValue value;
+  if (RegGetValue(RegHive::LocalMachine, kSuitePatcherSettingsKey, u"ServicePollTime", &value) == RegResult::Ok) {
+    if (auto ms = value.AsDWord(); ms && *ms > 0 && *ms <= 1000u) return std::chrono::milliseconds(*ms);
+  }
+  return kServicePoll;
+}
+
 int ServicePolls() {
+  long long wait = kServicePolls * kServicePoll.count();
   RegValue value;
   if (RegGetValue(RegHive::LocalMachine, kSuitePatcherSettingsKey, u"ServiceWaitTime", &value) == RegResult::Ok) {
-    if (auto ms = value.AsDWord(); ms && *ms > 0 && *ms <= 3600u * 1000u) {
-      const auto polls = (static_cast<long long>(*ms) + kServicePoll.count() - 1) / kServicePoll.count();
-      return static_cast<int>(polls);
-    }
+    if (auto ms = value.AsDWord(); ms && *ms > 0 && *ms <= 3600u * 1000u) wait = *ms;
   }
-  return kServicePolls;
+  const long long poll = ServicePoll().count();
+  return static_cast<int>((wait + poll - 1) / poll);
 }
 
 int StopSuiteService(const char* name) {
@@ -52,13 +59,14 @@ int StopSuiteService(const char* name) {
     return 1;
   }
   const int polls = ServicePolls();
+  const auto between = ServicePoll();
   for (int poll = 0; poll < polls; ++poll) {
     if (QueryService(name, &info) != 0) return 1;
-    std::this_thread::sleep_for(kServicePoll);
+    std::this_thread::sleep_for(between);
     if (info.state != ServiceState::Stopped) continue;
     // Stopped: its process still has to let go of the program files.
     for (int wait = 0; service_pid > 0 && wait < polls && ProcessRunning(service_pid); ++wait) {
-      std::this_thread::sleep_for(kServicePoll);
+      std::this_thread::sleep_for(between);
     }
     return 0;
   }
@@ -82,10 +90,11 @@ int StartSuiteService(const char* name) {
   }
   // Bounded: a service that stops again after its start must not hold us.
   const int polls = ServicePolls();
+  const auto between = ServicePoll();
   for (int poll = 0; poll < polls; ++poll) {
     if (QueryService(name, &info) != 0) break;
     if (info.state == ServiceState::Running) return 0;
-    std::this_thread::sleep_for(kServicePoll);
+    std::this_thread::sleep_for(between);
   }
   PatchTrace("[SuitePatcher] error (ControlService)\n");
   return 1;

@@ -12,10 +12,15 @@ inline constexpr std::chrono::milliseconds kServicePoll{100};    // between poll
 // Registry key of the updater's settings. "ServiceWaitTime" (DWORD,
 // milliseconds): how long it waits for a service to reach the state it
 // asked for, and for a stopped service's process to end (default
-// kServicePolls polls, 60 seconds).
+// kServicePolls polls, 60 seconds). "ServicePollTime" (DWORD, 1 to 1000
+// milliseconds): the time between two polls of such a wait (default
+// kServicePoll).
 inline constexpr const char16_t* kSuitePatcherSettingsKey = u"Software\\Norvo\\Norvo QM-8200\\SuitePatcher";
 
-// The polls of each wait: the settings' ServiceWaitTime when given, else kServicePolls.
+// The time between polls: the settings' ServicePollTime when given, else kServicePoll.
+std::chrono::milliseconds ServicePoll();
+// The polls of each wait: the settings' ServiceWaitTime (else the 60
+// seconds of kServicePolls polls of kServicePoll) in polls of ServicePoll().
 int ServicePolls();
 
 // 0 when the service is stopped and its process has ended; 1 otherwise.

@@ -61,6 +61,11 @@ class SuitePatcherRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("ZEL_SERVICE_MODE", "root", 1);
+    // The updater polls the services it waits for every 20 ms, not 100.
+    ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, patcher::kSuitePatcherSettingsKey), RegResult::Ok);
+    ASSERT_EQ(RegSetValue(RegHive::LocalMachine, patcher::kSuitePatcherSettingsKey, u"ServicePollTime",
+                          RegValue::DWord(20)),
+              RegResult::Ok);
     base_ = root_.path() / "t";
     updater_ = base_ / "Misc" / "Updater" / "SuitePatcher";
     fs::create_directories(updater_.parent_path());
@@ -202,6 +207,37 @@ TEST_F(SuitePatcherRun, WithoutRebootTheServicesRunAgainWithNewProcesses) {
   ExpectInOrder({"[SuitePatcher] stop service", "[SuitePatcher] copy files", "[SuitePatcher] start service",
                  "[SuitePatcher] end"});
   EXPECT_FALSE(fs::exists(root_.path() / "run" / "reboot.request"));
+}
+
+// The same update at polls of the services below, near and above a
+// service's start-up, and with no poll time set (the default 100 ms).
+TEST_F(SuitePatcherRun, TheServicesRunAgainAtEachPollTime) {
+  const std::vector<std::optional<std::uint32_t>> polls = {std::nullopt, 1, 20, 250};
+  int round = 0;
+  for (const auto& poll : polls) {
+    SCOPED_TRACE(poll ? std::to_string(*poll) + " ms" : std::string("not set"));
+    if (poll)
+      ASSERT_EQ(RegSetValue(RegHive::LocalMachine, patcher::kSuitePatcherSettingsKey, u"ServicePollTime",
+                            RegValue::DWord(*poll)),
+                RegResult::Ok);
+    else
+      ASSERT_EQ(RegDeleteValue(RegHive::LocalMachine, patcher::kSuitePatcherSettingsKey, u"ServicePollTime"),
+                RegResult::Ok);
+    Write(dest_ / "Version.INI", VersionIni("1.0.0"));
+    const std::string hub_name = "Hub" + std::to_string(++round), idle_name = "Idle" + std::to_string(round);
+    const pid_t hub = AddService(hub_name);
+    AddService(idle_name, false);
+    EXPECT_EQ(Run(Args({"/v", hub_name, "/v", idle_name})), 0) << output_;
+    EXPECT_FALSE(ProcessRunning(hub));
+    for (const std::string& name : {hub_name, idle_name}) {
+      const ServiceInfo info = Query(name);
+      EXPECT_EQ(info.state, ServiceState::Running) << name;
+      EXPECT_GT(info.pid, 0) << name;
+      EXPECT_NE(info.pid, hub) << name;
+    }
+    ExpectInOrder({"[SuitePatcher] stop service", "[SuitePatcher] copy files", "[SuitePatcher] start service",
+                   "[SuitePatcher] end"});
+  }
 }
 
 TEST_F(SuitePatcherRun, WithoutSourceOrDestTheUsageGoesToStandardError) {
