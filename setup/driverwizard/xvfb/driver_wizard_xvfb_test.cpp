@@ -282,6 +282,15 @@ std::size_t DarkPixels(Display* d, Window w) {
   return dark;
 }
 
+// The dark pixels of a window once it shows more than at_least of them,
+// within 10 s: a window that has settled on a loaded machine may not have
+// drawn its text yet.
+std::size_t DarkPixelsOver(Display* d, Window w, std::size_t at_least) {
+  std::size_t dark = 0;
+  ui::WaitFor([&] { return (dark = DarkPixels(d, w)) > at_least; }, 10s);
+  return dark;
+}
+
 // The licence agreement of a run with the printer on the command line:
 // its text shows and Page Down scrolls it; Decline then No keeps it,
 // Decline then Yes ends the run as cancelled; Accept goes on to the end.
@@ -321,7 +330,7 @@ TEST(DriverWizardXvfb, AgreementDeclineKeepsOrCancelsAndAcceptGoesOn) {
     ASSERT_TRUE(ui::WaitFor([&] { return (la = wins.Next()) != 0; }, 60s));
     wins.known.push_back(la);
     ASSERT_TRUE(ui::WaitForSettled(display, la));
-    EXPECT_GT(DarkPixels(display, la), 500u);
+    EXPECT_GT(DarkPixelsOver(display, la, 500u), 500u);
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(display, la, &a));
     int w = 0, h = 0;
@@ -370,7 +379,7 @@ TEST(DriverWizardXvfb, AgreementDeclineKeepsOrCancelsAndAcceptGoesOn) {
       return done != 0 && done != la;
     }, 120s));
     EXPECT_TRUE(ui::WaitForSettled(display, done));
-    EXPECT_GT(DarkPixels(display, done), 100u);
+    EXPECT_GT(DarkPixelsOver(display, done, 100u), 100u);
     if (const auto png = Dump(accept ? "driverwizard-agreement-done.png" : "driverwizard-cancelled.png"); !png.empty())
       EXPECT_EQ(ui::DumpXWindowPng(display, done, png), 0);
     ASSERT_TRUE(zel::test::WaitFor([&] {
@@ -422,7 +431,7 @@ TEST(DriverWizardXvfb, SheetChoosesTheModelOrCancels) {
     ASSERT_TRUE(ui::WaitFor([&] { return (sheet = wins.Next()) != 0; }, 60s));
     wins.known.push_back(sheet);
     ASSERT_TRUE(ui::WaitForSettled(display, sheet));
-    EXPECT_GT(DarkPixels(display, sheet), 300u);
+    EXPECT_GT(DarkPixelsOver(display, sheet, 300u), 300u);
     if (const auto png = Dump(ok ? "driverwizard-sheet-model.png" : "driverwizard-sheet-cancel.png"); !png.empty())
       EXPECT_EQ(ui::DumpXWindowPng(display, sheet, png), 0);
     ui::FakeKey(display, sheet, ok ? XK_Return : XK_Escape);
@@ -555,7 +564,7 @@ TEST(DriverWizardXvfb, CustomizePageShowsThePortsAndNamesAndEscapeCancels) {
   EXPECT_TRUE(ui::WaitFor([&] { return SetupLogOf(root.path()).find("CPrinterCstmPage::OnComplete") != std::string::npos; },
                           30s));
   EXPECT_TRUE(ui::WaitForSettled(display, sheet));
-  EXPECT_GT(DarkPixels(display, sheet), 300u);
+  EXPECT_GT(DarkPixelsOver(display, sheet, 300u), 300u);
   if (const auto png = Dump("driverwizard-sheet-customize.png"); !png.empty())
     EXPECT_EQ(ui::DumpXWindowPng(display, sheet, png), 0);
   ui::FakeKey(display, sheet, XK_Escape);
@@ -617,7 +626,7 @@ TEST(DriverWizardXvfb, FullRunWithoutPInstallsTheCustomisedPrinter) {
   };
   shot(sheet, "full-01-model.png");
   ExpectGolden(display, sheet, "sheet-model.png");
-  EXPECT_GT(DarkPixels(display, sheet), 300u);
+  EXPECT_GT(DarkPixelsOver(display, sheet, 300u), 300u);
   // The model: a click on its icon.
   ui::FakeClick(display, sheet, 224, 66);
   // The customisation tab; the search of the neighbourhood ends (nothing
@@ -657,7 +666,7 @@ TEST(DriverWizardXvfb, FullRunWithoutPInstallsTheCustomisedPrinter) {
   Window browse = 0;
   ASSERT_TRUE(ui::WaitFor([&] { return (browse = ui::FindViewableTitled(display, "Browse for Folder")) != 0; }, 30s));
   EXPECT_TRUE(ui::WaitForSettled(display, browse));
-  EXPECT_GT(DarkPixels(display, browse), 300u);
+  EXPECT_GT(DarkPixelsOver(display, browse, 300u), 300u);
   shot(browse, "full-05-browse.png");
   ui::FakeKey(display, browse, XK_Return);
   ASSERT_TRUE(ui::WaitFor([&] { return ui::FindViewableTitled(display, "Browse for Folder") == 0; }, 30s));
@@ -673,7 +682,7 @@ TEST(DriverWizardXvfb, FullRunWithoutPInstallsTheCustomisedPrinter) {
   }, 60s)) << SetupLogOf(root.path());
   wins.known.push_back(la);
   ASSERT_TRUE(ui::WaitForSettled(display, la));
-  EXPECT_GT(DarkPixels(display, la), 500u);
+  EXPECT_GT(DarkPixelsOver(display, la, 500u), 500u);
   shot(la, "full-07-agreement.png");
   ExpectGolden(display, la, "agreement.png");
   XWindowAttributes a;
@@ -697,7 +706,7 @@ TEST(DriverWizardXvfb, FullRunWithoutPInstallsTheCustomisedPrinter) {
   }, 180s)) << SetupLogOf(root.path());
   EXPECT_TRUE(info_shown);
   EXPECT_TRUE(ui::WaitForSettled(display, done));
-  EXPECT_GT(DarkPixels(display, done), 100u);
+  EXPECT_GT(DarkPixelsOver(display, done, 100u), 100u);
   shot(done, "full-09-completed.png");
   ExpectGolden(display, done, "completed.png");
   std::optional<int> status;
