@@ -310,4 +310,48 @@ TEST_F(RestorePrinter, ClearingOnlyTheChannelPumpCounterWritesOnlyIt) {
   EXPECT_EQ(after[2], 0);
 }
 
+// The printer's own times, below, at and above the 10-ms look of the
+// settled clock (machine control's 5-s status polls pass at once on it):
+// every update still reaches a printer in its update state, one after the
+// other.
+struct PrinterTimes {
+  std::uint32_t operation_ms;
+  std::uint32_t update_ms;
+};
+
+void PrintTo(const PrinterTimes& t, std::ostream* os) {
+  *os << "operation " << t.operation_ms << " ms, update " << t.update_ms << " ms";
+}
+
+class RestoreTimes : public RestorePrinter, public ::testing::WithParamInterface<PrinterTimes> {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(RestorePrinter::SetUp());
+    ASSERT_TRUE(printer_->Control().Update([](qm_emu::ControlSettings& s) {
+      s.operation_ms = GetParam().operation_ms;
+      s.update_ms = GetParam().update_ms;
+    }));
+  }
+};
+
+TEST_P(RestoreTimes, EveryUpdateOfABoardReplacementIsTaken) {
+  servicetools_test::ClockDriver clock(500);
+  WriteBackups(true);
+  RecordingView view;
+  RunBoardReplacementRestore(*negotiator_, handle_, view);
+  EXPECT_EQ(view.LastStatus(), u"StatusWriteSuccess");
+  EXPECT_EQ(view.LastState(), kStateCompleted);
+  const auto jobs = Jobs(22);
+  ASSERT_EQ(jobs.size(), 22u);
+  for (const auto& j : jobs) EXPECT_EQ(j.outcome, "update applied") << j.number;
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, RestoreTimes,
+                         ::testing::Values(PrinterTimes{5, 5}, PrinterTimes{10, 10}, PrinterTimes{50, 50},
+                                           PrinterTimes{300, 200}),
+                         [](const auto& info) {
+                           return "Operation" + std::to_string(info.param.operation_ms) + "msUpdate" +
+                                  std::to_string(info.param.update_ms) + "ms";
+                         });
+
 }  // namespace
