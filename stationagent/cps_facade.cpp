@@ -36,25 +36,23 @@ int Failed(const char* cond, int code) {
 
 void Trace(const char* method, const char* text) { ZEL_TRACE_MSG(method, "%s", text); }
 
-// The worker threads' wait between rounds without work: the settings' WorkerIdleWait
-// (milliseconds) when given, else the workers' own.
-std::int32_t WorkerIdleWait() {
+// A wait of the settings in milliseconds (0 to an hour, 0 not given), else
+// fallback.
+std::int32_t WaitSetting(const char16_t* name, std::int32_t fallback) {
   RegValue value;
-  if (RegGetValue(RegHive::LocalMachine, kZELCPSSettingsKey, u"WorkerIdleWait", &value) == RegResult::Ok) {
+  if (RegGetValue(RegHive::LocalMachine, kZELCPSSettingsKey, name, &value) == RegResult::Ok) {
     if (auto ms = value.AsDWord(); ms && *ms > 0 && *ms <= 3600u * 1000u) return static_cast<std::int32_t>(*ms);
   }
-  return CZELCPSASyncWorker::kIdleWaitMs;
+  return fallback;
 }
 
+// The worker threads' wait between rounds without work: the settings'
+// WorkerIdleWait when given, else the workers' own.
+std::int32_t WorkerIdleWait() { return WaitSetting(u"WorkerIdleWait", CZELCPSASyncWorker::kIdleWaitMs); }
+
 // The worker threads' wait between rounds once a page is taken: the
-// settings' WorkerBusyWait (milliseconds) when given, else 0.
-std::int32_t WorkerBusyWait() {
-  RegValue value;
-  if (RegGetValue(RegHive::LocalMachine, kZELCPSSettingsKey, u"WorkerBusyWait", &value) == RegResult::Ok) {
-    if (auto ms = value.AsDWord(); ms && *ms > 0 && *ms <= 3600u * 1000u) return static_cast<std::int32_t>(*ms);
-  }
-  return 0;
-}
+// settings' WorkerBusyWait when given, else 0.
+std::int32_t WorkerBusyWait() { return WaitSetting(u"WorkerBusyWait", 0); }
 
 }  // namespace
 

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,8 +49,7 @@ inline void AddFolder(const fs::path& folder, std::ostringstream& key) {
   std::sort(files.begin(), files.end());
   key << folder.filename().string() << ":\n";
   for (const fs::path& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes = zel::test::ReadFile(f);
     key << f.filename().string() << ' ' << bytes.size() << ' ' << std::hash<std::string>{}(bytes) << '\n';
   }
 }
@@ -88,11 +86,8 @@ inline int KeptChart(zel::calib::CMakeColorChart& step, zel::calib::ChartParamet
   const fs::path kept = folder / (name.str() + ".tif"), kept_key = folder / (name.str() + ".key");
   const fs::path out = Field(p->chart_tiff, 1024);
   std::error_code ec;
-  {
-    std::ifstream in(kept_key, std::ios::binary);
-    const std::string stored((std::istreambuf_iterator<char>(in)), {});
-    if (stored == text && fs::copy_file(kept, out, fs::copy_options::overwrite_existing, ec)) return 0;
-  }
+  if (zel::test::ReadFile(kept_key) == text && fs::copy_file(kept, out, fs::copy_options::overwrite_existing, ec))
+    return 0;
   const int rc = step.MakeChart(p);
   if (rc != 0) return rc;
   // Another test may keep the same chart meanwhile: each writes its own

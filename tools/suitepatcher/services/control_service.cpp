@@ -1,5 +1,7 @@
 #include "tools/suitepatcher/services/control_service.h"
 
+#include <cstdint>
+#include <optional>
 #include <thread>
 
 #include "platform/process.h"
@@ -23,22 +25,23 @@ bool Query(const char* name, ServiceInfo* info) {
   return false;
 }
 
+// A time of the settings in milliseconds (1 to max_ms), else nullopt.
+std::optional<long long> MsSetting(const char16_t* name, std::uint32_t max_ms) {
+  RegValue value;
+  if (RegGetValue(RegHive::LocalMachine, kSuitePatcherSettingsKey, name, &value) == RegResult::Ok) {
+    if (auto ms = value.AsDWord(); ms && *ms > 0 && *ms <= max_ms) return *ms;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::chrono::milliseconds ServicePoll() {
-  RegValue value;
-  if (RegGetValue(RegHive::LocalMachine, kSuitePatcherSettingsKey, u"ServicePollTime", &value) == RegResult::Ok) {
-    if (auto ms = value.AsDWord(); ms && *ms > 0 && *ms <= 1000u) return std::chrono::milliseconds(*ms);
-  }
-  return kServicePoll;
+  return std::chrono::milliseconds(MsSetting(u"ServicePollTime", 1000).value_or(kServicePoll.count()));
 }
 
 int ServicePolls() {
-  long long wait = kServicePolls * kServicePoll.count();
-  RegValue value;
-  if (RegGetValue(RegHive::LocalMachine, kSuitePatcherSettingsKey, u"ServiceWaitTime", &value) == RegResult::Ok) {
-    if (auto ms = value.AsDWord(); ms && *ms > 0 && *ms <= 3600u * 1000u) wait = *ms;
-  }
+  const long long wait = MsSetting(u"ServiceWaitTime", 3600u * 1000u).value_or(kServicePolls * kServicePoll.count());
   const long long poll = ServicePoll().count();
   return static_cast<int>((wait + poll - 1) / poll);
 }
