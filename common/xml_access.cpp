@@ -1,5 +1,6 @@
 #include "common/xml_access.h"
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -161,11 +162,16 @@ unsigned long CXMLDocument::Release() {
 }
 
 bool CXMLDocument::Parsed(const pugi::xml_parse_result& result) {
-  if (!result || !document_.document_element()) {
-    document_.reset();
-    return false;
+  bool sound = result && document_.document_element();
+  // A declaration ends at its first "?>", quoted or not: a value holding one
+  // would be written back as text that no longer loads.
+  for (pugi::xml_node c = document_.first_child(); sound && c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_declaration) continue;
+    for (const pugi::xml_attribute& a : c.attributes())
+      if (std::strstr(a.value(), "?>")) sound = false;
   }
-  return true;
+  if (!sound) document_.reset();
+  return sound;
 }
 
 namespace {

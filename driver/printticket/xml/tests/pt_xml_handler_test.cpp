@@ -450,6 +450,36 @@ TEST_F(XmlHandlerTest, UnattachedHandlerAndBadArguments) {
   EXPECT_FALSE(bad.doc->LoadXmlUtf8(""));
 }
 
+// A declaration ends at its first "?>": one inside a quoted value would be
+// saved as text that never loads again, so such a ticket is refused at once
+// and every ticket that loads is saved as text that loads.
+TEST_F(XmlHandlerTest, ATicketLoadsOnlyIfItsSavedTextLoadsAgain) {
+  const std::string root = "<psf:PrintTicket xmlns:psf=\"" + kPsf + "\"/>";
+  struct Case {
+    std::string text;
+    bool loads;
+  } const cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + root, true},
+      {"<?xml version=\"1.0\" a=\"x?y>z\"?>" + root, true},
+      {"<?xml version=\"1.0\" a=\"x?>?>y\"/>" + root, false},
+      {root + "<?xml a=\"x?>?>y\"/>", false},
+      {root + "<?xml version=\"1.0\"?>", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Ref doc{CXMLDocument::Create()};
+    ASSERT_EQ(doc.doc->LoadXmlUtf8(c.text), c.loads);
+    if (!c.loads) {
+      EXPECT_FALSE(doc.doc->Doc().document_element());
+      continue;
+    }
+    const std::string saved = doc.doc->SaveXmlUtf8();
+    Ref again{CXMLDocument::Create()};
+    ASSERT_TRUE(again.doc->LoadXmlUtf8(saved)) << saved;
+    EXPECT_STREQ(again.doc->Doc().document_element().name(), "psf:PrintTicket");
+  }
+}
+
 TEST_F(XmlHandlerTest, DocumentTypeDeclarationsAreNotApplied) {
   Ref doc{CXMLDocument::Create()};
   const std::string text =
