@@ -40,14 +40,17 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
   // their next looks.
   static constexpr int kShutdownMs = kEndMonitorPollMs / 5;
   static constexpr int kJoinRetryMs = 50;
-  PageHost() {
-    end_monitor_poll_ms_ = kEndMonitorPollMs;
+  // look_ms: the print server's look, kEndMonitorPollMs unless a host's
+  // pages wait on nothing but the printer's states at a shorter one; the
+  // printer's times keep their shares of it.
+  explicit PageHost(int look_ms = kEndMonitorPollMs) : look_ms_(look_ms) {
+    end_monitor_poll_ms_ = look_ms;
     // The emulated printer answers while it goes down; the order waits for
     // its system-off state at the looks that follow.
-    system_off_settle_ms_ = kEndMonitorPollMs;
+    system_off_settle_ms_ = look_ms;
     // A page lasts as long as an operation: the pattern orders see it
     // printing or, when no look fell on it, printed.
-    page_ms_ = kOperationMs;
+    page_ms_ = 6 * look_ms;
     // A page's pattern or chart is a product of its own that no other one
     // follows: the print server's ten looks for a next product to join it
     // are 50 ms apart, not 300.
@@ -56,12 +59,12 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // of its 2 seconds. The emulator's start-up lasts a fifth of a look:
     // the checkup, which ends on the printer's idle whether a look saw it
     // busy or not, ends at the first look after the start-up command.
-    status_poll_ms_ = kEndMonitorPollMs;
-    checkup_ms_ = kEndMonitorPollMs / 5;
+    status_poll_ms_ = look_ms;
+    checkup_ms_ = look_ms / 5;
     // StationCore polls the print server as often while the printer is idle
     // as while it prints, and as often as the print server looks: the pages
     // wait on states, no test on the poll.
-    station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;
+    station_poll_ms_ = station_printing_poll_ms_ = look_ms;
   }
   // The printer's operations after the checkup. Machine control's waits
   // on a settled printer (the five status rounds after a remote command,
@@ -70,6 +73,12 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
   static void OperationTimings(qm_emu::ControlSettings& s) {
     s.operation_ms = kOperationMs;
     s.shutdown_ms = kShutdownMs;
+    s.settled_waits = true;
+  }
+  // The same at the host's look.
+  void LookTimings(qm_emu::ControlSettings& s) const {
+    s.operation_ms = 6 * static_cast<std::uint32_t>(look_ms_);
+    s.shutdown_ms = look_ms_ / 5;
     s.settled_waits = true;
   }
   void ReleaseModule() override {
@@ -87,7 +96,7 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // sees its end by the busy state going, which its end monitor looks at
     // every kEndMonitorPollMs. Set once the checkup is over, whose shut-down
     // of the printer would take as long.
-    SetEmulator(OperationTimings);
+    SetEmulator([this](qm_emu::ControlSettings& s) { LookTimings(s); });
     ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
     if (before) {
       ASSERT_NO_FATAL_FAILURE(before());
@@ -227,6 +236,9 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
 
   std::unique_ptr<BoxAnswerer> boxes_;
   carepanel::CMaintenanceDlg* window_ = nullptr;
+
+ private:
+  int look_ms_;
 };
 
 }  // namespace pagetest

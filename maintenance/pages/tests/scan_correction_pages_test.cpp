@@ -35,6 +35,9 @@ constexpr int kTenInchDots = 3600;
 
 class ScanCorrectionPages : public PageHost {
  protected:
+  // The pages wait on the printer's states alone (their own clock held or
+  // run fast): the print server looks every eighth of a second.
+  ScanCorrectionPages() : PageHost(kEndMonitorPollMs / 2) {}
   // Waits in real time: the layer's waits for messages would stand while
   // its clock is held.
   bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
@@ -580,6 +583,10 @@ TEST_F(ScanCorrectionPages, DeteriorationPatternThatFailsGivesTheCheckBack) {
                         20s));
   EXPECT_TRUE(PumpUntil([&] { return TraceCount("DCCorrect failed to enable AID") > 0; }, 20s)) << Lines("AID");
   EXPECT_EQ(Nvram(kNvramAid), 0) << "refused while the printer is in error";
+  // The page asks again at its paper timer's ticks: the layer's clock runs
+  // fast from here.
+  TestClock clock;
+  clock.Fast(true);
   SetEmulator([](qm_emu::ControlSettings& s) { s.errors.clear(); });
   EXPECT_TRUE(PumpUntil([&] { return Nvram(kNvramAid) == 1; }, 60s)) << "given back after the error" << Lines("AID");
   EXPECT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdDCPrint); }, 60s)) << BoxTexts();

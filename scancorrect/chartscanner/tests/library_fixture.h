@@ -14,6 +14,7 @@
 #include "scancorrect/common/pass_phrase.h"
 #include "scancorrect/paramsets/param_set.h"
 #include "testsupport/scansim/scan_page.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 #include "testsupport/wait_for.h"
 
@@ -60,7 +61,9 @@ inline void WriteScanBed(const fs::path& bed, const std::string& extra) {
 
 // The exports bound are its own fields.
 struct LibraryFixture : QscnExports {
-  zel::test::TempRoot root;
+  // In memory where there is room: the runs write and read whole sheet
+  // pictures.
+  zel::test::MemoryRoot root{zel::test::kTestRootRoom};
   fs::path lib_folder = root.path() / "Maintenance";
   std::string logs = (root.path() / "logs").string() + "/";
   std::string work = (root.path() / "work").string() + "/";

@@ -8,12 +8,15 @@
 #include "platform/atomic_file.h"
 #include "scancorrect/common/pass_phrase.h"
 #include "scancorrect/paramsets/param_set.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace scancorrect::test {
 
 struct ParamFolders {
-  zel::test::TempRoot root;
+  // In memory where there is room: the runs write and read whole sheet
+  // pictures.
+  zel::test::MemoryRoot root{zel::test::kTestRootRoom};
   std::string params = (root.path() / "params").string() + "/";
   std::string logs = (root.path() / "logs").string() + "/";
   std::string work = (root.path() / "work").string() + "/";

@@ -12,6 +12,7 @@
 #include "scancorrect/common/pass_phrase.h"
 #include "scancorrect/paramsets/param_set.h"
 #include "scancorrect/shademapper/shm.h"
+#include "testsupport/memory_root.h"
 #include "testsupport/temp_root.h"
 
 namespace scancorrect::shademapper::test {
@@ -19,7 +20,9 @@ namespace scancorrect::shademapper::test {
 namespace fs = std::filesystem;
 
 struct ShmFolders {
-  zel::test::TempRoot root;
+  // In memory where there is room: the runs write and read whole chart
+  // pictures.
+  zel::test::MemoryRoot root{zel::test::kTestRootRoom};
   fs::path lib_folder = root.path() / "Maintenance";
   std::string params = lib_folder.string() + "/";
   std::string logs = (root.path() / "logs").string() + "/";
