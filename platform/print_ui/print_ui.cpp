@@ -110,9 +110,10 @@ bool InstallDriverFromInf(const fs::path& inf_path, std::u16string_view wanted, 
     return *reason = "the install section lacks its driver, data or config file", false;
   const fs::path target = spooler::PrinterDriverDirectory() / "3";
   if (!EnsureFolder(target)) return *reason = "cannot make " + target.string(), false;
+  const bool flush = setupapi::DriverCopiesFlushed();
   for (const auto& f : files) {
     if (!PlainName(f)) return *reason = "not a file name: " + ToUtf8(f), false;
-    if (!CopyFileAtomic(source / ToUtf8(f), target / ToUtf8(f)))
+    if (!CopyFileAtomic(source / ToUtf8(f), target / ToUtf8(f), flush))
       return *reason = "cannot copy " + (source / ToUtf8(f)).string(), false;
   }
   auto full = [&](const std::u16string& f) { return f.empty() ? std::u16string() : (target / ToUtf8(f)).u16string(); };

@@ -25,6 +25,10 @@ fs::path InfFolder() { return MachineRoot() / "Windows" / "inf"; }
 fs::path DriverStoreFolder() { return SystemFolder() / "DriverStore" / "FileRepository"; }
 fs::path CatRootFolder() { return SystemFolder() / "CatRoot"; }
 
+fs::path DriverCopySettingsFile() { return SystemFolder() / "DriverStore" / "copies.ini"; }
+
+bool DriverCopiesFlushed() { return ProfileGet(DriverCopySettingsFile(), u"Disk", u"FlushCopies") != u"0"; }
+
 bool IsOemInf(const fs::path& inf) {
   const std::string name = inf.filename().string();
   if (name.size() < 7 || !EqualsNoCase(std::string_view(name).substr(0, 3), "oem") ||
@@ -171,8 +175,9 @@ std::uint32_t PublishPackage(const fs::path& package_inf, PublishedPackage* out,
   for (const auto& f : files)
     if (!PlainFileName(f) || !fs::is_regular_file(source / ToUtf8(f), ec)) return 2;
   if (!EnsureFolder(store) || !EnsureFolder(InfFolder()) || !EnsureFolder(CatRootFolder())) return 5;
+  const bool flush = DriverCopiesFlushed();
   for (const auto& f : files)
-    if (!CopyFileAtomic(source / ToUtf8(f), store / ToUtf8(f))) return 5;
+    if (!CopyFileAtomic(source / ToUtf8(f), store / ToUtf8(f), flush)) return 5;
   // The next free number; a name taken by any file of the folder stays taken.
   fs::path oem;
   for (int n = 0; n < 10000; ++n) {

@@ -42,6 +42,14 @@ std::vector<PublishedPackage> PublishedPackages();
 // The OEM INF published from the same bytes as the package INF.
 std::optional<PublishedPackage> FindPublished(const std::filesystem::path& package_inf);
 
+// The settings of the driver files' copies (the store's and the spooler's
+// driver folder's): [Disk] FlushCopies=0 leaves each copy unforced to disk
+// before it takes its name, for machine roots that need not survive a power
+// loss; without it (or with any other value) every copy is forced, as the
+// records that name the copies are.
+std::filesystem::path DriverCopySettingsFile();  // <root>/Windows/System32/DriverStore/copies.ini
+bool DriverCopiesFlushed();
+
 // Copies the package (the INF, its catalog and every file its install
 // sections copy, from the INF's folder) into its store folder and
 // publishes it as the next free oemNN.inf with its .PNF and its catalog

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/root.h"
+#include "platform/setupapi/driver_store.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/ui/resources/resources.h"
@@ -45,19 +46,25 @@ void RunCommand(const std::u16string& line) { PrintUIEntryW(nullptr, nullptr, li
 
 fs::path DriverFolder() { return spooler::PrinterDriverDirectory() / "3"; }
 
+// The same whether the driver's copies are forced to disk (by default) or
+// not.
 TEST(PrintUI, InstallDriverCopiesTheModelsFilesAndAddsTheDriver) {
-  test::TempRoot root;
-  const fs::path inf = Package(root);
-  const std::u16string line = u"/ia /q /m \"NORVO QM-8200\" /f \"" + inf.u16string() + u"\"";
-  RunCommand(line);
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{ToUtf8(line)}));
-  spooler::DriverInfo d;
-  ASSERT_TRUE(spooler::GetDriverByName(u"NORVO QM-8200", 3, &d));
-  EXPECT_EQ(d.version, 3u);
-  EXPECT_EQ(d.driver_path, (DriverFolder() / "libStudioDriverUi64.so").u16string());
-  EXPECT_EQ(d.data_file, (DriverFolder() / "QM8200.ini").u16string());
-  EXPECT_EQ(d.dependent_files.size(), std::size(kFiles) - 2);  // all but the driver and its data file
-  for (const char* f : kFiles) EXPECT_EQ(test::ReadFile(DriverFolder() / f), std::string("file ") + f) << f;
+  for (const char* setting : {"", "[Disk]\r\nFlushCopies=0\r\n"}) {
+    SCOPED_TRACE(setting);
+    test::TempRoot root;
+    if (*setting) test::WriteFile(setupapi::DriverCopySettingsFile(), setting);
+    const fs::path inf = Package(root);
+    const std::u16string line = u"/ia /q /m \"NORVO QM-8200\" /f \"" + inf.u16string() + u"\"";
+    RunCommand(line);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{ToUtf8(line)}));
+    spooler::DriverInfo d;
+    ASSERT_TRUE(spooler::GetDriverByName(u"NORVO QM-8200", 3, &d));
+    EXPECT_EQ(d.version, 3u);
+    EXPECT_EQ(d.driver_path, (DriverFolder() / "libStudioDriverUi64.so").u16string());
+    EXPECT_EQ(d.data_file, (DriverFolder() / "QM8200.ini").u16string());
+    EXPECT_EQ(d.dependent_files.size(), std::size(kFiles) - 2);  // all but the driver and its data file
+    for (const char* f : kFiles) EXPECT_EQ(test::ReadFile(DriverFolder() / f), std::string("file ") + f) << f;
+  }
 }
 
 TEST(PrintUI, InstallPrinterMakesTheQueueAndKeepsAnInstalledDriverWithU) {

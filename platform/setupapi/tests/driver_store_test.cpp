@@ -106,6 +106,47 @@ TEST(DriverStore, AMissingFileOfThePackagePublishesNothing) {
   EXPECT_EQ(PublishPackage(root.path() / "none.inf", nullptr, nullptr), 13u);
 }
 
+// A copy into the store that fails midway (here a folder in the way of one
+// file) publishes nothing: a reader finds no OEM INF and no package. Once
+// the way is clear the package is published whole, each store file the
+// medium's bytes and listed by its digest, whether or not the copies are
+// forced to disk.
+TEST(DriverStore, ACopyFailingMidwayPublishesNothingAndARetryPublishesTheWholePackage) {
+  for (const char* setting : {"", "[Disk]\r\nFlushCopies=0\r\n", "[Disk]\r\nFlushCopies=1\r\n"}) {
+    SCOPED_TRACE(setting);
+    test::TempRoot root;
+    if (*setting) test::WriteFile(DriverCopySettingsFile(), setting);
+    EXPECT_EQ(DriverCopiesFlushed(), std::string(setting).find("=0") == std::string::npos);
+    const fs::path inf = Package(root);
+    const fs::path store = DriverStoreFolder() / ToUtf8(StoreFolderName(inf));
+    fs::create_directories(store / "NVLMW64.so" / "in the way");
+    EXPECT_EQ(PublishPackage(inf, nullptr, nullptr), 5u);
+    EXPECT_TRUE(PublishedPackages().empty());
+    EXPECT_FALSE(FindPublished(inf).has_value());
+    EXPECT_FALSE(fs::exists(root.path() / "Windows/inf/oem0.inf"));
+    EXPECT_FALSE(fs::exists(root.path() / "Windows/System32/CatRoot/oem0.cat"));
+
+    fs::remove_all(store / "NVLMW64.so");
+    PublishedPackage p;
+    bool existed = true;
+    ASSERT_EQ(PublishPackage(inf, &p, &existed), 0u);
+    EXPECT_FALSE(existed);
+    ASSERT_EQ(PublishedPackages().size(), 1u);
+    EXPECT_EQ(PublishedPackages()[0].store_folder, store);
+    const std::string catalog = test::ReadFile(CatalogOf(p.oem_inf));
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(inf.parent_path())) {
+      const std::string name = e.path().filename().string();
+      EXPECT_EQ(test::ReadFile(store / name), test::ReadFile(e.path())) << name;
+      EXPECT_NE(catalog.find(Sha1Hex(e.path()) + " " + name + "\n"), std::string::npos) << name;
+      ++files;
+    }
+    std::size_t stored = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(store)) ++stored;
+    EXPECT_EQ(stored, files);
+  }
+}
+
 TEST(DriverStore, DevicesFlagsAndIds) {
   test::TempRoot root;
   ASSERT_TRUE(AddDevice({u"USBPRINT\\NorvoQM-8200B3D6\\7&1A2B&0&USB001", {u"USBPRINT\\NorvoQM-8200B3D6", u"NorvoQM-8200B3D6"},

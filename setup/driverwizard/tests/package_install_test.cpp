@@ -53,6 +53,8 @@ TEST(StagedPackage, InstallsAndRemovesWithoutATrace) {
   const fs::path inf = root.InstallFolder() / "Driver" / "QM8200.inf";
   ASSERT_TRUE(fs::exists(inf));
   ASSERT_TRUE(fs::exists(root.path() / "Windows/System32/printui.res"));
+  // The root goes with the test: the driver's copies are not forced to disk.
+  zel::test::WriteFile(zel::setupapi::DriverCopySettingsFile(), "[Disk]\r\nFlushCopies=0\r\n");
   ASSERT_TRUE(sp::AddPort(u"QMPHOTOS", u"/dev/null"));
   CSetupOptions options;
   options.difx_library = (zel::test::LibDir() / "NV_DIFX01.so").u16string();

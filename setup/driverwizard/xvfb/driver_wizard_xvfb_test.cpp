@@ -20,6 +20,7 @@
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_remote.h"
+#include "platform/setupapi/driver_store.h"
 #include "platform/spooler.h"
 #include "platform/ui/dialogs/network_enum.h"
 #include "testsupport/child.h"
@@ -44,6 +45,11 @@ ui::LRESULT CallerProc(ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
     return 0;
   }
   return ui::DefWindowProcW(h, m, w, l);
+}
+
+// The root goes with the test: the driver's copies are not forced to disk.
+void UnforcedDriverCopies() {
+  zel::test::WriteFile(zel::setupapi::DriverCopySettingsFile(), "[Disk]\r\nFlushCopies=0\r\n");
 }
 
 std::string Dump(const char* name) {
@@ -156,6 +162,7 @@ Window FindOtherTitled(Display* d, const std::string& part, const std::vector<Wi
 TEST(DriverWizardXvfb, InstallationShowsTheWindowAndTheCompletion) {
   ASSERT_TRUE(ui::DisplayUp());
   zel::test::StagedRoot root;
+  UnforcedDriverCopies();
   const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
   ASSERT_TRUE(fs::exists(setup / "DriverWizard"));
   zel::test::WriteFile(setup / "nvsetup.eif",
@@ -297,6 +304,7 @@ std::size_t DarkPixelsOver(Display* d, Window w, std::size_t at_least) {
 TEST(DriverWizardXvfb, AgreementDeclineKeepsOrCancelsAndAcceptGoesOn) {
   ASSERT_TRUE(ui::DisplayUp());
   zel::test::StagedRoot root;
+  UnforcedDriverCopies();
   const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
   fs::create_directories(setup);
   for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
@@ -405,6 +413,7 @@ TEST(DriverWizardXvfb, AgreementDeclineKeepsOrCancelsAndAcceptGoesOn) {
 TEST(DriverWizardXvfb, SheetChoosesTheModelOrCancels) {
   ASSERT_TRUE(ui::DisplayUp());
   zel::test::StagedRoot root;
+  UnforcedDriverCopies();
   const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
   fs::create_directories(setup);
   for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
@@ -530,6 +539,7 @@ void TypeText(Display* d, Window x, const std::string& text) {
 TEST(DriverWizardXvfb, CustomizePageShowsThePortsAndNamesAndEscapeCancels) {
   ASSERT_TRUE(ui::DisplayUp());
   zel::test::StagedRoot root;
+  UnforcedDriverCopies();
   const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
   ASSERT_TRUE(fs::exists(setup / "DriverWizard"));
   fs::remove(setup / "nvsetup.eif");
@@ -590,6 +600,7 @@ TEST(DriverWizardXvfb, CustomizePageShowsThePortsAndNamesAndEscapeCancels) {
 TEST(DriverWizardXvfb, FullRunWithoutPInstallsTheCustomisedPrinter) {
   ASSERT_TRUE(ui::DisplayUp());
   zel::test::StagedRoot root;
+  UnforcedDriverCopies();
   const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
   ASSERT_TRUE(fs::exists(setup / "DriverWizard"));
   const fs::path album = root.InstallFolder() / "Desk Photos Album";
@@ -741,6 +752,7 @@ TEST(DriverWizardXvfb, FullRunWithoutPInstallsTheCustomisedPrinter) {
 TEST(DriverWizardXvfb, TheNetworkRadioDuringASlowSearchShowsTheWait) {
   ASSERT_TRUE(ui::DisplayUp());
   zel::test::StagedRoot root;
+  UnforcedDriverCopies();
   const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
   ASSERT_TRUE(fs::exists(setup / "DriverWizard"));
   fs::remove(setup / "nvsetup.eif");
@@ -967,6 +979,7 @@ constexpr double kYesX = 0.38, kNoX = 0.59, kNoY = 0.74;
 TEST(DriverWizardXvfb, RemovingTheDefaultPrinterTellsTheNewDefault) {
   ASSERT_TRUE(ui::DisplayUp());
   zel::test::StagedRoot root;
+  UnforcedDriverCopies();
   const fs::path setup = InstallForRemoval(root, {"QM-8200 Photos"});
   // Another printer of another maker stays.
   zel::spooler::DriverInfo d;
@@ -1005,6 +1018,7 @@ TEST(DriverWizardXvfb, RemovingTheDefaultPrinterTellsTheNewDefault) {
 TEST(DriverWizardXvfb, NoForEveryPrinterCancels) {
   ASSERT_TRUE(ui::DisplayUp());
   zel::test::StagedRoot root;
+  UnforcedDriverCopies();
   const fs::path setup = InstallForRemoval(root, {"QM-8200 Photos"});
   // A second queue of the driver, as a user adds one.
   ASSERT_TRUE(zel::spooler::AddPort(u"QMPORT2", u"/dev/null"));
@@ -1062,6 +1076,7 @@ std::pair<std::size_t, std::size_t> DarkAndLight(const std::vector<std::uint32_t
 TEST(DriverWizardXvfb, KickModuleErrorShowsItsMessageAndHoldsTheSteps) {
   ASSERT_TRUE(ui::DisplayUp());
   zel::test::StagedRoot root;
+  UnforcedDriverCopies();
   const fs::path setup = root.InstallFolder() / "Driver" / "Setup";
   ASSERT_TRUE(fs::exists(setup / "nvsetup.eif"));
   fs::copy_file(zel::test::BinDir() / "deviceop.exe", setup / "deviceop.exe");

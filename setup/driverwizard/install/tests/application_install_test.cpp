@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/setupapi/driver_store.h"
 #include "platform/process.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -121,6 +122,8 @@ std::string OneAppOfDriver() {
 class ApplicationInstall : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The root goes with the test: the driver's copies are not forced to disk.
+    zel::test::WriteFile(zel::setupapi::DriverCopySettingsFile(), "[Disk]\r\nFlushCopies=0\r\n");
     setup_ = root_.InstallFolder() / "Driver" / "Setup";
     apps_ = setup_ / "apps";
     fs::create_directories(apps_ / "tree");

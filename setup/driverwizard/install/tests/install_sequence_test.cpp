@@ -98,6 +98,8 @@ class InstallSequence : public ::testing::Test {
       ASSERT_TRUE(fs::exists(setup_ / name)) << name;
     staged_script_ = zel::test::ReadFile(setup_ / "nvsetup.eif");
     zel::test::WriteFile(setup_ / "nvsetup.eif", kScript);
+    // The root goes with the test: the driver's copies are not forced to disk.
+    zel::test::WriteFile(zel::setupapi::DriverCopySettingsFile(), "[Disk]\r\nFlushCopies=0\r\n");
     ASSERT_TRUE(sp::AddPort(u"QMPHOTOS", u"/dev/null"));
     ui::WNDCLASSEXW c{};
     c.lpfnWndProc = CallerProc;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/setupapi/driver_store.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -64,6 +65,8 @@ class PreUninstallRun : public ::testing::Test {
     for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat", "NV_DIFX01.so"})
       EXPECT_TRUE(fs::exists(setup_ / name)) << name;
     fs::remove(setup_ / "nvsetup.eif");
+    // The root goes with the test: the driver's copies are not forced to disk.
+    zel::test::WriteFile(zel::setupapi::DriverCopySettingsFile(), "[Disk]\r\nFlushCopies=0\r\n");
     ASSERT_TRUE(sp::AddPort(u"QMPHOTOS", u"/dev/null"));
     ASSERT_TRUE(sp::AddPort(u"WSD-8200-01", u"/dev/null"));
     options_.difx_library = (zel::test::LibDir() / "NV_DIFX01.so").u16string();

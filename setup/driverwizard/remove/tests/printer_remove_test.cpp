@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/setupapi/driver_store.h"
 #include "platform/print_ui/print_ui.h"
 #include "platform/registry.h"
 #include "platform/root.h"
@@ -173,6 +174,8 @@ TEST(PrinterRemove, DriverRecordLosesOneName) {
 // it, then the driver removed.
 TEST(PrinterRemove, UninstallDriverTakesWhatWasRecorded) {
   zel::test::StagedRoot root;
+  // The root goes with the test: the driver's copies are not forced to disk.
+  zel::test::WriteFile(zel::setupapi::DriverCopySettingsFile(), "[Disk]\r\nFlushCopies=0\r\n");
   const fs::path inf = root.InstallFolder() / "Driver" / "QM8200.inf";
   ASSERT_TRUE(sp::AddPort(u"QMPHOTOS", u"/dev/null"));
   CSetupOptions options;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/setupapi/driver_store.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -57,6 +58,8 @@ class RemovalRun : public ::testing::Test {
       EXPECT_TRUE(fs::exists(setup_ / name)) << name;
     fs::remove(setup_ / "nvsetup.eif");
     zel::test::WriteFile(setup_ / "nvsetup.eif", Script(setup_ / "DriverWizard"));
+    // The root goes with the test: the driver's copies are not forced to disk.
+    zel::test::WriteFile(zel::setupapi::DriverCopySettingsFile(), "[Disk]\r\nFlushCopies=0\r\n");
     ASSERT_TRUE(sp::AddPort(u"QMPHOTOS", u"/dev/null"));
   }
 

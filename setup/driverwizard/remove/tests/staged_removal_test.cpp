@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/setupapi/driver_store.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -57,6 +58,8 @@ class StagedRemoval : public ::testing::Test {
   void SetUp() override {
     medium_ = root_.InstallFolder() / "Driver" / "Setup";
     ASSERT_TRUE(fs::exists(medium_ / "nvsetup.eif"));
+    // The root goes with the test: the driver's copies are not forced to disk.
+    zel::test::WriteFile(zel::setupapi::DriverCopySettingsFile(), "[Disk]\r\nFlushCopies=0\r\n");
     ASSERT_TRUE(sp::AddPort(u"QMPHOTOS", u"/dev/null"));
     // The staged root has the driver's profiles in the colour directory
     // already; the machine before the installation has not.
