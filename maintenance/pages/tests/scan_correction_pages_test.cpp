@@ -35,6 +35,9 @@ constexpr int kTenInchDots = 3600;
 
 class ScanCorrectionPages : public PageHost {
  protected:
+  // A pattern's page lasts three of the print server's looks: its wait sees
+  // the pattern printing, or printed when a loaded machine let the looks slip.
+  ScanCorrectionPages() { page_ms_ = 3 * kEndMonitorPollMs; }
   // Waits in real time: the layer's waits for messages would stand while
   // its clock is held.
   bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
