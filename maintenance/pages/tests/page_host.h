@@ -118,6 +118,17 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     for (std::size_t at = t.find("|\n"); at != std::string::npos; at = t.find("|\n", at + 2)) ++n;
     return n;
   }
+  // Waits in real time: the layer's waits for messages would stand while
+  // its clock is held.
+  static bool PumpInRealTime(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      ui::PumpUntilIdle();
+      if (pred()) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+  }
   bool SawBox(const char16_t* key) { return BoxTexts().find(zel::ToUtf8(FirstLine(String(key)))) != std::string::npos; }
   static std::u16string FirstLine(const std::u16string& text) {
     const auto at = text.find_first_of(u"\r\n");
