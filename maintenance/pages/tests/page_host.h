@@ -80,7 +80,8 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
   // The emulator set up by change, the printer polled, the information
   // window open and its maintenance window started on the item; before,
   // when given, runs once the printer is polled, before CarePanel loads.
-  void OpenOn(const char16_t* code, const std::function<void()>& before = {}) {
+  // Without ink_low the printer raises no ink-low warning.
+  void OpenOn(const char16_t* code, const std::function<void()>& before = {}, bool ink_low = true) {
     ASSERT_NO_FATAL_FAILURE(carepaneltest::PrinterWithInksAndRolls());
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
     // A cleaning or check takes minutes on the printer; the print server
@@ -88,7 +89,9 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // every kEndMonitorPollMs. Set once the checkup is over, whose shut-down
     // of the printer would take as long.
     SetEmulator(OperationTimings);
-    ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
+    if (ink_low) {
+      ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
+    }
     if (before) {
       ASSERT_NO_FATAL_FAILURE(before());
     }
