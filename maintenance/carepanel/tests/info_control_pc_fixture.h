@@ -179,16 +179,6 @@ using CreateFn = void (*)(CPrnInfoDlg**, ui::CWnd*, int*, CDataInterface*, int, 
 
 class InfoWindowControlPc : public bridgetest::BridgeControlPcFixture {
  protected:
-  // The page host's looks: the print server's status poll and its orders'
-  // end monitor look at the printer every quarter second, an eighth of
-  // their 2 seconds; StationCore polls as often, idle or printing; the
-  // emulator's start-up lasts a fifth of a look, so that the checkup ends
-  // at the first look after it.
-  void UsePageHostLooks() {
-    end_monitor_poll_ms_ = status_poll_ms_ = 250;
-    station_poll_ms_ = station_printing_poll_ms_ = 250;
-    checkup_ms_ = 50;
-  }
   void ReleaseModule() override {
     if (info_ && ui::IsWindow(info_->m_hWnd)) info_->DestroyWindow();
     info_ = nullptr;

@@ -35,6 +35,16 @@ class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
     bridge_.reset();
     client_.reset();
   }
+  // The page host's looks: the print server's status poll and its orders'
+  // end monitor look at the printer every quarter second, an eighth of
+  // their 2 seconds; StationCore polls as often, idle or printing; the
+  // emulator's start-up lasts a fifth of a look, so that the checkup ends
+  // at the first look after it.
+  void UsePageHostLooks() {
+    end_monitor_poll_ms_ = status_poll_ms_ = 250;
+    station_poll_ms_ = station_printing_poll_ms_ = 250;
+    checkup_ms_ = 50;
+  }
   std::string Id() const { return std::to_string(printer_); }
   std::int32_t P() const { return static_cast<std::int32_t>(printer_); }
 

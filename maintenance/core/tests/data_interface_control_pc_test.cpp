@@ -58,9 +58,9 @@ struct Api64 {
 class BridgeControlPc : public bridgetest::BridgeControlPcFixture {
  protected:
   // The checkup's orders end on the print server's look at the printer:
-  // every half second instead of every 2 s, still longer than the
-  // emulator's start-up and mechanical operations.
-  BridgeControlPc() { end_monitor_poll_ms_ = 500; }
+  // every quarter second instead of every 2 s, still longer than the
+  // emulator's start-up; StationCore's polls as often.
+  BridgeControlPc() { UsePageHostLooks(); }
   void ReleaseModule() override {
     bridge_.reset();
     if (api64_) api64_->release();

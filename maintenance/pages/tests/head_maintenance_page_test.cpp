@@ -13,10 +13,10 @@ using carepanel::CHeadMaintenanceDlg;
 class HeadMaintenanceHost : public PageHost {
  protected:
   static constexpr std::uint32_t kStepOperationMs = 3 * kEndMonitorPollMs;
-  // A printer with ink and room in its tank, the page open. The ink-low
-  // warning of the set-up is cleared before CarePanel starts, and its end
-  // has reached the operator PC: any printer event between the steps,
-  // that end too, aborts the sequence.
+  // A printer with ink and room in its tank, the page open. The printer
+  // raises no ink-low warning, and its ink and tank have reached the
+  // operator PC before CarePanel starts: any printer event between the
+  // steps aborts the sequence.
   void OpenPage() {
     ASSERT_NO_FATAL_FAILURE(OpenOn(u"036", [&] {
       SetEmulator([](qm_emu::ControlSettings& s) {
@@ -29,8 +29,7 @@ class HeadMaintenanceHost : public PageHost {
         s.operation_ms = kStepOperationMs;
       });
       ASSERT_TRUE(stationtest::WaitFor([&] { return InkAndTankFine(api64_->Record(printer_, 1013)); }, 60s));
-      ASSERT_TRUE(stationtest::WaitFor([&] { return Lines("EvtID=1313, EvtOn=0") != ""; }, 60s)) << Lines("EvtID=");
-    }));
+    }, false));
     page_ = PageOf<CHeadMaintenanceDlg>("036");
     ASSERT_NE(page_, nullptr);
     LetWindowTimersRun();

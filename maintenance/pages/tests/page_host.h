@@ -89,7 +89,8 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
   // The emulator set up by change, the printer polled, the information
   // window open and its maintenance window started on the item; before,
   // when given, runs once the printer is polled, before CarePanel loads.
-  void OpenOn(const char16_t* code, const std::function<void()>& before = {}) {
+  // Without ink_low the printer raises no ink-low warning.
+  void OpenOn(const char16_t* code, const std::function<void()>& before = {}, bool ink_low = true) {
     ASSERT_NO_FATAL_FAILURE(carepaneltest::PrinterWithInksAndRolls());
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
     // A cleaning or check takes minutes on the printer; the print server
@@ -97,7 +98,9 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // every kEndMonitorPollMs. Set once the checkup is over, whose shut-down
     // of the printer would take as long.
     SetEmulator([this](qm_emu::ControlSettings& s) { LookTimings(s); });
-    ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
+    if (ink_low) {
+      ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
+    }
     if (before) {
       ASSERT_NO_FATAL_FAILURE(before());
     }
@@ -126,6 +129,17 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     int n = 0;
     for (std::size_t at = t.find("|\n"); at != std::string::npos; at = t.find("|\n", at + 2)) ++n;
     return n;
+  }
+  // Waits in real time: the layer's waits for messages would stand while
+  // its clock is held.
+  static bool PumpInRealTime(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      ui::PumpUntilIdle();
+      if (pred()) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(10ms);
+    }
   }
   bool SawBox(const char16_t* key) { return BoxTexts().find(zel::ToUtf8(FirstLine(String(key)))) != std::string::npos; }
   static std::u16string FirstLine(const std::u16string& text) {

@@ -41,13 +41,7 @@ class ScanCorrectionPages : public PageHost {
   // Waits in real time: the layer's waits for messages would stand while
   // its clock is held.
   bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      ui::PumpUntilIdle();
-      if (pred()) return true;
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::this_thread::sleep_for(10ms);
-    }
+    return PumpInRealTime(pred, limit);
   }
   void Pump(std::chrono::milliseconds time) {
     PumpUntil([] { return false; }, time);

@@ -42,17 +42,6 @@ class CalibrationWizardPage : public PageHost {
   static int Count(carepanel::CMaintenancePage* page, int id) {
     return static_cast<int>(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, id), ui::CB_GETCOUNT, 0, 0));
   }
-  // Waits in real time: the layer's waits for messages would stand while
-  // its clock is held.
-  static bool PumpInRealTime(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      ui::PumpUntilIdle();
-      if (pred()) return true;
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::this_thread::sleep_for(10ms);
-    }
-  }
   CColorCalibrationDlg* OpenWizard() {
     Select("0341");
     auto* page = PageOf<CColorCalibrationDlg>("0341");

@@ -147,11 +147,20 @@ TEST_F(OptionPage, PrinterEventsSwitchTheHeaterWatch) {
   ASSERT_NE(page, nullptr);
   Press(page, carepanel::kIdOptionExecute);
   ASSERT_TRUE(PumpUntil([&] { return TextOf(page, carepanel::kIdOptionTemperature) == "45"; }, 60s));
+  // The layer's clock in the test's hand: the watch that 5002 starts looks
+  // at the heater every 3 seconds, not before its tick.
+  TestClock clock;
   window_->ReceivePrinterEvent(5001, 1);
   EXPECT_EQ(TextOf(page, carepanel::kIdOptionHeaterState), "-");
   EXPECT_EQ(TextOf(page, carepanel::kIdOptionTemperature), "-");
   window_->ReceivePrinterEvent(5002, 0);
-  EXPECT_TRUE(PumpUntil([&] { return TextOf(page, carepanel::kIdOptionHeaterState) != "-"; }, 20s));
+  clock.Advance(2999);
+  ui::NotifyClockMoved();
+  ui::PumpUntilIdle();
+  EXPECT_EQ(TextOf(page, carepanel::kIdOptionHeaterState), "-");
+  clock.Advance(1);
+  ui::NotifyClockMoved();
+  EXPECT_TRUE(PumpInRealTime([&] { return TextOf(page, carepanel::kIdOptionHeaterState) != "-"; }, 20s));
 }
 
 }  // namespace
