@@ -245,12 +245,11 @@ INSTANTIATE_TEST_SUITE_P(StationApiControlPc, StationApiPatternTimings,
 // A printer that takes the pattern and never prints it: the synchronous
 // call waits without a time-out of its own, and the print server's bound
 // on the print wait ends the order with the print error; the client then
-// unlocks at once. The bound is the configuration's: 6 s here, three of the
-// print server's 2-second maintenance polls (twelve of this fixture's
-// half-second ones) and longer than a pattern page at the fixture's page
-// time, instead of the default five minutes.
+// unlocks at once. The bound is the configuration's: 3 s here, six of this
+// fixture's half-second maintenance polls and one and a half of the print
+// server's own 2-second ones, instead of the default five minutes.
 TEST_F(StationApiControlPc, APatternTheEmulatorNeverPrintsEndsWithThePrintErrorWithinTheBound) {
-  constexpr auto kBound = std::chrono::seconds(6);
+  constexpr auto kBound = std::chrono::seconds(3);
   ASSERT_NO_FATAL_FAILURE(SetServerKey(u"Maintenance", u"PrintWaitTime", static_cast<int>(kBound.count())));
   ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
   WritePrinterList();
