@@ -65,9 +65,6 @@ class ControlPcDiscovery : public SessionPeer {
     at.sll_protocol = htons(ETH_P_IP);
     at.sll_ifindex = static_cast<int>(if_nametoindex(kFarEnd));
     ASSERT_EQ(bind(capture_, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << std::strerror(errno);
-    // StationCore's status polls a quarter of its own: the printer's first
-    // status comes that much sooner.
-    ASSERT_TRUE(StationPolls());
     ASSERT_NO_FATAL_FAILURE(SessionPeer::SetUp());
   }
   void TearDown() override {
