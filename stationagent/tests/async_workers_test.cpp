@@ -85,9 +85,10 @@ class FailingOnce : public CZELCPSASyncMonitor {
 
 TEST_F(Workers, AFailedRoundLeavesTheThreadRunning) {
   FailingOnce worker;
+  worker.SetIdleWaitTime(40);
   worker.SetWaitTime(1);
   std::thread t([&] { worker.RunThread(&rack_); });
-  // The second round comes after the idle wait.
+  // The second round comes after the idle wait, 40 ms here.
   EXPECT_TRUE(Eventually([&] { return worker.Rounds() >= 2; }, std::chrono::seconds(60)));
   worker.Stop();
   t.join();

@@ -32,14 +32,16 @@ constexpr const char* kOtherPc = "10.82.0.1";
 
 class OperatorPcLeavingControlPc : public cpstest::SdkControlPcFixture {
  protected:
-  // The print server's own poll and join looks: the killed PC's notices
-  // after the other PC's answer come as they would on a lab's control PC.
-  // The checkup's orders end on a look at the printer every half second.
-  // A page outlasts one status poll, so that each poll sees at most one
-  // page end.
+  // The print server's own poll: the killed PC's notices after the other
+  // PC's answer come as they would on a lab's control PC. No product here
+  // joins another: the print server looks for a product to join ten times
+  // 50 ms apart, as in the other control PC tests of a lone product, and
+  // each product's end comes that much sooner. The checkup's orders end on
+  // a look at the printer every half second. A page outlasts one status
+  // poll, so that each poll sees at most one page end.
   OperatorPcLeavingControlPc() {
     status_poll_ms_ = 2000;
-    join_retry_ms_ = 1200;
+    join_retry_ms_ = 50;
     end_monitor_poll_ms_ = 500;
     page_ms_ = 2500;
   }
@@ -74,16 +76,9 @@ class OperatorPcLeavingControlPc : public cpstest::SdkControlPcFixture {
   std::size_t NetworkErrors() const { return Count(Lines("CPrinterUnitCtrl::SetNetworkErrorOccurred"), "in:"); }
 
   int first_ = 0;
-  static constexpr int kQuickJoinRetryMs = 50;
 };
 
 TEST_F(OperatorPcLeavingControlPc, APcThatUnregisteredRaisesNothingAndTheNextOrderPrints) {
-  // No notice here comes after another PC's answer and no product joins
-  // another: the print server looks for a product to join ten times 50 ms
-  // apart, as in the other control PC tests of a lone product, and each
-  // product's end comes that much sooner.
-  ASSERT_NO_FATAL_FAILURE(SetServerKey(u"PrinterControl", u"JoinRetryWaitTime", kQuickJoinRetryMs));
-  ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
   ASSERT_NO_FATAL_FAILURE(PrintableClient());
   ASSERT_NO_FATAL_FAILURE(TaskUnderWay());
   // StationAgent ends in order: its PC leaves the terminal table while the

@@ -16,6 +16,7 @@
 #include "platform/root.h"
 #include "platform/service_host.h"
 #include "platform/text.h"
+#include "station/tests/host_support.h"
 #include "station/tests/printer_list_file.h"
 #include "stationagent/tests/sdk_client.h"
 #include "testsupport/child.h"
@@ -62,6 +63,9 @@ class PrintTaskProcess : public ::testing::Test {
 
 TEST_F(PrintTaskProcess, ATaskCanceledBeforeItsPagesLeftEndsWithItsNotices) {
   WritePrinterList();
+  // StationAgent's workers take a round every 100 ms, idle or busy.
+  ASSERT_TRUE(stationtest::AgentIdleWait(100));
+  ASSERT_TRUE(stationtest::AgentBusyWait(100));
   auto agent = StartAgent();
   cpstest::SdkClient client;
   const auto connected = client.Connected();

@@ -75,6 +75,16 @@ class SdkServer : public ::testing::Test {
     return f(facade_);
   }
   std::string S(int v) { return std::to_string(v); }
+  // The workers' rounds every 100 ms, idle or busy, instead of their own 3
+  // seconds idle (read when they start, at the first client's connection):
+  // what they hand over comes that much sooner.
+  static void QuickWorkerRounds() {
+    ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, kZELCPSSettingsKey), zel::RegResult::Ok);
+    for (const char16_t* name : {u"WorkerIdleWait", u"WorkerBusyWait"}) {
+      ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELCPSSettingsKey, name, zel::RegValue::DWord(100u)),
+                zel::RegResult::Ok);
+    }
+  }
 
   zel::test::StagedRoot root_;
   CZELCPSFacade* facade_ = nullptr;
@@ -136,6 +146,7 @@ TEST_F(SdkServer, ANoticeReachesTheLaterClientsAfterAnEarlierOneFailed) {
 }
 
 TEST_F(SdkServer, AKilledClientIsFoundByTheMonitorAndTheOtherClientStaysServed) {
+  ASSERT_NO_FATAL_FAILURE(QuickWorkerRounds());
   int one = 0, two = 0;
   auto a = Connect(&one);
   auto b = Connect(&two);
@@ -162,6 +173,7 @@ TEST_F(SdkServer, AKilledClientIsFoundByTheMonitorAndTheOtherClientStaysServed) 
 }
 
 TEST_F(SdkServer, AFiledEventReplyIsSentOnceThePrinterCanBeReached) {
+  ASSERT_NO_FATAL_FAILURE(QuickWorkerRounds());
   int one = 0;
   auto a = Connect(&one);
   ASSERT_EQ(a->Result("p 4 " + S(one) + " " + S(kPrinterA) + " 1"), 0);
@@ -442,6 +454,7 @@ void PrintedNotice(int printer, const fakecore::Call& sent, std::int32_t printed
 }
 
 TEST_F(SdkServer, APrintedTasksNoticesReachItsClientOnTheWorkerThreads) {
+  ASSERT_NO_FATAL_FAILURE(QuickWorkerRounds());
   int one = 0;
   auto a = Connect(&one);
   ASSERT_EQ(a->Result("p 4 " + S(one) + " " + S(kPrinterA) + " 0"), 0);

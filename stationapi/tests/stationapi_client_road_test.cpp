@@ -56,7 +56,9 @@ class StationApiClientRoad : public stationtest::ControlPcFixture {
 };
 
 TEST_F(StationApiClientRoad, AProgramFindsRegistersAndChecksThePrinterThroughTheLibraryAndAPhotoPrints) {
-  ASSERT_TRUE(stationtest::AgentIdleWait());
+  // StationAgent's workers take a round every 100 ms, idle or busy.
+  ASSERT_TRUE(stationtest::AgentIdleWait(100));
+  ASSERT_TRUE(stationtest::AgentBusyWait(100));
   agent_ = Start({Bin("StationAgent")});
   ASSERT_TRUE(WaitFor([&] {
     return fs::exists(zel::PipeFolder() / "ZELCPS_02") && fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") &&

@@ -174,18 +174,20 @@ TEST_F(StationApiControlPc, AShutdownOrderUnderAPrivateRootRecordsThePowerOffAnd
 }
 
 // A maintenance program's checkup and pattern prints with the emulator's
-// checkup and page below, at and above the print server's two-second
-// status poll (above: one and a half polls): each order completes, and the
-// client unlocks at once.
+// checkup and page below, at and above the print server's status poll
+// (above: one and a half polls): each order completes, and the client
+// unlocks at once. The poll and the maintenance end monitor's look go
+// together: the print server's own two seconds, or one second.
 struct Timings {
-  int page_ms, checkup_ms;
+  int page_ms, checkup_ms, poll_ms;
 };
 
 class StationApiPatternTimings : public StationApiControlPc, public ::testing::WithParamInterface<Timings> {
  protected:
   StationApiPatternTimings() {
-    status_poll_ms_ = 2000;
-    end_monitor_poll_ms_ = 0;  // the print server's own two seconds, as its poll
+    status_poll_ms_ = GetParam().poll_ms;
+    // 0 leaves the print server's own two seconds.
+    end_monitor_poll_ms_ = GetParam().poll_ms == 2000 ? 0 : GetParam().poll_ms;
     page_ms_ = GetParam().page_ms;
     checkup_ms_ = GetParam().checkup_ms;
   }
@@ -231,22 +233,23 @@ TEST_P(StationApiPatternTimings, TheCheckupAndThePatternOrdersCompleteAndTheClie
 }
 
 INSTANTIATE_TEST_SUITE_P(StationApiControlPc, StationApiPatternTimings,
-                         ::testing::Values(Timings{300, 1000}, Timings{1500, 3000}, Timings{2000, 1000},
-                                           Timings{3000, 3000}),
+                         ::testing::Values(Timings{300, 500, 1000}, Timings{750, 1500, 1000},
+                                           Timings{1000, 500, 1000}, Timings{1500, 1500, 1000},
+                                           Timings{2000, 1000, 2000}),
                          [](const ::testing::TestParamInfo<Timings>& info) {
                            return "Page" + std::to_string(info.param.page_ms) + "msCheckup" +
-                                  std::to_string(info.param.checkup_ms) + "ms";
+                                  std::to_string(info.param.checkup_ms) + "msPoll" +
+                                  std::to_string(info.param.poll_ms) + "ms";
                          });
 
 // A printer that takes the pattern and never prints it: the synchronous
 // call waits without a time-out of its own, and the print server's bound
 // on the print wait ends the order with the print error; the client then
-// unlocks at once. The bound is the configuration's: 6 s here, three of the
-// print server's 2-second maintenance polls (twelve of this fixture's
-// half-second ones) and longer than a pattern page at the fixture's page
-// time, instead of the default five minutes.
+// unlocks at once. The bound is the configuration's: 3 s here, six of this
+// fixture's half-second maintenance polls and one and a half of the print
+// server's own 2-second ones, instead of the default five minutes.
 TEST_F(StationApiControlPc, APatternTheEmulatorNeverPrintsEndsWithThePrintErrorWithinTheBound) {
-  constexpr auto kBound = std::chrono::seconds(6);
+  constexpr auto kBound = std::chrono::seconds(3);
   ASSERT_NO_FATAL_FAILURE(SetServerKey(u"Maintenance", u"PrintWaitTime", static_cast<int>(kBound.count())));
   ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
   WritePrinterList();
