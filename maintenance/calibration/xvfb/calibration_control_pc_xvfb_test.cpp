@@ -82,9 +82,9 @@ class CalibrationControlPc : public bridgetest::BridgeControlPcFixture {
     // completions and states, none on the poll.
     station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;
     // Each chart is a product of its own that no other one follows: the
-    // print server's ten looks for a next product to join it are 50 ms
+    // print server's ten looks for a next product to join it are 20 ms
     // apart, not 300.
-    join_retry_ms_ = 50;
+    join_retry_ms_ = 20;
     // The emulated printer answers while it goes down; the restart waits
     // for its system-off state at the looks that follow, not 12 s.
     system_off_settle_ms_ = kEndMonitorPollMs;

@@ -92,10 +92,12 @@ class GrayUnderXvfb : public InfoWindowControlPc {
   // six looks, so that the chart's wait sees it printing also when a loaded
   // machine lets a look slip. Each chart is a product of its own that no
   // other one follows: the print server's ten looks for a next product to
-  // join it are 50 ms apart, not 300. StationCore polls as often while the
-  // printer is idle as while it prints (the rolls' return reaches the
-  // bridge within a look); the emulator's start-up stays shorter than a
-  // poll.
+  // join it are 20 ms apart, not 300. After a chart the end monitor waits
+  // one look, not two, before it asks whether the printer stayed idle (a
+  // printer still busy is asked again at the next look). StationCore polls
+  // as often while the printer is idle as while it prints (the rolls'
+  // return reaches the bridge within a look); the emulator's start-up
+  // stays shorter than a poll.
   static constexpr int kEndMonitorPollMs = 250;
   // The windows look at the paper every half second, a tenth of their 5 s
   // and two StationCore polls.
@@ -104,7 +106,8 @@ class GrayUnderXvfb : public InfoWindowControlPc {
     end_monitor_poll_ms_ = kEndMonitorPollMs;
     status_poll_ms_ = kEndMonitorPollMs;
     page_ms_ = 6 * kEndMonitorPollMs;
-    join_retry_ms_ = 50;
+    join_retry_ms_ = 20;
+    wait_state_delay_ms_ = kEndMonitorPollMs;
     checkup_ms_ = 200;
     station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;
   }

@@ -100,6 +100,9 @@ class CalibrationRoad : public PageHost {
   // How long the wizard shows a good judgement before it writes (its
   // settings file's JudgedShowTime).
   static constexpr std::chrono::milliseconds kJudgedShow{500};
+  // Each chart is a product of its own that no other one follows: the
+  // print server's ten looks for a next product to join it are 20 ms apart.
+  CalibrationRoad() { join_retry_ms_ = 20; }
   void SetUp() override {
     PageHost::SetUp();
     if (HasFatalFailure()) return;
