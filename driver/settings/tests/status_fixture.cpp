@@ -1,5 +1,7 @@
 #include "driver/settings/tests/status_fixture.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -104,5 +106,22 @@ std::vector<std::string> StatusFixture::Recorded(std::size_t ends) const {
 }
 
 std::string StatusFixture::DriverFolder() const { return package_.folder.string() + "/"; }
+
+void StatusFixture::LinkIntoPackage(const char* file) const {
+  const fs::path from = LibDir() / file, to = package_.folder / file;
+  if (void* loaded = ::dlopen(from.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+    ::dlclose(loaded);
+    PlaceBuildOutput(from, to);
+    return;
+  }
+  std::error_code ec;
+  fs::remove(to, ec);
+  fs::create_hard_link(from, to, ec);
+  if (ec) {
+    ec.clear();
+    fs::create_symlink(from, to, ec);
+  }
+  if (ec) PlaceBuildOutput(from, to);
+}
 
 }  // namespace zel::test
