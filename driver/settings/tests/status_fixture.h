@@ -42,8 +42,8 @@ class StatusFixture : public ::testing::Test {
   // it, where the root cannot hard-link it (a root in memory) and the
   // module is not loaded in this process under any name (the loader would
   // hand that one out again); else as CopyIntoPackage places it. For a
-  // module no test writes into.
-  void LinkIntoPackage(const char* file) const;
+  // module no test writes into; as names it in the package when given.
+  void LinkIntoPackage(const char* file, const char* as = nullptr) const;
 
   MemoryRoot root_{kTestRootRoom};
   DriverPackage package_;
