@@ -1,5 +1,7 @@
 #include "driver/settings/tests/status_fixture.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -30,9 +32,9 @@ const char kDataLines[] = "CfgFileI=QM8200.dat\nSTM3ModuleI64=NSM64.so\nPrePrnI=
 void StatusFixture::SetUp() {
   ASSERT_TRUE(InstallDriverPackage(u"Queue", kDataLines, &package_));
   const auto copy = [&](const fs::path& from, const char* to) { PlaceBuildOutput(from, package_.folder / to); };
-  copy(LibDir() / "libStatusMonitor64.so", "NSM64.so");
-  copy(LibDir() / "libStatusLibrary64.so", "NSMStatus64.so");
-  copy(LibDir() / "libStatusLibraryOld64.so", "NSMStatusOld64.so");
+  LinkIntoPackage("libStatusMonitor64.so", "NSM64.so");
+  LinkIntoPackage("libStatusLibrary64.so", "NSMStatus64.so");
+  LinkIntoPackage("libStatusLibraryOld64.so", "NSMStatusOld64.so");
   copy(BinDir() / "StatusRecorder", "NSMMonitor64");
   copy(BinDir() / "StatusRecorder", "NSMInstall64");
   fs::create_directories(root_.path() / "fixtures");
@@ -104,5 +106,22 @@ std::vector<std::string> StatusFixture::Recorded(std::size_t ends) const {
 }
 
 std::string StatusFixture::DriverFolder() const { return package_.folder.string() + "/"; }
+
+void StatusFixture::LinkIntoPackage(const char* file, const char* as) const {
+  const fs::path from = LibDir() / file, to = package_.folder / (as ? as : file);
+  if (void* loaded = ::dlopen(from.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+    ::dlclose(loaded);
+    PlaceBuildOutput(from, to);
+    return;
+  }
+  std::error_code ec;
+  fs::remove(to, ec);
+  fs::create_hard_link(from, to, ec);
+  if (ec) {
+    ec.clear();
+    fs::create_symlink(from, to, ec);
+  }
+  if (ec) PlaceBuildOutput(from, to);
+}
 
 }  // namespace zel::test

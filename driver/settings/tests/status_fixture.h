@@ -38,6 +38,12 @@ class StatusFixture : public ::testing::Test {
   // logged, once ends starts ended (or 10 s went by).
   std::vector<std::string> Recorded(std::size_t ends) const;
   std::string DriverFolder() const;
+  // Places the build's module file into the package as a symbolic link to
+  // it, where the root cannot hard-link it (a root in memory) and the
+  // module is not loaded in this process under any name (the loader would
+  // hand that one out again); else as CopyIntoPackage places it. For a
+  // module no test writes into; as names it in the package when given.
+  void LinkIntoPackage(const char* file, const char* as = nullptr) const;
 
   MemoryRoot root_{kTestRootRoom};
   DriverPackage package_;

@@ -63,7 +63,7 @@ class EntryPointsTest : public zel::test::StatusFixture {
     DataFileLines("UIRESModuleI64=Ui.res\nUIRES2ModuleI64=Ui.res\nStandardICCProfile=Studio.icc\nModelNameI=QM8200\n");
     fs::copy_file(zel::test::BinDir() / "StatusRecorder", package_.folder / "PrePrint64",
                   fs::copy_options::overwrite_existing);
-    zel::test::CopyIntoPackage(package_, {"libStudioDriverUi64.so"});
+    LinkIntoPackage("libStudioDriverUi64.so");
     std::vector<std::uint8_t> bundle;
     std::string error;
     ASSERT_TRUE(zel::drv::CompileResourceScript("string 1530 \"Sheet feeder\"\nstring 1531 \"Roll\"\n"

@@ -520,9 +520,9 @@ TEST_F(UserPapers, APaperOfAnotherSourceIsGreyAndCannotBeSelected) {
   }
 }
 
-// A save the user custom data refuses (its lock held by another program
-// past the wait) adds no row, and OK stays disabled: it would return the
-// place of a paper that is not there.
+// A save the user custom data refuses (its lock cannot be taken: a folder
+// stands where the lock file goes) adds no row, and OK stays disabled: it
+// would return the place of a paper that is not there.
 TEST_F(UserPapers, ARefusedSaveAddsNoRowAndLeavesOkDisabled) {
   SavePapers(1);
   if (HasFatalFailure()) return;
@@ -540,14 +540,18 @@ TEST_F(UserPapers, ARefusedSaveAddsNoRowAndLeavesOkDisabled) {
   std::vector<std::uint8_t> out;
   std::string report;
   {
-    // An open file description of its own conflicts with the dialog's lock.
-    zel::LockFile held(std::filesystem::path(ucf) += ".lock", true);
-    ASSERT_TRUE(held.Held());
+    // The lock file cannot be opened, so the save is refused at once; the
+    // same refusal as a lock held past the wait, without waiting it out.
+    const std::filesystem::path lock = std::filesystem::path(ucf) += ".lock";
+    std::filesystem::remove(lock);
+    ASSERT_TRUE(std::filesystem::create_directory(lock));
+    ASSERT_FALSE(zel::LockFile(lock, true).Held());
     ASSERT_EQ(Run("choose 2124 User Defined Size\nwait 5540\ncall 0\ntype 5545 Banner\nclick 5557\ncall 0\nreport\n"
                   "click 5560\nok\n",
                   &out, &report),
               1)
         << report;
+    std::filesystem::remove(lock);
   }
   EXPECT_EQ(rows, (std::vector<std::string>{"2", "2"})) << "the user-defined size and P0, nothing added";
   const std::string last = report.substr(report.rfind("window 5540"));

@@ -62,7 +62,7 @@ class PrinterDataTest : public zel::test::StatusFixture {
   void SetUp() override {
     StatusFixture::SetUp();
     if (HasFatalFailure()) return;
-    zel::test::CopyIntoPackage(package_, {"libStudioDriverUi64.so"});
+    LinkIntoPackage("libStudioDriverUi64.so");
     ASSERT_TRUE(harness_.Open(u"Queue")) << harness_.error();
   }
 

@@ -38,7 +38,7 @@ class PrinterEventsTest : public zel::test::StatusFixture {
     fs::create_directories(status);
     for (const char* name : {"ShareSrv.exe", "ApiSrv.exe"})
       fs::copy_file(zel::test::BinDir() / "StatusRecorder", status / name, fs::copy_options::overwrite_existing);
-    zel::test::CopyIntoPackage(package_, {"libStudioDriverUi64.so"});
+    LinkIntoPackage("libStudioDriverUi64.so");
     data_.reset();
     ASSERT_TRUE(harness_.Open(u"Queue")) << harness_.error();
   }

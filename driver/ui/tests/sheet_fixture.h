@@ -47,7 +47,8 @@ class PropertySheets : public zel::test::StatusFixture {
     StatusFixture::SetUp();
     if (HasFatalFailure()) return;
     DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\n");
-    zel::test::CopyIntoPackage(package_, {"DriverUiText64.res", "DriverUiArt64.res", "libStudioDriverUi64.so"});
+    zel::test::CopyIntoPackage(package_, {"DriverUiText64.res", "DriverUiArt64.res"});
+    LinkIntoPackage("libStudioDriverUi64.so");
     fs::create_directories(zel::SystemFolder());
     zel::test::PlaceBuildOutput(zel::test::LibDir() / "libcompstui.so", zel::SystemFolder() / "libcompstui.so");
     UseModel(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"));

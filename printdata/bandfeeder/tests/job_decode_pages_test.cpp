@@ -5,12 +5,15 @@
 // and at 1440 x 720 on 4 x 6 in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "printdata/bandfeeder/tests/band_job_fixture.h"
@@ -21,12 +24,32 @@ namespace {
 using namespace bandfeeder_test;
 namespace fs = std::filesystem;
 
-// Non-zero dots of the tap file, by page.
+// Non-zero dots of the tap file, by page: the file read at once, the dots
+// of a row's whole bytes counted by a table of each byte's non-zero fields.
 std::vector<std::uint64_t> TappedDots(const fs::path& file) {
   std::vector<std::uint64_t> pages(1, 0);
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::uint8_t> row;
-  auto s32 = [&](std::int32_t* v) { return static_cast<bool>(in.read(reinterpret_cast<char*>(v), 4)); };
+  std::string bytes;
+  {
+    std::error_code ec;
+    bytes.resize(static_cast<std::size_t>(fs::file_size(file, ec)));
+    std::ifstream in(file, std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  std::size_t at = 0;
+  auto s32 = [&](std::int32_t* v) {
+    if (bytes.size() - at < 4) return false;
+    std::memcpy(v, bytes.data() + at, 4);
+    at += 4;
+    return true;
+  };
+  // Non-zero fields of a byte, for each width of a field.
+  std::array<std::array<std::uint8_t, 256>, 9> fields{};
+  for (int bits = 1; bits <= 8; ++bits)
+    for (int v = 0; v < 256; ++v)
+      for (int f = 0; f < 8 / bits; ++f)
+        fields[static_cast<std::size_t>(bits)][static_cast<std::size_t>(v)] +=
+            (v >> (8 - bits * (f + 1)) & ((1 << bits) - 1)) != 0;
   std::int32_t line = 0;
   while (s32(&line)) {
     if (line == -1) {
@@ -36,19 +59,25 @@ std::vector<std::uint64_t> TappedDots(const fs::path& file) {
     std::int32_t a = 0, b = 0, phase = 0, bits = 0;
     if (line == -2) {
       if (!s32(&a)) break;
-      in.ignore(a);
+      at += std::min<std::size_t>(static_cast<std::size_t>(std::max(a, 0)), bytes.size() - at);
       continue;
     }
     if (!s32(&a) || !s32(&b) || !s32(&phase) || !s32(&bits) || bits < 1 || bits > 8) break;
-    row.resize(static_cast<std::size_t>((phase + b) * bits + 7) / 8);
-    if (!in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(row.size()))) break;
+    const std::size_t size = static_cast<std::size_t>((phase + b) * bits + 7) / 8;
+    if (bytes.size() - at < size) break;
+    const auto* r = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
+    at += size;
     const int per_byte = 8 / bits;
-    const std::uint8_t* r = row.data();
+    const auto& table = fields[static_cast<std::size_t>(bits)];
+    auto dot = [&](std::int32_t i) {
+      return (r[i / per_byte] >> (8 - bits * (i % per_byte + 1)) & ((1 << bits) - 1)) != 0;
+    };
     std::uint64_t dots = 0;
-    for (std::int32_t d = 0; d < b; ++d) {
-      const std::int32_t i = phase + d;
-      dots += (r[i / per_byte] >> (8 - bits * (i % per_byte + 1)) & ((1 << bits) - 1)) != 0;
-    }
+    std::int32_t i = phase;
+    const std::int32_t last = phase + b;
+    for (; i < last && i % per_byte != 0; ++i) dots += dot(i);
+    for (; i + per_byte <= last; i += per_byte) dots += table[r[i / per_byte]];
+    for (; i < last; ++i) dots += dot(i);
     pages.back() += dots;
   }
   if (pages.back() == 0) pages.pop_back();
