@@ -170,7 +170,17 @@ TEST_F(OperatorPcsOfALab, EightOperatorPcsPrintATaskEachAtOnceAndEveryPagePrints
   for (int i = 0; i < kOperatorPcs; ++i) ASSERT_NO_FATAL_FAILURE(StartClient(i)) << "operator PC " << i;
   SearchAll();
   ASSERT_FALSE(HasFailure());
-  for (int i = 0; i < kOperatorPcs; ++i) ASSERT_NO_FATAL_FAILURE(RegisterPrinter(i)) << "operator PC " << i;
+  // The first PC registers the printer and checks it up; then the others
+  // register it at once, as a lab's PCs do when they start together.
+  ASSERT_NO_FATAL_FAILURE(RegisterPrinter(0)) << "operator PC 0";
+  std::vector<std::future<void>> registering;
+  for (int i = 1; i < kOperatorPcs; ++i)
+    registering.push_back(std::async(std::launch::async, [this, i] {
+      SCOPED_TRACE("operator PC " + std::to_string(i));
+      RegisterPrinter(i);
+    }));
+  for (auto& r : registering) r.get();
+  ASSERT_FALSE(HasFailure());
 
   // Every PC's photos made first, side by side; then all applications
   // start together, and each one's output is read as it comes.
