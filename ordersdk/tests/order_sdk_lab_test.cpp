@@ -75,8 +75,13 @@ class OperatorPcsOfALab : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(apitest::WaitForAddresses(*ctl_));
     for (const auto& op : ops_) ASSERT_NO_FATAL_FAILURE(apitest::WaitForAddresses(*op));
     ASSERT_NO_FATAL_FAILURE(ctl_pc_.Start(*ctl_));
+    // Every operator PC's StationAgent started, then each waited for.
     pcs_.resize(kOperatorPcs);
-    for (int i = 0; i < kOperatorPcs; ++i) ASSERT_NO_FATAL_FAILURE(pcs_[i].Start(*ops_[i])) << "operator PC " << i;
+    for (int i = 0; i < kOperatorPcs; ++i) ASSERT_NO_FATAL_FAILURE(pcs_[i].Launch(*ops_[i])) << "operator PC " << i;
+    for (int i = 0; i < kOperatorPcs; ++i) {
+      PresentRoot present(pcs_[i].root->path());
+      ASSERT_NO_FATAL_FAILURE(pcs_[i].WaitServing()) << "operator PC " << i;
+    }
   }
 
   void TearDown() override {
