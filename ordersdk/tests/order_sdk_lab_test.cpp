@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <set>
@@ -86,6 +87,18 @@ class OperatorPcsOfALab : public ::testing::Test {
 
   void TearDown() override {
     clients_.clear();
+    // Every PC's StationAgent and then its alert program asked to end
+    // before the first end is waited for, each with its PC's root present.
+    auto each_pc = [this](const std::function<void(apitest::OperatorPcRoot&)>& step) {
+      for (int i = static_cast<int>(pcs_.size()) - 1; i >= 0; --i) {
+        if (!pcs_[i].root) continue;
+        ::setenv("ZEL_ROOT", pcs_[i].root->path().c_str(), 1);
+        step(pcs_[i]);
+      }
+    };
+    each_pc([](apitest::OperatorPcRoot& pc) { apitest::SignalAgent(pc.agent); });
+    each_pc([](apitest::OperatorPcRoot& pc) { apitest::EndAgentAndSignalAlerts(pc.agent); });
+    each_pc([](apitest::OperatorPcRoot&) { apitest::AwaitAlertsEnd(); });
     // Each root goes while it is the present one, the last made first; each
     // then leaves the one made before it present, the control PC's last.
     for (int i = static_cast<int>(pcs_.size()) - 1; i >= 0; --i) {
