@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <set>
@@ -75,12 +76,29 @@ class OperatorPcsOfALab : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(apitest::WaitForAddresses(*ctl_));
     for (const auto& op : ops_) ASSERT_NO_FATAL_FAILURE(apitest::WaitForAddresses(*op));
     ASSERT_NO_FATAL_FAILURE(ctl_pc_.Start(*ctl_));
+    // Every operator PC's StationAgent started, then each waited for.
     pcs_.resize(kOperatorPcs);
-    for (int i = 0; i < kOperatorPcs; ++i) ASSERT_NO_FATAL_FAILURE(pcs_[i].Start(*ops_[i])) << "operator PC " << i;
+    for (int i = 0; i < kOperatorPcs; ++i) ASSERT_NO_FATAL_FAILURE(pcs_[i].Launch(*ops_[i])) << "operator PC " << i;
+    for (int i = 0; i < kOperatorPcs; ++i) {
+      PresentRoot present(pcs_[i].root->path());
+      ASSERT_NO_FATAL_FAILURE(pcs_[i].WaitServing()) << "operator PC " << i;
+    }
   }
 
   void TearDown() override {
     clients_.clear();
+    // Every PC's StationAgent and then its alert program asked to end
+    // before the first end is waited for, each with its PC's root present.
+    auto each_pc = [this](const std::function<void(apitest::OperatorPcRoot&)>& step) {
+      for (int i = static_cast<int>(pcs_.size()) - 1; i >= 0; --i) {
+        if (!pcs_[i].root) continue;
+        ::setenv("ZEL_ROOT", pcs_[i].root->path().c_str(), 1);
+        step(pcs_[i]);
+      }
+    };
+    each_pc([](apitest::OperatorPcRoot& pc) { apitest::SignalAgent(pc.agent); });
+    each_pc([](apitest::OperatorPcRoot& pc) { apitest::EndAgentAndSignalAlerts(pc.agent); });
+    each_pc([](apitest::OperatorPcRoot&) { apitest::AwaitAlertsEnd(); });
     // Each root goes while it is the present one, the last made first; each
     // then leaves the one made before it present, the control PC's last.
     for (int i = static_cast<int>(pcs_.size()) - 1; i >= 0; --i) {
@@ -170,7 +188,17 @@ TEST_F(OperatorPcsOfALab, EightOperatorPcsPrintATaskEachAtOnceAndEveryPagePrints
   for (int i = 0; i < kOperatorPcs; ++i) ASSERT_NO_FATAL_FAILURE(StartClient(i)) << "operator PC " << i;
   SearchAll();
   ASSERT_FALSE(HasFailure());
-  for (int i = 0; i < kOperatorPcs; ++i) ASSERT_NO_FATAL_FAILURE(RegisterPrinter(i)) << "operator PC " << i;
+  // The first PC registers the printer and checks it up; then the others
+  // register it at once, as a lab's PCs do when they start together.
+  ASSERT_NO_FATAL_FAILURE(RegisterPrinter(0)) << "operator PC 0";
+  std::vector<std::future<void>> registering;
+  for (int i = 1; i < kOperatorPcs; ++i)
+    registering.push_back(std::async(std::launch::async, [this, i] {
+      SCOPED_TRACE("operator PC " + std::to_string(i));
+      RegisterPrinter(i);
+    }));
+  for (auto& r : registering) r.get();
+  ASSERT_FALSE(HasFailure());
 
   // Every PC's photos made first, side by side; then all applications
   // start together, and each one's output is read as it comes.

@@ -27,10 +27,15 @@ inline std::vector<std::string> Words(const std::string& line) {
 }
 
 // Ends StationAgent and the alert program it started on the present root,
-// which runs on by itself.
-inline void StopAgent(std::unique_ptr<Child>& agent) {
+// which runs on by itself. In three steps, so that several PCs' programs
+// end side by side, each step with the PC's root present: SIGTERM to
+// StationAgent; its end awaited and SIGTERM to the alert program; the
+// alert program's end awaited.
+inline void SignalAgent(const std::unique_ptr<Child>& agent) {
+  if (agent) agent->Signal(SIGTERM);
+}
+inline void EndAgentAndSignalAlerts(std::unique_ptr<Child>& agent) {
   if (agent) {
-    agent->Signal(SIGTERM);
     agent->Wait(std::chrono::seconds(60));
     agent.reset();
   }
@@ -38,7 +43,15 @@ inline void StopAgent(std::unique_ptr<Child>& agent) {
   if (!std::filesystem::exists(pid_file)) return;
   const pid_t pid = std::stoi(zel::test::ReadFile(pid_file));
   if (pid > 0) ::kill(pid, SIGTERM);
+}
+inline void AwaitAlertsEnd() {
+  const std::filesystem::path pid_file = zel::ServicePidFile("AlertCenter");
   WaitFor([&] { return !std::filesystem::exists(pid_file); });
+}
+inline void StopAgent(std::unique_ptr<Child>& agent) {
+  SignalAgent(agent);
+  EndAgentAndSignalAlerts(agent);
+  AwaitAlertsEnd();
 }
 
 }  // namespace apitest

@@ -175,12 +175,21 @@ struct ControlPc {
 // operator PC's namespace.
 struct OperatorPcRoot {
   void Start(const NetNamespace& ns) {
+    ASSERT_NO_FATAL_FAILURE(Launch(ns));
+    ASSERT_NO_FATAL_FAILURE(WaitServing());
+  }
+  // Start in two steps, so that several PCs' programs start side by side:
+  // the root made and StationAgent started, then, with this PC's root
+  // present, the wait until it serves and has started the alert program.
+  void Launch(const NetNamespace& ns) {
     root = std::make_unique<zel::test::StagedRoot>();
     logs = root->path() / "logs";
     collector = StartCollector(logs, "op-probe");
     ASSERT_TRUE(stationtest::StationPolls());
     ASSERT_TRUE(stationtest::AgentIdleWait());
     agent = In(ns, Bin("StationAgent"));
+  }
+  void WaitServing() const {
     ASSERT_TRUE(WaitFor([&] {
       return fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") && fs::exists(zel::ServicePidFile("AlertCenter"));
     }, std::chrono::seconds(60)));

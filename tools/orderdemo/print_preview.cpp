@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <unordered_map>
 
 
 namespace orderdemo {
@@ -88,26 +89,65 @@ int PagePreview(const qm_emu::DecodedPage& page, const PageGeometry& g, const pm
           first + l0 >= g.area_line;
     }
   InTwoHalves(static_cast<std::size_t>(g.height), [&](std::size_t first_row, std::size_t last_row) {
+    const auto w = static_cast<std::size_t>(g.width);
+    constexpr std::size_t kCounts = pm::kInks * 3;
+    // The dots of each pixel's 3 x 3 pixels: whole numbers, summed as such
+    // down three rows, then across three columns.
+    std::vector<std::uint32_t> down(w * kCounts), near_counts(w * kCounts);
+    std::vector<double> down_places(w);
+    // An ink's factor for a given count of its dots round a pixel: the same
+    // counts give the same shares. An ink with no dots near leaves the
+    // light as it is.
+    std::unordered_map<std::uint64_t, std::array<double, 3>> factors;
+    std::unordered_map<std::uint64_t, std::array<double, 3>>::const_iterator found;
     for (int y = static_cast<int>(first_row); y < static_cast<int>(last_row); ++y) {
+      const int y0 = std::max(0, y - 1), y1 = std::min(g.height - 1, y + 1);
+      std::fill(down.begin(), down.end(), 0u);
+      std::fill(down_places.begin(), down_places.end(), 0.0);
+      for (int ny = y0; ny <= y1; ++ny) {
+        const std::size_t row = static_cast<std::size_t>(ny) * w;
+        for (std::size_t x = 0; x < w; ++x) {
+          down_places[x] += places[row + x];
+          std::uint32_t* to = &down[x * kCounts];
+          for (std::size_t k = 0; k < pm::kInks; ++k)
+            for (std::size_t d = 0; d < 3; ++d) to[k * 3 + d] += counts[(row + x) * pm::kInks + k][d];
+        }
+      }
+      for (std::size_t x = 0; x < w; ++x) {
+        std::uint32_t* to = &near_counts[x * kCounts];
+        for (std::size_t j = 0; j < kCounts; ++j) to[j] = down[x * kCounts + j];
+        if (x > 0)
+          for (std::size_t j = 0; j < kCounts; ++j) to[j] += down[(x - 1) * kCounts + j];
+        if (x + 1 < w)
+          for (std::size_t j = 0; j < kCounts; ++j) to[j] += down[(x + 1) * kCounts + j];
+      }
       for (int x = 0; x < g.width; ++x) {
-        const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x);
-        double near_places = 0, own_ink = 0;
-        std::array<std::array<double, 3>, pm::kInks> near{};
-        for (int ny = std::max(0, y - 1); ny <= std::min(g.height - 1, y + 1); ++ny)
-          for (int nx = std::max(0, x - 1); nx <= std::min(g.width - 1, x + 1); ++nx) {
-            const std::size_t j = static_cast<std::size_t>(ny) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(nx);
-            near_places += places[j];
-            for (std::size_t k = 0; k < pm::kInks; ++k)
-              for (std::size_t d = 0; d < 3; ++d) near[k][d] += counts[j * pm::kInks + k][d];
-          }
+        const std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
+        const auto ux = static_cast<std::size_t>(x);
+        const double near_places = down_places[ux] + (ux > 0 ? down_places[ux - 1] : 0.0) +
+                                   (ux + 1 < w ? down_places[ux + 1] : 0.0);
+        const std::uint32_t* near = &near_counts[ux * kCounts];
+        double own_ink = 0;
         std::array<double, 3> product = {1, 1, 1};
         for (std::size_t k = 0; k < pm::kInks; ++k) {
-          std::array<double, 3> share;
-          for (std::size_t d = 0; d < 3; ++d) {
-            share[d] = near[k][d] / near_places;
+          for (std::size_t d = 0; d < 3; ++d)
             own_ink += counts[i * pm::kInks + k][d] * model.paper().drop_ink[d] / places[i];
+          const std::uint32_t* n = near + k * 3;
+          if (n[0] == 0 && n[1] == 0 && n[2] == 0 && near_places > 0) continue;
+          const std::array<double, 3> share = {n[0] / near_places, n[1] / near_places, n[2] / near_places};
+          const bool keyed = n[0] < (1u << 16) && n[1] < (1u << 16) && n[2] < (1u << 16) && near_places < (1 << 13) &&
+                           near_places == std::floor(near_places);
+          const std::uint64_t key =
+              keyed ? (static_cast<std::uint64_t>(k) << 61) | (static_cast<std::uint64_t>(near_places) << 48) |
+                          (static_cast<std::uint64_t>(n[0]) << 32) | (static_cast<std::uint64_t>(n[1]) << 16) | n[2]
+                    : 0;
+          std::array<double, 3> f;
+          if (keyed && (found = factors.find(key)) != factors.end()) {
+            f = found->second;
+          } else {
+            f = model.InkFactor(static_cast<pm::Ink>(k), share);
+            if (keyed) factors.emplace(key, f);
           }
-          const auto f = model.InkFactor(static_cast<pm::Ink>(k), share);
           for (std::size_t c = 0; c < 3; ++c) product[c] *= f[c];
         }
         page_out.ink[i] = own_ink;
@@ -128,9 +168,12 @@ GateFigures Gate(const Image& photo, const PrintedPage& page, double sigma) {
     return f;
   const int w = p.width, h = p.height;
   const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  // Linear light of each of the 256 sample values.
+  std::array<double, 256> to_linear;
+  for (std::size_t v = 0; v < to_linear.size(); ++v) to_linear[v] = pm::SrgbToLinear(static_cast<double>(v) / 255.0);
   auto linear = [&](const Image& image, int c) {
     std::vector<double> plane(pixels);
-    for (std::size_t i = 0; i < pixels; ++i) plane[i] = pm::SrgbToLinear(image.data[i * 3 + static_cast<std::size_t>(c)] / 255.0);
+    for (std::size_t i = 0; i < pixels; ++i) plane[i] = to_linear[image.data[i * 3 + static_cast<std::size_t>(c)]];
     return GaussianBlur(plane, w, h, sigma);
   };
   // The photo's planes and the printed ink beside the preview's planes.
