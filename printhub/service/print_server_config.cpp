@@ -126,6 +126,8 @@ void CPrintServerConfig::LoadConfigFile(const std::u16string& file) {
                   m_nStatusPollInterval, m_nJoinRetryWaitTime);
     // As the status poll: a round of no time would scan the folder without end.
     m_nImageMonitorRoundTime = std::max(read_int(u"PrinterControl", u"ImageMonitorRoundTime", 2000), 50);
+    // No hold at all is allowed, a negative one is none.
+    m_nStatusNotifyHoldTime = std::max(read_int(u"PrinterControl", u"StatusNotifyHoldTime", 500), 0);
     // As the status poll: a look of no time would keep the line busy.
     m_nMaintenance_EndMonitorPollInterval = std::max(read_int(u"Maintenance", u"EndMonitorPollInterval", 2000), 50);
     m_nMaintenance_SystemOffSettleTime = std::max(read_int(u"Maintenance", u"SystemOffSettleTime", 12000), 0);

@@ -86,6 +86,10 @@ class CPrintServerConfig {
   // folder, and how long a released product is still watched. Not in the
   // shipped file either.
   std::int32_t m_nImageMonitorRoundTime = 2000;
+  // Milliseconds an answer to a printer event holds back the status
+  // thread's notices before it acts, so that a poll under way ends first.
+  // Not in the shipped file either.
+  std::int32_t m_nStatusNotifyHoldTime = 500;
   std::int32_t m_nMaintenance_HM_RoundTripCount = 0;
   std::int32_t m_nMaintenance_HM_WipingCount = 0;
 

@@ -43,7 +43,6 @@ constexpr std::uint32_t kTagPaper = 1000006;
 constexpr std::uint32_t kTagSettings = 1000007;
 constexpr std::uint32_t kTagCoverCodes = 1000012;
 
-constexpr auto kNotifyGateHold = std::chrono::milliseconds(500);
 // Polls at rest, with pages of the product's job sent, after which an unchanged
 // page count is taken as the product's own job's: it printed as many pages
 // between two polls as the job before.
@@ -173,7 +172,7 @@ void CStatusMonitor::EnableStatusNotify(bool enable) {
   std::lock_guard lk(m_NotifyGateLock);
   m_bStatusNotify = enable;
   // A poll about to read the gate waits until the change has settled.
-  if (!enable) std::this_thread::sleep_for(kNotifyGateHold);
+  if (!enable) std::this_thread::sleep_for(std::chrono::milliseconds(CPrintServerConfig::get().m_nStatusNotifyHoldTime));
 }
 
 void CStatusMonitor::SelectEventHandler(std::int32_t kind) {

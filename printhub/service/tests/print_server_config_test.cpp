@@ -52,6 +52,7 @@ TEST_F(ServerConfig, MissingFileGivesTheDefaults) {
   EXPECT_EQ(c.m_nMaintenance_SystemOffSettleTime, 12000);
   EXPECT_EQ(c.m_nMaintenance_WaitStateDelay, 2000);
   EXPECT_EQ(c.m_nImageMonitorRoundTime, 2000);
+  EXPECT_EQ(c.m_nStatusNotifyHoldTime, 500);
 }
 
 TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
@@ -145,6 +146,24 @@ TEST_F(ServerConfig, TheImageMonitorsRoundIsReadInMillisecondsAboveItsFloor) {
   WriteUtf16(File(), "[PrinterControl]\r\nStatusPollInterval=500\r\n");
   CPrintServerConfig c(U(File()));
   EXPECT_EQ(c.m_nImageMonitorRoundTime, 2000);
+}
+
+// The hold of the status notices while an event's answer acts, in
+// milliseconds; none at all is allowed, a negative time is none.
+TEST_F(ServerConfig, TheStatusNoticesHoldIsReadInMilliseconds) {
+  const struct {
+    const char* value;
+    int hold;
+  } cases[] = {{"62", 62}, {"500", 500}, {"0", 0}, {"-3", 0}, {"x", 0}};
+  for (const auto& k : cases) {
+    WriteUtf16(File(), std::string("[PrinterControl]\r\nStatusNotifyHoldTime=") + k.value + "\r\n");
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nStatusNotifyHoldTime, k.hold) << k.value;
+    EXPECT_EQ(c.m_nStatusPollInterval, 2000) << k.value;
+  }
+  WriteUtf16(File(), "[PrinterControl]\r\nStatusPollInterval=500\r\n");
+  CPrintServerConfig c(U(File()));
+  EXPECT_EQ(c.m_nStatusNotifyHoldTime, 500);
 }
 
 // The settle after a system shut-down in milliseconds; none at all is

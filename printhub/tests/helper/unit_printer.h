@@ -31,11 +31,13 @@ inline void FastUnitWaits() {
 // eighth of the print server's 2 seconds (the configuration's
 // StatusPollInterval; back to it with the argument 2000). A poll takes a
 // few milliseconds. The image monitor's round (ImageMonitorRoundTime, also
-// 2 seconds) goes with the poll.
+// 2 seconds) goes with the poll, and so does the hold of the status notices
+// while an event's answer acts (StatusNotifyHoldTime, a quarter of it).
 inline constexpr int kQuickPollMs = 250;
 inline void QuickStatusPolls(int poll_ms = kQuickPollMs) {
   CPrintServerConfig::get().m_nStatusPollInterval = poll_ms;
   CPrintServerConfig::get().m_nImageMonitorRoundTime = poll_ms;
+  CPrintServerConfig::get().m_nStatusNotifyHoldTime = poll_ms / 4;
 }
 // The join check's look for a next product (JoinRetryWaitTime, 1200 ms in
 // the server) in the product tests.
