@@ -61,6 +61,7 @@ CImageProcessingCtrl::CImageProcessingCtrl(CJobWaiter& waiter, const std::u16str
   m_nImageWaitTime = std::max(config.m_nImageWaitTime, 1);
   m_nBandOutHeight = std::max(config.m_nBandOutHeight, 1);
   m_JoinRetryWait = std::chrono::milliseconds(config.m_nJoinRetryWaitTime);
+  m_SorterRetryWait = std::chrono::milliseconds(config.m_nSorterRequestRetryTime);
 }
 
 CImageProcessingCtrl::~CImageProcessingCtrl() = default;
@@ -556,7 +557,7 @@ bool CImageProcessingCtrl::IsSorterRequest(CPrinterUnitCtrl* unit, CProduct* pro
     CSorter* sorter = unit->FindQueuedProduct(product->GetProductID());
     for (int i = 0; !sorter && i < 3; ++i) {
       ZEL_TRACE_MSG("CImageProcessingCtrl::IsSorterRequest", "Retry get sorter request(%d)", i);
-      m_Waiter.Sleep(500ms);
+      m_Waiter.Sleep(m_SorterRetryWait);
       sorter = unit->FindQueuedProduct(product->GetProductID());
     }
     result = sorter != nullptr;

@@ -71,6 +71,7 @@ class CImageProcessingCtrl {
   std::int32_t m_nImageWaitTime = 180;
   // Between two looks for the next product and for its first page.
   std::chrono::milliseconds m_JoinRetryWait{1200};
+  std::chrono::milliseconds m_SorterRetryWait{500};
   std::int32_t m_nBandOutHeight = 512;
   std::atomic<bool> m_bAbort{false};
 };

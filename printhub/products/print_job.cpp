@@ -688,8 +688,9 @@ int CPrintJob::WaitingIdlePrinter(CPrinterUnitCtrl* unit) {
 
 int CPrintJob::WaitingResetError(CPrinterUnitCtrl* unit) {
   int result = ZELERROR_NO_ERROR;
+  const std::chrono::milliseconds splice(CPrintServerConfig::get().m_nSpliceWaitTime);
   for (int i = 0; i < 5; ++i) {
-    m_Waiter.Sleep(3s);
+    m_Waiter.Sleep(splice);
     const int state = unit->GetPrinterInnerStatus(true);
     if (state != kInnerSplicePaper) return state;
     result = unit->ResetError();

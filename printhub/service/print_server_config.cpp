@@ -128,6 +128,13 @@ void CPrintServerConfig::LoadConfigFile(const std::u16string& file) {
     m_nImageMonitorRoundTime = std::max(read_int(u"PrinterControl", u"ImageMonitorRoundTime", 2000), 50);
     // No hold at all is allowed, a negative one is none.
     m_nStatusNotifyHoldTime = std::max(read_int(u"PrinterControl", u"StatusNotifyHoldTime", 500), 0);
+    // Looks of no time apart are allowed, a negative time is none.
+    m_nSorterRequestRetryTime = std::max(read_int(u"PrinterControl", u"SorterRequestRetryTime", 500), 0);
+    // As the status poll: looks of no time would keep the line busy.
+    m_nSpliceWaitTime = std::max(read_int(u"PrinterControl", u"SpliceWaitTime", 3000), 50);
+    ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile",
+                  "m_nStatusNotifyHoldTime=%d, m_nSorterRequestRetryTime=%d, m_nSpliceWaitTime=%d",
+                  m_nStatusNotifyHoldTime, m_nSorterRequestRetryTime, m_nSpliceWaitTime);
     // As the status poll: a look of no time would keep the line busy.
     m_nMaintenance_EndMonitorPollInterval = std::max(read_int(u"Maintenance", u"EndMonitorPollInterval", 2000), 50);
     m_nMaintenance_SystemOffSettleTime = std::max(read_int(u"Maintenance", u"SystemOffSettleTime", 12000), 0);

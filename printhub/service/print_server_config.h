@@ -90,6 +90,14 @@ class CPrintServerConfig {
   // thread's notices before it acts, so that a poll under way ends first.
   // Not in the shipped file either.
   std::int32_t m_nStatusNotifyHoldTime = 500;
+  // Milliseconds between the three further looks in the queue for a
+  // product's sorter request before its last page goes out without one.
+  // Not in the shipped file either.
+  std::int32_t m_nSorterRequestRetryTime = 500;
+  // Milliseconds the printer is left to splice the other roll after a paper
+  // end before each of the print server's five looks. Not in the shipped
+  // file either.
+  std::int32_t m_nSpliceWaitTime = 3000;
   std::int32_t m_nMaintenance_HM_RoundTripCount = 0;
   std::int32_t m_nMaintenance_HM_WipingCount = 0;
 

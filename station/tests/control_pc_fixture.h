@@ -95,6 +95,13 @@ class ControlPcFixture : public ::testing::Test {
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"JoinRetryWaitTime", join_retry_ms_), 0);
       // The image monitor's round (2 seconds in the print server) goes with the status poll.
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"ImageMonitorRoundTime", status_poll_ms_), 0);
+      // So do its other waits at the shares they have of its own 2 s: the
+      // hold of the status notices while an event's answer acts and the
+      // looks for a product's sorter request (500 ms), the splice after a
+      // paper end (3 s).
+      ASSERT_EQ(file.WriteInt(u"PrinterControl", u"StatusNotifyHoldTime", status_poll_ms_ / 4), 0);
+      ASSERT_EQ(file.WriteInt(u"PrinterControl", u"SorterRequestRetryTime", status_poll_ms_ / 4), 0);
+      ASSERT_EQ(file.WriteInt(u"PrinterControl", u"SpliceWaitTime", status_poll_ms_ * 3 / 2), 0);
       if (end_monitor_poll_ms_ > 0) {
         ASSERT_EQ(file.WriteInt(u"Maintenance", u"EndMonitorPollInterval", end_monitor_poll_ms_), 0);
       }

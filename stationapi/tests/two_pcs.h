@@ -136,11 +136,15 @@ struct ControlPc {
     char16_t config[kZELPathChars] = {};
     ASSERT_EQ(ZELUtilGetModulePath(1, 50, 1, config), 0);
     // Status polls every half second and looks for a product to join 0.3 s
-    // apart unless set: a quarter of the print server's 2 and 1.2 seconds;
-    // the checkup's orders end on a look at the printer every half second too.
+    // apart unless set: a quarter of the print server's 2 and 1.2 seconds,
+    // as are the hold of the status notices, the looks for a sorter request
+    // and the splice after a paper end; the checkup's orders end on a look
+    // at the printer every half second too.
     zel::test::WriteFile(zel::ToUtf8(config),
                          "[PrinterControl]\r\nPrinterEmulatorMode=1\r\nStatusPollInterval=500\r\nJoinRetryWaitTime=" +
-                             std::to_string(join_retry_ms) + "\r\n[Maintenance]\r\nEndMonitorPollInterval=500\r\n");
+                             std::to_string(join_retry_ms) +
+                             "\r\nStatusNotifyHoldTime=125\r\nSorterRequestRetryTime=125\r\nSpliceWaitTime=750"
+                             "\r\n[Maintenance]\r\nEndMonitorPollInterval=500\r\n");
     const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
     emulator_folder = emulator.Folder();
     ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 300; }));

@@ -53,6 +53,8 @@ TEST_F(ServerConfig, MissingFileGivesTheDefaults) {
   EXPECT_EQ(c.m_nMaintenance_WaitStateDelay, 2000);
   EXPECT_EQ(c.m_nImageMonitorRoundTime, 2000);
   EXPECT_EQ(c.m_nStatusNotifyHoldTime, 500);
+  EXPECT_EQ(c.m_nSorterRequestRetryTime, 500);
+  EXPECT_EQ(c.m_nSpliceWaitTime, 3000);
 }
 
 TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
@@ -164,6 +166,24 @@ TEST_F(ServerConfig, TheStatusNoticesHoldIsReadInMilliseconds) {
   WriteUtf16(File(), "[PrinterControl]\r\nStatusPollInterval=500\r\n");
   CPrintServerConfig c(U(File()));
   EXPECT_EQ(c.m_nStatusNotifyHoldTime, 500);
+}
+
+// The looks for a product's sorter request and the splice after a paper
+// end, in milliseconds: looks no time apart are allowed, a splice wait
+// stays at a status poll's floor.
+TEST_F(ServerConfig, TheSorterRequestLooksAndTheSpliceWaitAreReadInMilliseconds) {
+  const struct {
+    const char* value;
+    int sorter, splice;
+  } cases[] = {{"125", 125, 125}, {"3000", 3000, 3000}, {"0", 0, 50}, {"-3", 0, 50}, {"x", 0, 50}};
+  for (const auto& k : cases) {
+    WriteUtf16(File(), std::string("[PrinterControl]\r\nSorterRequestRetryTime=") + k.value +
+                           "\r\nSpliceWaitTime=" + k.value + "\r\n");
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nSorterRequestRetryTime, k.sorter) << k.value;
+    EXPECT_EQ(c.m_nSpliceWaitTime, k.splice) << k.value;
+    EXPECT_EQ(c.m_nStatusNotifyHoldTime, 500) << k.value;
+  }
 }
 
 // The settle after a system shut-down in milliseconds; none at all is

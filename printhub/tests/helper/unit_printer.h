@@ -31,13 +31,17 @@ inline void FastUnitWaits() {
 // eighth of the print server's 2 seconds (the configuration's
 // StatusPollInterval; back to it with the argument 2000). A poll takes a
 // few milliseconds. The image monitor's round (ImageMonitorRoundTime, also
-// 2 seconds) goes with the poll, and so does the hold of the status notices
-// while an event's answer acts (StatusNotifyHoldTime, a quarter of it).
+// 2 seconds) goes with the poll, and so do the hold of the status notices
+// while an event's answer acts (StatusNotifyHoldTime) and the looks for a
+// product's sorter request (SorterRequestRetryTime), a quarter of it each,
+// and the splice after a paper end (SpliceWaitTime, one and a half).
 inline constexpr int kQuickPollMs = 250;
 inline void QuickStatusPolls(int poll_ms = kQuickPollMs) {
   CPrintServerConfig::get().m_nStatusPollInterval = poll_ms;
   CPrintServerConfig::get().m_nImageMonitorRoundTime = poll_ms;
   CPrintServerConfig::get().m_nStatusNotifyHoldTime = poll_ms / 4;
+  CPrintServerConfig::get().m_nSorterRequestRetryTime = poll_ms / 4;
+  CPrintServerConfig::get().m_nSpliceWaitTime = poll_ms * 3 / 2;
 }
 // The join check's look for a next product (JoinRetryWaitTime, 1200 ms in
 // the server) in the product tests.
