@@ -150,40 +150,29 @@ TEST_F(ServerConfig, TheImageMonitorsRoundIsReadInMillisecondsAboveItsFloor) {
   EXPECT_EQ(c.m_nImageMonitorRoundTime, 2000);
 }
 
-// The hold of the status notices while an event's answer acts, in
-// milliseconds; none at all is allowed, a negative time is none.
-TEST_F(ServerConfig, TheStatusNoticesHoldIsReadInMilliseconds) {
+// The hold of the status notices while an event's answer acts and the
+// looks for a product's sorter request in milliseconds (none at all is
+// allowed, a negative time is none), the splice wait after a paper end
+// never below a status poll's 50 ms; the status poll keeps its default.
+TEST_F(ServerConfig, TheNoticesHoldTheSorterLooksAndTheSpliceWaitAreReadInMilliseconds) {
   const struct {
     const char* value;
-    int hold;
-  } cases[] = {{"62", 62}, {"500", 500}, {"0", 0}, {"-3", 0}, {"x", 0}};
+    int hold, splice;
+  } cases[] = {{"62", 62, 62}, {"500", 500, 500}, {"3000", 3000, 3000}, {"0", 0, 50}, {"-3", 0, 50}, {"x", 0, 50}};
   for (const auto& k : cases) {
-    WriteUtf16(File(), std::string("[PrinterControl]\r\nStatusNotifyHoldTime=") + k.value + "\r\n");
+    const std::string v = std::string("=") + k.value + "\r\n";
+    WriteUtf16(File(), "[PrinterControl]\r\nStatusNotifyHoldTime" + v + "SorterRequestRetryTime" + v + "SpliceWaitTime" + v);
     CPrintServerConfig c(U(File()));
     EXPECT_EQ(c.m_nStatusNotifyHoldTime, k.hold) << k.value;
+    EXPECT_EQ(c.m_nSorterRequestRetryTime, k.hold) << k.value;
+    EXPECT_EQ(c.m_nSpliceWaitTime, k.splice) << k.value;
     EXPECT_EQ(c.m_nStatusPollInterval, 2000) << k.value;
   }
   WriteUtf16(File(), "[PrinterControl]\r\nStatusPollInterval=500\r\n");
   CPrintServerConfig c(U(File()));
   EXPECT_EQ(c.m_nStatusNotifyHoldTime, 500);
-}
-
-// The looks for a product's sorter request and the splice after a paper
-// end, in milliseconds: looks no time apart are allowed, a splice wait
-// stays at a status poll's floor.
-TEST_F(ServerConfig, TheSorterRequestLooksAndTheSpliceWaitAreReadInMilliseconds) {
-  const struct {
-    const char* value;
-    int sorter, splice;
-  } cases[] = {{"125", 125, 125}, {"3000", 3000, 3000}, {"0", 0, 50}, {"-3", 0, 50}, {"x", 0, 50}};
-  for (const auto& k : cases) {
-    WriteUtf16(File(), std::string("[PrinterControl]\r\nSorterRequestRetryTime=") + k.value +
-                           "\r\nSpliceWaitTime=" + k.value + "\r\n");
-    CPrintServerConfig c(U(File()));
-    EXPECT_EQ(c.m_nSorterRequestRetryTime, k.sorter) << k.value;
-    EXPECT_EQ(c.m_nSpliceWaitTime, k.splice) << k.value;
-    EXPECT_EQ(c.m_nStatusNotifyHoldTime, 500) << k.value;
-  }
+  EXPECT_EQ(c.m_nSorterRequestRetryTime, 500);
+  EXPECT_EQ(c.m_nSpliceWaitTime, 3000);
 }
 
 // The settle after a system shut-down in milliseconds; none at all is
