@@ -45,6 +45,8 @@ std::chrono::milliseconds StatusPollInterval(bool printing) {
 
 std::chrono::milliseconds DiscoveryReplyWait() { return MillisecondsSetting(u"DiscoveryReplyWait", 2000); }
 
+std::chrono::milliseconds ReachableCheckInterval() { return MillisecondsSetting(u"ReachableCheckInterval", 5000); }
+
 std::string HelpViewerProgram() { return Setting(u"HelpViewer", "xdg-open"); }
 
 std::string HiddenLevelName(int level) {

@@ -23,6 +23,9 @@ std::chrono::milliseconds StatusPollInterval(bool printing);
 // PC counts as disconnected: "DiscoveryReplyWait" (2000 unless set), read
 // as the polls are.
 std::chrono::milliseconds DiscoveryReplyWait();
+// How often each printer's control PC is probed for being reachable:
+// "ReachableCheckInterval" (5000 unless set), read as the polls are.
+std::chrono::milliseconds ReachableCheckInterval();
 
 // A number of the maintenance settings file: decimal, or hexadecimal
 // after "0x"; blanks around it are ignored.

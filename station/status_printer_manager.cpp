@@ -445,6 +445,7 @@ void CZELStatusPrinterManager::DoPollingReachableCheck() {
   const std::uint32_t ip = GetCtrlPCIP();
   ZEL_TRACE_MSG("CZELStatusPrinterManager::DoPollingReachableCheck", "server IP %x", ip);
   const ZELComTargetInfo target = Target(ip, GetCtrlPCMacAddress());
+  const std::chrono::milliseconds interval = ReachableCheckInterval();
   try {
     for (;;) {
       int rc = ZELERROR_NO_OBJECT;
@@ -454,7 +455,7 @@ void CZELStatusPrinterManager::DoPollingReachableCheck() {
       if (rc != ZELERROR_NO_ERROR)
         TraceFormatA(512, "error at CZELStatusPrinterManager::DoPollingReachableCheck() %d\n", rc);
       std::unique_lock lk(reach_stop_mutex_);
-      if (!reach_stop_) StationClock().WaitFor(reach_cv_, lk, std::chrono::milliseconds(5000), [&] { return reach_stop_; });
+      if (!reach_stop_) StationClock().WaitFor(reach_cv_, lk, interval, [&] { return reach_stop_; });
       if (reach_stop_) break;
     }
   } catch (...) {

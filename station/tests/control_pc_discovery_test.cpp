@@ -65,6 +65,9 @@ class ControlPcDiscovery : public SessionPeer {
     at.sll_protocol = htons(ETH_P_IP);
     at.sll_ifindex = static_cast<int>(if_nametoindex(kFarEnd));
     ASSERT_EQ(bind(capture_, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << std::strerror(errno);
+    // A quarter of the probe's 5 seconds: a control PC that quit is soon
+    // out of reach.
+    ASSERT_TRUE(StationReachableChecks(1250));
     ASSERT_NO_FATAL_FAILURE(SessionPeer::SetUp());
   }
   void TearDown() override {

@@ -60,6 +60,9 @@ class ControlPcFixture : public ::testing::Test {
     }
     ASSERT_NO_FATAL_FAILURE(OnePcInstallation());
     ASSERT_TRUE(StationPolls(station_poll_ms_, station_printing_poll_ms_));
+    if (station_reachable_ms_ > 0) {
+      ASSERT_TRUE(StationReachableChecks(station_reachable_ms_));
+    }
     logs_ = root_.path() / "logs";
     collector_ = Start({Bin("TraceCollector"), "-l", (logs_ / "T").string()});
     // Its channel is there once it reports itself running; a probe then
@@ -243,6 +246,9 @@ class ControlPcFixture : public ::testing::Test {
   // PrintingStatusPollInterval): a quarter of its 5 and 2 seconds.
   int station_poll_ms_ = 1250;
   int station_printing_poll_ms_ = 500;
+  // StationCore's probe of the control PC for being reachable; 0 leaves its
+  // 5 seconds.
+  int station_reachable_ms_ = 0;
   // The emulator's start-up: shorter than the print server's status poll
   // and its quick 250-ms looks, whose checkup ends on the printer's idle
   // whether a look saw it or not.

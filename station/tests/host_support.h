@@ -53,6 +53,16 @@ inline bool StationProbeWait(int ms) {
                           RegValue::DWord(static_cast<std::uint32_t>(ms))) == RegResult::Ok;
 }
 
+// How often StationCore probes a control PC for being reachable, on the
+// present root (read when a printer's probing starts): 5 seconds unless a
+// test asks for another.
+inline bool StationReachableChecks(int ms) {
+  using zel::RegHive, zel::RegResult, zel::RegValue;
+  if (zel::RegCreateKey(RegHive::LocalMachine, kZELStationSettingsKey) != RegResult::Ok) return false;
+  return zel::RegSetValue(RegHive::LocalMachine, kZELStationSettingsKey, u"ReachableCheckInterval",
+                          RegValue::DWord(static_cast<std::uint32_t>(ms))) == RegResult::Ok;
+}
+
 // StationAgent's worker threads on the present root (read when they start):
 // a round every half second while idle instead of every 3 seconds, so a
 // task's first request leaves that much sooner.

@@ -183,7 +183,8 @@ TEST(StatusPollSettings, EachValueGivesItsPollAndTheDefaultsStand) {
     long long unset;
   } settings[] = {{u"StatusPollInterval", [] { return StatusPollInterval(false); }, 5000},
                   {u"PrintingStatusPollInterval", [] { return StatusPollInterval(true); }, 2000},
-                  {u"DiscoveryReplyWait", &DiscoveryReplyWait, 2000}};
+                  {u"DiscoveryReplyWait", &DiscoveryReplyWait, 2000},
+                  {u"ReachableCheckInterval", &ReachableCheckInterval, 5000}};
   for (const auto& setting : settings) EXPECT_EQ(setting.read().count(), setting.unset);
   ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, kZELStationSettingsKey), zel::RegResult::Ok);
   const struct {
@@ -209,7 +210,8 @@ TEST(StatusPollSettings, EachValueGivesItsPollAndTheDefaultsStand) {
 }
 
 // Polls of 700 ms and, while printing, 300 ms from the settings: the
-// polling thread waits that long, and the interval in seconds rounds up.
+// polling thread waits that long, and the interval in seconds rounds up;
+// the control PC's reachable probe waits 900 ms from its own.
 TEST_F(TwoPrinters, ThePollsFollowTheSettings) {
   ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, kZELStationSettingsKey), zel::RegResult::Ok);
   ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELStationSettingsKey, u"StatusPollInterval",
@@ -217,6 +219,9 @@ TEST_F(TwoPrinters, ThePollsFollowTheSettings) {
             zel::RegResult::Ok);
   ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELStationSettingsKey, u"PrintingStatusPollInterval",
                              zel::RegValue::String(u"300")),
+            zel::RegResult::Ok);
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELStationSettingsKey, u"ReachableCheckInterval",
+                             zel::RegValue::DWord(900)),
             zel::RegResult::Ok);
   CZELVariant records;
   const Record r = StatusRecord(21, 0, kLoopback, true);
@@ -234,6 +239,8 @@ TEST_F(TwoPrinters, ThePollsFollowTheSettings) {
   ASSERT_EQ(StatusCore_EndPrint(21), 0);
   const int later = clock_.Waits(700);
   ASSERT_TRUE(WaitFor([&] { return clock_.Waits(700) >= later + 2; }, std::chrono::seconds(60)));
+  ASSERT_TRUE(WaitFor([&] { return clock_.Waits(900) >= 3; }, std::chrono::seconds(60)));
+  EXPECT_EQ(clock_.Waits(5000), 0) << "no probe of the default interval";
   ASSERT_EQ(StatusCore_StopPolling(21), 0);
   ASSERT_TRUE(WaitFor([] { return WentOffline(21); }));
 }

@@ -494,6 +494,9 @@ class StationAgentQueuedCancel : public StationAgentControlPc,
   StationAgentQueuedCancel() {
     station_poll_ms_ = GetParam().poll_ms;
     station_printing_poll_ms_ = GetParam().printing_poll_ms;
+    // The probe for the control PC's reach goes with the status poll (its
+    // 5 seconds at the 5-second one).
+    station_reachable_ms_ = GetParam().poll_ms;
   }
 };
 
