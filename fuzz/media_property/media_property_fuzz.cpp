@@ -58,11 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::set<std::int32_t> maintenances = Named(xml, u"adjustment", "id");
   const std::set<std::int32_t> widths = Named(xml, u"value", "width");
 
-  // The operator side: file records without paths.
+  // The operator side: file records without paths. Every one of them: an
+  // element of the file table takes at least 7 bytes of the input.
   CMediaProperty model(kMediaSideOperator, path.c_str());
   MediaFileProperty f{};
   std::uint32_t files = 0;
-  while (files < 64 && model.GetFilePropertyByIndex(files, u"S1", f) == 0) {
+  while (files <= size / 7 && model.GetFilePropertyByIndex(files, u"S1", f) == 0) {
     FUZZ_CHECK(f.file_index == files && f.path[0] == 0);
     CheckFile(f);
     ++files;
