@@ -29,10 +29,10 @@ using namespace std::chrono_literals;
 
 class PageHost : public carepaneltest::InfoWindowControlPc {
  protected:
-  // The print server's end monitor looks at the printer every quarter
-  // second, an eighth of its 2 seconds (the orders that count idle looks
-  // end in as many looks); a cleaning or check lasts six looks, so that a
-  // look a loaded machine lets slip still leaves it seen at work.
+  // A quarter second, an eighth of the print server's 2-second look at the
+  // printer (the orders that count idle looks end in as many looks): the
+  // hosts that ask for it look so; a cleaning or check lasts six looks, so
+  // that a look a loaded machine lets slip still leaves it seen at work.
   static constexpr int kEndMonitorPollMs = 250;
   static constexpr std::uint32_t kOperationMs = 6 * kEndMonitorPollMs;
   // The printer goes down within a fifth of a look: the orders of a
@@ -40,10 +40,10 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
   // their next looks.
   static constexpr int kShutdownMs = kEndMonitorPollMs / 5;
   static constexpr int kJoinRetryMs = 50;
-  // look_ms: the print server's look, kEndMonitorPollMs unless a host's
-  // pages wait on nothing but the printer's states at a shorter one; the
-  // printer's times keep their shares of it.
-  explicit PageHost(int look_ms = kEndMonitorPollMs) : look_ms_(look_ms) {
+  // look_ms: the print server's look, an eighth of a second unless a host
+  // asks for kEndMonitorPollMs or another; the printer's times keep their
+  // shares of it.
+  explicit PageHost(int look_ms = kEndMonitorPollMs / 2) : look_ms_(look_ms) {
     end_monitor_poll_ms_ = look_ms;
     // The emulated printer answers while it goes down; the order waits for
     // its system-off state at the looks that follow.
@@ -55,8 +55,8 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // follows: the print server's ten looks for a next product to join it
     // are 50 ms apart, not 300.
     join_retry_ms_ = kJoinRetryMs;
-    // The print server's status poll looks with its end monitor, an eighth
-    // of its 2 seconds. The emulator's start-up lasts a fifth of a look:
+    // The print server's status poll looks with its end monitor. The
+    // emulator's start-up lasts a fifth of a look:
     // the checkup, which ends on the printer's idle whether a look saw it
     // busy or not, ends at the first look after the start-up command.
     status_poll_ms_ = look_ms;

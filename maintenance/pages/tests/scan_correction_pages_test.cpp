@@ -35,9 +35,6 @@ constexpr int kTenInchDots = 3600;
 
 class ScanCorrectionPages : public PageHost {
  protected:
-  // The pages wait on the printer's states alone (their own clock held or
-  // run fast): the print server looks every eighth of a second.
-  ScanCorrectionPages() : PageHost(kEndMonitorPollMs / 2) {}
   // Waits in real time: the layer's waits for messages would stand while
   // its clock is held.
   bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {

@@ -637,9 +637,9 @@ std::vector<int> EnabledSteps(carepanel::CMaintenancePage* page) {
 
 TEST_F(PageHost, HeadWashingRunsItsSixStepsInOrderThenShutsThePrinterDownAndCloses) {
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0325"));
-  // Each drain and wash lasts six of the print server's looks at the
-  // printer, which must see the printer at work before it counts a step
-  // as done (OpenOn's kOperationMs).
+  // Each drain and wash lasts kOperationMs, six quarter-second looks of the
+  // print server at the printer (twelve of this host's), which must see the
+  // printer at work before it counts a step as done.
   SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
   bridge_->m_hSelectWindow = selection_.m_hWnd;
   auto* page = PageOf<CInkEmissionDlg>("0325");
