@@ -31,37 +31,31 @@ inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds
   return zel::test::WaitFor(cond, limit, std::chrono::milliseconds(10));
 }
 
+// A wait of StationCore's settings in milliseconds on the present root.
+inline bool StationSetting(const char16_t* name, int ms) {
+  using zel::RegHive, zel::RegResult, zel::RegValue;
+  if (zel::RegCreateKey(RegHive::LocalMachine, kZELStationSettingsKey) != RegResult::Ok) return false;
+  return zel::RegSetValue(RegHive::LocalMachine, kZELStationSettingsKey, name,
+                          RegValue::DWord(static_cast<std::uint32_t>(ms))) == RegResult::Ok;
+}
+
 // StationCore's status polls on the present root (read when a printer's
 // polling starts): a quarter of its 5 and 2 seconds unless a test asks for
 // others.
 inline bool StationPolls(int normal_ms = 1250, int printing_ms = 500) {
-  using zel::RegHive, zel::RegResult, zel::RegValue;
-  if (zel::RegCreateKey(RegHive::LocalMachine, kZELStationSettingsKey) != RegResult::Ok) return false;
-  return zel::RegSetValue(RegHive::LocalMachine, kZELStationSettingsKey, u"StatusPollInterval",
-                          RegValue::DWord(static_cast<std::uint32_t>(normal_ms))) == RegResult::Ok &&
-         zel::RegSetValue(RegHive::LocalMachine, kZELStationSettingsKey, u"PrintingStatusPollInterval",
-                          RegValue::DWord(static_cast<std::uint32_t>(printing_ms))) == RegResult::Ok;
+  return StationSetting(u"StatusPollInterval", normal_ms) &&
+         StationSetting(u"PrintingStatusPollInterval", printing_ms);
 }
 
 // How long StationCore's probe of a control PC waits for its reply, on the
 // present root (read at each probe): 2 seconds unless a test asks for
 // another.
-inline bool StationProbeWait(int ms) {
-  using zel::RegHive, zel::RegResult, zel::RegValue;
-  if (zel::RegCreateKey(RegHive::LocalMachine, kZELStationSettingsKey) != RegResult::Ok) return false;
-  return zel::RegSetValue(RegHive::LocalMachine, kZELStationSettingsKey, u"DiscoveryReplyWait",
-                          RegValue::DWord(static_cast<std::uint32_t>(ms))) == RegResult::Ok;
-}
+inline bool StationProbeWait(int ms) { return StationSetting(u"DiscoveryReplyWait", ms); }
 
 // How often StationCore probes a control PC for being reachable, on the
 // present root (read when a printer's probing starts): 5 seconds unless a
 // test asks for another.
-inline bool StationReachableChecks(int ms) {
-  using zel::RegHive, zel::RegResult, zel::RegValue;
-  if (zel::RegCreateKey(RegHive::LocalMachine, kZELStationSettingsKey) != RegResult::Ok) return false;
-  return zel::RegSetValue(RegHive::LocalMachine, kZELStationSettingsKey, u"ReachableCheckInterval",
-                          RegValue::DWord(static_cast<std::uint32_t>(ms))) == RegResult::Ok;
-}
+inline bool StationReachableChecks(int ms) { return StationSetting(u"ReachableCheckInterval", ms); }
 
 // StationAgent's worker threads on the present root (read when they start):
 // a round every half second while idle instead of every 3 seconds, so a
