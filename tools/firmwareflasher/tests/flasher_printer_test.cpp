@@ -118,6 +118,9 @@ TEST_P(FlasherPrinter, APrinterInNormalOperationIsLeftAlone) {
   EXPECT_TRUE(printer_->Jobs().List().empty());
 }
 
+// The printer answers each of the first flasher's requests 1.5 s late
+// while the second runs; once the second has ended, the first's remaining
+// requests are answered at once.
 TEST_P(FlasherPrinter, ASecondFlasherEndsWhileTheFirstWaitsOnThePrinter) {
   StartPrinter(0xF0);
   ASSERT_TRUE(printer_->Control().Update([](qm_emu::ControlSettings& s) { s.reply_delay_ms = 1500; }));
@@ -129,6 +132,7 @@ TEST_P(FlasherPrinter, ASecondFlasherEndsWhileTheFirstWaitsOnThePrinter) {
   EXPECT_EQ(Run(), -1005 & 0xFF) << log_;
   EXPECT_TRUE(ProcessRunning(first)) << "the first flasher had ended: nothing was proved";
   EXPECT_TRUE(Logged("errCode:-1005")) << log_;
+  ASSERT_TRUE(printer_->Control().Update([](qm_emu::ControlSettings& s) { s.reply_delay_ms = 0; }));
   EXPECT_EQ(WaitProcess(first, std::chrono::seconds(120)).value_or(-1), 0);
   EXPECT_NE(test::ReadFile(log).find("errCode:0"), std::string::npos);
 }
