@@ -45,7 +45,8 @@ TEST(FirmwareFlasherXvfb, TheWaitingWindowShowsItsTextAndClosesByItself) {
   const auto control = qm_emu::EmulatorControl::ForPrinter(zel::test::kInstalledPrinterName);
   fs::create_directories(control.Folder());
   std::ofstream(control.Folder() / qm_emu::kStateFile) << "[Engine]\nMode=240\n";
-  // Equal versions, slow replies: the window stays for some seconds, nothing is written.
+  // Equal versions, slow replies: the window stays while it is looked at,
+  // nothing is written.
   ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.reply_delay_ms = 1000; }));
   auto printer = zel::test::StartInstalledPrinter();
   const fs::path flasher = root.InstallFolder() / "Misc" / "Updater" / "FirmwareFlasher";
@@ -63,6 +64,8 @@ TEST(FirmwareFlasherXvfb, TheWaitingWindowShowsItsTextAndClosesByItself) {
   if (const char* folder = std::getenv("FLASHER_DUMP_DIR")) {
     EXPECT_EQ(zel::ui::DumpXWindowPng(d, x, (fs::path(folder) / "firmwareflasher_waiting.png").string()), 0);
   }
+  // Looked at: the printer's remaining replies come at once.
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.reply_delay_ms = 0; }));
   EXPECT_EQ(zel::WaitProcess(pid, std::chrono::seconds(120)).value_or(-1), 0);
   EXPECT_TRUE(zel::ui::WaitFor([&] { return Titled(d, "FirmwareFlasher") == 0; }, std::chrono::seconds(10)));
   XCloseDisplay(d);
