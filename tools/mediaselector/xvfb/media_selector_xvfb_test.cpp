@@ -165,9 +165,10 @@ TEST_F(MediaSelectorXvfb, AnUnreadablePaperSetFileShowsTheFatalMessageAndEnds) {
 
 TEST_F(MediaSelectorXvfb, ASlowPrinterShowsTheBusyBoxWhileTheDialogConnects) {
   // Each reply a little slower than the box's 0.8 s delay: the connection's
-  // several replies keep the box up for seconds.
-  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(zel::test::kInstalledPrinterName)
-                  .Update([](qm_emu::ControlSettings& c) { c.reply_delay_ms = 900; }));
+  // several replies keep the box up until it has been looked at; then the
+  // printer answers at once.
+  const auto control = qm_emu::EmulatorControl::ForPrinter(zel::test::kInstalledPrinterName);
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& c) { c.reply_delay_ms = 900; }));
   const pid_t pid = zel::SpawnProcess({tool_.string()}, so_);
   ASSERT_GT(pid, 0);
   Window code = 0;
@@ -179,6 +180,7 @@ TEST_F(MediaSelectorXvfb, ASlowPrinterShowsTheBusyBoxWhileTheDialogConnects) {
   ASSERT_TRUE(zel::ui::WaitForSettled(d_, busy));
   EXPECT_GT(Colours(d_, busy), 8u);
   Dump(d_, busy, "mediaselector_busy.png");
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& c) { c.reply_delay_ms = 0; }));
   // Connected: the box goes.
   Window main = 0;
   ASSERT_TRUE(zel::ui::WaitFor([&] { return (main = Titled(d_, kMainTitle)) != 0 && Titled(d_, "Media Selector") == 0; },
