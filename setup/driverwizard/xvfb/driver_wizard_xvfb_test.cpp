@@ -136,6 +136,29 @@ TEST(DriverWizardXvfb, StartFailureShowsTheBoxOfTheLanguage) {
   ui::DestroyWindow(caller);
 }
 
+// No window of the caption is left on the screen. An ended run's windows
+// go only once the X server has seen its connection close, which may come
+// after the process has been waited for: a run whose windows are looked
+// for by their caption starts after the earlier ones are gone.
+bool NoWindowTitled(Display* d, const std::string& caption) {
+  return ui::WaitFor([&] { return ui::FindViewableTitled(d, caption) == 0; }, 30s);
+}
+
+// The main window of a run that shows a sheet or the agreement after it:
+// the lowest window of the caption on the screen, looked for again once
+// the presenter has answered. Windows that first show in the same round of
+// the presenter are made top first, each raised as it is made, and stacked
+// as the layer has them only at the round's end: until then the window
+// shown after the main one may lie below it. The presenter answers after a
+// round (once the run's threads are done: not while a step's information
+// dialog is to be seen).
+Window MainTitled(Display* d, const std::string& caption) {
+  const Window first = ui::FindViewableTitled(d, caption);
+  if (first == 0) return 0;
+  ui::WaitForPresented(d, first);
+  return ui::FindViewableTitled(d, caption);
+}
+
 // A viewable top-level window titled with the text, none of `others`.
 Window FindOtherTitled(Display* d, const std::string& part, const std::vector<Window>& others) {
   Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
@@ -173,10 +196,11 @@ TEST(DriverWizardXvfb, InstallationShowsTheWindowAndTheCompletion) {
   ui::IgnoreXErrors();
   Display* display = ui::OpenDisplayWithin();
   ASSERT_NE(display, nullptr);
+  const std::string caption = "NORVO QM-8200 Setup";
+  ASSERT_TRUE(NoWindowTitled(display, caption));
   // Not in choice mode: the pages are not needed, the package route runs.
   const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/P:NORVO QM-8200", "/NOLA"});
   ASSERT_GT(pid, 0);
-  const std::string caption = "NORVO QM-8200 Setup";
   Window main = 0;
   ASSERT_TRUE(ui::WaitFor([&] { return (main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
   // The information dialog shows each long step under the same caption
@@ -330,10 +354,11 @@ TEST(DriverWizardXvfb, AgreementDeclineKeepsOrCancelsAndAcceptGoesOn) {
 
   for (bool accept : {false, true}) {
     SCOPED_TRACE(accept ? "accept" : "decline");
+    ASSERT_TRUE(NoWindowTitled(display, caption));
     const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/P:NORVO QM-8200"});
     ASSERT_GT(pid, 0);
     CaptionWindows wins{display, caption};
-    ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+    ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = MainTitled(display, caption)) != 0; }, 60s));
     Window la = 0;
     ASSERT_TRUE(ui::WaitFor([&] { return (la = wins.Next()) != 0; }, 60s));
     wins.known.push_back(la);
@@ -432,10 +457,11 @@ TEST(DriverWizardXvfb, SheetChoosesTheModelOrCancels) {
   const std::string caption = "NORVO QM-8200 Setup";
   for (bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "ok" : "cancel");
+    ASSERT_TRUE(NoWindowTitled(display, caption));
     const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/NOLA"});
     ASSERT_GT(pid, 0);
     CaptionWindows wins{display, caption};
-    ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+    ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = MainTitled(display, caption)) != 0; }, 60s));
     Window sheet = 0;
     ASSERT_TRUE(ui::WaitFor([&] { return (sheet = wins.Next()) != 0; }, 60s));
     wins.known.push_back(sheet);
@@ -552,10 +578,11 @@ TEST(DriverWizardXvfb, CustomizePageShowsThePortsAndNamesAndEscapeCancels) {
   Display* display = ui::OpenDisplayWithin();
   ASSERT_NE(display, nullptr);
   const std::string caption = "NORVO QM-8200 Setup";
+  ASSERT_TRUE(NoWindowTitled(display, caption));
   const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/NOLA", "/LOG:4"});
   ASSERT_GT(pid, 0);
   CaptionWindows wins{display, caption};
-  ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+  ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = MainTitled(display, caption)) != 0; }, 60s));
   Window sheet = 0;
   ASSERT_TRUE(ui::WaitFor([&] { return (sheet = wins.Next()) != 0; }, 60s));
   wins.known.push_back(sheet);
@@ -624,10 +651,11 @@ TEST(DriverWizardXvfb, FullRunWithoutPInstallsTheCustomisedPrinter) {
   Display* display = ui::OpenDisplayWithin();
   ASSERT_NE(display, nullptr);
   const std::string caption = "NORVO QM-8200 Setup";
+  ASSERT_TRUE(NoWindowTitled(display, caption));
   const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/LOG:4"});
   ASSERT_GT(pid, 0);
   CaptionWindows wins{display, caption};
-  ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+  ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = MainTitled(display, caption)) != 0; }, 60s));
   Window sheet = 0;
   ASSERT_TRUE(ui::WaitFor([&] { return (sheet = wins.Next()) != 0; }, 60s));
   wins.known.push_back(sheet);
@@ -781,10 +809,11 @@ TEST(DriverWizardXvfb, TheNetworkRadioDuringASlowSearchShowsTheWait) {
   Display* display = ui::OpenDisplayWithin();
   ASSERT_NE(display, nullptr);
   const std::string caption = "NORVO QM-8200 Setup";
+  ASSERT_TRUE(NoWindowTitled(display, caption));
   const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/LOG:4"});
   ASSERT_GT(pid, 0);
   CaptionWindows wins{display, caption};
-  ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
+  ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = MainTitled(display, caption)) != 0; }, 60s));
   Window sheet = 0;
   ASSERT_TRUE(ui::WaitFor([&] { return (sheet = wins.Next()) != 0; }, 60s));
   wins.known.push_back(sheet);
@@ -1094,11 +1123,12 @@ TEST(DriverWizardXvfb, KickModuleErrorShowsItsMessageAndHoldsTheSteps) {
   ui::IgnoreXErrors();
   Display* display = ui::OpenDisplayWithin();
   ASSERT_NE(display, nullptr);
+  const std::string caption = "NORVO QM-8200 Setup";
+  ASSERT_TRUE(NoWindowTitled(display, caption));
   // Outside choice mode the module runs after the driver went in.
   const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/P:NORVO QM-8200", "/NOLA", "/LOG:4"});
   setenv("PATH", old_path.c_str(), 1);
   ASSERT_GT(pid, 0);
-  const std::string caption = "NORVO QM-8200 Setup";
   Window main = 0;
   ASSERT_TRUE(ui::WaitFor([&] { return (main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
   // The main window while the driver goes in: on the screen, centred.
