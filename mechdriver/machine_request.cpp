@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <new>
 #include <vector>
 
 #include "common/errors.h"
+#include "common/module_path.h"
 #include "common/trace.h"
 #include "common/variant.h"
 #include "mechdriver/machine_ctrl_if.h"
@@ -20,6 +22,7 @@
 #include "mechdriver/request_command.h"
 #include "mechdriver/request_variant.h"
 #include "platform/number_text.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 
 using namespace zel;
@@ -29,11 +32,37 @@ namespace {
 constexpr std::uint32_t kFileBlock = 65536;
 constexpr std::uint32_t kSpoolerLevel2 = 2;
 constexpr auto kRemoteCommandPoll = std::chrono::milliseconds(1000);
-constexpr auto kStatusPoll = std::chrono::milliseconds(5000);
-constexpr auto kSpoolerPoll = std::chrono::milliseconds(5000);
 constexpr std::chrono::seconds kSpoolerLimit(600);
-constexpr std::uint32_t kStatusSettleSeconds = 10;
 constexpr std::uint32_t kPrintSeconds = 600;
+
+// The polls of the status and spooler waits and how long a printer's
+// status is waited for to settle after a print, from the print server's
+// configuration ([MachineControl] StatusWaitPollTime and
+// SpoolerWaitPollTime in milliseconds, StatusSettleTime in seconds), read
+// once a process; a key missing or below its least keeps 5000, 5000, 10.
+struct WaitSettings {
+  std::chrono::milliseconds status_poll{5000};
+  std::chrono::milliseconds spooler_poll{5000};
+  std::uint32_t settle_s = 10;
+};
+
+const WaitSettings& Waits() {
+  static const WaitSettings settings = [] {
+    WaitSettings s;
+    char16_t path[kZELPathChars] = {};
+    if (ZELUtilGetModulePath(ZELSide_Controller, 50, 1, path) != 0) return s;
+    const std::filesystem::path file = ToUtf8(path);
+    auto read = [&](const char* key, long def, long least) {
+      const long v = ReadProfileInt(file, "MachineControl", key, def);
+      return v < least ? def : v;
+    };
+    s.status_poll = std::chrono::milliseconds(read("StatusWaitPollTime", s.status_poll.count(), 1));
+    s.spooler_poll = std::chrono::milliseconds(read("SpoolerWaitPollTime", s.spooler_poll.count(), 1));
+    s.settle_s = static_cast<std::uint32_t>(std::min(read("StatusSettleTime", s.settle_s, 1), 3600L));
+    return s;
+  }();
+  return settings;
+}
 
 bool PrinterInError(std::uint8_t status) { return status == ZEL_MC_STATUS_ERROR || status == ZEL_MC_STATUS_FATAL; }
 
@@ -317,7 +346,7 @@ int CMachineRequest::WaitPrinterChangeStatus(std::uint8_t* status, int previous,
     } else {
       ZEL_TRACE_MSG("CMachineRequest::WaitPrinterChangeStatus", "MC$ - WaitPrinterChangeStatus...Not Change Status");
     }
-    clock.Sleep(kStatusPoll);
+    clock.Sleep(Waits().status_poll);
   }
   return ZELERROR_MC_TIMEOUT;
 }
@@ -368,7 +397,7 @@ int CMachineRequest::WaitSpoolerJobCount() {
     }
     ZEL_TRACE_MSG("CMachineRequest::WaitSpoolerJobCount", "MC$ - WaitSpoolerJobCount...Wait Spool Job [pPrinterInfo->cJobs = %d]",
                   static_cast<int>(info.jobs));
-    clock.Sleep(kSpoolerPoll);
+    clock.Sleep(Waits().spooler_poll);
   }
   m_pPrinterQueue->Abort(spool);
   return rc;
@@ -383,11 +412,11 @@ int CMachineRequest::WaitPrint(std::uint8_t* last_status) {
   int rc = WaitSpoolerJobCount();
   if (rc != ZELERROR_NO_ERROR) return failed(__LINE__, rc);
   std::uint8_t status = 0;
-  rc = WaitPrinterChangeStatus(&status, -1, kStatusSettleSeconds);
+  rc = WaitPrinterChangeStatus(&status, -1, Waits().settle_s);
   if (rc != ZELERROR_NO_ERROR) return failed(__LINE__, rc);
   if (status == ZEL_MC_STATUS_UPDATE) {
     std::uint8_t next = 0;
-    rc = WaitPrinterChangeStatus(&next, ZEL_MC_STATUS_UPDATE, kStatusSettleSeconds);
+    rc = WaitPrinterChangeStatus(&next, ZEL_MC_STATUS_UPDATE, Waits().settle_s);
     if (rc == ZELERROR_MC_TIMEOUT) {
       *last_status = ZEL_MC_STATUS_UPDATE;
       ZEL_TRACE_MSG("CMachineRequest::WaitPrint", "MC$ -  Maybe Printed. Last status[%x]", *last_status);

@@ -33,9 +33,18 @@ class FlasherPrinter : public ::testing::TestWithParam<bool> {
     flasher_ = root_.InstallFolder() / "Misc" / "Updater" / "FirmwareFlasher";
     fs::create_directories(root_.DataFolder() / "Log");
     WriteFirmware();
+    const fs::path config = root_.InstallFolder() / "Controller" / "PrintHubConfig.ini";
     const std::u16string key = u"PrinterEmulatorMode", value = GetParam() ? u"1" : u"0";
-    ASSERT_TRUE(ProfileWrite(root_.InstallFolder() / "Controller" / "PrintHubConfig.ini", u"PrinterControl", &key,
-                             &value));
+    ASSERT_TRUE(ProfileWrite(config, u"PrinterControl", &key, &value));
+    // Machine control looks at the status and the spooler every quarter
+    // second instead of every 5, and takes a printer still in its update
+    // state a second after the update (10 s) as done with it: in normal
+    // mode its waits are the steady clock's.
+    for (const auto& [name, setting] : {std::pair{u"StatusWaitPollTime", u"250"}, std::pair{u"SpoolerWaitPollTime", u"250"},
+                                        std::pair{u"StatusSettleTime", u"1"}}) {
+      const std::u16string k = name, v = setting;
+      ASSERT_TRUE(ProfileWrite(config, u"MachineControl", &k, &v));
+    }
   }
   // The installation's firmware file, staged from the build.
   void WriteFirmware() { ASSERT_TRUE(fs::is_regular_file(root_.InstallFolder() / "Firm" / "QM8200.fwd")); }
