@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "emulator/emulator_files.h"
+#include "emulator/printer_state.h"
 #include "maintenance/core/maintenance_xml.h"
 #include "maintenance/alertcenter/tests/utf16_file.h"
 #include "maintenance/core/ref_table.h"
@@ -267,19 +269,34 @@ TEST_F(AlertCenterXvfb, AnOpenCoverIsShownAndSpaceAnswersItWithTheDefaultButton)
   EXPECT_TRUE(WaitFor([&] { return Titled("QM-8200 (") == 0; }, std::chrono::seconds(30)));
 }
 
+// The printer has received a page it has not printed yet.
+bool PrinterHoldsAPage() {
+  std::string text;
+  if (!qm_emu::ReadFileBytes(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder() / qm_emu::kStateFile, &text))
+    return false;
+  qm_emu::PrinterState state;
+  qm_emu::ParseState(text, &state);
+  return state.pending_pages > 0;
+}
+
 // The print server tells a paper end only to the PC whose product it
 // prints: SdkPrint prints three pages from this PC, the upper roll runs out
 // after the first, and the operator answers the alert with Space. SdkPrint
 // answers only the question of which roll follows (31: source 0).
 TEST_F(AlertCenterXvfb, AnUpperPaperEndWhileThisPcPrintsIsShownAndSpaceRepliesWithItsDefaultButton) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
-  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 1000; }));
   ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
   const auto photos = Photos(3);
   std::vector<std::string> args = {Bin("SdkPrint"), "--printer", Id(), "--source", "0", "--reply", "2129=31",
                                    "--reply", "2130=31", "--limit", "240"};
   args.insert(args.end(), photos.begin(), photos.end());
   Child app(args);
+  // A page's length is set when the page before it ends (the first's when
+  // it arrives): the first page lasts a second, the second three, so that
+  // the paper end set once the first is printed comes within the second.
+  ASSERT_TRUE(WaitFor([] { return PrinterHoldsAPage(); }, std::chrono::seconds(120)));
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
   std::vector<std::string> log;
   bool ended_paper = false;
   while (!ended_paper) {
