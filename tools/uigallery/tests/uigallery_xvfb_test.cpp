@@ -211,10 +211,19 @@ class User {
     XDestroyImage(img);
     return s;
   }
-  static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+  // The gallery's window whose presenter is asked in Settle.
+  void PresentedBy(Window w) { presented_ = w; }
+  // What the input led to is on the screen: the gallery's presenter says
+  // so (its latest state shown once its threads are done with the input
+  // sent before), or, without that answer, 300 ms have passed.
+  void Settle() {
+    if (presented_ == 0 || WaitForPresented(d_, presented_) != ScreenState::kShown)
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
 
  private:
   Display* d_;
+  Window presented_ = 0;
 };
 
 template <class Fn>
@@ -273,7 +282,8 @@ TEST(GalleryXvfb, TypedKeysClicksAndEveryControlReadable) {
   int gx = 0, gy = 0;
   Window g = 0;
   ASSERT_TRUE(WaitFor([&] { return (g = user.FindNamed("Toolkit gallery", &gx, &gy)) != 0; }));
-  User::Settle();
+  user.PresentedBy(g);
+  user.Settle();
   auto at = [&](const char* name) {
     const Rect r = gallery.rects[name];
     return std::pair{gx + r.cx(), gy + r.cy()};
@@ -321,7 +331,7 @@ TEST(GalleryXvfb, TypedKeysClicksAndEveryControlReadable) {
       if (std::find(before.begin(), before.end(), w) == before.end()) list = w;
     return list != 0;
   }));
-  User::Settle();
+  user.Settle();
   const Surface dropped = user.Shot(list);
   Keep(dropped, "gallery_combo_list");
   ASSERT_GT(gallery.combo_count, 0);
@@ -333,7 +343,7 @@ TEST(GalleryXvfb, TypedKeysClicksAndEveryControlReadable) {
     EXPECT_GT(l.pixels - l.most_count, 10);
   }
   user.Key(XK_Escape);
-  User::Settle();
+  user.Settle();
 
   // The message box.
   auto [mx, my] = at("BtnMessage");
@@ -341,7 +351,7 @@ TEST(GalleryXvfb, TypedKeysClicksAndEveryControlReadable) {
   int bx = 0, by = 0;
   Window box = 0;
   ASSERT_TRUE(WaitFor([&] { return (box = user.FindNamed("Gallery message", &bx, &by)) != 0; }));
-  User::Settle();
+  user.Settle();
   const Surface boxed = user.Shot(box);
   Keep(boxed, "gallery_message_box");
   {
