@@ -70,6 +70,14 @@ constexpr const char* kSource = "SelectPrinterDlg";
 constexpr ui::UINT_PTR kRefreshTimer = 1;
 constexpr ui::UINT_PTR kForegroundTimer = 2;
 constexpr int kResendDelayMs = 500;
+// Hidden, the window looks every 2 s whether a printer window is still
+// held and ends once none is; or the settings file's "HiddenRefreshTime"
+// in milliseconds (not in the shipped file: tests ask for less).
+constexpr int kHiddenRefreshMs = 2000;
+
+int HiddenRefreshMs(CDataInterface* b) {
+  return b ? ReadXmlTimeValue(b->m_szSettingsFile, u"HiddenRefreshTime", kHiddenRefreshMs) : kHiddenRefreshMs;
+}
 // Hides the window after a show the layer gives without WM_WINDOWPOSCHANGING.
 constexpr ui::UINT kHideNow = ui::WM_USER + 100;
 // The big (1) and small (0) window icon.
@@ -896,7 +904,7 @@ ui::LRESULT CSelectPrinterDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM
         } else if (m_nSelectVisible == 2) {
           ZEL_TRACE_MSG(kSource, "to hide");
           if (pos->flags & ui::SWP_SHOWWINDOW) pos->flags = (pos->flags & ~ui::SWP_SHOWWINDOW) | ui::SWP_HIDEWINDOW;
-          SetTimer(kRefreshTimer, 2000);
+          SetTimer(kRefreshTimer, HiddenRefreshMs(m_pBridge));
         }
       }
       break;
@@ -908,7 +916,7 @@ ui::LRESULT CSelectPrinterDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM
       if (m_nSelectVisible == 2 && IsWindowVisible()) {
         ZEL_TRACE_MSG(kSource, "to hide");
         ShowWindow(ui::SW_HIDE);
-        SetTimer(kRefreshTimer, 2000);
+        SetTimer(kRefreshTimer, HiddenRefreshMs(m_pBridge));
       }
       return 0;
     case ui::WM_ACTIVATE:

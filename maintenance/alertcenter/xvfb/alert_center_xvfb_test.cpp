@@ -368,6 +368,11 @@ TEST_F(AlertCenterXvfb, TheMaintenanceButtonOpensTheMaintenanceWindowAtItsItem) 
   const fs::path launcher = root_.InstallFolder() / "Maintenance" / "ServiceConsole";
   fs::remove(launcher);
   fs::create_symlink(zel::test::BinDir() / "ServiceConsole", launcher);
+  // Its hidden selection window looks every quarter second (not 2 s)
+  // whether the maintenance window is still open.
+  const std::u16string settings = bridgetest::Path(7, true);
+  fs::create_directories(fs::path(zel::ToUtf8(settings)).parent_path());
+  ASSERT_EQ(WriteXmlValue(settings.c_str(), u"HiddenRefreshTime", u"250"), 0);
   ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
   const Window x = CoverOpenAlert("alertcenter_cover_open_for_maintenance.png");
   ASSERT_NE(x, 0u);
