@@ -81,6 +81,12 @@ class DriverRoad : public stationtest::AgentControlPcFixture {
     // print server's ten looks for a next product at its end are 50 ms
     // apart, not 300.
     join_retry_ms_ = 50;
+    // A job's pages and the printer's state pass sooner: StationAgent's
+    // workers take a round every 100 ms, idle or busy, and the print
+    // server's and StationCore's status polls come every quarter second.
+    agent_idle_wait_ms_ = agent_busy_wait_ms_ = 100;
+    status_poll_ms_ = 250;
+    station_poll_ms_ = station_printing_poll_ms_ = 250;
   }
   void ReleaseModule() override { sdk_.reset(); }
   void StopOperatorPrograms() override {
