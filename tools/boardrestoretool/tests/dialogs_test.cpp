@@ -264,7 +264,12 @@ TEST_F(MainWindow, TheCounterDialogShowsTheCountersAndCancelReturnsToConnected) 
   ASSERT_TRUE(counters->Create(kClearCounterTemplate, dlg_.get()));
   const ui::HWND h = counters->m_hWnd;
   EXPECT_EQ(dlg_->ControlState(), kStateBusy);
-  PumpFor(std::chrono::milliseconds(1500));
+  // The counters are read at the dialog's first timer; their values come
+  // last, with the controls enabled.
+  EXPECT_TRUE(zel::test::WaitFor([&] {
+    ui::PumpUntilIdle();
+    return Text(ui::GetDlgItem(h, 1041)) == u"777";
+  }, std::chrono::seconds(30), std::chrono::milliseconds(5)));
   EXPECT_EQ(Text(ui::GetDlgItem(h, 1041)), u"777");
   for (int id : {1039, 1042, 1045}) EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(h, id))) << id;
   EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(h, ui::IDOK)));

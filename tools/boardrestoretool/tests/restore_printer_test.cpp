@@ -77,12 +77,10 @@ class RestorePrinter : public ::testing::Test {
     fs::create_directories(state_);
     std::ofstream(state_ / qm_emu::kStateFile) << "[Engine]\nMode=240\n";
     printer_ = zel::test::StartInstalledPrinter();
-    // The printer's own times of an operation and an update, short as in
-    // machine control's emulator tests.
-    ASSERT_TRUE(printer_->Control().Update([](qm_emu::ControlSettings& s) {
-      s.operation_ms = 300;
-      s.update_ms = 200;
-    }));
+    // The printer's own times of an operation and an update: 10 ms, at the
+    // settled clock's look. RestoreTimes takes the updates in turn at 5, 10,
+    // 50 and 300/200 ms; the defective board's initial data goes at 300/200.
+    ASSERT_TRUE(SetPrinterTimes(10, 10));
     negotiator_ = std::make_unique<TestNegotiator>();
     negotiator_->SetToolFolder(controller_);
     ASSERT_TRUE(negotiator_->InitializeFrom(controller_ / kMechDriverFile));
@@ -98,6 +96,12 @@ class RestorePrinter : public ::testing::Test {
       negotiator_->DeleteHandle(handle_);
     }
     negotiator_.reset();
+  }
+  bool SetPrinterTimes(std::uint32_t operation_ms, std::uint32_t update_ms) {
+    return printer_->Control().Update([&](qm_emu::ControlSettings& s) {
+      s.operation_ms = operation_ms;
+      s.update_ms = update_ms;
+    });
   }
   // The print server's backups of every paper the media property file names.
   void WriteBackups(bool with_shm) {
@@ -204,6 +208,7 @@ TEST_F(RestorePrinter, DefectiveBoardNotReplacedSendsFirmwareAndNvramOnly) {
 }
 
 TEST_F(RestorePrinter, DefectiveBoardReplacedTakesTheInitialDataArchive) {
+  ASSERT_TRUE(SetPrinterTimes(300, 200));
   servicetools_test::ClockDriver clock(500);
   const fs::path saved = root_.path() / "saved";
   const fs::path files = root_.path() / "initial";
@@ -327,10 +332,7 @@ class RestoreTimes : public RestorePrinter, public ::testing::WithParamInterface
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(RestorePrinter::SetUp());
-    ASSERT_TRUE(printer_->Control().Update([](qm_emu::ControlSettings& s) {
-      s.operation_ms = GetParam().operation_ms;
-      s.update_ms = GetParam().update_ms;
-    }));
+    ASSERT_TRUE(SetPrinterTimes(GetParam().operation_ms, GetParam().update_ms));
   }
 };
 

@@ -4,6 +4,7 @@
 // road from an operator PC's software-update order to the print server,
 // which starts the installed updater.
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@
 #include "platform/rpc_types.h"
 #include "printhub/service/print_server_interface.h"
 #include "printhub/service/print_server_records.h"
+#include "platform/atomic_file.h"
 #include "platform/private_profile.h"
 #include "platform/process.h"
 #include "platform/queue/stand_in_queue.h"
@@ -64,6 +66,13 @@ void LinkMedia(const fs::path& from, const fs::path& to) {
       if (ec) fs::copy_file(it->path(), target);
     }
   }
+}
+
+// A program's bytes, read in one go (the programs are tens of megabytes).
+std::string Bytes(const fs::path& file) {
+  std::string bytes;
+  zel::ReadWholeFile(file, &bytes);
+  return bytes;
 }
 
 std::string ModulePath(std::uint32_t id, int full) {
@@ -186,13 +195,30 @@ TEST_F(InstalledUpdate, ServicesStopBeforeTheCopyAndRunAgainOrTheRebootIsRequest
     const fs::path snapshot = root_->path() / ("data-before-" + version);
     fs::copy(data_, snapshot, fs::copy_options::recursive);
     // Watches the program file: when it first changes, every service's
-    // process must have ended.
-    const std::string old_hub = zel::test::ReadFile(fs::path(controller_) / "PrintHub");
+    // process must have ended. Its bytes are read again only when its
+    // inode, size or times moved, as any write or replacement moves them.
+    const fs::path hub = fs::path(controller_) / "PrintHub";
+    const auto identity = [&] {
+      struct stat st {};
+      if (::stat(hub.c_str(), &st) != 0) return std::array<long long, 6>{};
+      return std::array<long long, 6>{static_cast<long long>(st.st_ino), static_cast<long long>(st.st_size),
+                                      static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
+                                      static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec};
+    };
+    const auto read_at = identity();
+    const std::string old_hub = Bytes(hub);
     std::atomic<bool> stop{false}, changed{false}, any_alive{false}, any_not_stopped{false};
     std::thread watcher([&] {
+      auto seen = read_at;
       for (bool last = false; !last;) {
         last = stop;
-        if (zel::test::ReadFile(fs::path(controller_) / "PrintHub") != old_hub) {
+        const auto now = identity();
+        if (now == seen) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          continue;
+        }
+        seen = now;
+        if (Bytes(hub) != old_hub) {
           for (pid_t p : pids) any_alive = any_alive || zel::ProcessRunning(p);
           for (const std::string& s : services_) {
             zel::ServiceInfo info;
@@ -213,8 +239,10 @@ TEST_F(InstalledUpdate, ServicesStopBeforeTheCopyAndRunAgainOrTheRebootIsRequest
     EXPECT_FALSE(any_alive);
     // Without /r the updater may have started them again by the time the
     // change is seen; their old processes are gone either way.
-    if (reboot) EXPECT_FALSE(any_not_stopped);
-    EXPECT_EQ(zel::test::ReadFile(fs::path(controller_) / "PrintHub"), zel::test::ReadFile(update / "PrintHub"));
+    if (reboot) {
+      EXPECT_FALSE(any_not_stopped);
+    }
+    EXPECT_EQ(Bytes(hub), Bytes(update / "PrintHub"));
     EXPECT_EQ(Version(), version);
     std::string diff;
     EXPECT_EQ(zel::RunProcess({"diff", "-r", snapshot.string(), (fs::path(store_) / installed).string()}, &diff,
@@ -359,7 +387,7 @@ TEST_F(InstalledUpdate, TheSoftwareUpdateOrderOfAnOperatorPcEndsInTheUpdatersReb
   fs::copy(install / "Misc", update / "Misc", fs::copy_options::recursive);
   fs::copy(install / "Tools", update / "Tools", fs::copy_options::recursive);
   zel::test::WriteFile(update / "Tools" / "new-tool.txt", "tool of 1.0.1");
-  const std::string new_hub = zel::test::ReadFile(update / "Controller" / "PrintHub");
+  const std::string new_hub = Bytes(update / "Controller" / "PrintHub");
 
   const auto Terminations = [] {
     const std::string events = zel::test::ReadFile(zel::EventLogFolder() / "PrintHub.log");
@@ -410,7 +438,7 @@ TEST_F(InstalledUpdate, TheSoftwareUpdateOrderOfAnOperatorPcEndsInTheUpdatersReb
   const fs::path request = zel::RunFolder() / "reboot.request";
   ASSERT_TRUE(fs::exists(request));
   EXPECT_EQ(zel::test::ReadFile(request).substr(0, 12), "reboot force");
-  EXPECT_EQ(zel::test::ReadFile(fs::path(controller_) / "PrintHub"), new_hub);
+  EXPECT_EQ(Bytes(fs::path(controller_) / "PrintHub"), new_hub);
   EXPECT_EQ(Version(), "1.0.1");
   EXPECT_EQ(ends36().size(), 1u);
   EXPECT_EQ(zel::test::ReadFile(install / "Tools" / "new-tool.txt"), "tool of 1.0.1");
@@ -429,7 +457,7 @@ TEST_F(InstalledUpdate, TheSoftwareUpdateOrderOfAnOperatorPcEndsInTheUpdatersReb
     EXPECT_GT(now, 0) << kAll[i];
     EXPECT_NE(now, before[i]) << kAll[i];
   }
-  EXPECT_EQ(zel::test::ReadFile("/proc/" + std::to_string(RunningPid("PrintHubE01")) + "/exe"), new_hub);
+  EXPECT_EQ(Bytes("/proc/" + std::to_string(RunningPid("PrintHubE01")) + "/exe"), new_hub);
   EXPECT_TRUE(zel::test::WaitFor([&] { return status(&st) == 0; }, std::chrono::seconds(60)));
 }
 

@@ -570,19 +570,20 @@ TEST_F(SuitePatcherRun, AReplacedFileIsWrittenAsANewFile) {
 }
 
 // A service whose start never completes holds the updater only for the
-// bounded wait (the settings' ServiceWaitTime, five seconds here instead of
-// sixty); the next service still starts and the run reports failure.
+// bounded wait (the settings' ServiceWaitTime, two seconds here instead of
+// sixty, ten times a helper service's start); the next service still starts
+// and the run reports failure.
 TEST_F(SuitePatcherRun, AServiceThatNeverRunsHoldsTheStartOnlyForItsWait) {
   ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, patcher::kSuitePatcherSettingsKey), RegResult::Ok);
   ASSERT_EQ(RegSetValue(RegHive::LocalMachine, patcher::kSuitePatcherSettingsKey, u"ServiceWaitTime",
-                        RegValue::DWord(5000)),
+                        RegValue::DWord(2000)),
             RegResult::Ok);
   AddService("StuckE01", false, "stuck-start-service");
   const pid_t hub = AddService("PrintHubE01");
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(Run(Args({"/v", "StuckE01", "/v", "PrintHubE01"})), 1) << output_;
   const auto held = std::chrono::steady_clock::now() - started;
-  EXPECT_GE(held, std::chrono::seconds(5));
+  EXPECT_GE(held, std::chrono::seconds(2));
   EXPECT_LT(held, std::chrono::seconds(60)) << "the wait given, not the default one";
   ExpectInOrder({"[SuitePatcher] start service", "[SuitePatcher] error (ControlService)",
                  "[SuitePatcher] error (start service)", "[SuitePatcher] end"});

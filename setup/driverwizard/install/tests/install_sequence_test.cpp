@@ -3,13 +3,15 @@
 // The root's own readers check what it left: the driver dump, the queue's
 // printer data, the registry and the caller's messages.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/named_objects.h"
@@ -517,7 +519,20 @@ TEST_F(InstallSequence, Shortcuts) {
       "[progman.url]\r\n"
       "\"NORVO QM-8200\"=\"NORVO QM-8200\",,,\"http://127.0.0.1/\",\"QM-8200 Web\",\"Web\",,0\r\n";
   zel::test::WriteFile(setup_ / "nvsetup.eif", std::string(kScript) + kProgman);
-  // A recorder stands in for the desktop's folder viewer.
+  // A recorder stands in for the desktop's folder viewer. What the run
+  // leaves running falls to this process, which waits for all of it.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const auto every_descendant_ended = [] {
+    return zel::test::WaitFor(
+        [] {
+          for (;;) {
+            const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+            if (pid > 0) continue;
+            return pid < 0 && errno == ECHILD;
+          }
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(5));
+  };
   const fs::path tools = root_.path() / "tools";
   fs::create_directories(tools);
   fs::copy_file(zel::test::BinDir() / "arg_recorder", tools / "xdg-open");
@@ -564,13 +579,9 @@ TEST_F(InstallSequence, Shortcuts) {
     EXPECT_NE(out.find("Target: " + (root_.path() / "Windows/System32/spool/drivers/x64/3/libStudioDriverUi64.so").string()),
               std::string::npos)
         << out;
-    // The viewer runs on its own: its record comes when it has started.
-    if (c.popup) {
-      zel::test::WaitFor([&] { return fs::exists(record) && zel::test::ReadFile(record).size() > 10; },
-                         std::chrono::seconds(20));
-    } else {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-    }
+    // The viewer runs on its own: its record is written by the time every
+    // process the run started has ended.
+    EXPECT_TRUE(every_descendant_ended());
     const std::string opened = fs::exists(record) ? zel::test::ReadFile(record) : "";
     if (c.popup) {
       EXPECT_EQ(opened, "xdg-open\n" + links[0].parent_path().string() + "\n\n") << opened;

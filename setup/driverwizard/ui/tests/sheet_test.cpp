@@ -1030,7 +1030,8 @@ TEST_F(CstmPageTest, BrowseChoosesASharedPrinterOfTheNeighbourhood) {
 // the user waits under the information dialog (608) and the lists stay
 // until the search ends, when the dialog goes and the network list opens.
 // Clicked after the end, no dialog. The page closed during the search
-// waits for it under message 609, and the search stops.
+// waits for it under message 609, and the search stops. The slow network
+// answers after 750 ms, seven and a half of the page's 100-ms stop polls.
 TEST_F(CstmPageTest, TheNetworkRadioDuringTheSearchWaitsUnderTheInformationDialog) {
   AddOtherPrinter(u"Other Maker Laser", u"Office Laser", u"OFFICE");
   const fs::path settings = ui::NeighbourhoodSettingsFile();
@@ -1038,7 +1039,7 @@ TEST_F(CstmPageTest, TheNetworkRadioDuringTheSearchWaitsUnderTheInformationDialo
     const char* name;
     int resource_ms;
     bool click_while_searching;
-  } cases[] = {{"slow network, clicked during the search", 1500, true},
+  } cases[] = {{"slow network, clicked during the search", 750, true},
                {"quick network, clicked after the search", 0, false}};
   auto sent = [&](ui::UINT m, ui::WPARAM w) {
     return std::find(g_main.begin(), g_main.end(), std::make_pair(m, w)) != g_main.end();
@@ -1088,7 +1089,7 @@ TEST_F(CstmPageTest, TheNetworkRadioDuringTheSearchWaitsUnderTheInformationDialo
   // goes and the search has stopped.
   sheet_.reset();
   options_.printers.clear();
-  zel::test::WriteFile(settings, "[Timing]\nResourceMs=1500\n");
+  zel::test::WriteFile(settings, "[Timing]\nResourceMs=750\n");
   Entry(u"NORVO QM-8200", kPrnScript);
   Make();
   sheet_->SetActivePage(1);
