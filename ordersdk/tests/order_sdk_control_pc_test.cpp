@@ -44,6 +44,10 @@ class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
     // request, a notice or a page's data leaves that much sooner.
     agent_idle_wait_ms_ = kAgentRoundMs;
     agent_busy_wait_ms_ = kAgentRoundMs;
+    // The renderer looks again at a printer in error or far behind it every
+    // second (RenderingWaitTime, whole seconds), the least it takes, instead
+    // of every 5 s: a quarter of that with the quartered status poll.
+    ASSERT_NO_FATAL_FAILURE(SetServerKey(u"PrinterControl", u"RenderingWaitTime", kRenderingWaitS));
     AgentControlPcFixture::SetUp();
   }
   void ReleaseModule() override { ZELAPI_Terminate(); }
@@ -56,6 +60,7 @@ class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
   // queued back to back get the fixture's window.
   static constexpr int kLoneOrderJoinRetryMs = 50;
   static constexpr int kAgentRoundMs = 100;
+  static constexpr int kRenderingWaitS = 1;
   const int fixture_join_retry_ms_ = join_retry_ms_;
   // The printer printable through the SDK in this process. The status
   // monitor polls a printer once it is reachable and a client connects to
