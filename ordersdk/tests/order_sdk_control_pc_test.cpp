@@ -44,6 +44,10 @@ class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
     // request, a notice or a page's data leaves that much sooner.
     agent_idle_wait_ms_ = kAgentRoundMs;
     agent_busy_wait_ms_ = kAgentRoundMs;
+    // The renderer looks again at a printer in error or far behind it every
+    // second (RenderingWaitTime, whole seconds), the least it takes, instead
+    // of every 5 s: a quarter of that with the quartered status poll.
+    ASSERT_NO_FATAL_FAILURE(SetServerKey(u"PrinterControl", u"RenderingWaitTime", kRenderingWaitS));
     AgentControlPcFixture::SetUp();
   }
   void ReleaseModule() override { ZELAPI_Terminate(); }
@@ -56,6 +60,7 @@ class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
   // queued back to back get the fixture's window.
   static constexpr int kLoneOrderJoinRetryMs = 50;
   static constexpr int kAgentRoundMs = 100;
+  static constexpr int kRenderingWaitS = 1;
   const int fixture_join_retry_ms_ = join_retry_ms_;
   // The printer printable through the SDK in this process. The status
   // monitor polls a printer once it is reachable and a client connects to
@@ -658,9 +663,9 @@ TEST_F(OrderSdkFaults, APaperEndFeedsTheRestFromAMatchingRollWithoutAnyoneCleari
 }
 
 // The printer is lost after the second page and comes back a while after
-// the application hears it lost: at the 2-second status poll at once, just
-// within one poll, after about one and after several; at the half-second
-// poll below, at and above one poll. A page lasts one and a half polls.
+// the application hears it lost: at the print server's own 2-second status
+// poll just within one poll; at the half-second poll at once, below, at
+// and above one poll and after several. A page lasts one and a half polls.
 // No page is lost or printed twice.
 struct LostFor {
   int poll_ms;
@@ -686,12 +691,11 @@ TEST_P(OrderSdkPrinterLost, AndBackLosesAndDoublesNoPage) {
   ExpectTheNextOrderPrints();
 }
 
-INSTANTIATE_TEST_SUITE_P(AwayFor, OrderSdkPrinterLost,
-                         ::testing::Values(LostFor{2000, 0}, LostFor{2000, 1900}, LostFor{2000, 2000},
-                                           LostFor{2000, 6000}),
+INSTANTIATE_TEST_SUITE_P(AtTwoSecondPollAwayFor, OrderSdkPrinterLost, ::testing::Values(LostFor{2000, 1900}),
                          [](const auto& info) { return "Away" + std::to_string(info.param.away_ms) + "ms"; });
 INSTANTIATE_TEST_SUITE_P(AtHalfSecondPollAwayFor, OrderSdkPrinterLost,
-                         ::testing::Values(LostFor{500, 300}, LostFor{500, 500}, LostFor{500, 700}),
+                         ::testing::Values(LostFor{500, 0}, LostFor{500, 300}, LostFor{500, 500}, LostFor{500, 700},
+                                           LostFor{500, 1500}),
                          [](const auto& info) { return "Away" + std::to_string(info.param.away_ms) + "ms"; });
 
 // A mechanism error that must not be retried (printer code 40) after the

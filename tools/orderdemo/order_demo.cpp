@@ -5,12 +5,14 @@
 //   order_demo queue <name>                      a stand-in printer queue
 //   order_demo report <stream.prn> <halftone tables> <preview folder> <paper width px> [--borderless] <photo.png>...
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "emulator/job_decoder.h"
@@ -99,32 +101,61 @@ int Report(const fs::path& stream_file, const fs::path& tables, const fs::path& 
   const zel::printmodel::PrintModel model(zel::printmodel::GlossyPaper());
   constexpr int kSourceResolution = 360;
   constexpr int kMarginRows = 14;
-  int rc = 0;
-  for (std::size_t n = 0; n < photos.size(); ++n) {
+  // Each page's preview and figures, two pages at a time; then each page's
+  // lines and preview file in order, as far as the first page that fails.
+  struct PageResult {
+    std::string error;  // the page's failure line, if it failed
+    orderdemo::PrintedPage printed;
+    double sigma = 0, r = 0;
+    orderdemo::GateFigures gate;
+  };
+  std::vector<PageResult> results(photos.size());
+  auto work = [&](std::size_t n) {
+    PageResult& out = results[n];
     orderdemo::Image photo;
     std::string error;
     if (orderdemo::ReadPngRgb(photos[n], &photo, &error) != 0) {
-      std::fprintf(stderr, "order_demo: %s: %s\n", photos[n].c_str(), error.c_str());
-      return 1;
+      out.error = "order_demo: " + photos[n].string() + ": " + error;
+      return;
     }
-    orderdemo::PrintedPage printed;
     const orderdemo::PageGeometry geometry{photo.width, photo.height, kSourceResolution,
                                            borderless ? -kMarginRows : kMarginRows, -top_margin};
-    if (orderdemo::PagePreview(job.pages[n], geometry, model, &printed) != 0) {
-      std::fprintf(stderr, "order_demo: page %zu of the job stream has no dots\n", n + 1);
+    if (orderdemo::PagePreview(job.pages[n], geometry, model, &out.printed) != 0) {
+      out.error = "order_demo: page " + std::to_string(n + 1) + " of the job stream has no dots";
+      return;
+    }
+    out.sigma = 2.0 * photo.width / paper_width;
+    out.r = orderdemo::PreviewCorrelation(out.printed.preview, photo, out.sigma);
+    out.gate = orderdemo::Gate(photo, out.printed, out.sigma);
+  };
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t n; (n = next++) < photos.size();) work(n);
+  };
+  {
+    std::thread other;
+    if (photos.size() > 1) other = std::thread(worker);
+    worker();
+    if (other.joinable()) other.join();
+  }
+  int rc = 0;
+  for (std::size_t n = 0; n < photos.size(); ++n) {
+    PageResult& page = results[n];
+    if (!page.error.empty()) {
+      std::fprintf(stderr, "%s\n", page.error.c_str());
       return 1;
     }
+    std::string error;
+    const orderdemo::PrintedPage& printed = page.printed;
     const fs::path png = folder / ("page-" + std::to_string(n + 1) + ".png");
     if (orderdemo::WritePng(png, printed.preview, &error) != 0) {
       std::fprintf(stderr, "order_demo: %s: %s\n", png.c_str(), error.c_str());
       return 1;
     }
-    const double sigma = 2.0 * photo.width / paper_width;
-    const double r = orderdemo::PreviewCorrelation(printed.preview, photo, sigma);
-    const orderdemo::GateFigures g = orderdemo::Gate(photo, printed, sigma);
+    const orderdemo::GateFigures& g = page.gate;
     std::printf("page %zu: preview %s (%dx%d), Pearson r = %.4f against %s (luminance, Gaussian sigma %.2f px)\n",
-                n + 1, png.c_str(), printed.preview.width, printed.preview.height, r, photos[n].filename().c_str(),
-                sigma);
+                n + 1, png.c_str(), printed.preview.width, printed.preview.height, page.r,
+                photos[n].filename().c_str(), page.sigma);
     std::printf("page %zu: gate: mean CIEDE2000 %.2f, luminance ratio %.3f, chroma ratio %.3f, covers %.2f %%, "
                 "peak ink %.2f of %.2f\n",
                 n + 1, g.delta_e, g.luminance_ratio, g.chroma_ratio, 100 * g.coverage, g.peak_ink,
@@ -133,6 +164,7 @@ int Report(const fs::path& stream_file, const fs::path& tables, const fs::path& 
       std::fprintf(stderr, "order_demo: page %zu: %s\n", n + 1, failure.c_str());
       rc = 2;
     }
+    page.printed = {};  // its memory goes before the next page's file
   }
   return rc;
 }
