@@ -664,9 +664,9 @@ TEST_F(OrderSdkFaults, APaperEndFeedsTheRestFromAMatchingRollWithoutAnyoneCleari
 
 // The printer is lost after the second page and comes back a while after
 // the application hears it lost: at the print server's own 2-second status
-// poll just within one poll; at the half-second poll at once, below, at
-// and above one poll and after several. A page lasts one and a half polls.
-// No page is lost or printed twice.
+// poll just within one poll; at the half-second poll at once, below, just
+// within, at and above one poll and after several. A page lasts one and a
+// half polls. No page is lost or printed twice.
 struct LostFor {
   int poll_ms;
   int away_ms;
@@ -694,8 +694,8 @@ TEST_P(OrderSdkPrinterLost, AndBackLosesAndDoublesNoPage) {
 INSTANTIATE_TEST_SUITE_P(AtTwoSecondPollAwayFor, OrderSdkPrinterLost, ::testing::Values(LostFor{2000, 1900}),
                          [](const auto& info) { return "Away" + std::to_string(info.param.away_ms) + "ms"; });
 INSTANTIATE_TEST_SUITE_P(AtHalfSecondPollAwayFor, OrderSdkPrinterLost,
-                         ::testing::Values(LostFor{500, 0}, LostFor{500, 300}, LostFor{500, 500}, LostFor{500, 700},
-                                           LostFor{500, 1500}),
+                         ::testing::Values(LostFor{500, 0}, LostFor{500, 300}, LostFor{500, 475}, LostFor{500, 500},
+                                           LostFor{500, 700}, LostFor{500, 1500}),
                          [](const auto& info) { return "Away" + std::to_string(info.param.away_ms) + "ms"; });
 
 // A mechanism error that must not be retried (printer code 40) after the
