@@ -19,6 +19,9 @@ class LauncherControlPc : public InfoWindowControlPc {
     settings_ = Path(7, true);
     fs::create_directories(fs::path(ToUtf8(settings_)).parent_path());
     WriteXmlValue(settings_.c_str(), u"Word", u"0x10000");
+    // The hidden selection window looks every quarter second (not 2 s)
+    // whether the maintenance window is still open.
+    ASSERT_EQ(WriteXmlValue(settings_.c_str(), u"HiddenRefreshTime", u"250"), 0);
     // The texts of the boxes, through a bridge of the test's own without a
     // client: the launcher's bridge is the process's only client.
     const std::u16string none = ToUtf16((fs::path(ToUtf8(Path(3))).parent_path() / "none.so").string());

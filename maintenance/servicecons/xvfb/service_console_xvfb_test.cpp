@@ -41,6 +41,9 @@ TEST_F(ServiceConsoleXvfb, ShowsTheSelectionWindowTakesASecondStartsRequestAndEn
   const std::u16string settings = Path(7, true);
   fs::create_directories(fs::path(ToUtf8(settings)).parent_path());
   WriteXmlValue(settings.c_str(), u"Word", u"0x10000");
+  // Its hidden selection window looks every quarter second (not 2 s)
+  // whether the maintenance window is still open.
+  ASSERT_EQ(WriteXmlValue(settings.c_str(), u"HiddenRefreshTime", u"250"), 0);
   WriteXmlIntValue(settings.c_str(), u"UserLevel", 92);
   fs::remove(ToUtf8(Path(21)));
   // The texts, through a bridge of the test's own without a client.
