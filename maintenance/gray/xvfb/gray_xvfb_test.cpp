@@ -112,8 +112,9 @@ class GrayWorld : public InfoWindowControlPc {
   void ThePageFollowsTheChosenRollAndRefusesASecondWindow();
 
  protected:
-  // The print server's orders look at the printer every quarter second,
-  // an eighth of its 2 seconds, as its status poll does; a chart page lasts
+  // The print server's orders look at the printer every eighth of a
+  // second, a sixteenth of its 2 seconds, as its status poll does (the
+  // pages' host looks so); a chart page lasts
   // six looks, so that the chart's wait sees it printing also when a loaded
   // machine lets a look slip. Each chart is a product of its own that no
   // other one follows: the print server's ten looks for a next product to
@@ -122,10 +123,11 @@ class GrayWorld : public InfoWindowControlPc {
   // printer still busy is asked again at the next look). StationCore polls
   // as often while the printer is idle as while it prints (the rolls'
   // return reaches the bridge within a look); the emulator's start-up
-  // stays shorter than a poll.
-  static constexpr int kEndMonitorPollMs = 250;
+  // lasts a fifth of a look, so that the checkup ends at the first look
+  // after it.
+  static constexpr int kEndMonitorPollMs = 125;
   // The windows look at the paper every half second, a tenth of their 5 s
-  // and two StationCore polls.
+  // and four StationCore polls.
   static constexpr std::chrono::milliseconds kPaperCheck{500};
 
  public:
@@ -135,7 +137,7 @@ class GrayWorld : public InfoWindowControlPc {
     page_ms_ = 6 * kEndMonitorPollMs;
     join_retry_ms_ = 20;
     wait_state_delay_ms_ = kEndMonitorPollMs;
-    checkup_ms_ = 200;
+    checkup_ms_ = kEndMonitorPollMs / 5;
     station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;
   }
 
