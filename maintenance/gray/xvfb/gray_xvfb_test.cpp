@@ -307,6 +307,7 @@ class GrayWorld : public InfoWindowControlPc {
       for (const fs::path& f : GrayFiles()) gray_files_.emplace_back(f, zel::test::ReadFile(f));
       settings_ = fs::path(ToUtf8(Path(7, true)));
       if (fs::exists(settings_)) settings_text_ = zel::test::ReadFile(settings_);
+      aid_mode_ = PrinterAidMode();
     } else {
       for (const fs::path& f : GrayFiles()) {
         if (std::none_of(gray_files_.begin(), gray_files_.end(), [&](const auto& k) { return k.first == f; }))
@@ -323,8 +324,9 @@ class GrayWorld : public InfoWindowControlPc {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(logs_, ec)) log_from_[e.path()] = fs::file_size(e.path(), ec);
   }
-  // After a case: its windows closed and CarePanel unloaded; the printer,
-  // StationAgent and the other program's poll stay.
+  // After a case: its windows closed, the printer's automatic nozzle check
+  // mode back (a gray window's close turns it on again) and CarePanel
+  // unloaded; the printer, StationAgent and the other program's poll stay.
   void EndCase() {
     ui::StopPresenter();
     if (info_ && ui::IsWindow(info_->m_hWnd)) info_->DestroyWindow();
@@ -333,6 +335,8 @@ class GrayWorld : public InfoWindowControlPc {
     hwnd_ = nullptr;
     if (selection_.m_hWnd) selection_.DestroyWindow();
     selection_.got.clear();
+    EXPECT_TRUE(PumpUntil([&] { return PrinterAidMode() == aid_mode_; }, 30s))
+        << "the printer's automatic nozzle check mode " << PrinterAidMode() << ", not " << aid_mode_;
     ui::SetResourceInstance(nullptr);
     // The maintenance lock its window took, let go as its Back does.
     if (bridge_ && bridge_->m_pfnZEL_ClientUnlock) bridge_->m_pfnZEL_ClientUnlock(P(), 3);
@@ -362,6 +366,7 @@ class GrayWorld : public InfoWindowControlPc {
   fs::path settings_;
   std::vector<std::pair<fs::path, std::string>> gray_files_;
   std::optional<std::string> settings_text_;
+  int aid_mode_ = -1;
   std::map<fs::path, std::uintmax_t> log_from_;
 };
 
