@@ -62,11 +62,11 @@ constexpr char kDrift[] = "[Model]\nDotGain=0.40,0.38,0.30,0.35,0.40,0.40\nDensi
 
 class CalibrationControlPc : public bridgetest::BridgeControlPcFixture {
  protected:
-  // The print server's orders look at the printer every quarter second,
-  // an eighth of its 2 seconds, as its status poll does; a nozzle check or
-  // a page lasts six looks, so that one a loaded machine lets slip still
-  // leaves it seen at work.
-  static constexpr int kEndMonitorPollMs = 250;
+  // The print server's orders look at the printer every eighth of a
+  // second, a sixteenth of its 2 seconds, as its status poll does (the
+  // pages' host looks so); a nozzle check or a page lasts six looks, so
+  // that one a loaded machine lets slip still leaves it seen at work.
+  static constexpr int kEndMonitorPollMs = 125;
   static constexpr std::uint32_t kOperationMs = 6 * kEndMonitorPollMs;
   // The printer goes down within a fifth of a look: the restart of the
   // flash write waits for the standby and system-off states, which stay,
@@ -76,8 +76,9 @@ class CalibrationControlPc : public bridgetest::BridgeControlPcFixture {
     end_monitor_poll_ms_ = kEndMonitorPollMs;
     status_poll_ms_ = kEndMonitorPollMs;
     page_ms_ = kOperationMs;
-    // The emulator's start-up stays shorter than a poll.
-    checkup_ms_ = 200;
+    // The emulator's start-up lasts a fifth of a look: the checkup ends at
+    // the first look after it.
+    checkup_ms_ = kEndMonitorPollMs / 5;
     // StationCore polls as often, idle or printing: the steps wait on
     // completions and states, none on the poll.
     station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;

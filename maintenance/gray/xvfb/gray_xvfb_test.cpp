@@ -11,6 +11,8 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -85,10 +87,34 @@ struct ModalStep {
   }
 };
 
-class GrayUnderXvfb : public InfoWindowControlPc {
+// The control PC of a suite: started for its first case, ended after its
+// last; each case opens CarePanel anew (SharedGrayWorld).
+class GrayWorld : public InfoWindowControlPc {
+ public:
+  void TestBody() override {}
+  // The control PC, the printer's inks and rolls, the printer polled.
+  void StartControlPc() {
+    SetUp();
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(PrinterWithTheRolls());
+    ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+  }
+  void StopControlPc() { TearDown(); }
+  void AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGrayFile();
+  void ThePagesShowALoadedSettingAndFollowPatternsSlidersSpinsAndClear();
+  void CheckPrintFollowsThePaperAtTheNextCheck();
+  void DensityAndGradationChartsArePrintedFromTheirTabs();
+  void CancelAfterTheFetchSendsNothingAndRemovesTheLocalCopy();
+  void WithoutPhotoTuneTheWindowNeverOpensAndThePageStaysUsable();
+  void AnUnreadableColourFileClosesTheWindowWithoutSending();
+  void UnlistedPrintCodesAndOverlongRepliesAreReported();
+  void AnUnwritableCopyIsNotSentAndOnlyReceivedFilesAreDeleted();
+  void ThePageFollowsTheChosenRollAndRefusesASecondWindow();
+
  protected:
-  // The print server's orders look at the printer every quarter second,
-  // an eighth of its 2 seconds, as its status poll does; a chart page lasts
+  // The print server's orders look at the printer every eighth of a
+  // second, a sixteenth of its 2 seconds, as its status poll does (the
+  // pages' host looks so); a chart page lasts
   // six looks, so that the chart's wait sees it printing also when a loaded
   // machine lets a look slip. Each chart is a product of its own that no
   // other one follows: the print server's ten looks for a next product to
@@ -97,19 +123,34 @@ class GrayUnderXvfb : public InfoWindowControlPc {
   // printer still busy is asked again at the next look). StationCore polls
   // as often while the printer is idle as while it prints (the rolls'
   // return reaches the bridge within a look); the emulator's start-up
-  // stays shorter than a poll.
-  static constexpr int kEndMonitorPollMs = 250;
+  // lasts a fifth of a look, so that the checkup ends at the first look
+  // after it.
+  static constexpr int kEndMonitorPollMs = 125;
   // The windows look at the paper every half second, a tenth of their 5 s
-  // and two StationCore polls.
+  // and four StationCore polls.
   static constexpr std::chrono::milliseconds kPaperCheck{500};
-  GrayUnderXvfb() {
+
+ public:
+  GrayWorld() {
     end_monitor_poll_ms_ = kEndMonitorPollMs;
     status_poll_ms_ = kEndMonitorPollMs;
     page_ms_ = 6 * kEndMonitorPollMs;
     join_retry_ms_ = 20;
     wait_state_delay_ms_ = kEndMonitorPollMs;
-    checkup_ms_ = 200;
+    checkup_ms_ = kEndMonitorPollMs / 5;
     station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;
+  }
+
+ protected:
+  // Glossy (media 16, the printer's paper code 17) on the lower roll, 8
+  // inches (203 mm) wide; the upper roll holds a paper of code 20 (media
+  // 64), which the media file gives no print mode.
+  static void PrinterWithTheRolls() {
+    ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
+    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
+      s.upper_media = 20, s.upper_width = 2154;
+      s.lower_media = 17, s.lower_width = 2877;
+    }));
   }
   carepanel::CMaintenanceDlg* window_ = nullptr;
   ui::HWND hwnd_ = nullptr;
@@ -118,15 +159,7 @@ class GrayUnderXvfb : public InfoWindowControlPc {
   void OpenOnItem035(bool with_phototune) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
     ui::UseTestFont(false);
-    ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
-    // Glossy (media 16, the printer's paper code 17) on the lower roll, 8
-    // inches (203 mm) wide; the upper roll holds a paper of code 20 (media
-    // 64), which the media file gives no print mode.
-    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
-      s.upper_media = 20, s.upper_width = 2154;
-      s.lower_media = 17, s.lower_width = 2877;
-    }));
-    ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+    ASSERT_NO_FATAL_FAILURE(PrinterWithTheRolls());
     if (!with_phototune) fs::remove(fs::path(ToUtf8(Path(45))));
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
     WriteXmlIntValue(bridge_->m_szSettingsFile, u"PaperCheckTime", static_cast<int>(kPaperCheck.count()));
@@ -263,9 +296,115 @@ class GrayUnderXvfb : public InfoWindowControlPc {
     ui::StopPresenter();
     InfoWindowControlPc::TearDown();
   }
+
+ public:
+  // Before a case: the files a case may change as the first case found
+  // them (the print server's gray files, CarePanel's settings) and the
+  // trace log read from here on.
+  void BeginCase() {
+    if (!kept_) {
+      kept_ = true;
+      for (const fs::path& f : GrayFiles()) gray_files_.emplace_back(f, zel::test::ReadFile(f));
+      settings_ = fs::path(ToUtf8(Path(7, true)));
+      if (fs::exists(settings_)) settings_text_ = zel::test::ReadFile(settings_);
+      aid_mode_ = PrinterAidMode();
+    } else {
+      for (const fs::path& f : GrayFiles()) {
+        if (std::none_of(gray_files_.begin(), gray_files_.end(), [&](const auto& k) { return k.first == f; }))
+          fs::remove(f);
+      }
+      for (const auto& [f, text] : gray_files_) zel::test::WriteFile(f, text);
+      if (settings_text_) {
+        zel::test::WriteFile(settings_, *settings_text_);
+      } else {
+        fs::remove(settings_);
+      }
+    }
+    log_from_.clear();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(logs_, ec)) log_from_[e.path()] = fs::file_size(e.path(), ec);
+  }
+  // After a case: its windows closed, the printer's automatic nozzle check
+  // mode back (a gray window's close turns it on again) and CarePanel
+  // unloaded; the printer, StationAgent and the other program's poll stay.
+  void EndCase() {
+    ui::StopPresenter();
+    if (info_ && ui::IsWindow(info_->m_hWnd)) info_->DestroyWindow();
+    info_ = nullptr;
+    window_ = nullptr;
+    hwnd_ = nullptr;
+    if (selection_.m_hWnd) selection_.DestroyWindow();
+    selection_.got.clear();
+    EXPECT_TRUE(PumpUntil([&] { return PrinterAidMode() == aid_mode_; }, 30s))
+        << "the printer's automatic nozzle check mode " << PrinterAidMode() << ", not " << aid_mode_;
+    ui::SetResourceInstance(nullptr);
+    // The maintenance lock its window took, let go as its Back does.
+    if (bridge_ && bridge_->m_pfnZEL_ClientUnlock) bridge_->m_pfnZEL_ClientUnlock(P(), 3);
+    bridge_.reset();
+    carepanel_.reset();
+    bundle_.reset();
+    boxes_.reset();
+  }
+
+ protected:
+  // The trace log's lines since the case began (Lines, for the messages,
+  // shows the suite's).
+  std::string TraceLog() const {
+    std::string all;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(logs_, ec)) {
+      const std::string text = zel::test::ReadFile(e.path());
+      const auto at = log_from_.find(e.path());
+      const std::size_t from = at == log_from_.end() ? 0 : std::min<std::size_t>(at->second, text.size());
+      all += text.substr(from);
+    }
+    return all;
+  }
+
+ private:
+  bool kept_ = false;
+  fs::path settings_;
+  std::vector<std::pair<fs::path, std::string>> gray_files_;
+  std::optional<std::string> settings_text_;
+  int aid_mode_ = -1;
+  std::map<fs::path, std::uintmax_t> log_from_;
 };
 
+// The cases of a suite share one control PC (its start and the printer's
+// checkup took most of a short case); each begins from the printer, files
+// and windows the suite's first one began from.
+template <int kSuite>
+class SharedGrayWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!world_) {
+      world_ = std::make_unique<GrayWorld>();
+      world_->StartControlPc();
+      started_ = !HasFatalFailure();
+    }
+    ASSERT_TRUE(started_) << "the suite's control PC did not start";
+    world_->BeginCase();
+  }
+  void TearDown() override {
+    if (started_) world_->EndCase();
+  }
+  static void TearDownTestSuite() {
+    if (world_) world_->StopControlPc();
+    world_.reset();
+    started_ = false;
+  }
+  static inline std::unique_ptr<GrayWorld> world_;
+  static inline bool started_ = false;
+};
+using GrayUnderXvfb = SharedGrayWorld<0>;
+// A window that used PhotoTune leaves it loaded in the process by its
+// path: the case without it runs on a root of its own.
+using GrayUnderXvfbWithoutPhotoTune = SharedGrayWorld<1>;
+
 TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGrayFile) {
+  world_->AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGrayFile();
+}
+void GrayWorld::AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGrayFile() {
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
   XUser user(hwnd_);
   ASSERT_NO_FATAL_FAILURE(ClickItem(user, "035"));
@@ -427,6 +566,9 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
 // slider or a level spin moved, an amount list opened and left, Clear; the
 // chart dialogs hand back the amounts chosen in them.
 TEST_F(GrayUnderXvfb, ThePagesShowALoadedSettingAndFollowPatternsSlidersSpinsAndClear) {
+  world_->ThePagesShowALoadedSettingAndFollowPatternsSlidersSpinsAndClear();
+}
+void GrayWorld::ThePagesShowALoadedSettingAndFollowPatternsSlidersSpinsAndClear() {
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
   // Balance 2, 0, -1, density -2 and P1's outputs off the identity, written
   // into the print server's gray files through PhotoTune.
@@ -635,6 +777,9 @@ TEST_F(GrayUnderXvfb, ThePagesShowALoadedSettingAndFollowPatternsSlidersSpinsAnd
 // on again at the window's next check after a roll is back, however the
 // paper's return falls within that period.
 TEST_F(GrayUnderXvfb, CheckPrintFollowsThePaperAtTheNextCheck) {
+  world_->CheckPrintFollowsThePaperAtTheNextCheck();
+}
+void GrayWorld::CheckPrintFollowsThePaperAtTheNextCheck() {
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
   XUser user(hwnd_);
   carepanel::CGrayAdjustmentDlg* page = nullptr;
@@ -687,6 +832,9 @@ TEST_F(GrayUnderXvfb, CheckPrintFollowsThePaperAtTheNextCheck) {
 // chart through its chart dialog (P3 stepped to 2): a page each on the
 // printer's side and no data file left after the completions.
 TEST_F(GrayUnderXvfb, DensityAndGradationChartsArePrintedFromTheirTabs) {
+  world_->DensityAndGradationChartsArePrintedFromTheirTabs();
+}
+void GrayWorld::DensityAndGradationChartsArePrintedFromTheirTabs() {
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
   XUser user(hwnd_);
   carepanel::CGrayAdjustmentDlg* page = nullptr;
@@ -757,6 +905,9 @@ TEST_F(GrayUnderXvfb, DensityAndGradationChartsArePrintedFromTheirTabs) {
 }
 
 TEST_F(GrayUnderXvfb, CancelAfterTheFetchSendsNothingAndRemovesTheLocalCopy) {
+  world_->CancelAfterTheFetchSendsNothingAndRemovesTheLocalCopy();
+}
+void GrayWorld::CancelAfterTheFetchSendsNothingAndRemovesTheLocalCopy() {
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
   XUser user(hwnd_);
   carepanel::CGrayAdjustmentDlg* page = nullptr;
@@ -827,7 +978,10 @@ TEST_F(GrayUnderXvfb, CancelAfterTheFetchSendsNothingAndRemovesTheLocalCopy) {
   EXPECT_EQ(app_user.Failed(), 0);
 }
 
-TEST_F(GrayUnderXvfb, WithoutPhotoTuneTheWindowNeverOpensAndThePageStaysUsable) {
+TEST_F(GrayUnderXvfbWithoutPhotoTune, WithoutPhotoTuneTheWindowNeverOpensAndThePageStaysUsable) {
+  world_->WithoutPhotoTuneTheWindowNeverOpensAndThePageStaysUsable();
+}
+void GrayWorld::WithoutPhotoTuneTheWindowNeverOpensAndThePageStaysUsable() {
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(false));
   XUser user(hwnd_);
   carepanel::CGrayAdjustmentDlg* page = nullptr;
@@ -851,6 +1005,9 @@ TEST_F(GrayUnderXvfb, WithoutPhotoTuneTheWindowNeverOpensAndThePageStaysUsable) 
 // "Msg0029" once the file is fetched, closes without sending anything and
 // leaves no copy in the receive folder.
 TEST_F(GrayUnderXvfb, AnUnreadableColourFileClosesTheWindowWithoutSending) {
+  world_->AnUnreadableColourFileClosesTheWindowWithoutSending();
+}
+void GrayWorld::AnUnreadableColourFileClosesTheWindowWithoutSending() {
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
   std::vector<fs::path> gray_files;
   for (const auto& e : fs::recursive_directory_iterator(root_.path()))
@@ -892,6 +1049,9 @@ TEST_F(GrayUnderXvfb, AnUnreadableColourFileClosesTheWindowWithoutSending) {
 // counts as failed: "Msg0029", the window closes and the copy it fetched
 // before goes.
 TEST_F(GrayUnderXvfb, UnlistedPrintCodesAndOverlongRepliesAreReported) {
+  world_->UnlistedPrintCodesAndOverlongRepliesAreReported();
+}
+void GrayWorld::UnlistedPrintCodesAndOverlongRepliesAreReported() {
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
   XUser user(hwnd_);
   carepanel::CGrayAdjustmentDlg* page = nullptr;
@@ -943,6 +1103,9 @@ TEST_F(GrayUnderXvfb, UnlistedPrintCodesAndOverlongRepliesAreReported) {
 // reply naming a file outside the receive folder loads, but Cancel leaves
 // that file where it is.
 TEST_F(GrayUnderXvfb, AnUnwritableCopyIsNotSentAndOnlyReceivedFilesAreDeleted) {
+  world_->AnUnwritableCopyIsNotSentAndOnlyReceivedFilesAreDeleted();
+}
+void GrayWorld::AnUnwritableCopyIsNotSentAndOnlyReceivedFilesAreDeleted() {
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
   XUser user(hwnd_);
   carepanel::CGrayAdjustmentDlg* page = nullptr;
@@ -990,6 +1153,9 @@ TEST_F(GrayUnderXvfb, AnUnwritableCopyIsNotSentAndOnlyReceivedFilesAreDeleted) {
 // the high quality again. Widths in millimetres and
 // inches. A second window of the process is refused with "Msg0091".
 TEST_F(GrayUnderXvfb, ThePageFollowsTheChosenRollAndRefusesASecondWindow) {
+  world_->ThePageFollowsTheChosenRollAndRefusesASecondWindow();
+}
+void GrayWorld::ThePageFollowsTheChosenRollAndRefusesASecondWindow() {
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
   XUser user(hwnd_);
   ASSERT_NO_FATAL_FAILURE(ClickItem(user, "035"));

@@ -33,11 +33,17 @@ using pagetest::ClickPoint;
 using pagetest::Dump;
 using pagetest::XUser;
 
-// The information window's fixture with the page host's looks (of the same
-// name, so that the tests keep theirs).
+// The information window's fixture with the page host's looks, each an
+// eighth of a second as the pages' host looks (of the same name, so that
+// the tests keep theirs).
 class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
  protected:
-  InfoWindowControlPc() { UsePageHostLooks(); }
+  InfoWindowControlPc() {
+    UsePageHostLooks();
+    end_monitor_poll_ms_ = status_poll_ms_ = station_poll_ms_ = station_printing_poll_ms_ = kLookMs;
+    checkup_ms_ = kLookMs / 5;
+  }
+  static constexpr int kLookMs = 125;
 };
 
 // The tree item of a code.

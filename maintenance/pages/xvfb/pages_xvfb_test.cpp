@@ -29,20 +29,21 @@ using pagetest::ClickPoint;
 using pagetest::Dump;
 
 // The information window's fixture with the looks of the page host: the
-// print server's end monitor looks at the printer every quarter second, an
-// eighth of its 2 seconds, as its status poll does; a cleaning lasts six
-// looks, so that one a loaded machine lets slip still leaves it seen at
-// work. StationCore polls as often, idle or printing; the emulator's
-// start-up stays shorter than a poll. (Of the same name, so that the tests
+// print server's end monitor looks at the printer every eighth of a
+// second, a sixteenth of its 2 seconds, as its status poll does; a
+// cleaning lasts six looks, so that one a loaded machine lets slip still
+// leaves it seen at work. StationCore polls as often, idle or printing;
+// the emulator's start-up lasts a fifth of a look, so that the checkup
+// ends at the first look after it. (Of the same name, so that the tests
 // keep theirs.)
 class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
  protected:
-  static constexpr int kEndMonitorPollMs = 250;
+  static constexpr int kEndMonitorPollMs = 125;
   static constexpr std::uint32_t kOperationMs = 6 * kEndMonitorPollMs;
   InfoWindowControlPc() {
     end_monitor_poll_ms_ = status_poll_ms_ = kEndMonitorPollMs;
     station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;
-    checkup_ms_ = 200;
+    checkup_ms_ = kEndMonitorPollMs / 5;
   }
 };
 

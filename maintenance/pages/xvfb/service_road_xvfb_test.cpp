@@ -249,19 +249,20 @@ struct EchoSeries {
 
 class ServiceRoadXvfb : public InfoWindowControlPc {
  protected:
-  // The print server's orders look at the printer every quarter second,
-  // an eighth of its 2 seconds, as its status poll does; an operation
-  // lasts six looks, so that one a loaded machine lets slip still leaves it
-  // seen at work. StationCore polls as often, idle or printing: the
-  // engineer's windows wait on states, none on the poll. The emulator's
-  // start-up stays shorter than a poll.
-  static constexpr int kEndMonitorPollMs = 250;
+  // The print server's orders look at the printer every eighth of a
+  // second, a sixteenth of its 2 seconds, as its status poll does (the
+  // pages' host looks so); an operation lasts six looks, so that one a
+  // loaded machine lets slip still leaves it seen at work. StationCore
+  // polls as often, idle or printing: the engineer's windows wait on
+  // states, none on the poll. The emulator's start-up lasts a fifth of a
+  // look: the checkup ends at the first look after it.
+  static constexpr int kEndMonitorPollMs = 125;
   static constexpr std::uint32_t kOperationMs = 6 * kEndMonitorPollMs;
   ServiceRoadXvfb() {
     end_monitor_poll_ms_ = kEndMonitorPollMs;
     status_poll_ms_ = kEndMonitorPollMs;
     station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;
-    checkup_ms_ = 200;
+    checkup_ms_ = kEndMonitorPollMs / 5;
   }
   void ReleaseModule() override {
     if (display_) XCloseDisplay(display_);

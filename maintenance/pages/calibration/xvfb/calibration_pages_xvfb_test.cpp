@@ -48,19 +48,19 @@ std::string Text(ui::HWND page, int id) { return ToUtf8(ui::GetWindowTextString(
 
 // The information window's fixture with the looks of the page host: the
 // print server's status poll and its orders look at the printer every
-// quarter second, an eighth of their 2 seconds, and the write's restart
-// waits for the system-off state at those looks instead of 12 s.
+// eighth of a second, a sixteenth of their 2 seconds, and the write's
+// restart waits for the system-off state at those looks instead of 12 s.
 // StationCore polls as often, idle or printing; the emulator's start-up
-// stays shorter than a poll. (Of the same name, so that the test keeps its
-// own.)
+// lasts a fifth of a look, so that the checkup ends at the first look
+// after it. (Of the same name, so that the test keeps its own.)
 class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
  protected:
-  static constexpr int kEndMonitorPollMs = 250;
+  static constexpr int kEndMonitorPollMs = 125;
   InfoWindowControlPc() {
     end_monitor_poll_ms_ = status_poll_ms_ = kEndMonitorPollMs;
     system_off_settle_ms_ = kEndMonitorPollMs;
     station_poll_ms_ = station_printing_poll_ms_ = kEndMonitorPollMs;
-    checkup_ms_ = 200;
+    checkup_ms_ = kEndMonitorPollMs / 5;
   }
   // After the checkup: the printer goes down within a fifth of a look,
   // and machine control's waits on a settled printer (the status rounds of
