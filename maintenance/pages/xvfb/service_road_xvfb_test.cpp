@@ -336,6 +336,9 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
     settings_ = Path(7, true);
     fs::create_directories(fs::path(ToUtf8(settings_)).parent_path());
     WriteXmlValue(settings_.c_str(), u"Word", u"0x10000");
+    // ServiceConsole's hidden selection window looks every quarter second
+    // (not 2 s) whether the maintenance window is still open.
+    ASSERT_EQ(WriteXmlValue(settings_.c_str(), u"HiddenRefreshTime", u"250"), 0);
     WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", item);
     fs::remove(ToUtf8(Path(21)));
     maintenance_ = fs::path(ToUtf8(Path(16))).parent_path();
