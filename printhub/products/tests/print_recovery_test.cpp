@@ -203,9 +203,9 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
   // Pages of the tests that put the fault after a count of sheets: long
   // enough for this thread to see the sheets out and inject the fault before
   // the next one comes (it takes a few tens of milliseconds), whatever the
-  // status poll: six of its rounds.
+  // status poll: four of its rounds.
   void FaultPages() {
-    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 6 * printhub_test::kQuickPollMs; }));
+    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 4 * printhub_test::kQuickPollMs; }));
   }
   // Runs the fault once every page of the next job has reached the printer
   // and `sheets` have come out. The page under way keeps its fault page
