@@ -444,8 +444,10 @@ TEST_F(MaintenanceOrders, BackPrintTestPrintsItsLinesAtTheConfiguredOffsets) {
 
 TEST_F(MaintenanceOrders, PaperEndDuringAPatternPrintEndsItWithAPrintError) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
+  // The page lasts six status rounds: the test sees it printing and puts
+  // the paper end in before it is out.
   ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) {
-    s.page_ms = 4000;
+    s.page_ms = Rounds(6000);
     s.paper_end = qm_emu::PaperEnd::kUpper;
   }));
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 14; }, std::chrono::seconds(20)));
