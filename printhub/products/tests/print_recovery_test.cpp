@@ -67,8 +67,8 @@ constexpr std::uint32_t kSender = 0x0A000006;
 const char16_t* const kQueue = u"QM-8200 Queue";
 constexpr int kShortPaper = 600;  // rows at 360 dpi: quick to render
 // The fixture's page time: long enough for the status thread to see each
-// page printing.
-constexpr std::uint32_t kPageMs = PageMs(5000);
+// page printing (two of its rounds).
+constexpr std::uint32_t kPageMs = PageMs(4000);
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 60s) {
   return zel::test::WaitFor(cond, limit);
