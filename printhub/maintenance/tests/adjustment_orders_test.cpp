@@ -110,8 +110,10 @@ class AdjustmentOrders : public printhub_test::MaintenanceSession {
 };
 
 TEST_F(AdjustmentOrders, EveryPatternPrintsItsModuleAndTellsTheClientAsItsTableSays) {
-  // The wait knows a page from the printer's count, however short it is.
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 300; }));
+  // The wait knows a page from the printer's count, however short it is:
+  // here pages shorter than a status round (the long-paper patterns print
+  // about one, the charts several).
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = Rounds(300); }));
   ASSERT_NO_FATAL_FAILURE(StartUp());
   struct Case {
     const char* what;

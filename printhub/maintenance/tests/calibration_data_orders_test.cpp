@@ -41,9 +41,10 @@ using printhub_test::MaintenanceNotice;
 
 namespace {
 
-// The power cycle's waits pass at forty times real time (its 12-second
-// settle in 300 ms), the printer's operations in half of that.
-constexpr int kClockSpeed = 40;
+// The power cycle's waits pass at eighty times real time (its 12-second
+// settle in 150 ms), the printer's operations in half of that.
+constexpr int kClockSpeed = 80;
+constexpr std::uint32_t kOperationMs = 12000 / kClockSpeed / 2;
 constexpr std::uint32_t kTagComplete = 7161;
 constexpr std::uint32_t kNvramHeaterPowerFlag = 0x2424;
 constexpr std::uint32_t kMediaPropertyModule = 136;
@@ -69,8 +70,8 @@ class CalibrationDataOrders : public printhub_test::MaintenanceSession {
   void SetUp() override {
     MaintenanceSession::SetUp();
     ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) {
-      s.operation_ms = 150;
-      s.update_ms = 150;
+      s.operation_ms = kOperationMs;
+      s.update_ms = kOperationMs;
     }));
     // The printer's install programs for data written to its flash memory.
     for (std::uint32_t id : {95u, 96u, 97u}) Write(ModulePath(id), std::string(256, static_cast<char>(id)));

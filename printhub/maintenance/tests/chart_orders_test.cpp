@@ -45,8 +45,8 @@ class ChartOrders : private printhub_test::BandOutputChoice, public printhub_tes
     MaintenanceSession::SetUp();
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
     // A page prints long enough for the status polling (every round while
-    // a product prints) to see it: five rounds.
-    ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = Rounds(5000); }));
+    // a product prints) to see it: three rounds.
+    ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = Rounds(3000); }));
   }
 
   static std::size_t PrintJobs() {

@@ -444,8 +444,10 @@ TEST_F(MaintenanceOrders, BackPrintTestPrintsItsLinesAtTheConfiguredOffsets) {
 
 TEST_F(MaintenanceOrders, PaperEndDuringAPatternPrintEndsItWithAPrintError) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
+  // The page lasts six status rounds: the test sees it printing and puts
+  // the paper end in before it is out.
   ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) {
-    s.page_ms = 4000;
+    s.page_ms = Rounds(6000);
     s.paper_end = qm_emu::PaperEnd::kUpper;
   }));
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 14; }, std::chrono::seconds(20)));
@@ -654,10 +656,12 @@ TEST_F(MaintenanceOrders, OrdersWithoutAnOperationAreNotRunHere) {
 }
 
 // The maintenance clock fast enough for the checkup's half-hour bound to
-// pass in three seconds.
+// pass in a second and a half.
 class CheckupBound : public printhub_test::MaintenanceSession {
  protected:
-  CheckupBound() : MaintenanceSession(600) {}
+  static constexpr int kSpeed = 1200;
+  static constexpr auto kBoundMs = std::chrono::milliseconds(30 * 60 * 1000 / kSpeed);
+  CheckupBound() : MaintenanceSession(kSpeed) {}
 };
 
 TEST_F(CheckupBound, ACheckupThatNeverEndsIsReportedFailedAfterTheBound) {
@@ -669,7 +673,7 @@ TEST_F(CheckupBound, ACheckupThatNeverEndsIsReportedFailedAfterTheBound) {
   ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
   MaintenanceNotice n;
   ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen, &n, std::chrono::seconds(60)));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kBoundMs - std::chrono::milliseconds(50));
   EXPECT_EQ(n.result, -8017);
   EXPECT_EQ(Status().nInnerState, 5);  // the printer is still at it
   EXPECT_FALSE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen + 1, &n, std::chrono::seconds(5)));
@@ -681,14 +685,17 @@ TEST_F(CheckupBound, ACheckupThatNeverEndsIsReportedFailedAfterTheBound) {
 // checkup completes once.
 TEST_F(CheckupBound, APrinterThatEndsItsCheckupAfterTheFailureSendsNoSecondCompletion) {
   linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 5000; }));
+  // A start-up that outlasts the bound by two thirds of it.
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) {
+    s.checkup_ms = static_cast<std::uint32_t>(kBoundMs.count() * 5 / 3);
+  }));
   const std::size_t seen = printhub_test::MaintenanceNotices(requester_.nClientIP).size();
   ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
   ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
   MaintenanceNotice n;
   ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen, &n, std::chrono::seconds(60)));
   EXPECT_EQ(n.result, -8017);
-  // The printer is idle again well after its five seconds.
+  // The printer is idle again well after its start-up.
   EXPECT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState != 5; }, std::chrono::seconds(30)))
       << Status().nInnerState;
   EXPECT_FALSE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen + 1, &n, std::chrono::seconds(3)))

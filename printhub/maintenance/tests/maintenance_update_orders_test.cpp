@@ -49,6 +49,10 @@ using printhub_test::MaintenanceNotice;
 namespace {
 
 constexpr int kClockSpeed = 20;  // a 2-second poll takes 100 ms
+// The firmware update's power cycle passes at eighty times real time (its
+// 12-second settle in 150 ms), the printer's operations in half of that.
+constexpr int kPowerCycleSpeed = 80;
+constexpr std::uint32_t kPowerCycleOperationMs = 12000 / kPowerCycleSpeed / 2;
 constexpr std::uint32_t kTagFilePath = 7116;
 
 std::string Read(const fs::path& path) {
@@ -103,7 +107,7 @@ class SpoolerAndFolderWatch {
 
 class UpdateOrders : public printhub_test::MaintenanceSession {
  protected:
-  UpdateOrders() : MaintenanceSession(kClockSpeed) {}
+  explicit UpdateOrders(int clock_speed = kClockSpeed) : MaintenanceSession(clock_speed) {}
   void TearDown() override {
     if (CPrinterUnitCtrl* unit = Unit()) unit->SetRejectAllRequests(false);
     MaintenanceSession::TearDown();
@@ -408,11 +412,12 @@ TEST_F(SoftwareUpdate, WithoutTheUpdaterNothingIsReplaced) {
 // firmware document taken there, the printer started again.
 class FirmwareUpdate : public UpdateOrders {
  protected:
+  FirmwareUpdate() : UpdateOrders(kPowerCycleSpeed) {}
   void SetUp() override {
     UpdateOrders::SetUp();
     ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) {
-      s.operation_ms = 300;
-      s.update_ms = 300;
+      s.operation_ms = kPowerCycleOperationMs;
+      s.update_ms = kPowerCycleOperationMs;
     }));
   }
   // The update's firmware document (install programs only) and version file

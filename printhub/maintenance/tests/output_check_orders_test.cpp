@@ -27,7 +27,9 @@ using printhub_test::MaintenanceNotice;
 
 namespace {
 
-constexpr int kClockSpeed = 20;
+// The machine control's waits on the printer (a remote command's five
+// looks a second apart) pass at forty times real time.
+constexpr int kClockSpeed = 40;
 constexpr std::uint32_t kTagOutputCheck = 7152;
 constexpr const char* kAidCheckCommand = "FA 7C 64";
 constexpr std::size_t kAidEntry = 25;

@@ -67,8 +67,8 @@ constexpr std::uint32_t kSender = 0x0A000006;
 const char16_t* const kQueue = u"QM-8200 Queue";
 constexpr int kShortPaper = 600;  // rows at 360 dpi: quick to render
 // The fixture's page time: long enough for the status thread to see each
-// page printing.
-constexpr std::uint32_t kPageMs = PageMs(5000);
+// page printing (two of its rounds).
+constexpr std::uint32_t kPageMs = PageMs(4000);
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 60s) {
   return zel::test::WaitFor(cond, limit);
@@ -203,9 +203,9 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
   // Pages of the tests that put the fault after a count of sheets: long
   // enough for this thread to see the sheets out and inject the fault before
   // the next one comes (it takes a few tens of milliseconds), whatever the
-  // status poll: six of its rounds.
+  // status poll: four of its rounds.
   void FaultPages() {
-    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 6 * printhub_test::kQuickPollMs; }));
+    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 4 * printhub_test::kQuickPollMs; }));
   }
   // Runs the fault once every page of the next job has reached the printer
   // and `sheets` have come out. The page under way keeps its fault page

@@ -537,8 +537,9 @@ INSTANTIATE_TEST_SUITE_P(PageTimes, LateJoinedPages, ::testing::Values(0, 400, 1
                            return "Page" + std::to_string(info.param) + "ms";
                          });
 
-// Page times below and above the status poll of print monitoring.
-INSTANTIATE_TEST_SUITE_P(PageTimes, JoinedSetPageTimes, ::testing::Values(0, 400, 1500),
+// Page times below, about and above the status poll of print monitoring
+// (four polls: six pages of a second each).
+INSTANTIATE_TEST_SUITE_P(PageTimes, JoinedSetPageTimes, ::testing::Values(0, 400, 1000),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Page" + std::to_string(info.param) + "ms";
                          });
