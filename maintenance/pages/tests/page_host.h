@@ -31,14 +31,8 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
  protected:
   // A quarter second, an eighth of the print server's 2-second look at the
   // printer (the orders that count idle looks end in as many looks): the
-  // hosts that ask for it look so; a cleaning or check lasts six looks, so
-  // that a look a loaded machine lets slip still leaves it seen at work.
+  // hosts that ask for it look so.
   static constexpr int kEndMonitorPollMs = 250;
-  static constexpr std::uint32_t kOperationMs = 6 * kEndMonitorPollMs;
-  // The printer goes down within a fifth of a look: the orders of a
-  // restart wait for the standby and system-off states, which stay, at
-  // their next looks.
-  static constexpr int kShutdownMs = kEndMonitorPollMs / 5;
   static constexpr int kJoinRetryMs = 50;
   // look_ms: the print server's look, an eighth of a second unless a host
   // asks for kEndMonitorPollMs or another; the printer's times keep their
@@ -66,18 +60,19 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // wait on states, no test on the poll.
     station_poll_ms_ = station_printing_poll_ms_ = look_ms;
   }
-  // The printer's operations after the checkup. Machine control's waits
-  // on a settled printer (the five status rounds after a remote command,
-  // the watch of a motor's run) pass at once: only what the printer does
-  // takes time.
-  static void OperationTimings(qm_emu::ControlSettings& s) {
-    s.operation_ms = kOperationMs;
-    s.shutdown_ms = kShutdownMs;
-    s.settled_waits = true;
-  }
-  // The same at the host's look.
+  // The print server's look at the printer.
+  int LookMs() const { return look_ms_; }
+  // A cleaning or check lasts six looks, so that a look a loaded machine
+  // lets slip still leaves it seen at work.
+  std::uint32_t OperationMs() const { return 6 * static_cast<std::uint32_t>(look_ms_); }
+  // The printer's operations after the checkup. The printer goes down
+  // within a fifth of a look: the orders of a restart wait for the standby
+  // and system-off states, which stay, at their next looks. Machine
+  // control's waits on a settled printer (the five status rounds after a
+  // remote command, the watch of a motor's run) pass at once: only what the
+  // printer does takes time.
   void LookTimings(qm_emu::ControlSettings& s) const {
-    s.operation_ms = 6 * static_cast<std::uint32_t>(look_ms_);
+    s.operation_ms = OperationMs();
     s.shutdown_ms = look_ms_ / 5;
     s.settled_waits = true;
   }
@@ -95,7 +90,7 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
     // A cleaning or check takes minutes on the printer; the print server
     // sees its end by the busy state going, which its end monitor looks at
-    // every kEndMonitorPollMs. Set once the checkup is over, whose shut-down
+    // every look. Set once the checkup is over, whose shut-down
     // of the printer would take as long.
     SetEmulator([this](qm_emu::ControlSettings& s) { LookTimings(s); });
     if (ink_low) {
