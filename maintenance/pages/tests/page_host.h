@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
@@ -238,8 +239,14 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
   void SetEmulator(const std::function<void(qm_emu::ControlSettings&)>& change) {
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(change));
   }
-  // The 1 ms timers of the window (tree and Back) have run.
-  void LetWindowTimersRun() { Pump(100ms); }
+  // The 1 ms timers of the window (tree and Back) have run: each round
+  // lets the timers that the round before set fall due and runs them.
+  static void LetWindowTimersRun() {
+    for (int round = 0; round < 5; ++round) {
+      std::this_thread::sleep_for(5ms);
+      ui::PumpUntilIdle();
+    }
+  }
   bool TreeEnabled() const { return ui::IsWindowEnabled(window_->m_Tree.m_hWnd); }
   bool BackEnabled() const { return ui::IsWindowEnabled(window_->m_BackButton.m_hWnd); }
 
