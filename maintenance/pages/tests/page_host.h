@@ -50,6 +50,9 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // follows: the print server's ten looks for a next product to join it
     // are 50 ms apart, not 300.
     join_retry_ms_ = kJoinRetryMs;
+    // The end of a maintenance print sees the printer idle after a look
+    // (WaitStateDelay), not after a quarter of the print server's 2 s.
+    wait_state_delay_ms_ = look_ms;
     // The print server's status poll looks with its end monitor. The
     // emulator's start-up lasts a fifth of a look:
     // the checkup, which ends on the printer's idle whether a look saw it
