@@ -9,17 +9,12 @@ namespace {
 using namespace carepaneltest;
 
 // The information window's fixture with the page host's looks (of the same
-// name, so that the tests keep theirs); the window refreshes every half
-// second, a tenth of its 5 s and two of StationCore's polls. StationCore
-// probes the control PC for being reachable every 1.25 s, a quarter of its
-// 5 s.
+// name, so that the tests keep theirs); the window refreshes every second,
+// a fifth of its 5 s and four of StationCore's polls.
 class InfoWindowControlPc : public carepaneltest::InfoWindowControlPc {
  protected:
-  static constexpr std::chrono::milliseconds kRefresh{500};
-  InfoWindowControlPc() {
-    UsePageHostLooks();
-    station_reachable_ms_ = 1250;
-  }
+  static constexpr std::chrono::milliseconds kRefresh{1000};
+  InfoWindowControlPc() { UsePageHostLooks(); }
   void LoadCarePanel(int unit) {
     ASSERT_NO_FATAL_FAILURE(carepaneltest::InfoWindowControlPc::LoadCarePanel(unit));
     RefreshEvery(kRefresh);
