@@ -12,21 +12,20 @@ using carepanel::CHeadMaintenanceDlg;
 
 class HeadMaintenanceHost : public PageHost {
  protected:
-  static constexpr std::uint32_t kStepOperationMs = 3 * kEndMonitorPollMs;
   // A printer with ink and room in its tank, the page open. The printer
   // raises no ink-low warning, and its ink and tank have reached the
   // operator PC before CarePanel starts: any printer event between the
   // steps aborts the sequence.
   void OpenPage() {
     ASSERT_NO_FATAL_FAILURE(OpenOn(u"036", [&] {
-      SetEmulator([](qm_emu::ControlSettings& s) {
+      SetEmulator([this](qm_emu::ControlSettings& s) {
         s.ink_levels = qm_emu::Bytes{90, 90, 90, 90, 90, 90};
         s.tank_remain = 80;
         s.warnings.clear();
         // Three of the print server's looks at the busy state, so that it
         // sees each cleaning of the head cleaning step run; one it misses
         // still ends at the step's third idle look.
-        s.operation_ms = kStepOperationMs;
+        s.operation_ms = 3 * static_cast<std::uint32_t>(LookMs());
       });
       ASSERT_TRUE(stationtest::WaitFor([&] { return InkAndTankFine(api64_->Record(printer_, 1013)); }, 60s));
     }, false));

@@ -109,7 +109,7 @@ TEST_F(PageHost, ThePatternPrintsAndTheAutomaticCheckComesBack) {
   const std::size_t before = printed.List().size();
   // The page lasts six of the print server's looks, which must see it
   // print before the order ends.
-  SetEmulator([](qm_emu::ControlSettings& s) { s.page_ms = kOperationMs; });
+  SetEmulator([this](qm_emu::ControlSettings& s) { s.page_ms = OperationMs(); });
   Press(page, carepanel::kIdNozzlePattern);
   EXPECT_EQ(TextOf(page, carepanel::kIdNozzleStatus1), Key(u"Msg0004")) << BoxTexts();
   EXPECT_TRUE(PumpUntil([&] { return Nvram(kNvramAid) == 0; }, 20s)) << "withdrawn while the pattern prints";

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
@@ -31,14 +32,8 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
  protected:
   // A quarter second, an eighth of the print server's 2-second look at the
   // printer (the orders that count idle looks end in as many looks): the
-  // hosts that ask for it look so; a cleaning or check lasts six looks, so
-  // that a look a loaded machine lets slip still leaves it seen at work.
+  // hosts that ask for it look so.
   static constexpr int kEndMonitorPollMs = 250;
-  static constexpr std::uint32_t kOperationMs = 6 * kEndMonitorPollMs;
-  // The printer goes down within a fifth of a look: the orders of a
-  // restart wait for the standby and system-off states, which stay, at
-  // their next looks.
-  static constexpr int kShutdownMs = kEndMonitorPollMs / 5;
   static constexpr int kJoinRetryMs = 50;
   // look_ms: the print server's look, an eighth of a second unless a host
   // asks for kEndMonitorPollMs or another; the printer's times keep their
@@ -55,6 +50,9 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // follows: the print server's ten looks for a next product to join it
     // are 50 ms apart, not 300.
     join_retry_ms_ = kJoinRetryMs;
+    // The end of a maintenance print sees the printer idle after a look
+    // (WaitStateDelay), not after a quarter of the print server's 2 s.
+    wait_state_delay_ms_ = look_ms;
     // The print server's status poll looks with its end monitor. The
     // emulator's start-up lasts a fifth of a look:
     // the checkup, which ends on the printer's idle whether a look saw it
@@ -66,18 +64,19 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // wait on states, no test on the poll.
     station_poll_ms_ = station_printing_poll_ms_ = look_ms;
   }
-  // The printer's operations after the checkup. Machine control's waits
-  // on a settled printer (the five status rounds after a remote command,
-  // the watch of a motor's run) pass at once: only what the printer does
-  // takes time.
-  static void OperationTimings(qm_emu::ControlSettings& s) {
-    s.operation_ms = kOperationMs;
-    s.shutdown_ms = kShutdownMs;
-    s.settled_waits = true;
-  }
-  // The same at the host's look.
+  // The print server's look at the printer.
+  int LookMs() const { return look_ms_; }
+  // A cleaning or check lasts six looks, so that a look a loaded machine
+  // lets slip still leaves it seen at work.
+  std::uint32_t OperationMs() const { return 6 * static_cast<std::uint32_t>(look_ms_); }
+  // The printer's operations after the checkup. The printer goes down
+  // within a fifth of a look: the orders of a restart wait for the standby
+  // and system-off states, which stay, at their next looks. Machine
+  // control's waits on a settled printer (the five status rounds after a
+  // remote command, the watch of a motor's run) pass at once: only what the
+  // printer does takes time.
   void LookTimings(qm_emu::ControlSettings& s) const {
-    s.operation_ms = 6 * static_cast<std::uint32_t>(look_ms_);
+    s.operation_ms = OperationMs();
     s.shutdown_ms = look_ms_ / 5;
     s.settled_waits = true;
   }
@@ -95,7 +94,7 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
     // A cleaning or check takes minutes on the printer; the print server
     // sees its end by the busy state going, which its end monitor looks at
-    // every kEndMonitorPollMs. Set once the checkup is over, whose shut-down
+    // every look. Set once the checkup is over, whose shut-down
     // of the printer would take as long.
     SetEmulator([this](qm_emu::ControlSettings& s) { LookTimings(s); });
     if (ink_low) {
@@ -243,8 +242,14 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
   void SetEmulator(const std::function<void(qm_emu::ControlSettings&)>& change) {
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(change));
   }
-  // The 1 ms timers of the window (tree and Back) have run.
-  void LetWindowTimersRun() { Pump(100ms); }
+  // The 1 ms timers of the window (tree and Back) have run: each round
+  // lets the timers that the round before set fall due and runs them.
+  static void LetWindowTimersRun() {
+    for (int round = 0; round < 5; ++round) {
+      std::this_thread::sleep_for(5ms);
+      ui::PumpUntilIdle();
+    }
+  }
   bool TreeEnabled() const { return ui::IsWindowEnabled(window_->m_Tree.m_hWnd); }
   bool BackEnabled() const { return ui::IsWindowEnabled(window_->m_BackButton.m_hWnd); }
 

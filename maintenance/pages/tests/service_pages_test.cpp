@@ -637,10 +637,10 @@ std::vector<int> EnabledSteps(carepanel::CMaintenancePage* page) {
 
 TEST_F(PageHost, HeadWashingRunsItsSixStepsInOrderThenShutsThePrinterDownAndCloses) {
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0325"));
-  // Each drain and wash lasts kOperationMs, six quarter-second looks of the
-  // print server at the printer (twelve of this host's), which must see the
-  // printer at work before it counts a step as done.
-  SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
+  // Each drain and wash lasts six of the print server's looks at the
+  // printer, which must see the printer at work before it counts a step
+  // as done.
+  SetEmulator([this](qm_emu::ControlSettings& s) { s.operation_ms = OperationMs(); });
   bridge_->m_hSelectWindow = selection_.m_hWnd;
   auto* page = PageOf<CInkEmissionDlg>("0325");
   ASSERT_NE(page, nullptr);
@@ -678,7 +678,7 @@ TEST_F(PageHost, HeadWashingRunsItsSixStepsInOrderThenShutsThePrinterDownAndClos
 // the tree stays locked once a sequence has begun.
 TEST_F(PageHost, HeadWashingWhoseDrainFailsReturnsToTheStartsWithTheTreeLocked) {
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0325"));
-  SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
+  SetEmulator([this](qm_emu::ControlSettings& s) { s.operation_ms = OperationMs(); });
   auto* page = PageOf<CInkEmissionDlg>("0325");
   ASSERT_NE(page, nullptr);
   LetWindowTimersRun();
@@ -741,7 +741,7 @@ TEST_F(InkEmissionHost, InkDischargeStartsOnlyWithTheTankAbove40) { TankLimitOfA
 // can be tried again once the right cartridge is in.
 TEST_F(PageHost, HeadWashingKeepsAStepWhoseCartridgeDoesNotMatch) {
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0325"));
-  SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
+  SetEmulator([this](qm_emu::ControlSettings& s) { s.operation_ms = OperationMs(); });
   auto* page = PageOf<CInkEmissionDlg>("0325");
   ASSERT_NE(page, nullptr);
   LetWindowTimersRun();

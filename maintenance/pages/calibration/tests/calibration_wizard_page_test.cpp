@@ -22,7 +22,7 @@ class CalibrationWizardPage : public PageHost {
  protected:
   // A chart's page lasts three of the print server's looks: its wait sees
   // the chart printing, or printed when a loaded machine let the looks slip.
-  CalibrationWizardPage() { page_ms_ = 3 * kEndMonitorPollMs; }
+  CalibrationWizardPage() { page_ms_ = 3 * LookMs(); }
   // The combo's entry chosen as a click in its list would.
   static void Choose(carepanel::CMaintenancePage* page, int id, int index) {
     const ui::HWND box = ui::GetDlgItem(page->m_hWnd, id);

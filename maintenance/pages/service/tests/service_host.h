@@ -115,7 +115,7 @@ class ServiceHost : public PageHost {
     }
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
     // After the checkup, as OpenOn.
-    SetEmulator(OperationTimings);
+    SetEmulator([this](qm_emu::ControlSettings& s) { LookTimings(s); });
     if (before_load) {
       ASSERT_NO_FATAL_FAILURE(before_load());
     }
