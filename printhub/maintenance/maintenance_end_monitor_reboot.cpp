@@ -9,6 +9,7 @@
 #include "printhub/maintenance/maintenance_end_monitor.h"
 #include "printhub/maintenance/maintenance_obj.h"
 #include "printhub/notification/notify_status.h"
+#include "printhub/service/print_server_config.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/unit/status_monitor.h"
 
@@ -23,7 +24,6 @@ constexpr int kStateSystemOff = 240;     // ZELMcPrtSts_TINY
 constexpr int kStateMechanismOff = 242;
 constexpr int kQuietInterval = 3600;     // seconds: the status polling keeps away
 constexpr auto kRebootIdleLimit = std::chrono::seconds(20);
-constexpr auto kAfterDataStep = std::chrono::milliseconds(1000);
 
 std::uint32_t ClientOf(const PSPrinterStatus& record) { return static_cast<std::uint32_t>(record.nSecondValue); }
 
@@ -114,7 +114,9 @@ int CMaintenanceEndMonitor::WaitingCompleteSSRebootWithDataSet(std::int32_t id, 
         m_nSSRetOnTiny = maintenance->DataSetWrite();
         ZEL_TRACE_MSG(kMethod, "SSS$ - WaitingCompleteSSRebootWithDataSet - DataSetWrite() m_nSSRetOnTiny[%d]",
                       m_nSSRetOnTiny);
-        if (m_nSSRetOnTiny == ZELERROR_NO_ERROR) CMaintenanceClock::Sleep(kAfterDataStep);
+        if (m_nSSRetOnTiny == ZELERROR_NO_ERROR)
+          CMaintenanceClock::Sleep(
+              std::chrono::milliseconds(CPrintServerConfig::get().m_nMaintenance_DataStepSettleTime));
       }
       m_bDataSetDone = true;
     } else if (!m_bPowerOn) {

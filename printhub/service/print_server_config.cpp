@@ -139,11 +139,12 @@ void CPrintServerConfig::LoadConfigFile(const std::u16string& file) {
     m_nMaintenance_EndMonitorPollInterval = std::max(read_int(u"Maintenance", u"EndMonitorPollInterval", 2000), 50);
     m_nMaintenance_SystemOffSettleTime = std::max(read_int(u"Maintenance", u"SystemOffSettleTime", 12000), 0);
     m_nMaintenance_WaitStateDelay = std::max(read_int(u"Maintenance", u"WaitStateDelay", 2000), 0);
+    m_nMaintenance_DataStepSettleTime = std::max(read_int(u"Maintenance", u"DataStepSettleTime", 1000), 0);
     ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile",
                   "m_nMaintenance_EndMonitorPollInterval=%d, m_nMaintenance_SystemOffSettleTime=%d, "
-                  "m_nMaintenance_WaitStateDelay=%d",
+                  "m_nMaintenance_WaitStateDelay=%d, m_nMaintenance_DataStepSettleTime=%d",
                   m_nMaintenance_EndMonitorPollInterval, m_nMaintenance_SystemOffSettleTime,
-                  m_nMaintenance_WaitStateDelay);
+                  m_nMaintenance_WaitStateDelay, m_nMaintenance_DataStepSettleTime);
     return zel::ZELERROR_NO_ERROR;
   });
 }

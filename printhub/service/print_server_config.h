@@ -81,6 +81,9 @@ class CPrintServerConfig {
   // Milliseconds the printer must stay idle after a maintenance print
   // before the order ends. Not in the shipped file either.
   std::int32_t m_nMaintenance_WaitStateDelay = 2000;
+  // Milliseconds a maintenance order's reboot leaves the printer after the
+  // data it wrote back before it goes on. Not in the shipped file either.
+  std::int32_t m_nMaintenance_DataStepSettleTime = 1000;
   // Milliseconds of one round of the image monitor's watch on a product
   // folder: the longest wait for a change before it looks at the whole
   // folder, and how long a released product is still watched. Not in the

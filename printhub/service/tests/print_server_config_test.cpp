@@ -51,6 +51,7 @@ TEST_F(ServerConfig, MissingFileGivesTheDefaults) {
   EXPECT_EQ(c.m_nMaintenance_EndMonitorPollInterval, 2000);
   EXPECT_EQ(c.m_nMaintenance_SystemOffSettleTime, 12000);
   EXPECT_EQ(c.m_nMaintenance_WaitStateDelay, 2000);
+  EXPECT_EQ(c.m_nMaintenance_DataStepSettleTime, 1000);
   EXPECT_EQ(c.m_nImageMonitorRoundTime, 2000);
   EXPECT_EQ(c.m_nStatusNotifyHoldTime, 500);
   EXPECT_EQ(c.m_nSorterRequestRetryTime, 500);
@@ -202,6 +203,21 @@ TEST_F(ServerConfig, TheIdleWaitAfterAMaintenancePrintIsReadInMilliseconds) {
     WriteUtf16(File(), std::string("[Maintenance]\r\nWaitStateDelay=") + k.value + "\r\n");
     CPrintServerConfig c(U(File()));
     EXPECT_EQ(c.m_nMaintenance_WaitStateDelay, k.delay) << k.value;
+    EXPECT_EQ(c.m_nMaintenance_SystemOffSettleTime, 12000) << k.value;
+  }
+}
+
+// The settle after a reboot's data step in milliseconds; none at all is
+// allowed, a negative time is none.
+TEST_F(ServerConfig, TheSettleAfterARebootsDataStepIsReadInMilliseconds) {
+  const struct {
+    const char* value;
+    int settle;
+  } cases[] = {{"250", 250}, {"1000", 1000}, {"0", 0}, {"-5", 0}, {"x", 0}};
+  for (const auto& k : cases) {
+    WriteUtf16(File(), std::string("[Maintenance]\r\nDataStepSettleTime=") + k.value + "\r\n");
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nMaintenance_DataStepSettleTime, k.settle) << k.value;
     EXPECT_EQ(c.m_nMaintenance_SystemOffSettleTime, 12000) << k.value;
   }
 }
