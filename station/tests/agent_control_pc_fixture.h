@@ -66,9 +66,9 @@ class AgentControlPcFixture : public ControlPcFixture {
   }
 
   std::unique_ptr<Child> agent_;
-  // StationAgent's worker rounds: every half second while idle; once a
+  // StationAgent's worker rounds: every quarter second while idle; once a
   // page is taken, each worker's own (0) or every so many milliseconds.
-  int agent_idle_wait_ms_ = 500;
+  int agent_idle_wait_ms_ = 250;
   int agent_busy_wait_ms_ = 0;
 };
 

@@ -222,30 +222,30 @@ class ControlPcFixture : public ::testing::Test {
   std::uint32_t control_pc_ = 0;
   std::string last_client_output_;
   CZELComTerminalMgr terminals_;
-  // The print server's status poll: every half second, a quarter of its
+  // The print server's status poll: every quarter second, an eighth of its
   // 2 seconds (the configuration's StatusPollInterval); 2000 for tests that
   // time the printer against the 2-second poll.
-  int status_poll_ms_ = 500;
-  // The print server's looks for a next product to join: ten a quarter of
-  // its 1.2 seconds apart (JoinRetryWaitTime), the window quartered with
+  int status_poll_ms_ = 250;
+  // The print server's looks for a next product to join: ten an eighth of
+  // its 1.2 seconds apart (JoinRetryWaitTime), the window shortened with
   // the poll.
-  int join_retry_ms_ = 300;
+  int join_retry_ms_ = 150;
   // The look of a maintenance order's end monitor at the printer (the
-  // configuration's EndMonitorPollInterval): a quarter of its 2 seconds,
+  // configuration's EndMonitorPollInterval): an eighth of its 2 seconds,
   // with the status poll; 0 leaves the print server's.
-  int end_monitor_poll_ms_ = 500;
+  int end_monitor_poll_ms_ = 250;
   // The wait of a maintenance order after the printer's system shut-down
   // before it asks for the status again (SystemOffSettleTime); below 0
   // leaves the print server's 12 seconds.
   int system_off_settle_ms_ = -1;
   // How long a maintenance print's end waits for the printer to stay idle
-  // (WaitStateDelay): a quarter of its 2 seconds; below 0 leaves the print
+  // (WaitStateDelay): an eighth of its 2 seconds; below 0 leaves the print
   // server's.
-  int wait_state_delay_ms_ = 500;
+  int wait_state_delay_ms_ = 250;
   // StationCore's status polls (its StatusPollInterval and
-  // PrintingStatusPollInterval): a quarter of its 5 and 2 seconds.
-  int station_poll_ms_ = 1250;
-  int station_printing_poll_ms_ = 500;
+  // PrintingStatusPollInterval): an eighth of its 5 and 2 seconds.
+  int station_poll_ms_ = 625;
+  int station_printing_poll_ms_ = 250;
   // StationCore's probe of the control PC for being reachable; 0 leaves its
   // 5 seconds.
   int station_reachable_ms_ = 0;
@@ -253,8 +253,8 @@ class ControlPcFixture : public ::testing::Test {
   // and its quick 250-ms looks, whose checkup ends on the printer's idle
   // whether a look saw it or not.
   int checkup_ms_ = 100;
-  // A page lasts across the print server's status polls.
-  int page_ms_ = 4000;
+  // A page lasts across the print server's status polls (eight of them).
+  int page_ms_ = 2000;
   // Whether SetUp writes the printer list file.
   bool list_at_setup_ = false;
 };

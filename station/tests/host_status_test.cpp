@@ -123,8 +123,8 @@ class ControlPcStatus : public stationtest::ControlPcFixture {
     // No product here joins another: the print server's looks for one after
     // a product's last page are short.
     join_retry_ms_ = 50;
-    // StationCore's status poll a twentieth of its 5 seconds, below the
-    // print server's: each change is seen within a quarter second.
+    // StationCore's status poll a twentieth of its 5 seconds, no longer
+    // than the print server's: each change is seen within a quarter second.
     station_poll_ms_ = 250;
   }
   void SetUp() override {

@@ -37,12 +37,11 @@ class OperatorPcLeavingControlPc : public cpstest::SdkControlPcFixture {
   // joins another: the print server looks for a product to join ten times
   // 50 ms apart, as in the other control PC tests of a lone product, and
   // each product's end comes that much sooner. The checkup's orders end on
-  // a look at the printer every half second. A page outlasts one status
-  // poll, so that each poll sees at most one page end.
+  // a look at the printer every quarter second (the fixture's). A page
+  // outlasts one status poll, so that each poll sees at most one page end.
   OperatorPcLeavingControlPc() {
     status_poll_ms_ = 2000;
     join_retry_ms_ = 50;
-    end_monitor_poll_ms_ = 500;
     page_ms_ = 2500;
   }
   // Client a printable, and its operator PC registered once.

@@ -36,15 +36,14 @@ constexpr int kDataSent = 0, kPagePrinted = 1, kTaskPrinted = 3, kPageAbnormal =
 
 class ServerRestartControlPc : public cpstest::SdkControlPcFixture {
  protected:
-  // The checkup's orders end on the print server's look at the printer:
-  // every half second instead of every 2 s, still longer than the
-  // emulator's start-up and mechanical operations. A page lasts two of the
-  // print server's half-second status polls, and two of StationCore's
-  // printing polls at their quicker setting.
+  // The checkup's orders end on the print server's look at the printer
+  // with its status poll (the fixture's quarter second), still longer than
+  // the emulator's start-up. A page lasts four of the print server's
+  // status polls, and four of StationCore's printing polls at their
+  // quicker setting.
   // Each task is one product, whose end looks for another to join briefly
   // (ten looks 50 ms apart).
   ServerRestartControlPc() {
-    end_monitor_poll_ms_ = 500;
     page_ms_ = 1000;
     join_retry_ms_ = 50;
   }
@@ -87,8 +86,8 @@ class ServerRestartControlPc : public cpstest::SdkControlPcFixture {
   }
   // A checkup, again while the printer is still printing (-9007) until the
   // print server's status poll has seen it at rest; false when the last
-  // one still failed. Looks come a quarter of a second apart, half the
-  // print server's status poll.
+  // one still failed. Looks come half the print server's status poll
+  // apart.
   bool CheckupOnceAtRest(std::chrono::seconds limit) {
     int checkup = Checkup();
     for (const auto until = std::chrono::steady_clock::now() + limit;
@@ -97,7 +96,7 @@ class ServerRestartControlPc : public cpstest::SdkControlPcFixture {
         ADD_FAILURE() << "a checkup failed otherwise:\n" << last_client_output_;
         return false;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      std::this_thread::sleep_for(std::chrono::milliseconds(status_poll_ms_ / 2));
     }
     return checkup == 0;
   }

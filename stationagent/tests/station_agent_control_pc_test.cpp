@@ -51,17 +51,16 @@ std::vector<long long> Values(const std::string& line) {
 
 class StationAgentControlPc : public cpstest::SdkControlPcFixture {
  protected:
-  // The checkup's orders end on the print server's look at the printer:
-  // every half second instead of every 2 s, still longer than the
-  // emulator's start-up and mechanical operations. A page lasts two of the
-  // print server's half-second status polls, and two of StationCore's
-  // printing polls at their quicker setting.
+  // The checkup's orders end on the print server's look at the printer
+  // with its status poll (the fixture's quarter second), still longer than
+  // the emulator's start-up. A page lasts four of the print server's
+  // status polls, and four of StationCore's printing polls at their
+  // quicker setting.
   // The print server looks for a product to join briefly at the end of
   // each product (ten looks 50 ms apart): no test here proves what a joined
   // job prints, and each product's end comes that much sooner.
   // StationAgent's workers take a round every 100 ms, idle or busy.
   StationAgentControlPc() {
-    end_monitor_poll_ms_ = 500;
     page_ms_ = kPageMs;
     join_retry_ms_ = kJoinRetryMs;
     agent_idle_wait_ms_ = 100;

@@ -177,7 +177,7 @@ TEST_F(StationApiControlPc, AShutdownOrderUnderAPrivateRootRecordsThePowerOffAnd
 // checkup and page below, at and above the print server's status poll
 // (above: one and a half polls): each order completes, and the client
 // unlocks at once. The poll and the maintenance end monitor's look go
-// together: the print server's own two seconds, or one second.
+// together: the print server's own two seconds, or half a second.
 struct Timings {
   int page_ms, checkup_ms, poll_ms;
 };
@@ -233,8 +233,8 @@ TEST_P(StationApiPatternTimings, TheCheckupAndThePatternOrdersCompleteAndTheClie
 }
 
 INSTANTIATE_TEST_SUITE_P(StationApiControlPc, StationApiPatternTimings,
-                         ::testing::Values(Timings{300, 500, 1000}, Timings{750, 1500, 1000},
-                                           Timings{1000, 500, 1000}, Timings{1500, 1500, 1000},
+                         ::testing::Values(Timings{150, 250, 500}, Timings{375, 750, 500},
+                                           Timings{500, 250, 500}, Timings{750, 750, 500},
                                            Timings{2000, 1000, 2000}),
                          [](const ::testing::TestParamInfo<Timings>& info) {
                            return "Page" + std::to_string(info.param.page_ms) + "msCheckup" +
