@@ -107,6 +107,9 @@ class ControlPcFixture : public ::testing::Test {
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"SpliceWaitTime", status_poll_ms_ * 3 / 2), 0);
       if (end_monitor_poll_ms_ > 0) {
         ASSERT_EQ(file.WriteInt(u"Maintenance", u"EndMonitorPollInterval", end_monitor_poll_ms_), 0);
+        // The settle after a reboot's data step at the share it has (1 s)
+        // of the print server's own look (2 s).
+        ASSERT_EQ(file.WriteInt(u"Maintenance", u"DataStepSettleTime", end_monitor_poll_ms_ / 2), 0);
       }
       if (system_off_settle_ms_ >= 0) {
         ASSERT_EQ(file.WriteInt(u"Maintenance", u"SystemOffSettleTime", system_off_settle_ms_), 0);
