@@ -15,7 +15,6 @@
 #include "platform/text.h"
 #include "printhub/products/image_owner.h"
 #include "printhub/service/print_server_config.h"
-#include "printhub/unit/printer_unit_facade.h"
 
 namespace fs = std::filesystem;
 using zel::ZELERROR_NO_ERROR;
@@ -60,7 +59,7 @@ int CImageMonitor::DoMonitoring(IPrinterUnitFacade* unit, void* /*context*/) {
         std::lock_guard lk(m_NameLock);
         product_id = m_strProductID;
       }
-      MonitorFolder(saFileNotifyInfo.get(), product_id, unit);
+      MonitorFolder(saFileNotifyInfo.get(), product_id);
     }
   });
   m_bIdle = true;
@@ -68,17 +67,9 @@ int CImageMonitor::DoMonitoring(IPrinterUnitFacade* unit, void* /*context*/) {
   return result;
 }
 
-void CImageMonitor::MonitorFolder(std::uint8_t* buffer, const std::u16string& product_id, IPrinterUnitFacade* unit) {
+void CImageMonitor::MonitorFolder(std::uint8_t* buffer, const std::u16string& product_id) {
   std::u16string folder = CPrintServerConfig::get().GetProductFolderPath(product_id.c_str());
-  CImageOwner& owner = CImageOwner::get();
-  int known = 0;
-  const auto tell_new = [&] {
-    const int held = owner.CountImages(product_id);
-    if (held > known) unit->NoteImagesArrived();
-    known = held;
-  };
   SearchTargetFolder(product_id, folder);
-  tell_new();
   const std::chrono::milliseconds round(CPrintServerConfig::get().m_nImageMonitorRoundTime);
   auto last_scan = std::chrono::steady_clock::now();
   // A folder that cannot be watched is looked at every round instead.
@@ -91,7 +82,6 @@ void CImageMonitor::MonitorFolder(std::uint8_t* buffer, const std::u16string& pr
                             : zel::FolderWatch::Result::Failed;
     if (r == zel::FolderWatch::Result::Changes) {
       AcceptFromNotifyInfo(buffer, bytes, folder, product_id);
-      tell_new();
       // Files renamed into place are found by a scan; steady changes must
       // not hold it off.
       if (std::chrono::steady_clock::now() - last_scan < round) continue;
@@ -101,7 +91,6 @@ void CImageMonitor::MonitorFolder(std::uint8_t* buffer, const std::u16string& pr
     }
     // Time-out, lost changes, or no watch: look at the whole folder.
     SearchTargetFolder(product_id, folder);
-    tell_new();
     last_scan = std::chrono::steady_clock::now();
   }
 }

@@ -48,9 +48,7 @@ class CImageMonitor : public CObjectMonitorBase {
   void SearchTargetFolder(const std::u16string& product_id, const std::u16string& folder);
 
  private:
-  // Watches the product's folder until released; the unit hears of every
-  // round that brought images.
-  void MonitorFolder(std::uint8_t* buffer, const std::u16string& product_id, IPrinterUnitFacade* unit);
+  void MonitorFolder(std::uint8_t* buffer, const std::u16string& product_id);
 
   std::recursive_mutex m_NameLock;
   std::recursive_mutex m_CallLock;

@@ -22,17 +22,6 @@ bool CJobWaiter::Wait(std::chrono::milliseconds nominal) {
   return woken;
 }
 
-bool CJobWaiter::WaitForImages(std::chrono::milliseconds nominal) {
-  std::unique_lock lk(m_Lock);
-  m_Condition.wait_for(lk, g_wait.load()(nominal), [&] { return m_bWakePending || m_bImagesPending || m_bStop; });
-  if (m_bStop) throw JobStopped{};
-  // A wake-up is taken as Wait takes it; images only when none came.
-  const bool images = m_bImagesPending && !m_bWakePending;
-  m_bWakePending = false;
-  m_bImagesPending = false;
-  return images;
-}
-
 std::chrono::steady_clock::time_point CJobWaiter::Deadline(std::chrono::milliseconds nominal) {
   return std::chrono::steady_clock::now() + g_wait.load()(nominal);
 }
@@ -61,12 +50,6 @@ void CJobWaiter::Sleep(std::chrono::milliseconds nominal) {
 void CJobWaiter::Wake() {
   std::lock_guard lk(m_Lock);
   m_bWakePending = true;
-  m_Condition.notify_all();
-}
-
-void CJobWaiter::WakeForImages() {
-  std::lock_guard lk(m_Lock);
-  m_bImagesPending = true;
   m_Condition.notify_all();
 }
 

@@ -22,9 +22,6 @@ class CJobWaiter {
   bool Wait(std::chrono::milliseconds nominal);
   // The end of a wait of the nominal duration begun now.
   std::chrono::steady_clock::time_point Deadline(std::chrono::milliseconds nominal);
-  // A timed wait that a wake-up or page images come since the last such
-  // wait end early; true when the images ended it.
-  bool WaitForImages(std::chrono::milliseconds nominal);
   // A timed wait up to the time; true when a wake-up ended it.
   bool WaitUntil(std::chrono::steady_clock::time_point end);
   // Until a wake-up.
@@ -32,8 +29,6 @@ class CJobWaiter {
   // A plain sleep: only Stop ends it early.
   void Sleep(std::chrono::milliseconds nominal);
   void Wake();
-  // Page images have come: ends the present or next WaitForImages only.
-  void WakeForImages();
   void Stop();
   bool IsStopped();
   // Throws JobStopped once stopped.
@@ -43,6 +38,5 @@ class CJobWaiter {
   std::mutex m_Lock;
   std::condition_variable m_Condition;
   bool m_bWakePending = false;
-  bool m_bImagesPending = false;
   bool m_bStop = false;
 };

@@ -68,8 +68,6 @@ void CPrintJob::SetWakeFlag() { m_bWakeFlag = true; }
 
 void CPrintJob::Stop() { m_Waiter.Stop(); }
 
-void CPrintJob::ImagesArrived() { m_Waiter.WakeForImages(); }
-
 void CPrintJob::SetAbortFlag(bool abort) {
   m_bAbortPending = abort;
   if (m_spImageProcCtrl) m_spImageProcCtrl->SetAbortFlag(abort);
@@ -415,9 +413,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
         join = false;
         if (monitor) monitor->RestartJobCount(product_id);
       }
-      // New images end the look early; such a look is not one of those
-      // that time the images out.
-      if (m_Waiter.WaitForImages(1s)) --wait_counter;
+      m_Waiter.Wait(1s);
       ZEL_TRACE_MSG(kLoop, "Waiting received images...");
     }
     if (cancel_waiting) {

@@ -36,8 +36,6 @@ class CPrintJob {
   virtual void SetWakeFlag();
   // Ends DoPrinting and every wait (the unit's shut-down).
   void Stop();
-  // Page images have come for the product the job may be waiting for.
-  void ImagesArrived();
   // True once DoPrinting has returned (the unit then starts a new thread).
   bool HasEnded() const { return m_bEnded; }
   virtual void SetAbortFlag(bool abort);

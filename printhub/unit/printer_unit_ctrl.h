@@ -56,7 +56,6 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   // monitor, whose thread it starts; a second call keeps what was built.
   std::int32_t Initialize(const PSControlPcRecord* pc_info, const PSPrinterBlock* printer) override;
   std::int32_t RequestProductPrint(const char16_t* product_id) override;
-  void NoteImagesArrived() override;
   std::int32_t UpdatePrinterStatus(std::uint32_t requester, std::int32_t request) override;
   std::int32_t FeedSorter(std::int32_t order_id) override;
   std::int32_t ReplyEvent(const PSRequester* requester, const PSReplyRecord* reply, bool self_reply) override;

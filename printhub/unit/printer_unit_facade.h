@@ -57,9 +57,6 @@ class IPrinterUnitFacade {
   virtual std::int32_t Initialize(const PSControlPcRecord* pc_info, const PSPrinterBlock* printer) = 0;
   // Queues a registered product and wakes or starts the print job.
   virtual std::int32_t RequestProductPrint(const char16_t* product_id) = 0;
-  // Page images of the watched product have come: a print job waiting for
-  // them looks at once.
-  virtual void NoteImagesArrived() {}
   // Offers a request to the state machine: 0 when accepted.
   virtual std::int32_t UpdatePrinterStatus(std::uint32_t requester, std::int32_t request) = 0;
   virtual std::int32_t FeedSorter(std::int32_t order_id) = 0;

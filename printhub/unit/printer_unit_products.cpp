@@ -84,15 +84,6 @@ bool CPrinterUnitCtrl::IsRenderingFlag() {
 
 CPrintJob* CPrinterUnitCtrl::GetPrintJob() { return m_spPrintJob.get(); }
 
-void CPrinterUnitCtrl::NoteImagesArrived() {
-  std::shared_ptr<CPrintJob> job;
-  {
-    std::lock_guard lk(m_QueueLock);
-    job = m_spPrintJob;
-  }
-  if (job) job->ImagesArrived();
-}
-
 void CPrinterUnitCtrl::NotifyCancelCompleteAlways(std::uint32_t target, const std::u16string& product_id) {
   CNotifyStatus::get().NotifyCompleteCancel(target, GetPrinterID(), product_id, u"");
 }
