@@ -1,6 +1,8 @@
 #include "setup/driverwizard/script/inf_walk.h"
 
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "platform/atomic_file.h"
@@ -21,16 +23,32 @@ std::u16string_view Trim(std::u16string_view v) {
   return v;
 }
 
+// Position of the ASCII character c in s from pos on, or npos: the bytes
+// are searched at once rather than the characters one by one.
+static_assert(std::endian::native == std::endian::little);
+std::size_t FindAscii(std::u16string_view s, char16_t c, std::size_t pos) {
+  const char* base = reinterpret_cast<const char*>(s.data());
+  const std::size_t bytes = s.size() * 2;
+  std::size_t at = pos * 2;
+  while (at < bytes) {
+    const void* hit = std::memchr(base + at, static_cast<int>(c), bytes - at);
+    if (!hit) break;
+    const auto off = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+    if (off % 2 == 0 && base[off + 1] == 0) return off / 2;
+    at = off + 1;
+  }
+  return npos;
+}
+
 // The text without its double quotes, added to *out.
 void AppendWithoutQuotes(std::u16string_view v, std::u16string* out) {
   const char16_t* p = v.data();
   const std::size_t n = v.size();
   out->reserve(out->size() + n);
   std::size_t from = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (p[i] != u'"') continue;
-    out->append(p + from, i - from);
-    from = i + 1;
+  for (std::size_t q = FindAscii(v, u'"', 0); q != npos; q = FindAscii(v, u'"', from)) {
+    out->append(p + from, q - from);
+    from = q + 1;
   }
   out->append(p + from, n - from);
 }
@@ -44,10 +62,16 @@ bool HasOtherThanQuotes(std::u16string_view v) {
 
 // The next "=" or "," outside double quotes from `from`; with the counting
 // rule a backslash right before a quote keeps it from opening or closing.
+// The first characters are looked at one by one (fields are mostly short),
+// the rest by searching for each mark on its own, from quote to quote.
 std::size_t NextSeparator(std::u16string_view line, std::size_t from, bool counting = false) {
+  constexpr std::size_t kNear = 32;
+  if (from >= line.size()) return npos;
   const char16_t* p = line.data();
   bool quoted = false;
-  for (std::size_t i = from; i < line.size(); ++i) {
+  const std::size_t near = line.size() - from > kNear ? from + kNear : line.size();
+  std::size_t i = from;
+  for (; i < near; ++i) {
     const char16_t c = p[i];
     if (c > u'=') continue;  // above all three marks
     if (c == u'"') {
@@ -56,7 +80,20 @@ std::size_t NextSeparator(std::u16string_view line, std::size_t from, bool count
       return i;
     }
   }
-  return npos;
+  if (i >= line.size()) return npos;
+  std::size_t eq = FindAscii(line, u'=', i), comma = FindAscii(line, u',', i);
+  for (;;) {
+    const std::size_t q = FindAscii(line, u'"', i);
+    if (!quoted) {
+      if (eq != npos && eq < i) eq = FindAscii(line, u'=', i);
+      if (comma != npos && comma < i) comma = FindAscii(line, u',', i);
+      const std::size_t sep = eq < comma ? eq : comma;
+      if (sep < q) return sep;
+    }
+    if (q == npos) return npos;
+    if (!(counting && q > 0 && p[q - 1] == u'\\')) quoted = !quoted;
+    i = q + 1;
+  }
 }
 
 // Pass 1: lines cut at CR and LF, leading blanks and comments dropped, a NUL
@@ -251,6 +288,8 @@ void CInfWalk::Close() {
   header_lines_.clear();
   headers_by_length_.clear();
   positions_.assign(1, kNoLine);
+  fields_line_ = kNoLine;
+  field_ends_.clear();
 }
 
 bool CInfWalk::IsEnd(std::size_t i) const { return i == kNoLine || i >= lines_.size() || i == EndMarkIndex(); }
@@ -422,10 +461,40 @@ bool CInfWalk::GetLineStringFieldW(const char16_t* line, int index, char16_t* bu
   return CopyOut(value, buffer, size, length);
 }
 
+bool CInfWalk::CurrentFieldBounds(int index, std::size_t* start, std::size_t* end) const {
+  const std::u16string_view line = CurrentLine();
+  if (fields_line_ != CurrentIndex()) {
+    fields_line_ = CurrentIndex();
+    field_ends_.assign(1, NextSeparator(line, 0));
+  }
+  const std::size_t sep = field_ends_[0];
+  if (index == 0) {
+    if (sep != npos && line[sep] == u',') return false;
+    *start = 0;
+    *end = sep == npos ? line.size() : sep;
+    return true;
+  }
+  const std::size_t first = sep != npos && line[sep] == u'=' ? sep + 1 : 0;
+  const auto wanted = static_cast<std::size_t>(index);
+  while (field_ends_.size() <= wanted) {
+    const std::size_t k = field_ends_.size();
+    if (k > 1 && field_ends_[k - 1] == npos) return false;
+    field_ends_.push_back(NextSeparator(line, k == 1 ? first : field_ends_[k - 1] + 1));
+  }
+  *start = index == 1 ? first : field_ends_[wanted - 1] + 1;
+  *end = field_ends_[wanted] == npos ? line.size() : field_ends_[wanted];
+  return true;
+}
+
 bool CInfWalk::GetStringField(int index, std::u16string* out) const {
   if (out) out->clear();
-  if (!IsLineAt(CurrentIndex())) return false;
-  return GetLineStringField(CurrentLine(), index, out);
+  if (!IsLineAt(CurrentIndex()) || index < 0) return false;
+  std::size_t start = 0, end = 0;
+  if (!CurrentFieldBounds(index, &start, &end)) return false;
+  const std::u16string_view value = Trim(CurrentLine().substr(start, end - start));
+  if (out == nullptr) return HasOtherThanQuotes(value);
+  AppendWithoutQuotes(value, out);
+  return !out->empty();
 }
 
 bool CInfWalk::GetStringFieldW(int index, char16_t* buffer, std::uint32_t size, std::uint32_t* length) const {

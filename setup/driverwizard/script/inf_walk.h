@@ -126,6 +126,9 @@ class CInfWalk {
   template <class Visit>
   void ForEachHeader(std::u16string_view section, Visit visit) const;
   std::size_t& Current() { return positions_.back(); }
+  // Where field `index` of the current line is, as GetLineStringField
+  // finds it; false when the line has no such field.
+  bool CurrentFieldBounds(int index, std::size_t* start, std::size_t* end) const;
   std::size_t CurrentIndex() const { return positions_.back(); }
 
   LineBuffer lines_;
@@ -136,6 +139,10 @@ class CInfWalk {
   std::uint32_t code_page_ = 0;
   std::vector<std::size_t> positions_;
   std::uint64_t generation_ = 0;
+  // The separators of one line found so far: [0] the first, [k] the end of
+  // field k (readers ask a line for field after field).
+  mutable std::size_t fields_line_ = kNoLine;
+  mutable std::vector<std::size_t> field_ends_;
 };
 
 // Whether a script line matches a key (see the walker's key rule).

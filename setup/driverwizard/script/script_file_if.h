@@ -3,6 +3,7 @@
 // scripts: the script set, the section variant for the system and the
 // language, macro expansion and the message texts.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -151,8 +152,13 @@ class CScriptFileIF {
   std::u16string last_section_;
   // FindMacro's answers by walker (and its lines), strings section, value
   // and the name searched from, for the tables as they are; no answer when
-  // nothing was found.
-  std::unordered_map<std::u16string, std::optional<std::u16string>> macro_memo_;
+  // nothing was found. The keys are compared as their bytes.
+  struct SameKey {
+    bool operator()(const std::u16string& a, const std::u16string& b) const {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    }
+  };
+  std::unordered_map<std::u16string, std::optional<std::u16string>, std::hash<std::u16string>, SameKey> macro_memo_;
 
   // Calls line() on every line of the best variant of base matching key (an
   // empty key: every line of the first variant with lines); false when none.
