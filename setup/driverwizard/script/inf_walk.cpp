@@ -290,6 +290,7 @@ void CInfWalk::Close() {
   positions_.assign(1, kNoLine);
   fields_line_ = kNoLine;
   field_ends_.clear();
+  count_line_ = kNoLine;
 }
 
 bool CInfWalk::IsEnd(std::size_t i) const { return i == kNoLine || i >= lines_.size() || i == EndMarkIndex(); }
@@ -381,9 +382,12 @@ bool CInfWalk::FindNextMatchLineW(const char16_t* key) {
 
 int CInfWalk::GetFieldCount() const {
   if (!IsOpen()) return 0;
+  if (count_line_ == CurrentIndex()) return count_;
   // As the line's text up to a NUL.
   const std::u16string_view line = CurrentLine();
-  return FieldCount(line.substr(0, line.find(u'\0')));
+  count_ = FieldCount(line.substr(0, line.find(u'\0')));
+  count_line_ = CurrentIndex();
+  return count_;
 }
 
 int CInfWalk::GetLineFieldCountW(const char16_t* text) {

@@ -143,6 +143,9 @@ class CInfWalk {
   // field k (readers ask a line for field after field).
   mutable std::size_t fields_line_ = kNoLine;
   mutable std::vector<std::size_t> field_ends_;
+  // The field count of one line (readers ask for it field after field).
+  mutable std::size_t count_line_ = kNoLine;
+  mutable int count_ = 0;
 };
 
 // Whether a script line matches a key (see the walker's key rule).
