@@ -237,6 +237,38 @@ TEST_F(InfWalkTest, KeyMatching) {
   for (const Case& c : cases) EXPECT_EQ(LineMatchesKey(ToUtf16(c.line), c.key), c.match) << c.line;
 }
 
+// Fields of long lines (separators and quotes far from where a field
+// starts) read in any order, line after line and back: the walker answers
+// as the line reader does and counts as the line count does.
+TEST_F(InfWalkTest, FieldsReadInAnyOrderAnswerAsTheLineReader) {
+  const std::string wide(40, 'w');
+  const std::vector<std::string> lines = {
+      "k=" + wide + "," + wide + "=x," + wide,
+      "\"" + wide + ",q\"=" + wide + "\"a,b\"" + wide + ",c",
+      wide + "," + wide + "\"" + wide,
+      "k=a\\\"," + wide + "\"," + wide + ",,",
+      "k=" + wide + "\"" + wide + "=" + wide + "\"," + wide,
+  };
+  std::string text = "[s]\n";
+  for (const std::string& l : lines) text += l + "\n";
+  ASSERT_TRUE(OpenText(text));
+  const int orders[][6] = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {2, 0, 4, 1, 5, 3}};
+  for (const auto& order : orders) {
+    ASSERT_TRUE(walk_.FindFirstLineW(u"s", nullptr));
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+      const std::u16string line(walk_.CurrentLine());
+      EXPECT_EQ(walk_.GetFieldCount(), CInfWalk::GetLineFieldCountW(line.c_str())) << n;
+      for (int i : order) {
+        std::u16string got, want;
+        EXPECT_EQ(walk_.GetStringField(i, &got), CInfWalk::GetLineStringField(line, i, &want)) << n << " field " << i;
+        EXPECT_EQ(got, want) << n << " field " << i;
+        EXPECT_EQ(walk_.GetStringField(i, nullptr), CInfWalk::GetLineStringField(line, i, nullptr)) << n << " field " << i;
+      }
+      walk_.FindNextLine();
+    }
+  }
+}
+
 TEST_F(InfWalkTest, CountingHonoursEscapedQuote) {
   EXPECT_EQ(CInfWalk::GetLineFieldCountW(u"k=a\\\",b,c"), 3);
   EXPECT_EQ(CInfWalk::GetLineFieldCountW(u"k=\"a,b\",c"), 2);
