@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/folder_watch.h"
+#include "common/tests/end_wait.h"
 #include "platform/text.h"
 #include "printhub/products/image_owner.h"
 #include "printhub/service/print_server_config.h"
@@ -159,9 +160,14 @@ TEST_F(ImageMonitorAtRound, OnlyAddedInformationFilesOfARecordBufferAreTaken) {
   EXPECT_EQ(monitor_.AcceptFromNotifyInfo(buf.data(), buf.size(), folder, u"M5"), 0);
   EXPECT_EQ(owner_.CountImages(u"M5"), 1);
   EXPECT_EQ(owner_.FindImage(u"M5", 1)->GetPageNo(), 0);
-  // A page that cannot be read ends the walk with its error.
+  // A page that cannot be read ends the walk with its error (the reader
+  // gives up on the missing file after a fifth of a second, not the five
+  // seconds it waits for a file still being written).
   buf = Records({{zel::kFolderActionAdded, u"M5_9.imf"}, {zel::kFolderActionAdded, u"M5_2.imf"}});
-  EXPECT_EQ(monitor_.AcceptFromNotifyInfo(buf.data(), buf.size(), folder, u"M5"), -1002);
+  {
+    ShortEndWait short_wait;
+    EXPECT_EQ(monitor_.AcceptFromNotifyInfo(buf.data(), buf.size(), folder, u"M5"), -1002);
+  }
   EXPECT_EQ(owner_.CountImages(u"M5"), 1);
   // A record whose name runs past the buffer ends the walk.
   buf = Records({{zel::kFolderActionAdded, u"M5_2.imf"}});

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/tests/end_wait.h"
 #include "platform/text.h"
 #include "printhub/products/product_owner.h"
 #include "printhub/tests/helper/test_printer.h"
@@ -49,8 +50,13 @@ TEST_F(ImageOwner, AddImageRegistersThePageAndNamesItsImageFile) {
   EXPECT_EQ(owner_.GetEndPageNumber(u"P1"), 2);
   EXPECT_TRUE(owner_.IsImageReceived(u"P1", u"elsewhere/P1_1_End.imf"));
   EXPECT_FALSE(owner_.IsImageReceived(u"P2", U(info)));
-  // A file that is not there registers nothing.
-  EXPECT_EQ(owner_.AddImage(u"P1", U(Work(u"P1") / "P1_9.imf")), -1002);
+  // A file that is not there registers nothing. The reader gives up on it
+  // after a fifth of a second, not the five seconds it waits for a file
+  // still being written.
+  {
+    ShortEndWait short_wait;
+    EXPECT_EQ(owner_.AddImage(u"P1", U(Work(u"P1") / "P1_9.imf")), -1002);
+  }
   EXPECT_EQ(owner_.CountImages(u"P1"), 1);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/file_utility.h"
+#include "common/tests/end_wait.h"
 #include "platform/text.h"
 #include "printhub/products/product.h"
 #include "printhub/tests/helper/test_printer.h"
@@ -82,6 +83,9 @@ TEST_F(ProductOwner, RefusedAddsRegisterNothing) {
 
 TEST_F(ProductOwner, MissingProductFileIsAReadError) {
   fs::create_directories(Work(u"C1"));
+  // The reader gives up on the missing file after a fifth of a second, not
+  // the five seconds it waits for a file still being written.
+  ShortEndWait short_wait;
   EXPECT_EQ(owner_.AddProduct(u"C1", 0, false), -1002);
   EXPECT_EQ(owner_.FindProduct(u"C1"), nullptr);
 }

@@ -62,11 +62,15 @@ inline std::vector<std::int32_t> NotifiedEvents(std::uint32_t pc = kOperatorPc) 
 
 class StatusMonitorUnit : public ::testing::Test {
  protected:
+  // The status poll of these tests: an eighth of a second, half the quick
+  // poll of the print server tests. A poll takes a few milliseconds.
+  static constexpr int kUnitPollMs = kQuickPollMs / 2;
+
   void SetUp() override {
     printer_ = printhub_test::PrinterRecord(7, u"QM-8200 Queue");
     // The unit's status thread polls quickly (its poll rounds are what the
-    // tests wait for).
-    printhub_test::QuickStatusPolls();
+    // tests wait for, and no printer timing races them).
+    printhub_test::QuickStatusPolls(kUnitPollMs);
     queue_ = printhub_test::EmulatedPrinter(printer_);
     LoadErrorTable();
     Recorder::Reset();

@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The unit's status thread polls on the configuration's period (the
 // fixture's quick one), and on a period set later from its next round.
 TEST_F(StatusMonitorUnit, PollsOnTheConfiguredPeriod) {
-  EXPECT_EQ(monitor_->PollPeriod(), std::chrono::milliseconds(printhub_test::kQuickPollMs));
-  EXPECT_EQ(CStatusMonitor().PollPeriod(), std::chrono::milliseconds(printhub_test::kQuickPollMs));
+  EXPECT_EQ(monitor_->PollPeriod(), std::chrono::milliseconds(kUnitPollMs));
+  EXPECT_EQ(CStatusMonitor().PollPeriod(), std::chrono::milliseconds(kUnitPollMs));
   printhub_test::QuickStatusPolls(2000);
   EXPECT_EQ(CStatusMonitor().PollPeriod(), std::chrono::milliseconds(2000));
   monitor_->SetPollPeriod(std::chrono::milliseconds(100));
