@@ -118,12 +118,19 @@ void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
     g_keep_covered = true;
     return;
   }
+  // The unit circle's points, kept while the side count stays the same (a
+  // pen's every join and cap has the same circle).
+  thread_local std::vector<PointD> unit;
+  if (unit.size() != static_cast<std::size_t>(n)) {
+    unit.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const double t = 2 * std::numbers::pi * i / n;
+      unit[static_cast<std::size_t>(i)] = {std::cos(t), std::sin(t)};
+    }
+  }
   PolygonD poly;
   poly.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const double t = 2 * std::numbers::pi * i / n;
-    poly.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
-  }
+  for (const PointD& u : unit) poly.push_back({c.x + r * u.x, c.y + r * u.y});
   AddPiece(out, std::move(poly));
 }
 
