@@ -368,8 +368,12 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
     else if (a == x_hi && b == x_hi) rights.Add(e);
     else crossed.push_back(&e);
   }
-  lefts.Prepare();
-  rights.Prepare();
+  for (Side* side : {&lefts, &rights}) {
+    if (by_count)
+      count_into_place(side->ends, [](const Edge* e) { return e->row_end; });
+    else
+      side->Prepare();
+  }
   struct Cross {
     int col;
     int dir;
