@@ -291,9 +291,6 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
                const std::function<void(int, int, int)>& fn, PointD offset, int x_lo, int x_hi) {
   if (y_lo >= y_hi || x_lo >= x_hi) return;
   std::vector<Edge> edges;
-  std::size_t points = 0;
-  for (const FlatFigure& f : figures) points += f.points.size();
-  edges.reserve(points);
   for (const FlatFigure& f : figures) {
     const std::size_t n = f.points.size();
     const PointD* pt = f.points.data();
