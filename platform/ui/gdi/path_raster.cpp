@@ -57,20 +57,32 @@ bool Outside(double x0, double y0, double x1, double y1) {
          (x1 < g_keep->left || x0 > g_keep->right || y1 < g_keep->top || y0 > g_keep->bottom);
 }
 
-void AddPiece(std::vector<FlatFigure>& out, PolygonD poly) {
-  if (poly.size() < 3) return;
-  if (g_keep != nullptr) {
-    double x0 = poly[0].x, x1 = x0, y0 = poly[0].y, y1 = y0;
-    for (const PointD& p : poly) {
-      x0 = std::min(x0, p.x);
-      x1 = std::max(x1, p.x);
-      y0 = std::min(y0, p.y);
-      y1 = std::max(y1, p.y);
-    }
-    if (Outside(x0, y0, x1, y1)) return;
+// Whether a piece of n points is kept: a polygon, not wholly outside the box.
+bool Kept(const PointD* poly, std::size_t n) {
+  if (n < 3) return false;
+  if (g_keep == nullptr) return true;
+  double x0 = poly[0].x, x1 = x0, y0 = poly[0].y, y1 = y0;
+  for (std::size_t i = 1; i < n; ++i) {
+    x0 = std::min(x0, poly[i].x);
+    x1 = std::max(x1, poly[i].x);
+    y0 = std::min(y0, poly[i].y);
+    y1 = std::max(y1, poly[i].y);
   }
+  return !Outside(x0, y0, x1, y1);
+}
+
+void AddKeptPiece(std::vector<FlatFigure>& out, PolygonD poly) {
   if (SignedArea(poly) < 0) std::reverse(poly.begin(), poly.end());
   out.push_back({std::move(poly), true});
+}
+
+void AddPiece(std::vector<FlatFigure>& out, PolygonD poly) {
+  if (Kept(poly.data(), poly.size())) AddKeptPiece(out, std::move(poly));
+}
+
+// A piece of a few points: nothing is allocated for one that is dropped.
+void AddPiece(std::vector<FlatFigure>& out, std::initializer_list<PointD> poly) {
+  if (Kept(poly.begin(), poly.size())) AddKeptPiece(out, PolygonD(poly));
 }
 
 // True when a polygon of n sides drawn round c at radius r (its chords
@@ -106,12 +118,19 @@ void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
     g_keep_covered = true;
     return;
   }
+  // The unit circle's points, kept while the side count stays the same (a
+  // pen's every join and cap has the same circle).
+  thread_local std::vector<PointD> unit;
+  if (unit.size() != static_cast<std::size_t>(n)) {
+    unit.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const double t = 2 * std::numbers::pi * i / n;
+      unit[static_cast<std::size_t>(i)] = {std::cos(t), std::sin(t)};
+    }
+  }
   PolygonD poly;
   poly.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const double t = 2 * std::numbers::pi * i / n;
-    poly.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
-  }
+  for (const PointD& u : unit) poly.push_back({c.x + r * u.x, c.y + r * u.y});
   AddPiece(out, std::move(poly));
 }
 
@@ -346,8 +365,12 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
     else if (a == x_hi && b == x_hi) rights.Add(e);
     else crossed.push_back(&e);
   }
-  lefts.Prepare();
-  rights.Prepare();
+  for (Side* side : {&lefts, &rights}) {
+    if (by_count)
+      count_into_place(side->ends, [](const Edge* e) { return e->row_end; });
+    else
+      side->Prepare();
+  }
   struct Cross {
     int col;
     int dir;
