@@ -4,6 +4,7 @@
 // one change into the other items.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "driver/settings/data.h"
 #include "driver/settings/record_bytes.h"
@@ -186,7 +187,7 @@ std::int32_t PicInstance::FilterList(std::int32_t item, IntList* list) {
     IntList kept;
     for (std::int32_t v : *list) {
       std::uint32_t flags = 0;
-      if (wrapper_->GetPaperFlags(v, &flags) == 0 && (flags & 0x200)) kept.push_back(v);
+      if (wrapper_->GetPaperAttributes(v, &flags) == 0 && (flags & 0x200)) kept.push_back(v);
     }
     *list = std::move(kept);
   } else {
@@ -232,7 +233,7 @@ std::int32_t PicInstance::FillStep(std::int32_t item) {
   if (item == 2 && (interface_bits_ & kFlagUserSizes)) {
     for (std::int32_t i = 0; i < copy.header->count; ++i) {
       std::uint32_t flags = 0;
-      if (wrapper_->GetPaperFlags(copy.entries[i].value, &flags) != 0 || (flags & 2048)) continue;
+      if (wrapper_->GetPaperAttributes(copy.entries[i].value, &flags) != 0 || (flags & 2048)) continue;
       std::int32_t size[2] = {};
       if (wrapper_->GetPaperSize(size, copy.entries[i].value) == 0) {
         copy.entries[i].size_first = size[0];
@@ -291,15 +292,28 @@ std::int32_t PicInstance::BuildItemTables() {
 
 namespace {
 
+// The custom size limits, asked for once per list.
+struct CustomLimits {
+  bool asked = false;
+  std::int32_t result = 0;
+  std::int32_t minimum[2] = {}, maximum[2] = {};
+};
+
 // A user-defined size's entry carries the smallest and largest custom size
 // while it is enabled, else nothing.
-std::int32_t UserSizeFields(CDataWrapperForPic* wrapper, PicInstance::RangeEntryW* entry, bool* changed) {
+std::int32_t UserSizeFields(CDataWrapperForPic* wrapper, PicInstance::RangeEntryW* entry, CustomLimits* limits,
+                            bool* changed) {
   std::uint32_t flags = 0;
-  if (wrapper->GetPaperFlags(entry->value, &flags) != 0 || !(flags & 2048)) return 0;
+  if (wrapper->GetPaperAttributes(entry->value, &flags) != 0 || !(flags & 2048)) return 0;
   std::int32_t minimum[2] = {}, maximum[2] = {};
   if (entry->enabled) {
-    const std::int32_t r = wrapper->GetCustomPaperLimits(minimum, maximum);
-    if (r != 0) return WrapperCode(r);
+    if (!limits->asked) {
+      limits->result = wrapper->GetCustomPaperLimits(limits->minimum, limits->maximum);
+      limits->asked = true;
+    }
+    if (limits->result != 0) return WrapperCode(limits->result);
+    std::copy(std::begin(limits->minimum), std::end(limits->minimum), minimum);
+    std::copy(std::begin(limits->maximum), std::end(limits->maximum), maximum);
   }
   const std::int32_t fields[4] = {minimum[0], minimum[1], maximum[0], maximum[1]};
   std::int32_t* now[4] = {&entry->size_first, &entry->size_second, &entry->max_first, &entry->max_second};
@@ -372,13 +386,14 @@ std::int32_t PicInstance::RebuildCopyRange(std::int32_t item, const ItemCopy& co
       if (wrapper_->GetItem(7, &orientation, nullptr, 0, 0) != 0 || orientation != 2) list.clear();
     }
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(copy.header->count, 0)), copy.capacity);
+    CustomLimits limits;
     for (std::size_t i = 0; i < n; ++i) {
       const std::int32_t enabled = Contains(list, copy.entries[i].value) ? 1 : 0;
       if (enabled != copy.entries[i].enabled) copy.header->changed = 1;
       copy.entries[i].enabled = enabled;
       if (item == 2 && (interface_bits_ & kFlagUserSizes)) {
         bool moved = false;
-        ThrowIf(UserSizeFields(wrapper_.get(), &copy.entries[i], &moved));
+        ThrowIf(UserSizeFields(wrapper_.get(), &copy.entries[i], &limits, &moved));
         if (moved) copy.header->changed = 1;
       }
     }
@@ -908,7 +923,7 @@ std::int32_t PicInstance::RebuildPaperSizeRange(int keep_user_size) {
     for (std::int32_t i = 0; !changed && i < copy.header->count && static_cast<std::size_t>(i) < copy.capacity; ++i) {
       if (old[i].value != copy.entries[i].value) changed = true;
       std::uint32_t flags = 0;
-      if (wrapper_->GetPaperFlags(copy.entries[i].value, &flags) == 0 && (flags & 0x1000) &&
+      if (wrapper_->GetPaperAttributes(copy.entries[i].value, &flags) == 0 && (flags & 0x1000) &&
           (old[i].size_first != copy.entries[i].size_first || old[i].size_second != copy.entries[i].size_second))
         changed = true;
     }
@@ -934,7 +949,7 @@ std::int32_t PicInstance::KeepUserSize(const ItemCopy& list) {
   bool keep = entry == nullptr;
   if (entry) {
     std::uint32_t flags = 0;
-    keep = wrapper_->GetPaperFlags(slot->value, &flags) == 0 && (flags & 0x1000) &&
+    keep = wrapper_->GetPaperAttributes(slot->value, &flags) == 0 && (flags & 0x1000) &&
            (entry->size_first != slot->size_first || entry->size_second != slot->size_second);
   }
   if (!keep) return 0;

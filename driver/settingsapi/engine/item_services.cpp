@@ -115,7 +115,7 @@ std::int32_t PicInstance::IsUserSizeAllowed(const std::int32_t size[2]) {
   for (std::size_t i = 0; i < n; ++i) {
     const RangeEntryW& e = copy.entries[i];
     std::uint32_t flags = 0;
-    if (wrapper_->GetPaperFlags(e.value, &flags) != 0 || !(flags & kUserDefined)) continue;
+    if (wrapper_->GetPaperAttributes(e.value, &flags) != 0 || !(flags & kUserDefined)) continue;
     const bool within = size[0] >= e.size_first && size[0] <= e.max_first && size[1] >= e.size_second &&
                         size[1] <= e.max_second;
     return e.enabled && within ? e.enabled : 0;

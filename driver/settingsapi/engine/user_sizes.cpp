@@ -21,7 +21,7 @@ constexpr std::uint32_t kUserDefined = 0x800;
 
 bool PicInstance::IsUserDefinedSize(std::int32_t paper) {
   std::uint32_t flags = 0;
-  return paper != -1 && wrapper_ && wrapper_->GetPaperFlags(paper, &flags) == 0 && (flags & kUserDefined);
+  return paper != -1 && wrapper_ && wrapper_->GetPaperAttributes(paper, &flags) == 0 && (flags & kUserDefined);
 }
 
 #if ZEL_DRIVER_QUEUE

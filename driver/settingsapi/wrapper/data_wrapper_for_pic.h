@@ -135,6 +135,8 @@ class CDataWrapperForPic {
   std::int32_t FindMediaIndex(std::int32_t media_id, std::uint32_t* index);
   std::int32_t FindUserSettingIndex(std::int32_t id, std::uint32_t* index);
   std::int32_t GetPaperFlags(std::int32_t paper_id, std::uint32_t* flags);
+  // The flags of GetPaperFlags but 0x100, which needs a look-up of its own.
+  std::int32_t GetPaperAttributes(std::int32_t paper_id, std::uint32_t* flags);
   std::int32_t GetSourceInfo(std::int32_t source_id, std::int32_t* paired, std::uint32_t* flags);
   std::int32_t GetMediaFlags(std::int32_t media_id, std::uint32_t* flags);
   std::int32_t PickSourceForKind(std::int32_t kind, std::int32_t* source, std::int32_t preferred);

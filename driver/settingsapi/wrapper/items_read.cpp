@@ -128,15 +128,23 @@ std::int32_t CDataWrapperForPic::FindUserSettingIndex(std::int32_t id, std::uint
   return 5;
 }
 
-std::int32_t CDataWrapperForPic::GetPaperFlags(std::int32_t paper_id, std::uint32_t* flags) {
+std::int32_t CDataWrapperForPic::GetPaperAttributes(std::int32_t paper_id, std::uint32_t* flags) {
   if (!settings_) return 8;
   const std::uint32_t a = settings_->GetPaperAttributeFlags(paper_id);
   if (a & 1) *flags |= 0x200;
   if (a & 2) *flags |= 0x400;
   if (a & 4) *flags |= 0x800;
   if (a & 8) *flags |= 0x1000;
+  return 0;
+}
+
+std::int32_t CDataWrapperForPic::GetPaperFlags(std::int32_t paper_id, std::uint32_t* flags) {
+  std::uint32_t attributes = 0;
+  if (GetPaperAttributes(paper_id, &attributes) != 0) return 8;
+  *flags |= attributes;
+  const bool user = (attributes & 0x1000) != 0;
   std::uint32_t index = 0, word = 0;
-  if (a & 8) {
+  if (user) {
     if (FindUserPaperIndex(paper_id, 0, &index) == 0 && settings_->CUcf::GetPaperValue20(index, &word) &&
         (word & 0x4000))
       *flags |= 0x100;
