@@ -26,10 +26,20 @@ const zel::ProfileSnapshot* BedReader::Snapshot() const {
 }
 
 std::optional<std::string> BedReader::Text(const char* section, const char* key) {
+  // A section's keys are read one after another: its name is converted once.
+  if (section_ != section) {
+    section_ = section;
+    section16_ = zel::ToUtf16(section);
+  }
+  const std::u16string key16 = zel::ToUtf16(key);
+  std::optional<std::u16string> read;
+  std::optional<std::u16string_view> v;
   // A file that could not be read whole is asked key by key.
-  const zel::ProfileSnapshot* snapshot = Snapshot();
-  auto v = snapshot != nullptr ? snapshot->Get(zel::ToUtf16(section), zel::ToUtf16(key))
-                               : zel::ProfileGet(file_, zel::ToUtf16(section), zel::ToUtf16(key));
+  if (const zel::ProfileSnapshot* snapshot = Snapshot()) {
+    v = snapshot->Find(section16_, key16);
+  } else if ((read = zel::ProfileGet(file_, section16_, key16))) {
+    v = *read;
+  }
   if (!v) return std::nullopt;
   if (v->size() > kMaxValue) {
     ok_ = false;

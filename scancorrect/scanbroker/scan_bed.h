@@ -60,6 +60,9 @@ class BedReader {
   mutable std::optional<zel::ProfileSnapshot> snapshot_;
   mutable bool read_ = false;
   bool ok_ = true;
+  // The section last read, as given and in UTF-16.
+  std::string section_;
+  std::u16string section16_;
 };
 
 // A page name is a plain file name of the bed folder.
