@@ -735,6 +735,19 @@ int CCfgDat::GetSumAB(std::uint32_t* out) { return HeaderCount(t_.sum_ab_, out);
 int CCfgDat::GetFirstTwoGroups(std::uint32_t* out) { return HeaderCount(t_.sum_ab_, out); }
 int CCfgDat::GetPaperCount(std::uint32_t* out) { return HeaderCount(t_.table_count_[0], out); }
 int CCfgDat::GetSourceCount(std::uint32_t* out) { return HeaderCount(t_.table_count_[2], out); }
+
+int CCfgDat::FindPaperWithSources(std::int32_t id, std::uint32_t mask, std::uint16_t* index) {
+  if (!EnsureLoaded()) return 0;
+  const std::uint32_t n = std::min<std::uint32_t>(t_.Bound(Kind::Paper), 0x10000);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint8_t* paper = t_.Record(Kind::Paper, static_cast<std::uint16_t>(i));
+    if (ReadField<std::int16_t>(paper) == id && (ReadField<std::uint32_t>(paper + 16) & mask)) {
+      if (index) *index = static_cast<std::uint16_t>(i);
+      return 1;
+    }
+  }
+  return 0;
+}
 int CCfgDat::GetTable3Count(std::uint32_t* out) { return HeaderCount(t_.table_count_[3], out); }
 int CCfgDat::GetLevelCount(std::uint32_t* out) { return HeaderCount(t_.table_count_[4], out); }
 int CCfgDat::GetPaperKindCount(std::uint32_t* out) { return HeaderCount(t_.table_count_[5], out); }

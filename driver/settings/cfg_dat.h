@@ -151,6 +151,9 @@ class CCfgDat {
   int GetSumAB(std::uint32_t* out);
   int GetFirstTwoGroups(std::uint32_t* out);
   int GetPaperCount(std::uint32_t* out);
+  // The first paper record (of at most 65536) with the id whose source bits
+  // meet the mask: 1 and its index, else 0.
+  int FindPaperWithSources(std::int32_t id, std::uint32_t mask, std::uint16_t* index);
   int GetSourceCount(std::uint32_t* out);
   int GetTable3Count(std::uint32_t* out);
   int GetLevelCount(std::uint32_t* out);

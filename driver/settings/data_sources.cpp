@@ -186,18 +186,7 @@ std::uint32_t SearchMask(int type, std::uint32_t source_index) {
 int CData::FindItemIndexByValue(int type, std::int32_t paper_id, std::uint16_t* index,
                                 std::uint32_t source_index) {
   if (index) *index = 0;
-  const std::uint32_t mask = SearchMask(type, source_index);
-  const std::uint32_t n = ModelPaperCount();
-  for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
-    std::int32_t id = 0;
-    std::uint32_t sources = 0;
-    if (GetPaper56Word0(Index16(i), &id) && id == paper_id && GetPaper56Dword16(Index16(i), &sources) &&
-        (sources & mask)) {
-      if (index) *index = Index16(i);
-      return 1;
-    }
-  }
-  return 0;
+  return FindPaperWithSources(paper_id, SearchMask(type, source_index), index);
 }
 
 int CData::FindUcfEntry(int type, std::int32_t paper_id, std::uint16_t* index, std::uint32_t source_index) {

@@ -9,9 +9,10 @@ namespace {
 
 using zel::drv::HResult;
 
+// With their lengths: a key is filled without measuring them again.
 struct KeywordEntry {
-  const char16_t* name;
-  const char16_t* uri;
+  std::u16string_view name;
+  std::u16string_view uri;
 };
 
 constexpr std::array<KeywordEntry, CNVInkQueryPrintTicket::kKeywordCount> kKeywords = {{
@@ -44,7 +45,7 @@ constexpr std::array<const char16_t*, 2> kNamespaces = {ptns::kPrivate, ptns::kB
 std::int32_t CNVInkQueryPrintTicket::FindKeyword(const char16_t* name, const char16_t* uri) {
   if (!name || !uri) return -1;
   for (std::size_t i = 0; i < kKeywords.size(); ++i)
-    if (std::u16string_view(kKeywords[i].name) == name && std::u16string_view(kKeywords[i].uri) == uri)
+    if (kKeywords[i].name == name && kKeywords[i].uri == uri)
       return static_cast<std::int32_t>(i + 1);
   return -1;
 }
@@ -60,7 +61,7 @@ HResult CNVInkQueryPrintTicket::GetKeywords(NVInkKeyList* list) {
   if (!list) return zel::drv::kEFail;
   try {
     list->clear();
-    for (const KeywordEntry& k : kKeywords) list->push_back({k.name, k.uri});
+    for (const KeywordEntry& k : kKeywords) list->push_back({std::u16string(k.name), std::u16string(k.uri)});
   } catch (...) {
     list->clear();
     return zel::drv::kEFail;

@@ -19,14 +19,16 @@ int SixBits(char16_t c) {
 std::u16string EncodeBase64(const std::uint8_t* data, std::size_t size) {
   std::u16string text;
   if (!data) return text;
-  text.reserve((size + 2) / 3 * 4);
-  for (std::size_t i = 0; i < size; i += 3) {
+  // Padded throughout, then written in place.
+  text.assign((size + 2) / 3 * 4, u'=');
+  char16_t* out = text.data();
+  for (std::size_t i = 0; i < size; i += 3, out += 4) {
     const std::uint32_t b0 = data[i], b1 = i + 1 < size ? data[i + 1] : 0, b2 = i + 2 < size ? data[i + 2] : 0;
     const std::uint32_t group = (b0 << 16) | (b1 << 8) | b2;
-    text += static_cast<char16_t>(kAlphabet[(group >> 18) & 63]);
-    text += static_cast<char16_t>(kAlphabet[(group >> 12) & 63]);
-    text += i + 1 < size ? static_cast<char16_t>(kAlphabet[(group >> 6) & 63]) : u'=';
-    text += i + 2 < size ? static_cast<char16_t>(kAlphabet[group & 63]) : u'=';
+    out[0] = static_cast<char16_t>(kAlphabet[(group >> 18) & 63]);
+    out[1] = static_cast<char16_t>(kAlphabet[(group >> 12) & 63]);
+    if (i + 1 < size) out[2] = static_cast<char16_t>(kAlphabet[(group >> 6) & 63]);
+    if (i + 2 < size) out[3] = static_cast<char16_t>(kAlphabet[group & 63]);
   }
   return text;
 }

@@ -27,9 +27,11 @@ KeywordMaker Make() {
   return [](CPTContext* c) -> IKeywordRoot* { return new K(c); };
 }
 
+// Names and URIs with their lengths, so a key of another length is passed
+// over without reading its characters.
 struct KnownKeyword {
-  const char16_t* name;
-  const char16_t* uri;
+  std::u16string_view name;
+  std::u16string_view uri;
   KeywordMaker make;
 };
 
@@ -78,7 +80,7 @@ HResult CPTHandler::CreateKeyword(CPTContext* context, const NVInkKey& key, std:
   out->reset();
   try {
     for (const KnownKeyword& k : KnownKeywords()) {
-      if (key.name != k.name || key.uri != k.uri) continue;
+      if (std::u16string_view(key.name) != k.name || std::u16string_view(key.uri) != k.uri) continue;
       out->reset(k.make(context));
       return *out ? kSOk : kEFail;
     }
