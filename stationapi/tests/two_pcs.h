@@ -144,7 +144,9 @@ struct ControlPc {
     // checkup's orders end on a look at the printer every quarter second,
     // an eighth of its 2 seconds, as on the control-PC fixture, with the
     // settle after a reboot's data step at its share (1 s) of that look.
-    const auto key = [](const char* name, int value) { return std::string(name) + "=" + std::to_string(value) + "\r\n"; };
+    const auto key = [](const char* name, int value) {
+      return std::string(name) + "=" + std::to_string(value) + "\r\n";
+    };
     zel::test::WriteFile(zel::ToUtf8(config),
                          "[PrinterControl]\r\n" + key("PrinterEmulatorMode", 1) +
                              key("StatusPollInterval", status_poll_ms) + key("ImageMonitorRoundTime", status_poll_ms) +
