@@ -37,8 +37,6 @@ class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
  protected:
   void SetUp() override {
     page_ms_ = 300;
-    // The checkup's orders end on a look at the printer every half second.
-    end_monitor_poll_ms_ = 500;
     join_retry_ms_ = kLoneOrderJoinRetryMs;
     // StationAgent's workers take a round every 100 ms, idle or busy: a
     // request, a notice or a page's data leaves that much sooner.

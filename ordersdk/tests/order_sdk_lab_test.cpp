@@ -48,6 +48,15 @@ class PresentRoot {
 
 class OperatorPcsOfALab : public ::testing::Test {
  protected:
+  // The control PC's print server polls the printer every quarter second
+  // and looks for a next product to join ten times 150 ms apart, an eighth
+  // of its 2 and 1.2 seconds, as on the control-PC fixture: the products of
+  // the eight PCs queue together and join within that window.
+  OperatorPcsOfALab() {
+    ctl_pc_.status_poll_ms = 250;
+    ctl_pc_.join_retry_ms = 150;
+  }
+
   void SetUp() override {
     const std::string tag = linktest::NamespaceTag();
     ctl_ = std::make_unique<NetNamespace>("zell" + tag + "c");

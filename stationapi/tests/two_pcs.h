@@ -136,15 +136,25 @@ struct ControlPc {
     char16_t config[kZELPathChars] = {};
     ASSERT_EQ(ZELUtilGetModulePath(1, 50, 1, config), 0);
     // Status polls every half second and looks for a product to join 0.3 s
-    // apart unless set: a quarter of the print server's 2 and 1.2 seconds,
-    // as are the hold of the status notices, the looks for a sorter request
-    // and the splice after a paper end; the checkup's orders end on a look
-    // at the printer every half second too.
+    // apart unless set: a quarter of the print server's 2 and 1.2 seconds.
+    // The image monitor's round (2 s), the hold of the status notices and
+    // the looks for a sorter request (500 ms), the splice after a paper end
+    // (3 s) and the wait for an idle printer at a maintenance print's end
+    // (2 s) keep the shares they have of its own 2-second poll. The
+    // checkup's orders end on a look at the printer every quarter second,
+    // an eighth of its 2 seconds, as on the control-PC fixture, with the
+    // settle after a reboot's data step at its share (1 s) of that look.
+    const auto key = [](const char* name, int value) {
+      return std::string(name) + "=" + std::to_string(value) + "\r\n";
+    };
     zel::test::WriteFile(zel::ToUtf8(config),
-                         "[PrinterControl]\r\nPrinterEmulatorMode=1\r\nStatusPollInterval=500\r\nJoinRetryWaitTime=" +
-                             std::to_string(join_retry_ms) +
-                             "\r\nStatusNotifyHoldTime=125\r\nSorterRequestRetryTime=125\r\nSpliceWaitTime=750"
-                             "\r\n[Maintenance]\r\nEndMonitorPollInterval=500\r\n");
+                         "[PrinterControl]\r\n" + key("PrinterEmulatorMode", 1) +
+                             key("StatusPollInterval", status_poll_ms) + key("ImageMonitorRoundTime", status_poll_ms) +
+                             key("JoinRetryWaitTime", join_retry_ms) + key("StatusNotifyHoldTime", status_poll_ms / 4) +
+                             key("SorterRequestRetryTime", status_poll_ms / 4) +
+                             key("SpliceWaitTime", status_poll_ms * 3 / 2) + "[Maintenance]\r\n" +
+                             key("EndMonitorPollInterval", 250) + key("WaitStateDelay", status_poll_ms) +
+                             key("DataStepSettleTime", 125));
     const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
     emulator_folder = emulator.Folder();
     ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 300; }));
@@ -169,8 +179,9 @@ struct ControlPc {
   std::unique_ptr<Child> collector, hub, relay;
   std::string printer;
   fs::path emulator_folder;  // the printer emulator's state
-  // The print server's looks for a product to join (JoinRetryWaitTime);
-  // set before Start.
+  // The print server's status poll (StatusPollInterval) and its looks for
+  // a product to join (JoinRetryWaitTime); set before Start.
+  int status_poll_ms = 500;
   int join_retry_ms = 300;
 };
 
@@ -189,8 +200,11 @@ struct OperatorPcRoot {
     root = std::make_unique<zel::test::StagedRoot>();
     logs = root->path() / "logs";
     collector = StartCollector(logs, "op-probe");
-    ASSERT_TRUE(stationtest::StationPolls());
-    ASSERT_TRUE(stationtest::AgentIdleWait());
+    // StationCore's status polls at an eighth of its 5 and 2 seconds and
+    // StationAgent's idle round at a quarter second, as on the control-PC
+    // fixture's one computer.
+    ASSERT_TRUE(stationtest::StationPolls(625, 250));
+    ASSERT_TRUE(stationtest::AgentIdleWait(250));
     agent = In(ns, Bin("StationAgent"));
   }
   void WaitServing() const {
