@@ -414,7 +414,7 @@ std::string Describe(const qm_emu::EmulatorControl& emulator) {
 // The paper ends after the second page while the later pages are still
 // being rendered or waiting at the printer, with pages printing faster
 // than, as fast as and slower than the print server's status poll (the
-// fixture's half second, page times scaled with it): the
+// fixture's quarter second): the
 // task resumes from the first page the printer did not print, so every
 // page comes out once, and each is reported printed once. Pages faster
 // than the poll may be out before the paper end is set, so those orders
@@ -476,7 +476,7 @@ TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatC
                                                         Lines("CompletedPause"));
 }
 
-INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkPaperEndTimings, ::testing::Values(125, 500, 1250),
+INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkPaperEndTimings, ::testing::Values(125, 250, 1250),
                          [](const auto& info) { return "Page" + std::to_string(info.param) + "ms"; });
 
 // A six-page order with a fault after the second page heard printed, from
@@ -493,7 +493,7 @@ class OrderSdkFaults : public OrderSdkControlPc {
     bool event_on = false;             // the fault's event reached the application
   };
   static constexpr int kPages = 6;
-  // A page lasts three of the print server's half-second status polls: the
+  // A page lasts six of the print server's quarter-second status polls: the
   // fault, set once two pages are heard printed, meets the printer with
   // four pages still to come (six seconds of printing).
   static constexpr int kFaultPageMs = 1500;
@@ -698,8 +698,8 @@ INSTANTIATE_TEST_SUITE_P(AtHalfSecondPollAwayFor, OrderSdkPrinterLost,
 
 // A mechanism error that must not be retried (printer code 40) after the
 // second page, gone again at once, with pages printing faster than, as fast
-// as and slower than the status poll (the fixture's half second, page times
-// scaled with it): the operator PC hears it, the pages
+// as and slower than the status poll (the fixture's quarter second): the
+// operator PC hears it, the pages
 // the printer held do not come out and are not reported printed, the task
 // ends soon after the error clears, and the printer takes the next task.
 class OrderSdkMechanismError : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {};
@@ -804,7 +804,7 @@ TEST_P(OrderSdkMechanismError, ThatClearsByItselfEndsTheTaskAtOnceWithoutPrintin
   EXPECT_EQ(record.List().size(), before_next + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkMechanismError, ::testing::Values(125, 500, 1250),
+INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkMechanismError, ::testing::Values(125, 250, 1250),
                          [](const auto& info) { return "Page" + std::to_string(info.param) + "ms"; });
 
 }  // namespace
