@@ -35,10 +35,10 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
   // hosts that ask for it look so.
   static constexpr int kEndMonitorPollMs = 250;
   static constexpr int kJoinRetryMs = 50;
-  // look_ms: the print server's look, an eighth of a second unless a host
-  // asks for kEndMonitorPollMs or another; the printer's times keep their
-  // shares of it.
-  explicit PageHost(int look_ms = kEndMonitorPollMs / 2) : look_ms_(look_ms) {
+  // look_ms: the print server's look, a sixteenth of a second (62 ms)
+  // unless a host asks for kEndMonitorPollMs or another; the printer's
+  // times keep their shares of it.
+  explicit PageHost(int look_ms = kEndMonitorPollMs / 4) : look_ms_(look_ms) {
     end_monitor_poll_ms_ = look_ms;
     // The emulated printer answers while it goes down; the order waits for
     // its system-off state at the looks that follow.

@@ -35,6 +35,10 @@ constexpr int kTenInchDots = 3600;
 
 class ScanCorrectionPages : public PageHost {
  protected:
+  // The print server looks every eighth of a second: at a sixteenth, the
+  // pattern order that follows a restart at once found the roll without
+  // paper now and then.
+  ScanCorrectionPages() : PageHost(kEndMonitorPollMs / 2) {}
   // Waits in real time: the layer's waits for messages would stand while
   // its clock is held.
   bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {

@@ -22,7 +22,12 @@ class CalibrationWizardPage : public PageHost {
  protected:
   // A chart's page lasts three of the print server's looks: its wait sees
   // the chart printing, or printed when a loaded machine let the looks slip.
-  CalibrationWizardPage() { page_ms_ = 3 * LookMs(); }
+  // Each chart is a product of its own that no other one follows: the
+  // print server's ten looks for a next product to join it are 20 ms apart.
+  CalibrationWizardPage() {
+    page_ms_ = 3 * LookMs();
+    join_retry_ms_ = 20;
+  }
   // The combo's entry chosen as a click in its list would.
   static void Choose(carepanel::CMaintenancePage* page, int id, int index) {
     const ui::HWND box = ui::GetDlgItem(page->m_hWnd, id);

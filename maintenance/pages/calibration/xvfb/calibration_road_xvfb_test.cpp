@@ -102,7 +102,8 @@ class CalibrationRoad : public PageHost {
   static constexpr std::chrono::milliseconds kJudgedShow{500};
   // Each chart is a product of its own that no other one follows: the
   // print server's ten looks for a next product to join it are 20 ms apart.
-  CalibrationRoad() { join_retry_ms_ = 20; }
+  // The print server looks every eighth of a second.
+  CalibrationRoad() : PageHost(kEndMonitorPollMs / 2) { join_retry_ms_ = 20; }
   void SetUp() override {
     PageHost::SetUp();
     if (HasFatalFailure()) return;
