@@ -426,8 +426,9 @@ TEST_F(ControlPcOnTheNetwork, OnlyARegisteredTerminalChangesTheControlPc) {
 
 // A thousand idle, half-header or trickling peers on other hosts of the
 // operator PC's network at the relay's port: the median of 20 status
-// calls of the operator PC stays within 5 times its median without them
-// (same run), and none fails.
+// calls of the operator PC stays within 5 times its median without them,
+// taken just before the crowd came (on a shared machine the load of the
+// moment weighs on both alike), and none fails.
 TEST_F(ControlPcOnTheNetwork, AThousandBadPeersAtTheRelaysPortHardlySlowAnOperatorPc) {
   std::uint32_t state = 0;
   ASSERT_TRUE(WaitFor([&] { return Status(&state) == 0; }, std::chrono::seconds(180)));
@@ -445,8 +446,6 @@ TEST_F(ControlPcOnTheNetwork, AThousandBadPeersAtTheRelaysPortHardlySlowAnOperat
     return (ms[9] + ms[10]) / 2;
   };
   median_of_20();  // warm
-  const double alone = median_of_20();
-  RecordProperty("alone ms", std::to_string(alone));
   const std::pair<const char*, linktest::PeerCrowd::Kind> cases[] = {
       {"idle", linktest::PeerCrowd::kIdle},
       {"half headers", linktest::PeerCrowd::kHalfHeader},
@@ -454,6 +453,10 @@ TEST_F(ControlPcOnTheNetwork, AThousandBadPeersAtTheRelaysPortHardlySlowAnOperat
   };
   for (const auto& [what, kind] : cases) {
     SCOPED_TRACE(what);
+    // The last crowd's connections closed and handled.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double alone = median_of_20();
+    RecordProperty(std::string(what) + " alone ms", std::to_string(alone));
     std::unique_ptr<linktest::PeerCrowd> crowd;
     ASSERT_TRUE(op_->Inside([&, kind = kind] {
       crowd = std::make_unique<linktest::PeerCrowd>(Addr("10.233.1.1"), kZELComServerPort, 1000, kind,
