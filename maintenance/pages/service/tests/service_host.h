@@ -103,6 +103,10 @@ class DialogUser {
 
 class ServiceHost : public PageHost {
  protected:
+  // The print server looks every eighth of a second: at a sixteenth, on a
+  // two-core machine running six tests at once, the motor measurement's
+  // completion was not seen by the page twice in a row.
+  ServiceHost() : PageHost(kEndMonitorPollMs / 2) {}
   // As OpenOn, with the display unit of the settings file; before_poll
   // runs once the emulator is set up, before the printer is polled, and
   // before_load once it is polled, before CarePanel loads.
