@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "common/common_strings.h"
@@ -15,6 +18,8 @@
 #include "common/trace.h"
 #include "maintenance/core/data_interface_request.h"
 #include "maintenance/core/maintenance_xml.h"
+#include "platform/atomic_file.h"
+#include "platform/file_stamp.h"
 #include "platform/text.h"
 #include "platform/private_profile.h"
 #include "platform/ui/window/messages.h"
@@ -68,6 +73,87 @@ std::int32_t RegionOfLanguage(std::uint16_t language) {
 void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
   for (std::size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
+}
+
+// The resource file as parsed last: every text of the bridge is looked up
+// in it. A read looks at the file's stamp first: a file that is as it was
+// when it was parsed, and settled, is answered from the parse without a
+// read; otherwise the file is read, and parsed again only when its bytes
+// differ from those parsed last.
+class ParsedResource {
+ public:
+  // Null when the file is missing or is no document with the root element.
+  std::shared_ptr<CMaintenanceXmlDocument> Get(const char16_t* path) {
+    const std::filesystem::path file = PathFromU16(View(path));
+    FileStamp before;
+    if (!StampOf(file, false, &before) || !before.present) return nullptr;
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      if (xml_ && settled_ && file_ == file && stamp_ == before) return xml_;
+    }
+    std::string bytes;
+    if (!ReadWholeFile(file, &bytes)) return nullptr;
+    const bool settled = Settled(before);
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      if (xml_ && file_ == file && bytes_ == bytes) {
+        stamp_ = before;
+        settled_ = settled;
+        return xml_;
+      }
+    }
+    auto xml = std::make_shared<CMaintenanceXmlDocument>();
+    if (!xml->LoadDocument(View(path))) return nullptr;
+    const pugi::xml_document* doc = xml->Document();
+    if (!doc || std::string_view(doc->document_element().name()) != "Root") return nullptr;
+    // A file changed while it was parsed is not kept: its bytes may not be
+    // the ones read.
+    FileStamp after;
+    if (!StampOf(file, false, &after) || !(after == before)) return xml;
+    std::lock_guard<std::mutex> hold(mutex_);
+    xml_ = xml;
+    bytes_ = std::move(bytes);
+    file_ = file;
+    stamp_ = before;
+    settled_ = settled;
+    return xml;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::shared_ptr<CMaintenanceXmlDocument> xml_;
+  std::string bytes_;
+  std::filesystem::path file_;
+  FileStamp stamp_;
+  bool settled_ = false;
+};
+
+ParsedResource& Resource() {
+  static auto* parsed = new ParsedResource;
+  return *parsed;
+}
+
+// The text of Root/msg/Confirm/<key>/Caption in the region's language, else
+// its "default" text; false, with out as it was, when the file or the key's
+// caption is missing. Readers share the parse and do not change it.
+bool CaptionText(const char16_t* path, const char16_t* key, std::int32_t region, std::u16string* out) {
+  try {
+    if (!path || !key) return false;
+    const std::shared_ptr<CMaintenanceXmlDocument> xml = Resource().Get(path);
+    if (!xml) return false;
+    XmlNode node = xml->Document()->document_element();
+    for (std::u16string_view level : {std::u16string_view(u"msg"), std::u16string_view(u"Confirm"), View(key),
+                                      std::u16string_view(u"Caption")}) {
+      node = xml->FindChildElement(node, level);
+      if (!node) return false;
+    }
+    std::u16string text = GetChildText(node, RegionElementName(region), 0);
+    if (text.empty()) text = GetChildText(node, u"default", 0);
+    *out = std::move(text);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 // The printer's registered windows, copied under the lock so that the
@@ -536,14 +622,20 @@ const char16_t* FindPrinterIdText(std::int32_t printer, CDataInterface* bridge) 
 // ---- texts --------------------------------------------------------------------
 
 bool CDataInterface::ReadResourceText(const char16_t* key, char16_t* out, std::int32_t region) {
-  return ReadCaptionText(m_szResourceFile, key, out, region, kBridgeTextChars);
+  if (!out) return false;
+  std::u16string text;
+  if (!CaptionText(m_szResourceFile, key, region, &text)) return false;
+  U16Copy(out, kBridgeTextChars, text);
+  return true;
 }
 
 bool CDataInterface::ReadResourceString(const char16_t* key, std::int32_t region, std::u16string& out) {
   std::vector<char16_t> text(kBridgePathChars, u'\0');
-  const bool found = ReadCaptionText(m_szResourceFile, key, text.data(), region, kBridgePathChars);
+  std::u16string found;
+  const bool ok = CaptionText(m_szResourceFile, key, region, &found);
+  if (ok) U16Copy(text.data(), kBridgePathChars, found);
   out = U16Field(text.data(), kBridgePathChars);
-  return found;
+  return ok;
 }
 
 std::u16string CDataInterface::GetCommonString(const char16_t* key) {
