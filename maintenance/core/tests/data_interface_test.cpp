@@ -11,15 +11,18 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/module_path.h"
 #include "maintenance/core/maintenance_xml.h"
 #include "maintenance/core/tests/bridge_windows.h"
+#include "platform/atomic_file.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/temp_root.h"
 
 namespace fs = std::filesystem;
 using namespace bridgetest;
@@ -420,6 +423,41 @@ TEST_F(Callbacks, PrinterEventsArePostedAndARecordOfAnotherSizeIsDropped) {
   bridge_->m_pfnZEL_ClientVariantDelete(event);
   bridge_->m_pfnZEL_ClientVariantDelete(small);
   DestroyWindow(a);
+}
+
+// The texts come from the resource file as it is at each read: rewritten
+// in place at the same size at once (its times may not tell), replaced,
+// or gone.
+TEST_F(Bridge, EachTextIsReadFromTheResourceFileAsItIsNow) {
+  SetWord(u"0x10000");
+  const fs::path file = root_.path() / "texts" / "Texts.xml";
+  fs::create_directories(file.parent_path());
+  const auto texts = [](const std::string& english) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Root><msg><Confirm><Msg0001><Caption><_en>" + english +
+           "</_en><default>Base</default></Caption></Msg0001></Confirm></msg></Root>\n";
+  };
+  zel::test::WriteFile(file, texts("One"));
+  resource_ = ToUtf16((file.parent_path() / "Texts").string());
+  auto bridge = Make(NoLibrary());
+  EXPECT_EQ(ToUtf8(bridge->GetCommonString(u"Msg0001")), "One");
+  EXPECT_EQ(ToUtf8(bridge->GetCommonString(u"Msg0001")), "One");
+  {
+    std::fstream in_place(file, std::ios::in | std::ios::out | std::ios::binary);
+    const std::string now = texts("Two");
+    in_place.write(now.data(), static_cast<std::streamsize>(now.size()));
+  }
+  EXPECT_EQ(ToUtf8(bridge->GetCommonString(u"Msg0001")), "Two");
+  ASSERT_TRUE(zel::WriteFileAtomic(file, texts("Three")));
+  EXPECT_EQ(ToUtf8(bridge->GetCommonString(u"Msg0001")), "Three");
+  ASSERT_TRUE(zel::WriteFileAtomic(file, texts("")));
+  EXPECT_EQ(ToUtf8(bridge->GetCommonString(u"Msg0001")), "Base") << "the default text without the language's";
+  std::vector<char16_t> kept(kBridgeTextChars, u'\0');
+  zel::U16Copy(kept.data(), kept.size(), u"kept");
+  EXPECT_FALSE(bridge->ReadResourceText(u"Msg0002", kept.data(), 0x10000));
+  EXPECT_EQ(ToUtf8(kept.data()), "kept") << "a missing key leaves the text";
+  fs::remove(file);
+  EXPECT_EQ(ToUtf8(bridge->GetCommonString(u"Msg0001")), "");
+  EXPECT_FALSE(bridge->ReadResourceText(u"Msg0001", kept.data(), 0x10000));
 }
 
 }  // namespace
