@@ -4,6 +4,9 @@
 // inside a frame header. The crowd connects before the timing and is given
 // time to be accepted. Counters: the server's threads and the descriptors of
 // the process (the crowd's ends and the ones the server still holds).
+// Then the first request made right after a crowd connected, which waits
+// behind the crowd's connections in the listening socket's queue: each is
+// accepted and sends an older one away.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -101,7 +104,55 @@ void BM_LinkTcpRequestBesideCrowd(benchmark::State& state) {
   fs::remove_all(folder);
 }
 
+void BM_LinkTcpFirstRequestAfterCrowd(benchmark::State& state) {
+  const int peers = static_cast<int>(state.range(0));
+  const fs::path folder = fs::temp_directory_path() / ("zel_link_crowd_bench_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  CTCPCommunication tcp;
+  ReplySink sink;
+  tcp.ZELComIFRegistNotify(&sink);
+  tcp.ZELComIFSetReceiveFolder((folder.u16string() + u"/").c_str());
+  const ZELComSocketOption o = ZELComDefaultSocketOption(6);
+  int port = 0;
+  for (int p = 41200; p < 41300 && !port; ++p)
+    if (tcp.ZELComIFStartListen(p, &o) == 0) port = p;
+  if (!port) {
+    state.SkipWithError("no port to listen on");
+    return;
+  }
+  const std::vector<std::uint8_t> message(kMessage, 'm');
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto crowd = std::make_unique<linktest::PeerCrowd>(0x7F000001, port, peers, linktest::PeerCrowd::kIdle, [](int i) {
+      return (127u << 24) | (20u << 16) | ((i / 200u) << 8) | (i % 200u + 1);
+    });
+    if (crowd->Connected() != static_cast<std::size_t>(peers)) state.SkipWithError("crowd not connected");
+    state.ResumeTiming();
+    std::uint8_t* reply = nullptr;
+    std::uint32_t size = 0;
+    if (tcp.ZELComIFSendReceive(To(0), To(port), kText.c_str(), message.data(), kMessage, &reply, &size, &o) ||
+        size != kMessage)
+      state.SkipWithError("exchange failed");
+    tcp.ZELComIFFree(reply);
+    state.PauseTiming();
+    crowd.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the crowd's ends seen
+    state.ResumeTiming();
+  }
+  tcp.ZELComIFStopListen(port);
+  fs::remove_all(folder);
+}
+
 }  // namespace
+
+BENCHMARK(BM_LinkTcpFirstRequestAfterCrowd)
+    ->ArgName("peers")
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(10)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_LinkTcpRequestBesideCrowd)
     ->ArgNames({"peers", "kind"})
