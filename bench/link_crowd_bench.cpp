@@ -7,6 +7,11 @@
 // Then the first request made right after a crowd connected, which waits
 // behind the crowd's connections in the listening socket's queue: each is
 // accepted and sends an older one away.
+// Measured on the 15-core build machine, Release: 165-179 us a request with
+// 0, 100 or 1,000 idle or half-header peers alike (the port holds at most
+// its 16 slots of them, 20-26 threads); on two cores beside two busy loops
+// 276-363 us alike. The first request after 1,000 peers connected: 13 ms
+// (14-18 ms on the two loaded cores), after 100: 7 ms.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
