@@ -270,8 +270,12 @@ class ControlPcOnTheNetwork : public TwoComputers {
   static constexpr int kServerPollMs = 500;
   // The printer's status through EventRelay; the first call starts the core.
   std::int32_t Status(std::uint32_t* state) {
+    return InOp([&] { return StatusInOp(state); });
+  }
+  // The same from a thread already inside the operator PC's namespace.
+  std::int32_t StatusInOp(std::uint32_t* state) {
     std::vector<std::uint8_t> status(2992, 0);
-    const int rc = InOp([&] { return (*pc_)->ZELCom_CIGetPrinterStatus(&target_, &me_, kPrinter, status.data(), 0); });
+    const int rc = (*pc_)->ZELCom_CIGetPrinterStatus(&target_, &me_, kPrinter, status.data(), 0);
     if (rc == 0) std::memcpy(state, status.data() + 16, 4);
     return rc;
   }
@@ -428,7 +432,11 @@ TEST_F(ControlPcOnTheNetwork, OnlyARegisteredTerminalChangesTheControlPc) {
 // operator PC's network at the relay's port: the median of 20 status
 // calls of the operator PC stays within 5 times its median without them,
 // taken just before the crowd came (on a shared machine the load of the
-// moment weighs on both alike), and none fails.
+// moment weighs on both alike), and none fails. The 20 calls come one
+// after another from one thread of the operator PC, as its program makes
+// them: a thread started for each call would wait for a processor on a
+// busy machine (up to a scheduler tick, several times the call) and time
+// that wait as well.
 TEST_F(ControlPcOnTheNetwork, AThousandBadPeersAtTheRelaysPortHardlySlowAnOperatorPc) {
   std::uint32_t state = 0;
   ASSERT_TRUE(WaitFor([&] { return Status(&state) == 0; }, std::chrono::seconds(180)));
@@ -437,10 +445,16 @@ TEST_F(ControlPcOnTheNetwork, AThousandBadPeersAtTheRelaysPortHardlySlowAnOperat
     ASSERT_TRUE(op_->Run({"addr", "add", "10.233.1." + std::to_string(100 + h) + "/24", "dev", op_dev_}));
   auto median_of_20 = [&] {
     std::vector<double> ms;
-    for (int i = 0; i < 20; ++i) {
-      const auto begin = std::chrono::steady_clock::now();
-      EXPECT_EQ(Status(&state), 0);
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    EXPECT_TRUE(op_->Inside([&] {
+      for (int i = 0; i < 20; ++i) {
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(StatusInOp(&state), 0);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+      }
+    }));
+    if (ms.size() < 20) {
+      ADD_FAILURE() << "no calls from the operator PC";
+      return 0.0;
     }
     std::sort(ms.begin(), ms.end());
     return (ms[9] + ms[10]) / 2;

@@ -1,0 +1,172 @@
+// One request's round trip through the TCP transport over loopback while 0,
+// 100 or 1,000 other peers, each of a loopback address of its own, hold
+// connections to the same port: idle ones that send nothing and ones stopped
+// inside a frame header. The crowd connects before the timing and is given
+// time to be accepted. Counters: the server's threads and the descriptors of
+// the process (the crowd's ends and the ones the server still holds).
+// Then the first request made right after a crowd connected, which waits
+// behind the crowd's connections in the listening socket's queue: each is
+// accepted and sends an older one away.
+// Measured on the 15-core build machine, Release: 165-179 us a request with
+// 0, 100 or 1,000 idle or half-header peers alike (the port holds at most
+// its 16 slots of them, 20-26 threads); on two cores beside two busy loops
+// 276-363 us alike. The first request after 1,000 peers connected: 13 ms
+// (14-18 ms on the two loaded cores), after 100: 7 ms.
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/common/tests/peer_crowd.h"
+#include "link/common/zel_com_module.h"
+#include "link/tcp/tcp_communication.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMessage = 64;
+const std::string kText = "GET /wwwroot/NORVO/Heron/GetPrinterStatus.aspx HTTP/1.0";
+
+ZELComEndpoint To(int port) {
+  ZELComEndpoint e{};
+  e.nAddress = 0x7F000001;
+  e.nProtocol = 6;
+  e.nPort = static_cast<std::uint32_t>(port);
+  return e;
+}
+
+class ReplySink : public IZELComNotify {
+ public:
+  int ZELComNotifyReceive(IZELCommunicationModuleIF* t, ZELComEndpoint, ZELComEndpoint, const char*,
+                          const std::uint8_t*, std::uint32_t, std::uint8_t** reply,
+                          std::uint32_t* reply_size) override {
+    *reply = t->ZELComIFAllocate(kMessage);
+    std::memset(*reply, 'r', kMessage);
+    *reply_size = kMessage;
+    return 0;
+  }
+  int ZELComNotifyCommunicationError(const std::uint32_t*) override { return 0; }
+};
+
+int Entries(const char* folder) {
+  int n = 0;
+  if (DIR* d = ::opendir(folder)) {
+    while (const dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    ::closedir(d);
+  }
+  return n;
+}
+
+void BM_LinkTcpRequestBesideCrowd(benchmark::State& state) {
+  const int peers = static_cast<int>(state.range(0));
+  const auto kind = static_cast<linktest::PeerCrowd::Kind>(state.range(1));
+  const fs::path folder = fs::temp_directory_path() / ("zel_link_crowd_bench_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  CTCPCommunication tcp;
+  ReplySink sink;
+  tcp.ZELComIFRegistNotify(&sink);
+  tcp.ZELComIFSetReceiveFolder((folder.u16string() + u"/").c_str());
+  const ZELComSocketOption o = ZELComDefaultSocketOption(6);
+  int port = 0;
+  for (int p = 41100; p < 41200 && !port; ++p)
+    if (tcp.ZELComIFStartListen(p, &o) == 0) port = p;
+  if (!port) {
+    state.SkipWithError("no port to listen on");
+    return;
+  }
+  std::unique_ptr<linktest::PeerCrowd> crowd;
+  if (peers > 0) {
+    crowd = std::make_unique<linktest::PeerCrowd>(0x7F000001, port, peers, kind, [](int i) {
+      return (127u << 24) | (20u << 16) | ((i / 200u) << 8) | (i % 200u + 1);
+    });
+    if (crowd->Connected() != static_cast<std::size_t>(peers)) state.SkipWithError("crowd not connected");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // accepted, most sent away
+  }
+  const std::vector<std::uint8_t> message(kMessage, 'm');
+  for (auto _ : state) {
+    std::uint8_t* reply = nullptr;
+    std::uint32_t size = 0;
+    if (tcp.ZELComIFSendReceive(To(0), To(port), kText.c_str(), message.data(), kMessage, &reply, &size, &o) ||
+        size != kMessage)
+      state.SkipWithError("exchange failed");
+    tcp.ZELComIFFree(reply);
+  }
+  state.counters["threads"] = Entries("/proc/self/task");
+  state.counters["fds"] = Entries("/proc/self/fd");
+  state.SetItemsProcessed(state.iterations());
+  crowd.reset();
+  tcp.ZELComIFStopListen(port);
+  fs::remove_all(folder);
+}
+
+void BM_LinkTcpFirstRequestAfterCrowd(benchmark::State& state) {
+  const int peers = static_cast<int>(state.range(0));
+  const fs::path folder = fs::temp_directory_path() / ("zel_link_crowd_bench_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  CTCPCommunication tcp;
+  ReplySink sink;
+  tcp.ZELComIFRegistNotify(&sink);
+  tcp.ZELComIFSetReceiveFolder((folder.u16string() + u"/").c_str());
+  const ZELComSocketOption o = ZELComDefaultSocketOption(6);
+  int port = 0;
+  for (int p = 41200; p < 41300 && !port; ++p)
+    if (tcp.ZELComIFStartListen(p, &o) == 0) port = p;
+  if (!port) {
+    state.SkipWithError("no port to listen on");
+    return;
+  }
+  const std::vector<std::uint8_t> message(kMessage, 'm');
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto crowd = std::make_unique<linktest::PeerCrowd>(0x7F000001, port, peers, linktest::PeerCrowd::kIdle, [](int i) {
+      return (127u << 24) | (20u << 16) | ((i / 200u) << 8) | (i % 200u + 1);
+    });
+    if (crowd->Connected() != static_cast<std::size_t>(peers)) state.SkipWithError("crowd not connected");
+    state.ResumeTiming();
+    std::uint8_t* reply = nullptr;
+    std::uint32_t size = 0;
+    if (tcp.ZELComIFSendReceive(To(0), To(port), kText.c_str(), message.data(), kMessage, &reply, &size, &o) ||
+        size != kMessage)
+      state.SkipWithError("exchange failed");
+    tcp.ZELComIFFree(reply);
+    state.PauseTiming();
+    crowd.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the crowd's ends seen
+    state.ResumeTiming();
+  }
+  tcp.ZELComIFStopListen(port);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LinkTcpFirstRequestAfterCrowd)
+    ->ArgName("peers")
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(10)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_LinkTcpRequestBesideCrowd)
+    ->ArgNames({"peers", "kind"})
+    ->Args({0, linktest::PeerCrowd::kIdle})
+    ->Args({100, linktest::PeerCrowd::kIdle})
+    ->Args({1000, linktest::PeerCrowd::kIdle})
+    ->Args({100, linktest::PeerCrowd::kHalfHeader})
+    ->Args({1000, linktest::PeerCrowd::kHalfHeader})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
