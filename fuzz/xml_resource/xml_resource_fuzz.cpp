@@ -46,9 +46,14 @@ void ReadValue(const std::u16string& v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > kMaxInput) return 0;
-  const auto path = zel::fuzz::WriteInput("Res.xml", data, size);
-  const std::u16string folder = zel::ToUtf16(path.parent_path().string());
-  Resources().SetLogFolder(folder);
+  // The input file's folder is the process's root for every input: its
+  // name, the log's folder and the log's path are made once.
+  static const std::filesystem::path root = zel::fuzz::Root();
+  static const std::u16string folder = zel::ToUtf16(root.string());
+  static const std::filesystem::path log = root / "Res.log";
+  static const bool log_set = Resources().SetLogFolder(folder);
+  (void)log_set;
+  zel::fuzz::WriteInput("Res.xml", data, size);
   Resources().Load(folder, u"Res", zel::uikit::CLocale(u"en", u"US", u"EU"));
   // The readers depend on the value alone: each distinct value is read once
   // (most lookups of a small file answer the same not-found text).
@@ -62,11 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   values.insert(zel::ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size)));
   for (const std::u16string& v : values) ReadValue(v);
-  // The lookups' log goes with the input: the next starts without it, and
-  // a long run does not fill the root.
-  std::error_code ec;
-  std::filesystem::remove(path.parent_path() / "Res.log", ec);
-  // The document goes with the input too (the next load would drop it), so
+  // The lookups' log lines grow with the inputs' bytes: the log goes once
+  // the inputs since it was made passed a bound, so that a long run does
+  // not fill the root (its lines touch no later lookup).
+  static std::size_t logged = 0;
+  logged += size + 64;
+  if (logged > kMaxInput * 4) {
+    std::error_code ec;
+    std::filesystem::remove(log, ec);
+    logged = 0;
+  }
+  // The document goes with the input (the next load would drop it), so
   // that what the input took is given back within it.
   zel::uikit::XmlResAccessor::UnloadAll();
   return 0;
