@@ -66,7 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   values.insert(zel::ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size)));
-  for (const std::u16string& v : values) ReadValue(v);
+  // The not-found text is nearly every input's value, and the readers answer
+  // it alike each time: it is read with the process's first input only.
+  static const bool not_found_read = (ReadValue(std::u16string(zel::uikit::kResourceNotFound)), true);
+  (void)not_found_read;
+  for (const std::u16string& v : values)
+    if (!Same(v, zel::uikit::kResourceNotFound)) ReadValue(v);
   // The lookups' log lines grow with the inputs' bytes: the log goes once
   // the inputs since it was made passed a bound, so that a long run does
   // not fill the root (its lines touch no later lookup).
