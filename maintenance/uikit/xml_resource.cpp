@@ -92,16 +92,21 @@ bool IsNotFound(std::u16string_view text) {
          std::memcmp(text.data(), kResourceNotFound.data(), text.size() * sizeof(char16_t)) == 0;
 }
 
-// The folder and the file as the path operator joins them: an absolute
-// file stands alone, otherwise one separator goes between.
-std::u16string JoinPath(std::u16string_view folder, std::u16string_view file) {
-  if (folder.empty()) return std::u16string(file);
-  const std::string name = ToUtf8(file);
-  if (!name.empty() && name.front() == '/') return ToUtf16(name);
+// The folder and the file as the path operator joins them, as the C library
+// takes them: an absolute file stands alone, otherwise one separator goes
+// between.
+std::string JoinPathUtf8(std::u16string_view folder, std::u16string_view file) {
+  std::string name = ToUtf8(file);
+  if (folder.empty() || (!name.empty() && name.front() == '/')) return name;
   std::string joined = ToUtf8(folder);
   if (!joined.empty() && joined.back() != '/') joined.push_back('/');
   joined += name;
-  return ToUtf16(joined);
+  return joined;
+}
+
+std::u16string JoinPath(std::u16string_view folder, std::u16string_view file) {
+  if (folder.empty()) return std::u16string(file);
+  return ToUtf16(JoinPathUtf8(folder, file));
 }
 
 }  // namespace
@@ -150,14 +155,16 @@ int XmlLocalizeManager::Load(std::u16string_view name, const CLocale& locale) {
   if (!same_locale) BuildVariants();
   variants_built_ = true;
   xml_name_ = name;
-  log_name_ = name;
-  MakeLogPath();
-  const std::u16string path = JoinPath(xml_folder_, std::u16string(name) + u".xml");
+  if (log_name_ != name) {
+    log_name_ = name;
+    MakeLogPath();
+  }
+  const std::string path = JoinPathUtf8(xml_folder_, std::u16string(name) + u".xml");
   document_->reset();
   element_names_.clear();
   has_root_ = false;
   loaded_ = false;
-  const pugi::xml_parse_result r = document_->load_file(ToUtf8(path).c_str(), pugi::parse_default);
+  const pugi::xml_parse_result r = document_->load_file(path.c_str(), pugi::parse_default);
   if (!r) {
     document_->reset();
     Changed();
@@ -357,7 +364,7 @@ void XmlLocalizeManager::SetLogFolder(std::u16string_view folder) {
   MakeLogPath();
 }
 
-void XmlLocalizeManager::MakeLogPath() { log_path_ = ToUtf8(JoinPath(log_folder_, log_name_ + u".log")); }
+void XmlLocalizeManager::MakeLogPath() { log_path_ = JoinPathUtf8(log_folder_, log_name_ + u".log"); }
 
 int XmlLocalizeManager::WriteLog(std::u16string_view text) {
   // Appended with one write, without a stream's buffer.
