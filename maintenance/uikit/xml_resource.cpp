@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -91,23 +92,36 @@ bool IsNotFound(std::u16string_view text) {
          std::memcmp(text.data(), kResourceNotFound.data(), text.size() * sizeof(char16_t)) == 0;
 }
 
-// The folder and the file as the path operator joins them: an absolute
-// file stands alone, otherwise one separator goes between.
-std::u16string JoinPath(std::u16string_view folder, std::u16string_view file) {
-  if (folder.empty()) return std::u16string(file);
-  const std::string name = ToUtf8(file);
-  if (!name.empty() && name.front() == '/') return ToUtf16(name);
+// The folder and the file as the path operator joins them, as the C library
+// takes them: an absolute file stands alone, otherwise one separator goes
+// between.
+std::string JoinPathUtf8(std::u16string_view folder, std::u16string_view file) {
+  std::string name = ToUtf8(file);
+  if (folder.empty() || (!name.empty() && name.front() == '/')) return name;
   std::string joined = ToUtf8(folder);
   if (!joined.empty() && joined.back() != '/') joined.push_back('/');
   joined += name;
-  return ToUtf16(joined);
+  return joined;
+}
+
+std::u16string JoinPath(std::u16string_view folder, std::u16string_view file) {
+  if (folder.empty()) return std::u16string(file);
+  return ToUtf16(JoinPathUtf8(folder, file));
 }
 
 }  // namespace
 
 // --- XmlLocalizeManager ---------------------------------------------------
 
-XmlLocalizeManager::XmlLocalizeManager() : document_(std::make_unique<pugi::xml_document>()) { MakeLogPath(); }
+XmlLocalizeManager::XmlLocalizeManager() : document_(std::make_unique<pugi::xml_document>()) {
+  Changed();
+  MakeLogPath();
+}
+
+void XmlLocalizeManager::Changed() {
+  static std::atomic<std::uint64_t> generations{0};
+  generation_ = ++generations;
+}
 
 XmlLocalizeManager::~XmlLocalizeManager() = default;
 
@@ -141,22 +155,26 @@ int XmlLocalizeManager::Load(std::u16string_view name, const CLocale& locale) {
   if (!same_locale) BuildVariants();
   variants_built_ = true;
   xml_name_ = name;
-  log_name_ = name;
-  MakeLogPath();
-  const std::u16string path = JoinPath(xml_folder_, std::u16string(name) + u".xml");
+  if (log_name_ != name) {
+    log_name_ = name;
+    MakeLogPath();
+  }
+  const std::string path = JoinPathUtf8(xml_folder_, std::u16string(name) + u".xml");
   document_->reset();
   element_names_.clear();
   has_root_ = false;
   loaded_ = false;
-  const pugi::xml_parse_result r = document_->load_file(ToUtf8(path).c_str(), pugi::parse_default);
+  const pugi::xml_parse_result r = document_->load_file(path.c_str(), pugi::parse_default);
   if (!r) {
     document_->reset();
+    Changed();
     return kLoadFailed;
   }
   NameCollector names(&element_names_);
   document_->traverse(names);
   has_root_ = element_names_.contains(std::u16string_view(u"Root"));
   loaded_ = true;
+  Changed();
   return 0;
 }
 
@@ -165,6 +183,7 @@ void XmlLocalizeManager::Unload() {
   element_names_ = {};
   has_root_ = false;
   loaded_ = false;
+  Changed();
 }
 
 namespace {
@@ -240,9 +259,48 @@ std::size_t SkipCondition(std::u16string_view path, std::size_t at) {
   return std::u16string_view::npos;
 }
 
+// The paths a thread's lookups classified last, with the document they
+// were classified against: a control's attributes are read kind after kind
+// below one key (and its parents), each asking for the key's steps again.
+struct StepsMemo {
+  static constexpr std::size_t kMaxPath = 48;
+  std::uint64_t generation = 0;  // none
+  std::size_t size = 0;
+  char16_t path[kMaxPath];
+  // Per below_absent; -1 not classified yet.
+  std::int8_t found[2] = {-1, -1};
+};
+struct StepsMemos {
+  std::array<StepsMemo, 4> entries;
+  std::size_t next = 0;
+};
+thread_local StepsMemos t_steps;
+
 }  // namespace
 
 XmlLocalizeManager::StepsFound XmlLocalizeManager::FindSteps(std::u16string_view path, bool below_absent) const {
+  const std::size_t size = path.size();
+  if (size == 0 || size > StepsMemo::kMaxPath) return ScanSteps(path, below_absent);
+  const int below = below_absent ? 1 : 0;
+  for (StepsMemo& memo : t_steps.entries) {
+    if (memo.generation != generation_ || memo.size != size ||
+        std::memcmp(memo.path, path.data(), size * sizeof(char16_t)) != 0)
+      continue;
+    if (memo.found[below] < 0) memo.found[below] = static_cast<std::int8_t>(ScanSteps(path, below_absent));
+    return static_cast<StepsFound>(memo.found[below]);
+  }
+  StepsMemo& memo = t_steps.entries[t_steps.next];
+  t_steps.next = (t_steps.next + 1) % t_steps.entries.size();
+  memo.generation = generation_;
+  memo.size = size;
+  std::memcpy(memo.path, path.data(), size * sizeof(char16_t));
+  const StepsFound found = ScanSteps(path, below_absent);
+  memo.found[below] = static_cast<std::int8_t>(found);
+  memo.found[1 - below] = -1;
+  return found;
+}
+
+XmlLocalizeManager::StepsFound XmlLocalizeManager::ScanSteps(std::u16string_view path, bool below_absent) const {
   // The lookup's path is "/Root/" and the path with its dots made steps.
   bool absent = below_absent || !has_root_;
   const char16_t* p = path.data();
@@ -306,7 +364,7 @@ void XmlLocalizeManager::SetLogFolder(std::u16string_view folder) {
   MakeLogPath();
 }
 
-void XmlLocalizeManager::MakeLogPath() { log_path_ = ToUtf8(JoinPath(log_folder_, log_name_ + u".log")); }
+void XmlLocalizeManager::MakeLogPath() { log_path_ = JoinPathUtf8(log_folder_, log_name_ + u".log"); }
 
 int XmlLocalizeManager::WriteLog(std::u16string_view text) {
   // Appended with one write, without a stream's buffer.

@@ -2,6 +2,7 @@
 // The reader of a program's XML resource file: attribute values of resource
 // keys in the loaded locale's variants, the windows' initial texts that make
 // the keys, and the log of value format errors.
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -90,6 +91,9 @@ class XmlLocalizeManager {
  private:
   // True when the expression is a node set that finds nothing in the document.
   bool FindsNothing(const std::string& expr) const;
+  StepsFound ScanSteps(std::u16string_view path, bool below_absent) const;
+  // A new value for every document and name index this manager holds.
+  void Changed();
   void BuildVariants();
   void MakeLogPath();
 
@@ -109,6 +113,9 @@ class XmlLocalizeManager {
   // The ASCII element names of the loaded document (a path step is no other).
   std::unordered_set<std::u16string, NameHash, NameEqual> element_names_;
   bool has_root_ = false;
+  // Tells the documents of all managers apart, for the lookups' memo of
+  // classified paths.
+  std::uint64_t generation_ = 0;
   std::u16string xml_folder_;
   std::u16string xml_name_;
   std::u16string log_folder_;

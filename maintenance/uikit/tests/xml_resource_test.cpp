@@ -2,6 +2,7 @@
 #include "maintenance/uikit/xml_resource.h"
 
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,39 @@ TEST_F(Accessor, UnloadAllReleasesEveryDocument) {
   // A later load works as the first did.
   ASSERT_TRUE(Load(CLocale(u"en", u"US", u"")));
   EXPECT_EQ(Resources().GetAttribute(u"DialogCleaning.BtnHelp", kAttrCaption, 0), u"Help");
+}
+
+// A key asked again answers from the document of the moment: of its own
+// accessor beside another's, after a load of another file, and on another
+// thread.
+TEST_F(Accessor, KeysAskedAgainAnswerFromTheirAccessorsDocument) {
+  std::ofstream(folder_ / "Other.xml")
+      << "<Root><Other><Caption os=\"Com\"><default>O</default></Caption></Other></Root>";
+  const std::u16string folder = ToUtf16(folder_.string());
+  XmlResAccessor& res = Resources();
+  XmlResAccessor& other = *XmlResAccessor::GetInstance(3);
+  ASSERT_TRUE(other.Load(folder, u"Other", CLocale(u"en", u"US", u"")));
+  const auto ask = [&](XmlResAccessor& from, const char16_t* key) { return from.GetAttribute(key, kAttrCaption, 0); };
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(ask(res, u"DialogCleaning.BtnHelp"), u"Help");
+    EXPECT_EQ(ask(other, u"DialogCleaning.BtnHelp"), kResourceNotFound);
+    EXPECT_EQ(ask(res, u"Other"), kResourceNotFound);
+    EXPECT_EQ(ask(other, u"Other"), u"O");
+  }
+  ASSERT_TRUE(res.Load(folder, u"Other", CLocale(u"en", u"US", u"")));
+  EXPECT_EQ(ask(res, u"Other"), u"O");
+  EXPECT_EQ(ask(res, u"DialogCleaning.BtnHelp"), kResourceNotFound);
+  ASSERT_TRUE(Load(CLocale(u"en", u"US", u"")));
+  EXPECT_EQ(ask(res, u"DialogCleaning.BtnHelp"), u"Help");
+  EXPECT_EQ(ask(res, u"Other"), kResourceNotFound);
+  other.Load(folder, u"Absent", CLocale(u"en", u"US", u""));
+  EXPECT_EQ(ask(other, u"Other"), kResourceNotFound);
+  std::thread([&] {
+    EXPECT_EQ(ask(res, u"DialogCleaning.BtnHelp"), u"Help");
+    EXPECT_EQ(ask(res, u"Other"), kResourceNotFound);
+  }).join();
+  XmlResAccessor::UnloadAll();
+  EXPECT_EQ(ask(res, u"DialogCleaning.BtnHelp"), kResourceNotFound);
 }
 
 TEST(AccessorTable, OnlyTenInstances) {
