@@ -262,11 +262,16 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   double drift = 0;
   double last[3] = {};
   bool have_last = false;
+  // A step of the way down and the other half it leaves.
   struct Step {
-    std::size_t node, lo, hi;
+    std::size_t other, other_lo, other_hi;
   };
   Step path[64];
   int way = 0;  // steps of path in use
+  // Over the other halves of steps 0 .. k: the least bound plus its way,
+  // and the largest bound; right for the steps below fresh.
+  double least[64], largest[64];
+  int fresh = 0;
   std::size_t leaf_lo = 1, leaf_hi = 0;  // no way down yet
   for (int c = 2; c < P; ++c) {
     const double t[3] = {target[c], target[P + c], target[2 * P + c]};
@@ -281,6 +286,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       } else {
         std::fill(seen.begin(), seen.end(), Seen{0, 0});
         drift = 0;
+        fresh = 0;
       }
     }
     std::copy(t, t + 3, last);
@@ -349,14 +355,16 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       // in one of them. The way down stays while the answer stays in its run.
       if (previous < leaf_lo || previous >= leaf_hi) {
         way = 0;
+        fresh = 0;
         std::size_t node = 0, lo = 0, hi = points.size();
         while (hi - lo > kLeaf) {
           const std::size_t mid = lo + (hi - lo) / 2;
-          path[way++] = {node, lo, hi};
           if (previous < mid) {
+            path[way++] = {2 * node + 2, mid, hi};
             node = 2 * node + 1;
             hi = mid;
           } else {
+            path[way++] = {2 * node + 1, lo, mid};
             node = 2 * node + 2;
             lo = mid;
           }
@@ -364,29 +372,29 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         leaf_lo = lo;
         leaf_hi = hi;
       }
-      std::size_t lo = leaf_lo, hi = leaf_hi;
-      scan(lo, hi);
+      for (; fresh < way; ++fresh) {
+        const Seen& s = seen[path[fresh].other];
+        const double key = s.bound + s.drift;
+        least[fresh] = fresh == 0 ? key : std::min(least[fresh - 1], key);
+        largest[fresh] = fresh == 0 ? s.bound : std::max(largest[fresh - 1], s.bound);
+      }
+      scan(leaf_lo, leaf_hi);
+      // Every bound, way and drift lies within 0 .. 2e4: kSlack covers the
+      // rounding of the sums that the steps' own tests make.
+      constexpr double kSlack = 3e-10;
       int steps = way;
       while (steps-- > 0) {
+        // The steps left are all kept out by their bounds: the walk ends.
+        const double rest = least[steps] - drift - kRounding * (drift + largest[steps]) - kSlack;
+        if (rest > 0 && rest * rest > reach) break;
         const Step& up = path[steps];
-        const std::size_t mid = up.lo + (up.hi - up.lo) / 2;
-        const bool from_left = lo == up.lo;
-        const std::size_t other = from_left ? 2 * up.node + 2 : 2 * up.node + 1;
-        const std::size_t other_lo = from_left ? mid : up.lo, other_hi = from_left ? up.hi : mid;
-        {
-          Seen& before = seen[other];
-          const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
-          if (kept > 0 && kept * kept > reach) {
-            lo = up.lo;
-            hi = up.hi;
-            continue;
-          }
-          const double g = lower(other);
-          before = Seen{std::min(g, kBoundCap), drift};
-          if (g * g <= reach) search(search, other, other_lo, other_hi);
-        }
-        lo = up.lo;
-        hi = up.hi;
+        Seen& before = seen[up.other];
+        const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
+        if (kept > 0 && kept * kept > reach) continue;
+        const double g = lower(up.other);
+        before = Seen{std::min(g, kBoundCap), drift};
+        fresh = std::min(fresh, steps);
+        if (g * g <= reach) search(search, up.other, up.other_lo, up.other_hi);
       }
     }
     if (pos >= 0) {
