@@ -249,10 +249,10 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   // The entry of the last answer: neighbouring targets lie close, so its
   // run is read first for a good first bound.
   std::size_t previous = 0;
-  // A half's bound of an earlier target, less the way the targets have gone
-  // since, still bounds the half: on the way up most halves are kept out
-  // without a new bound. The way is summed up to kDriftLimit, then every
-  // bound is made anew.
+  // A half's bound of an earlier target (its chord's, or what reading the
+  // half showed), less the way the targets have gone since, still bounds
+  // it: on the way up most halves are kept out without a new bound. The
+  // way is summed up to kDriftLimit, then every bound is made anew.
   struct Seen {
     double bound;  // at most kBoundCap
     double drift;  // the way at that target
@@ -268,10 +268,6 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   };
   Step path[64];
   int way = 0;  // steps of path in use
-  // Over the other halves of steps 0 .. k: the least bound plus its way,
-  // and the largest bound; right for the steps below fresh.
-  double least[64], largest[64];
-  int fresh = 0;
   std::size_t leaf_lo = 1, leaf_hi = 0;  // no way down yet
   for (int c = 2; c < P; ++c) {
     const double t[3] = {target[c], target[P + c], target[2 * P + c]};
@@ -286,7 +282,6 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       } else {
         std::fill(seen.begin(), seen.end(), Seen{0, 0});
         drift = 0;
-        fresh = 0;
       }
     }
     std::copy(t, t + 3, last);
@@ -302,14 +297,16 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     const double t0 = t[0], t1 = t[1], t2 = t[2];
     const Point* const pts = points.data();
     const ChordBound* const nodes = bounds.data();
+    // Returns the least squared distance of the run's points.
     auto scan = [&](std::size_t lo, std::size_t hi) {
-      double near = best, within = reach;
+      double near = best, within = reach, least_square = HUGE_VAL;
       int at = pos;
       std::size_t where = found;
       for (std::size_t i = lo; i < hi; ++i) {
         const Point& q = pts[i];
         const double dL = q.c[0] - t0, da = q.c[1] - t1, db = q.c[2] - t2;
         const double squared = dL * dL + da * da + db * db;
+        least_square = std::min(least_square, squared);
         if (squared > within) continue;
         const double d = std::sqrt(squared);
         const int index = q.index;
@@ -324,6 +321,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       reach = within;
       pos = at;
       found = where;
+      return least_square;
     };
     // The nearest a run's colours can be: its chord's distance less dev,
     // less the rounding; 0 when that is not a number.
@@ -332,22 +330,26 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       const double g = ChordDistance(b, t0, t1, t2) - b.dev - kRounding * (t_scale + b.scale);
       return g > 0 ? g : 0.0;
     };
-    auto search = [&](auto& self, std::size_t node, std::size_t lo, std::size_t hi) -> void {
+    // Reads the run's points that can be nearer than the best, and returns
+    // the nearest any of its points can be: the least of its halves' bounds
+    // and of the distances of the points read, less the rounding.
+    auto search = [&](auto& self, std::size_t node, std::size_t lo, std::size_t hi) -> double {
       if (hi - lo <= kLeaf) {
-        scan(lo, hi);
-        return;
+        const double g = std::sqrt(scan(lo, hi)) - kRounding * (t_scale + nodes[node].scale);
+        return g > 0 ? g : 0.0;
       }
       const std::size_t mid = lo + (hi - lo) / 2;
       const std::size_t left = 2 * node + 1, right = 2 * node + 2;
-      const double gl = lower(left), gr = lower(right);
+      double gl = lower(left), gr = lower(right);
       // The nearer half first, so the bound tightens early.
       if (gl <= gr) {
-        if (gl * gl <= reach) self(self, left, lo, mid);
-        if (gr * gr <= reach) self(self, right, mid, hi);
+        if (gl * gl <= reach) gl = std::max(gl, self(self, left, lo, mid));
+        if (gr * gr <= reach) gr = std::max(gr, self(self, right, mid, hi));
       } else {
-        if (gr * gr <= reach) self(self, right, mid, hi);
-        if (gl * gl <= reach) self(self, left, lo, mid);
+        if (gr * gr <= reach) gr = std::max(gr, self(self, right, mid, hi));
+        if (gl * gl <= reach) gl = std::max(gl, self(self, left, lo, mid));
       }
+      return std::min(gl, gr);
     };
     if (!points.empty()) {
       // Down to the run of the last answer, that run read; then on the way
@@ -355,7 +357,6 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       // in one of them. The way down stays while the answer stays in its run.
       if (previous < leaf_lo || previous >= leaf_hi) {
         way = 0;
-        fresh = 0;
         std::size_t node = 0, lo = 0, hi = points.size();
         while (hi - lo > kLeaf) {
           const std::size_t mid = lo + (hi - lo) / 2;
@@ -372,29 +373,16 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         leaf_lo = lo;
         leaf_hi = hi;
       }
-      for (; fresh < way; ++fresh) {
-        const Seen& s = seen[path[fresh].other];
-        const double key = s.bound + s.drift;
-        least[fresh] = fresh == 0 ? key : std::min(least[fresh - 1], key);
-        largest[fresh] = fresh == 0 ? s.bound : std::max(largest[fresh - 1], s.bound);
-      }
       scan(leaf_lo, leaf_hi);
-      // Every bound, way and drift lies within 0 .. 2e4: kSlack covers the
-      // rounding of the sums that the steps' own tests make.
-      constexpr double kSlack = 3e-10;
       int steps = way;
       while (steps-- > 0) {
-        // The steps left are all kept out by their bounds: the walk ends.
-        const double rest = least[steps] - drift - kRounding * (drift + largest[steps]) - kSlack;
-        if (rest > 0 && rest * rest > reach) break;
         const Step& up = path[steps];
         Seen& before = seen[up.other];
         const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
         if (kept > 0 && kept * kept > reach) continue;
-        const double g = lower(up.other);
+        double g = lower(up.other);
+        if (g * g <= reach) g = std::max(g, search(search, up.other, up.other_lo, up.other_hi));
         before = Seen{std::min(g, kBoundCap), drift};
-        fresh = std::min(fresh, steps);
-        if (g * g <= reach) search(search, up.other, up.other_lo, up.other_hi);
       }
     }
     if (pos >= 0) {
