@@ -249,10 +249,10 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   // The entry of the last answer: neighbouring targets lie close, so its
   // run is read first for a good first bound.
   std::size_t previous = 0;
-  // A half's bound of an earlier target, less the way the targets have gone
-  // since, still bounds the half: on the way up most halves are kept out
-  // without a new bound. The way is summed up to kDriftLimit, then every
-  // bound is made anew.
+  // A half's bound of an earlier target (its chord's, or what reading the
+  // half showed), less the way the targets have gone since, still bounds
+  // it: on the way up most halves are kept out without a new bound. The
+  // way is summed up to kDriftLimit, then every bound is made anew.
   struct Seen {
     double bound;  // at most kBoundCap
     double drift;  // the way at that target
@@ -262,8 +262,9 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   double drift = 0;
   double last[3] = {};
   bool have_last = false;
+  // A step of the way down and the other half it leaves.
   struct Step {
-    std::size_t node, lo, hi;
+    std::size_t other, other_lo, other_hi;
   };
   Step path[64];
   int way = 0;  // steps of path in use
@@ -296,14 +297,16 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     const double t0 = t[0], t1 = t[1], t2 = t[2];
     const Point* const pts = points.data();
     const ChordBound* const nodes = bounds.data();
+    // Returns the least squared distance of the run's points.
     auto scan = [&](std::size_t lo, std::size_t hi) {
-      double near = best, within = reach;
+      double near = best, within = reach, least_square = HUGE_VAL;
       int at = pos;
       std::size_t where = found;
       for (std::size_t i = lo; i < hi; ++i) {
         const Point& q = pts[i];
         const double dL = q.c[0] - t0, da = q.c[1] - t1, db = q.c[2] - t2;
         const double squared = dL * dL + da * da + db * db;
+        least_square = std::min(least_square, squared);
         if (squared > within) continue;
         const double d = std::sqrt(squared);
         const int index = q.index;
@@ -318,6 +321,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       reach = within;
       pos = at;
       found = where;
+      return least_square;
     };
     // The nearest a run's colours can be: its chord's distance less dev,
     // less the rounding; 0 when that is not a number.
@@ -326,22 +330,26 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       const double g = ChordDistance(b, t0, t1, t2) - b.dev - kRounding * (t_scale + b.scale);
       return g > 0 ? g : 0.0;
     };
-    auto search = [&](auto& self, std::size_t node, std::size_t lo, std::size_t hi) -> void {
+    // Reads the run's points that can be nearer than the best, and returns
+    // the nearest any of its points can be: the least of its halves' bounds
+    // and of the distances of the points read, less the rounding.
+    auto search = [&](auto& self, std::size_t node, std::size_t lo, std::size_t hi) -> double {
       if (hi - lo <= kLeaf) {
-        scan(lo, hi);
-        return;
+        const double g = std::sqrt(scan(lo, hi)) - kRounding * (t_scale + nodes[node].scale);
+        return g > 0 ? g : 0.0;
       }
       const std::size_t mid = lo + (hi - lo) / 2;
       const std::size_t left = 2 * node + 1, right = 2 * node + 2;
-      const double gl = lower(left), gr = lower(right);
+      double gl = lower(left), gr = lower(right);
       // The nearer half first, so the bound tightens early.
       if (gl <= gr) {
-        if (gl * gl <= reach) self(self, left, lo, mid);
-        if (gr * gr <= reach) self(self, right, mid, hi);
+        if (gl * gl <= reach) gl = std::max(gl, self(self, left, lo, mid));
+        if (gr * gr <= reach) gr = std::max(gr, self(self, right, mid, hi));
       } else {
-        if (gr * gr <= reach) self(self, right, mid, hi);
-        if (gl * gl <= reach) self(self, left, lo, mid);
+        if (gr * gr <= reach) gr = std::max(gr, self(self, right, mid, hi));
+        if (gl * gl <= reach) gl = std::max(gl, self(self, left, lo, mid));
       }
+      return std::min(gl, gr);
     };
     if (!points.empty()) {
       // Down to the run of the last answer, that run read; then on the way
@@ -352,11 +360,12 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         std::size_t node = 0, lo = 0, hi = points.size();
         while (hi - lo > kLeaf) {
           const std::size_t mid = lo + (hi - lo) / 2;
-          path[way++] = {node, lo, hi};
           if (previous < mid) {
+            path[way++] = {2 * node + 2, mid, hi};
             node = 2 * node + 1;
             hi = mid;
           } else {
+            path[way++] = {2 * node + 1, lo, mid};
             node = 2 * node + 2;
             lo = mid;
           }
@@ -364,29 +373,16 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         leaf_lo = lo;
         leaf_hi = hi;
       }
-      std::size_t lo = leaf_lo, hi = leaf_hi;
-      scan(lo, hi);
+      scan(leaf_lo, leaf_hi);
       int steps = way;
       while (steps-- > 0) {
         const Step& up = path[steps];
-        const std::size_t mid = up.lo + (up.hi - up.lo) / 2;
-        const bool from_left = lo == up.lo;
-        const std::size_t other = from_left ? 2 * up.node + 2 : 2 * up.node + 1;
-        const std::size_t other_lo = from_left ? mid : up.lo, other_hi = from_left ? up.hi : mid;
-        {
-          Seen& before = seen[other];
-          const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
-          if (kept > 0 && kept * kept > reach) {
-            lo = up.lo;
-            hi = up.hi;
-            continue;
-          }
-          const double g = lower(other);
-          before = Seen{std::min(g, kBoundCap), drift};
-          if (g * g <= reach) search(search, other, other_lo, other_hi);
-        }
-        lo = up.lo;
-        hi = up.hi;
+        Seen& before = seen[up.other];
+        const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
+        if (kept > 0 && kept * kept > reach) continue;
+        double g = lower(up.other);
+        if (g * g <= reach) g = std::max(g, search(search, up.other, up.other_lo, up.other_hi));
+        before = Seen{std::min(g, kBoundCap), drift};
       }
     }
     if (pos >= 0) {

@@ -155,6 +155,16 @@ TEST(Gencal, SearchEqualsThePlainScan) {
          for (int p = 1; p < P; p += 11) t[p] = -1e300, t[2 * P + p] = 1e300;
          m[P + 7] = std::numeric_limits<double>::max();
        }},
+      {"a helix beside a slower one, far and near", [&](auto& t, auto& m) {
+         // Targets that wander off the measured curve and back: long walks
+         // kept out by earlier bounds, then halves close by read again.
+         for (int p = 0; p < P; ++p) {
+           const double u = 6.0 * p / P, off = 2.0 + 60.0 * std::fabs(std::sin(0.003 * p));
+           m[p] = 50 + 40 * std::cos(u), m[P + p] = 40 * std::sin(u), m[2 * P + p] = 10 * u;
+           t[p] = 50 + (40 + off) * std::cos(0.9 * u), t[P + p] = (40 + off) * std::sin(0.9 * u);
+           t[2 * P + p] = 9 * u + (p % 9 == 0 ? 0.5 : 0.0);
+         }
+       }},
       {"zigzag through the range", [&](auto& t, auto& m) {
          for (int p = 0; p < P; ++p)
            for (int k = 0; k < 3; ++k) {
