@@ -21,6 +21,7 @@
 #include "calibration/include/ncb_requests.h"
 #include "platform/text.h"
 #include "printdata/screentables/colour_tables.h"
+#include "printdata/screentables/parameter_rows.h"
 #include "printdata/screentables/screen_tables.h"
 
 extern "C" int NCBCreateCalib(const NCBCalibRequest* request, const char16_t* output_path);
@@ -164,7 +165,8 @@ struct CreateRequest {
     req.HeaderExtraData = extra.data();
   }
   void InkLimit(int limit) {
-    clut = zel::screentables::ColourTable({1.8, 0.35, 0.8, 2.8, {120, 100}});
+    // The shipped glossy table, as the ink-limit calibration reads it.
+    clut = zel::screentables::ColourTable(zel::screentables::ColourModel(zel::screentables::kColourGlossy));
     const auto set = zel::screentables::DotSizeSets().front();
     dots = zel::screentables::DotSizeTable(set.tables, set.curves,
                                            {{1, 0}, {2, 0}, {3, 0}, {0, 0}, {4, 1}, {5, 1}});
