@@ -4,13 +4,53 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace zel::raster {
 namespace {
 
 constexpr int kUnit = 64;
 
+// The buffer of the page ended last, kept for the next page of any instance
+// in the process: pages of one job (and jobs of one size) come one after
+// another, and a buffer made anew for each is mapped and faulted in anew.
+// Only buffers up to this size are kept.
+constexpr std::size_t kSpareBytes = std::size_t{64} << 20;
+
+struct Spare {
+  std::mutex lock;
+  ui::Surface buffer;
+};
+
+Spare& TheSpare() {
+  static Spare* spare = new Spare;  // never destroyed: instances may outlive static destruction
+  return *spare;
+}
+
 }  // namespace
+
+void Instance::TakeSpare(int height) {
+  if (buffer_.data() != nullptr) return;
+  ui::Surface other;
+  Spare& spare = TheSpare();
+  const std::lock_guard<std::mutex> hold(spare.lock);
+  // One of another size is dropped rather than held beside the new one.
+  if (spare.buffer.bytes() == static_cast<std::size_t>(width_) * height * 4) buffer_ = std::move(spare.buffer);
+  else other = std::move(spare.buffer);
+}
+
+void Instance::ReleaseBuffer() {
+  ui::Surface old;
+  if (buffer_.data() != nullptr && buffer_.bytes() <= kSpareBytes) {
+    Spare& spare = TheSpare();
+    const std::lock_guard<std::mutex> hold(spare.lock);
+    old = std::exchange(spare.buffer, std::move(buffer_));
+  }
+  buffer_ = ui::Surface();
+}
+
+Instance::~Instance() { ReleaseBuffer(); }
 
 Instance::Instance(const RasterCallbackBlock& callbacks, const RasterPageBlock& page)
     : callbacks_(callbacks),
@@ -28,13 +68,14 @@ std::uint16_t Instance::StartPage(int mode) {
   next_row_ = 0;
   buffer_top_ = 0;
   if (mode == 3) {
+    TakeSpare(height_);
     if (!buffer_.Create(width_, height_)) return kRasterNoMemory;
     buffer_.Fill(ui::kWhitePixel);
     canvas_.Attach(&buffer_, width_, height_, 0);
     band_first_unit_ = 0;
     band_end_unit_ = unit_count_;
   } else {
-    buffer_ = ui::Surface();
+    ReleaseBuffer();
     canvas_.Attach(&buffer_, width_, height_, 0);
     canvas_.SetBand(0, 0);
     band_first_unit_ = band_end_unit_ = 0;
@@ -60,6 +101,7 @@ std::uint16_t Instance::NextBand(int units) {
   if (mode_ == 2) {
     const std::uint16_t r = Deliver(band_first_unit_, band_end_unit_);
     if (r != kRasterOk) return r;
+    TakeSpare(units * kUnit);
     if (!buffer_.Create(width_, units * kUnit)) return kRasterNoMemory;
     buffer_.Fill(ui::kWhitePixel);
     canvas_.Attach(&buffer_, width_, height_, top);
@@ -76,7 +118,7 @@ std::uint16_t Instance::EndPage() {
   if (!page_open_) return kRasterNoPage;
   page_open_ = false;
   const std::uint16_t r = mode_ == 3 ? Deliver(0, unit_count_) : Deliver(band_first_unit_, band_end_unit_);
-  buffer_ = ui::Surface();
+  ReleaseBuffer();
   canvas_.Attach(nullptr, width_, height_, 0);
   return r;
 }
@@ -84,7 +126,7 @@ std::uint16_t Instance::EndPage() {
 std::uint16_t Instance::AbortPage() {
   page_open_ = false;
   units_.assign(units_.size(), Unit{});
-  buffer_ = ui::Surface();
+  ReleaseBuffer();
   canvas_.Attach(nullptr, width_, height_, 0);
   return kRasterOk;
 }

@@ -12,6 +12,9 @@ namespace zel::raster {
 class Instance {
  public:
   Instance(const RasterCallbackBlock& callbacks, const RasterPageBlock& page);
+  ~Instance();
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
 
   std::uint16_t StartPage(int mode);
   std::uint16_t EndPage();
@@ -41,6 +44,10 @@ class Instance {
 
  private:
   void ApplyTransform();
+  // The buffer for height rows comes from, and goes back to, the process's
+  // spare.
+  void TakeSpare(int height);
+  void ReleaseBuffer();
   void NoteRun(int y, int x0, int x1);
   // Delivers the drawn units in [first, end) from the buffer.
   std::uint16_t Deliver(int first, int end);
