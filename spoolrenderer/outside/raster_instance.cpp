@@ -12,40 +12,46 @@ namespace {
 
 constexpr int kUnit = 64;
 
-// The buffer of the page ended last, kept for the next page of any instance
-// in the process: pages of one job (and jobs of one size) come one after
-// another, and a buffer made anew for each is mapped and faulted in anew.
-// Only buffers up to this size are kept.
+// The buffers of the page and of the band ended last, kept for the next
+// page of any instance in the process: pages of one job (and jobs of one
+// size) come one after another, and a buffer made anew for each is mapped
+// and faulted in anew. Only buffers up to this size are kept.
 constexpr std::size_t kSpareBytes = std::size_t{64} << 20;
 
-struct Spare {
+struct Spares {
   std::mutex lock;
-  ui::Surface buffer;
+  ui::Surface page;
+  ui::Surface band;
 };
 
-Spare& TheSpare() {
-  static Spare* spare = new Spare;  // never destroyed: instances may outlive static destruction
-  return *spare;
+Spares& TheSpares() {
+  static Spares* spares = new Spares;  // never destroyed: instances may outlive static destruction
+  return *spares;
 }
 
 }  // namespace
 
-void Instance::TakeSpare(int height) {
-  if (buffer_.data() != nullptr) return;
-  ui::Surface other;
-  Spare& spare = TheSpare();
-  const std::lock_guard<std::mutex> hold(spare.lock);
-  // One of another size is dropped rather than held beside the new one.
-  if (spare.buffer.bytes() == static_cast<std::size_t>(width_) * height * 4) buffer_ = std::move(spare.buffer);
-  else other = std::move(spare.buffer);
+bool Instance::WhiteBuffer(int rows) {
+  if (buffer_.data() == nullptr) {
+    ui::Surface other;
+    Spares& spares = TheSpares();
+    const std::lock_guard<std::mutex> hold(spares.lock);
+    ui::Surface& spare = mode_ == 2 ? spares.band : spares.page;
+    // One of another size is dropped rather than held beside the new one.
+    if (spare.width() == width_ && spare.height() == rows) buffer_ = std::move(spare);
+    else other = std::move(spare);
+  }
+  if ((buffer_.width() != width_ || buffer_.height() != rows) && !buffer_.Create(width_, rows)) return false;
+  buffer_.Fill(ui::kWhitePixel);
+  return true;
 }
 
 void Instance::ReleaseBuffer() {
   ui::Surface old;
   if (buffer_.data() != nullptr && buffer_.bytes() <= kSpareBytes) {
-    Spare& spare = TheSpare();
-    const std::lock_guard<std::mutex> hold(spare.lock);
-    old = std::exchange(spare.buffer, std::move(buffer_));
+    Spares& spares = TheSpares();
+    const std::lock_guard<std::mutex> hold(spares.lock);
+    old = std::exchange(mode_ == 2 ? spares.band : spares.page, std::move(buffer_));
   }
   buffer_ = ui::Surface();
 }
@@ -63,19 +69,17 @@ Instance::Instance(const RasterCallbackBlock& callbacks, const RasterPageBlock& 
 std::uint16_t Instance::StartPage(int mode) {
   if (mode != 2 && mode != 3) return kRasterBadArgument;
   page_open_ = false;
+  if (mode == 2) ReleaseBuffer();  // a band's buffer is made at its band
   mode_ = mode;
   units_.assign(static_cast<std::size_t>(unit_count_), Unit{});
   next_row_ = 0;
   buffer_top_ = 0;
   if (mode == 3) {
-    TakeSpare(height_);
-    if (!buffer_.Create(width_, height_)) return kRasterNoMemory;
-    buffer_.Fill(ui::kWhitePixel);
+    if (!WhiteBuffer(height_)) return kRasterNoMemory;
     canvas_.Attach(&buffer_, width_, height_, 0);
     band_first_unit_ = 0;
     band_end_unit_ = unit_count_;
   } else {
-    ReleaseBuffer();
     canvas_.Attach(&buffer_, width_, height_, 0);
     canvas_.SetBand(0, 0);
     band_first_unit_ = band_end_unit_ = 0;
@@ -101,9 +105,9 @@ std::uint16_t Instance::NextBand(int units) {
   if (mode_ == 2) {
     const std::uint16_t r = Deliver(band_first_unit_, band_end_unit_);
     if (r != kRasterOk) return r;
-    TakeSpare(units * kUnit);
-    if (!buffer_.Create(width_, units * kUnit)) return kRasterNoMemory;
-    buffer_.Fill(ui::kWhitePixel);
+    if (static_cast<long long>(units) * kUnit > ui::kMaxSide) return kRasterNoMemory;
+    // A shorter band (the page's last) is drawn in the taller buffer it follows.
+    if (!WhiteBuffer(std::max(units * kUnit, buffer_.height()))) return kRasterNoMemory;
     canvas_.Attach(&buffer_, width_, height_, top);
     buffer_top_ = top;
   }

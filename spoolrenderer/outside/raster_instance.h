@@ -44,9 +44,10 @@ class Instance {
 
  private:
   void ApplyTransform();
-  // The buffer for height rows comes from, and goes back to, the process's
-  // spare.
-  void TakeSpare(int height);
+  // Makes the buffer width_ by rows and white: the buffer held or the
+  // process's spare of that size when there is one, else a new one.
+  bool WhiteBuffer(int rows);
+  // Gives the buffer to the process's spare (or frees it).
   void ReleaseBuffer();
   void NoteRun(int y, int x0, int x1);
   // Delivers the drawn units in [first, end) from the buffer.
