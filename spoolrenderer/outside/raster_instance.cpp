@@ -156,8 +156,11 @@ std::uint16_t Instance::Deliver(int first, int end) {
   for (int u = first; u < end && u < static_cast<int>(units_.size()); ++u) {
     Unit& unit = units_[static_cast<std::size_t>(u)];
     if (!unit.drawn) continue;
-    scratch_.assign(stride * kUnit, 0xFF);
-    for (int r = 0; r < kUnit; ++r) {
+    // Rows past the page, and the bytes past a row's pixels, are 0xFF.
+    scratch_.resize(stride * kUnit);
+    const std::size_t row_bytes = static_cast<std::size_t>(width_) * 4;
+    int r = 0;
+    for (; r < kUnit; ++r) {
       const int y = u * kUnit + r;
       if (y >= height_ || y - buffer_top_ >= buffer_.height()) break;
       const std::uint32_t* src = buffer_.Row(y - buffer_top_);
@@ -178,7 +181,9 @@ std::uint16_t Instance::Deliver(int first, int end) {
           dst[4 * x + 3] = 0;
         }
       }
+      std::memset(dst + row_bytes, 0xFF, stride - row_bytes);
     }
+    std::memset(scratch_.data() + stride * static_cast<std::size_t>(r), 0xFF, stride * static_cast<std::size_t>(kUnit - r));
     const RasterArea area = unit.area;
     unit.drawn = false;
     if (callbacks_.callback == nullptr ||
