@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "spoolrenderer/outside/tests/raster_calls.h"
@@ -265,6 +266,27 @@ TEST_F(Bands, PagesBetweenTwoRendersOfAPageChangeNothing) {
       }
     }
   }
+}
+
+// Instances on several threads at once, whole pages and bands of either
+// direction, draw what one instance alone draws.
+TEST_F(Bands, InstancesOnSeveralThreadsDrawWhatOneAloneDraws) {
+  const int bands[] = {0, 2, 0, 1};
+  const int directions[] = {1, 1, 3, 3};
+  std::vector<Result> alone;
+  for (int k = 0; k < 4; ++k) alone.push_back(Render(bands[k], directions[k]));
+  std::vector<int> same(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 6; ++i) {
+        const int k = (t + i) % 4;
+        const Result r = Render(bands[k], directions[k]);
+        if (SamePixels(r.picture, alone[k].picture) && r.units.size() == alone[k].units.size()) ++same[t];
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(same, (std::vector<int>{6, 6, 6, 6}));
 }
 
 // A unit's bytes past each row's pixels and its rows past the page are 0xFF
