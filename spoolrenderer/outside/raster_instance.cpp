@@ -32,17 +32,23 @@ Spares& TheSpares() {
 }  // namespace
 
 bool Instance::WhiteBuffer(int rows) {
+  // A band is drawn in the first rows of a buffer at least as tall: the
+  // rows below it are neither drawn nor delivered.
+  const bool band = mode_ == 2;
+  const auto fits = [&](const ui::Surface& s) {
+    return s.width() == width_ && (band ? s.height() >= rows : s.height() == rows);
+  };
   if (buffer_.data() == nullptr) {
     ui::Surface other;
     Spares& spares = TheSpares();
     const std::lock_guard<std::mutex> hold(spares.lock);
-    ui::Surface& spare = mode_ == 2 ? spares.band : spares.page;
-    // One of another size is dropped rather than held beside the new one.
-    if (spare.width() == width_ && spare.height() == rows) buffer_ = std::move(spare);
+    ui::Surface& spare = band ? spares.band : spares.page;
+    // One that does not fit is dropped rather than held beside the new one.
+    if (fits(spare)) buffer_ = std::move(spare);
     else other = std::move(spare);
   }
-  if ((buffer_.width() != width_ || buffer_.height() != rows) && !buffer_.Create(width_, rows)) return false;
-  buffer_.Fill(ui::kWhitePixel);
+  if (!fits(buffer_) && !buffer_.Create(width_, rows)) return false;
+  ui::FillWords(buffer_.Row(0), static_cast<std::size_t>(width_) * rows, ui::kWhitePixel);
   return true;
 }
 
@@ -106,8 +112,7 @@ std::uint16_t Instance::NextBand(int units) {
     const std::uint16_t r = Deliver(band_first_unit_, band_end_unit_);
     if (r != kRasterOk) return r;
     if (static_cast<long long>(units) * kUnit > ui::kMaxSide) return kRasterNoMemory;
-    // A shorter band (the page's last) is drawn in the taller buffer it follows.
-    if (!WhiteBuffer(std::max(units * kUnit, buffer_.height()))) return kRasterNoMemory;
+    if (!WhiteBuffer(units * kUnit)) return kRasterNoMemory;
     canvas_.Attach(&buffer_, width_, height_, top);
     buffer_top_ = top;
   }

@@ -44,8 +44,9 @@ class Instance {
 
  private:
   void ApplyTransform();
-  // Makes the buffer width_ by rows and white: the buffer held or the
-  // process's spare of that size when there is one, else a new one.
+  // Makes the buffer width_ by rows (by rows or more for a band) with those
+  // rows white: the buffer held or the process's spare when it fits, else a
+  // new one.
   bool WhiteBuffer(int rows);
   // Gives the buffer to the process's spare (or frees it).
   void ReleaseBuffer();
