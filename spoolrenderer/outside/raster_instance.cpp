@@ -173,7 +173,16 @@ std::uint16_t Instance::Deliver(int first, int end) {
       // Red, green, blue and a zero byte per pixel: on a little-endian
       // machine one word per pixel.
       if constexpr (std::endian::native == std::endian::little) {
-        for (int x = 0; x < width_; ++x) {
+        // Two pixels a word while two are left.
+        int x = 0;
+        for (; x + 1 < width_; x += 2) {
+          std::uint64_t q;
+          std::memcpy(&q, src + x, 8);
+          constexpr std::uint64_t kLow = 0x000000FF000000FFull, kMid = 0x0000FF000000FF00ull;
+          const std::uint64_t two = (q >> 16 & kLow) | (q & kMid) | (q & kLow) << 16;
+          std::memcpy(dst + 4 * static_cast<std::size_t>(x), &two, 8);
+        }
+        for (; x < width_; ++x) {
           const std::uint32_t p = src[x];
           const std::uint32_t word = (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
           std::memcpy(dst + 4 * static_cast<std::size_t>(x), &word, 4);
