@@ -1,5 +1,6 @@
 // The device record, the rasterising module's binding, the band count, the
 // page start and the band loop of a printed page.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -20,6 +21,18 @@ using jc::jr::kSheetHeight;
 using jc::jr::kSheetRotation;
 using jc::jr::kSheetWidth;
 
+namespace {
+
+// The table's function of an ordinal, its slot found when compiled.
+template <typename F, unsigned Ordinal>
+F Slot(const RasterTable& t) {
+  constexpr auto at = std::find(kRasterOrdinals.begin(), kRasterOrdinals.end(), Ordinal) - kRasterOrdinals.begin();
+  static_assert(at < static_cast<std::ptrdiff_t>(kRasterOrdinals.size()));
+  return reinterpret_cast<F>(t.fn[static_cast<std::size_t>(at)]);
+}
+
+}  // namespace
+
 bool BindRasterModule(ModuleHandle module, RasterTable& t) {
   t = RasterTable{};
   if (module == nullptr) return false;
@@ -30,50 +43,50 @@ bool BindRasterModule(ModuleHandle module, RasterTable& t) {
       return false;
     }
   }
-  t.create = t.Get<RasterCreate>(1000);
-  t.end_doc = t.Get<RasterEndDoc>(1001);
-  t.start_page = t.Get<RasterStartPage>(1100);
-  t.end_page = t.Get<RasterEndPage>(1101);
-  t.abort_page = t.Get<RasterAbortPage>(1102);
-  t.next_band = t.Get<RasterNextBand>(1103);
-  t.page_option = t.Get<RasterPageOption>(1104);
-  t.discard = t.Get<RasterDiscardPath>(1200);
-  t.move_to = t.Get<RasterMoveTo>(1201);
-  t.move_to16 = t.Get<RasterMoveTo16>(1202);
-  t.line_to = t.Get<RasterLineTo>(1203);
-  t.line_to16 = t.Get<RasterLineTo16>(1204);
-  t.bezier_to = t.Get<RasterBezierTo>(1207);
-  t.bezier_to16 = t.Get<RasterBezierTo16>(1208);
-  t.arc = t.Get<RasterShape>(1209);
-  t.close = t.Get<RasterCloseFigure>(1210);
-  t.rectangle = t.Get<RasterRectangle>(1211);
-  t.round_rect = t.Get<RasterRoundRect>(1212);
-  t.ellipse = t.Get<RasterShape>(1213);
-  t.chord = t.Get<RasterShape>(1214);
-  t.pie = t.Get<RasterShape>(1215);
-  t.poly_draw = t.Get<RasterPolyDraw>(1216);
-  t.poly_draw16 = t.Get<RasterPolyDraw16>(1217);
-  t.keep_path = t.Get<RasterKeepPath>(1218);
-  t.pen_width = t.Get<RasterPenWidth>(1300);
-  t.dashes = t.Get<RasterDashes>(1301);
-  t.cap = t.Get<RasterCap>(1302);
-  t.join = t.Get<RasterJoin>(1303);
-  t.miter_limit = t.Get<RasterMiterLimit>(1304);
-  t.color = t.Get<RasterColor>(1305);
-  t.brush = t.Get<RasterBrush>(1306);
-  t.rop = t.Get<RasterRop>(1308);
-  t.transform = t.Get<RasterSetTransform>(1400);
-  t.move_origin = t.Get<RasterMoveOrigin>(1401);
-  t.scale = t.Get<RasterSetScale>(1402);
-  t.clip_path = t.Get<RasterClipPath>(1500);
-  t.save = t.Get<RasterSaveState>(1502);
-  t.restore = t.Get<RasterRestoreState>(1503);
-  t.stroke = t.Get<RasterStrokePath>(1600);
-  t.fill = t.Get<RasterFillPath>(1601);
-  t.plot = t.Get<RasterPlot>(1602);
-  t.image = t.Get<RasterImage>(1700);
-  t.glyph = t.Get<RasterGlyph>(1701);
-  t.palette = t.Get<RasterPalette>(1702);
+  t.create = Slot<RasterCreate, 1000>(t);
+  t.end_doc = Slot<RasterEndDoc, 1001>(t);
+  t.start_page = Slot<RasterStartPage, 1100>(t);
+  t.end_page = Slot<RasterEndPage, 1101>(t);
+  t.abort_page = Slot<RasterAbortPage, 1102>(t);
+  t.next_band = Slot<RasterNextBand, 1103>(t);
+  t.page_option = Slot<RasterPageOption, 1104>(t);
+  t.discard = Slot<RasterDiscardPath, 1200>(t);
+  t.move_to = Slot<RasterMoveTo, 1201>(t);
+  t.move_to16 = Slot<RasterMoveTo16, 1202>(t);
+  t.line_to = Slot<RasterLineTo, 1203>(t);
+  t.line_to16 = Slot<RasterLineTo16, 1204>(t);
+  t.bezier_to = Slot<RasterBezierTo, 1207>(t);
+  t.bezier_to16 = Slot<RasterBezierTo16, 1208>(t);
+  t.arc = Slot<RasterShape, 1209>(t);
+  t.close = Slot<RasterCloseFigure, 1210>(t);
+  t.rectangle = Slot<RasterRectangle, 1211>(t);
+  t.round_rect = Slot<RasterRoundRect, 1212>(t);
+  t.ellipse = Slot<RasterShape, 1213>(t);
+  t.chord = Slot<RasterShape, 1214>(t);
+  t.pie = Slot<RasterShape, 1215>(t);
+  t.poly_draw = Slot<RasterPolyDraw, 1216>(t);
+  t.poly_draw16 = Slot<RasterPolyDraw16, 1217>(t);
+  t.keep_path = Slot<RasterKeepPath, 1218>(t);
+  t.pen_width = Slot<RasterPenWidth, 1300>(t);
+  t.dashes = Slot<RasterDashes, 1301>(t);
+  t.cap = Slot<RasterCap, 1302>(t);
+  t.join = Slot<RasterJoin, 1303>(t);
+  t.miter_limit = Slot<RasterMiterLimit, 1304>(t);
+  t.color = Slot<RasterColor, 1305>(t);
+  t.brush = Slot<RasterBrush, 1306>(t);
+  t.rop = Slot<RasterRop, 1308>(t);
+  t.transform = Slot<RasterSetTransform, 1400>(t);
+  t.move_origin = Slot<RasterMoveOrigin, 1401>(t);
+  t.scale = Slot<RasterSetScale, 1402>(t);
+  t.clip_path = Slot<RasterClipPath, 1500>(t);
+  t.save = Slot<RasterSaveState, 1502>(t);
+  t.restore = Slot<RasterRestoreState, 1503>(t);
+  t.stroke = Slot<RasterStrokePath, 1600>(t);
+  t.fill = Slot<RasterFillPath, 1601>(t);
+  t.plot = Slot<RasterPlot, 1602>(t);
+  t.image = Slot<RasterImage, 1700>(t);
+  t.glyph = Slot<RasterGlyph, 1701>(t);
+  t.palette = Slot<RasterPalette, 1702>(t);
   return true;
 }
 

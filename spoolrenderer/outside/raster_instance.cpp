@@ -4,13 +4,65 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace zel::raster {
 namespace {
 
 constexpr int kUnit = 64;
 
+// The buffers of the page and of the band ended last, kept for the next
+// page of any instance in the process: pages of one job (and jobs of one
+// size) come one after another, and a buffer made anew for each is mapped
+// and faulted in anew. Only buffers up to this size are kept.
+constexpr std::size_t kSpareBytes = std::size_t{64} << 20;
+
+struct Spares {
+  std::mutex lock;
+  ui::Surface page;
+  ui::Surface band;
+};
+
+Spares& TheSpares() {
+  static Spares* spares = new Spares;  // never destroyed: instances may outlive static destruction
+  return *spares;
+}
+
 }  // namespace
+
+bool Instance::WhiteBuffer(int rows) {
+  // A band is drawn in the first rows of a buffer at least as tall: the
+  // rows below it are neither drawn nor delivered.
+  const bool band = mode_ == 2;
+  const auto fits = [&](const ui::Surface& s) {
+    return s.width() == width_ && (band ? s.height() >= rows : s.height() == rows);
+  };
+  if (buffer_.data() == nullptr) {
+    ui::Surface other;
+    Spares& spares = TheSpares();
+    const std::lock_guard<std::mutex> hold(spares.lock);
+    ui::Surface& spare = band ? spares.band : spares.page;
+    // One that does not fit is dropped rather than held beside the new one.
+    if (fits(spare)) buffer_ = std::move(spare);
+    else other = std::move(spare);
+  }
+  if (!fits(buffer_) && !buffer_.Create(width_, rows)) return false;
+  ui::FillWords(buffer_.Row(0), static_cast<std::size_t>(width_) * rows, ui::kWhitePixel);
+  return true;
+}
+
+void Instance::ReleaseBuffer() {
+  ui::Surface old;
+  if (buffer_.data() != nullptr && buffer_.bytes() <= kSpareBytes) {
+    Spares& spares = TheSpares();
+    const std::lock_guard<std::mutex> hold(spares.lock);
+    old = std::exchange(mode_ == 2 ? spares.band : spares.page, std::move(buffer_));
+  }
+  buffer_ = ui::Surface();
+}
+
+Instance::~Instance() { ReleaseBuffer(); }
 
 Instance::Instance(const RasterCallbackBlock& callbacks, const RasterPageBlock& page)
     : callbacks_(callbacks),
@@ -23,18 +75,17 @@ Instance::Instance(const RasterCallbackBlock& callbacks, const RasterPageBlock& 
 std::uint16_t Instance::StartPage(int mode) {
   if (mode != 2 && mode != 3) return kRasterBadArgument;
   page_open_ = false;
+  if (mode == 2) ReleaseBuffer();  // a band's buffer is made at its band
   mode_ = mode;
   units_.assign(static_cast<std::size_t>(unit_count_), Unit{});
   next_row_ = 0;
   buffer_top_ = 0;
   if (mode == 3) {
-    if (!buffer_.Create(width_, height_)) return kRasterNoMemory;
-    buffer_.Fill(ui::kWhitePixel);
+    if (!WhiteBuffer(height_)) return kRasterNoMemory;
     canvas_.Attach(&buffer_, width_, height_, 0);
     band_first_unit_ = 0;
     band_end_unit_ = unit_count_;
   } else {
-    buffer_ = ui::Surface();
     canvas_.Attach(&buffer_, width_, height_, 0);
     canvas_.SetBand(0, 0);
     band_first_unit_ = band_end_unit_ = 0;
@@ -60,8 +111,8 @@ std::uint16_t Instance::NextBand(int units) {
   if (mode_ == 2) {
     const std::uint16_t r = Deliver(band_first_unit_, band_end_unit_);
     if (r != kRasterOk) return r;
-    if (!buffer_.Create(width_, units * kUnit)) return kRasterNoMemory;
-    buffer_.Fill(ui::kWhitePixel);
+    if (static_cast<long long>(units) * kUnit > ui::kMaxSide) return kRasterNoMemory;
+    if (!WhiteBuffer(units * kUnit)) return kRasterNoMemory;
     canvas_.Attach(&buffer_, width_, height_, top);
     buffer_top_ = top;
   }
@@ -76,7 +127,7 @@ std::uint16_t Instance::EndPage() {
   if (!page_open_) return kRasterNoPage;
   page_open_ = false;
   const std::uint16_t r = mode_ == 3 ? Deliver(0, unit_count_) : Deliver(band_first_unit_, band_end_unit_);
-  buffer_ = ui::Surface();
+  ReleaseBuffer();
   canvas_.Attach(nullptr, width_, height_, 0);
   return r;
 }
@@ -84,7 +135,7 @@ std::uint16_t Instance::EndPage() {
 std::uint16_t Instance::AbortPage() {
   page_open_ = false;
   units_.assign(units_.size(), Unit{});
-  buffer_ = ui::Surface();
+  ReleaseBuffer();
   canvas_.Attach(nullptr, width_, height_, 0);
   return kRasterOk;
 }
@@ -110,8 +161,11 @@ std::uint16_t Instance::Deliver(int first, int end) {
   for (int u = first; u < end && u < static_cast<int>(units_.size()); ++u) {
     Unit& unit = units_[static_cast<std::size_t>(u)];
     if (!unit.drawn) continue;
-    scratch_.assign(stride * kUnit, 0xFF);
-    for (int r = 0; r < kUnit; ++r) {
+    // Rows past the page, and the bytes past a row's pixels, are 0xFF.
+    scratch_.resize(stride * kUnit);
+    const std::size_t row_bytes = static_cast<std::size_t>(width_) * 4;
+    int r = 0;
+    for (; r < kUnit; ++r) {
       const int y = u * kUnit + r;
       if (y >= height_ || y - buffer_top_ >= buffer_.height()) break;
       const std::uint32_t* src = buffer_.Row(y - buffer_top_);
@@ -119,7 +173,16 @@ std::uint16_t Instance::Deliver(int first, int end) {
       // Red, green, blue and a zero byte per pixel: on a little-endian
       // machine one word per pixel.
       if constexpr (std::endian::native == std::endian::little) {
-        for (int x = 0; x < width_; ++x) {
+        // Two pixels a word while two are left.
+        int x = 0;
+        for (; x + 1 < width_; x += 2) {
+          std::uint64_t q;
+          std::memcpy(&q, src + x, 8);
+          constexpr std::uint64_t kLow = 0x000000FF000000FFull, kMid = 0x0000FF000000FF00ull;
+          const std::uint64_t two = (q >> 16 & kLow) | (q & kMid) | (q & kLow) << 16;
+          std::memcpy(dst + 4 * static_cast<std::size_t>(x), &two, 8);
+        }
+        for (; x < width_; ++x) {
           const std::uint32_t p = src[x];
           const std::uint32_t word = (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
           std::memcpy(dst + 4 * static_cast<std::size_t>(x), &word, 4);
@@ -132,7 +195,9 @@ std::uint16_t Instance::Deliver(int first, int end) {
           dst[4 * x + 3] = 0;
         }
       }
+      std::memset(dst + row_bytes, 0xFF, stride - row_bytes);
     }
+    std::memset(scratch_.data() + stride * static_cast<std::size_t>(r), 0xFF, stride * static_cast<std::size_t>(kUnit - r));
     const RasterArea area = unit.area;
     unit.drawn = false;
     if (callbacks_.callback == nullptr ||

@@ -12,6 +12,9 @@ namespace zel::raster {
 class Instance {
  public:
   Instance(const RasterCallbackBlock& callbacks, const RasterPageBlock& page);
+  ~Instance();
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
 
   std::uint16_t StartPage(int mode);
   std::uint16_t EndPage();
@@ -41,6 +44,12 @@ class Instance {
 
  private:
   void ApplyTransform();
+  // Makes the buffer width_ by rows (by rows or more for a band) with those
+  // rows white: the buffer held or the process's spare when it fits, else a
+  // new one.
+  bool WhiteBuffer(int rows);
+  // Gives the buffer to the process's spare (or frees it).
+  void ReleaseBuffer();
   void NoteRun(int y, int x0, int x1);
   // Delivers the drawn units in [first, end) from the buffer.
   std::uint16_t Deliver(int first, int end);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "spoolrenderer/outside/tests/raster_calls.h"
@@ -209,6 +210,113 @@ TEST_F(Bands, BlankAbortedAndFailedPages) {
     EXPECT_EQ(page.units[0].index, 1);
     EXPECT_EQ(page.picture.At(0, 70), 0u);
     EXPECT_EQ(page.picture.At(1, 70), ui::kWhitePixel);
+  }
+}
+
+// The module keeps a page's buffer for the pages after it: pages of other
+// sizes, dark pages, aborted pages and pages left open in between change
+// no pixel and no unit of a page.
+TEST_F(Bands, PagesBetweenTwoRendersOfAPageChangeNothing) {
+  const Result whole = Render(0, 1);
+  const Result banded = Render(2, 1);
+  struct Between {
+    const char* name;
+    int width, height, mode, band_units;
+    enum { kEnd, kAbort, kLeaveOpen } ending;
+  };
+  const Between cases[] = {
+      {"same size, whole, ended", 200, 300, 3, 0, Between::kEnd},
+      {"same size, bands, aborted", 200, 300, 2, 2, Between::kAbort},
+      {"same size, whole, left open", 200, 300, 3, 0, Between::kLeaveOpen},
+      {"narrow, bands of one unit, ended", 37, 300, 2, 1, Between::kEnd},
+      {"wide and short, whole, aborted", 500, 70, 3, 0, Between::kAbort},
+      {"same band width, taller bands, left open", 200, 600, 2, 4, Between::kLeaveOpen},
+  };
+  for (const Between& b : cases) {
+    SCOPED_TRACE(b.name);
+    {
+      Page dark(c_, b.width, b.height);
+      ASSERT_EQ(c_.start_page(b.mode, dark.instance()), 0);
+      const int bands = b.band_units == 0 ? 1 : (b.height + b.band_units * 64 - 1) / (b.band_units * 64);
+      for (int band = 0; band < bands; ++band) {
+        if (b.band_units != 0) {
+          ASSERT_EQ(c_.next_band(b.band_units, dark.instance()), 0);
+        }
+        ASSERT_EQ(c_.rectangle(0, 0, b.width, b.height, dark.instance()), 0);
+        ASSERT_EQ(c_.fill(0, dark.instance()), 0);
+      }
+      if (b.ending == Between::kEnd) {
+        EXPECT_EQ(c_.end_page(dark.instance()), 0);
+      } else if (b.ending == Between::kAbort) {
+        EXPECT_EQ(c_.abort_page(dark.instance()), 0);
+      }
+    }
+    for (int band : {0, 2}) {
+      SCOPED_TRACE(band);
+      const Result& before = band == 0 ? whole : banded;
+      const Result again = Render(band, 1);
+      EXPECT_TRUE(SamePixels(before.picture, again.picture));
+      ASSERT_EQ(again.units.size(), before.units.size());
+      for (std::size_t i = 0; i < before.units.size(); ++i) {
+        EXPECT_EQ(again.units[i].index, before.units[i].index);
+        EXPECT_EQ(again.units[i].area.left, before.units[i].area.left);
+        EXPECT_EQ(again.units[i].area.top, before.units[i].area.top);
+        EXPECT_EQ(again.units[i].area.right, before.units[i].area.right);
+        EXPECT_EQ(again.units[i].area.bottom, before.units[i].area.bottom);
+      }
+    }
+  }
+}
+
+// Instances on several threads at once, whole pages and bands of either
+// direction, draw what one instance alone draws.
+TEST_F(Bands, InstancesOnSeveralThreadsDrawWhatOneAloneDraws) {
+  const int bands[] = {0, 2, 0, 1};
+  const int directions[] = {1, 1, 3, 3};
+  std::vector<Result> alone;
+  for (int k = 0; k < 4; ++k) alone.push_back(Render(bands[k], directions[k]));
+  std::vector<int> same(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 6; ++i) {
+        const int k = (t + i) % 4;
+        const Result r = Render(bands[k], directions[k]);
+        if (SamePixels(r.picture, alone[k].picture) && r.units.size() == alone[k].units.size()) ++same[t];
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(same, (std::vector<int>{6, 6, 6, 6}));
+}
+
+// A unit's bytes past each row's pixels and its rows past the page are 0xFF
+// however the callback left the unit before.
+TEST_F(Bands, UnitBytesNoPixelFillsAreSetForEveryUnit) {
+  for (int mode : {2, 3}) {
+    SCOPED_TRACE(mode);
+    Page page(c_, 3, 130);
+    page.scrub_units = true;
+    ASSERT_EQ(c_.start_page(mode, page.instance()), 0);
+    for (int band = 0; band < (mode == 2 ? 3 : 1); ++band) {
+      if (mode == 2) {
+        ASSERT_EQ(c_.next_band(1, page.instance()), 0);
+      }
+      ASSERT_EQ(c_.color(Rgb(10, 20, 30), 0, page.instance()), 0);
+      ASSERT_EQ(c_.rectangle(0, 0, 3, 130, page.instance()), 0);
+      ASSERT_EQ(c_.fill(0, page.instance()), 0);
+    }
+    ASSERT_EQ(c_.end_page(page.instance()), 0);
+    ASSERT_EQ(page.units.size(), 3u);
+    EXPECT_EQ(page.units[2].index, 2);
+    const std::vector<std::uint8_t>& b = page.last_unit_bytes;
+    ASSERT_EQ(b.size(), 16u * 64);
+    for (int r = 0; r < 64; ++r) {
+      for (int x = 0; x < 3 && r < 2; ++x) {
+        EXPECT_EQ(b[16 * r + 4 * x], 10) << r;
+        EXPECT_EQ(b[16 * r + 4 * x + 3], 0) << r;
+      }
+      for (int i = r < 2 ? 12 : 0; i < 16; ++i) EXPECT_EQ(b[16 * r + i], 0xFF) << r << " " << i;
+    }
   }
 }
 

@@ -63,6 +63,7 @@ int Page::Callback(std::uint16_t, std::uint16_t unit, std::uint8_t* pixels, std:
   const int w = page->picture.width();
   const std::size_t stride = (static_cast<std::size_t>(w) * 4 + 7) / 8 * 8;
   if (page->units.size() == 1) page->first_unit_bytes.assign(pixels, pixels + stride * 64);
+  page->last_unit_bytes.assign(pixels, pixels + stride * 64);
   for (int r = 0; r < 64; ++r) {
     const int y = unit * 64 + r;
     if (y >= page->picture.height()) break;
@@ -70,6 +71,7 @@ int Page::Callback(std::uint16_t, std::uint16_t unit, std::uint8_t* pixels, std:
     for (int x = 0; x < w; ++x)
       page->picture.Set(x, y, (std::uint32_t(row[4 * x]) << 16) | (std::uint32_t(row[4 * x + 1]) << 8) | row[4 * x + 2]);
   }
+  if (page->scrub_units) std::memset(pixels, 0, stride * 64);
   return 1;
 }
 

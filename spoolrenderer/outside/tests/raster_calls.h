@@ -82,8 +82,12 @@ class Page {
   ui::Surface picture;
   std::vector<DeliveredUnit> units;
   bool fail_callback = false;
-  // Bytes of the first unit as delivered.
+  // Bytes of the first and of the last unit as delivered.
   std::vector<std::uint8_t> first_unit_bytes;
+  std::vector<std::uint8_t> last_unit_bytes;
+  // Zeros written over each unit once read, as a device that works on the
+  // unit in place leaves it.
+  bool scrub_units = false;
 
   // The direction's transform for a page of the given logical size
   // (directions 3 and 4 exchange width and height on the device).
