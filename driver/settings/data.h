@@ -944,6 +944,8 @@ class CData : public CDevMode, public CModelData {
   void ApplyModelFeatureFlags(zel::spooler::PrinterHandle printer);
 
  private:
+  // LoadPrinterDevmode from the printer's record as read (null: not read).
+  int LoadPrinterDevmode(const zel::spooler::PrinterInfo* info);
   int GetRecordProfile(int k, char16_t* name260) { return GetProfileOf(*this, k, name260); }
   int SetRecordProfile(int k, const char16_t* name) { return SetProfileOf(*this, k, name); }
   int GetProfileOf(CDevMode& record, int k, char16_t* name260);

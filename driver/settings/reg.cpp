@@ -236,6 +236,15 @@ std::u16string CReg::PrinterDataFile(zel::spooler::PrinterHandle printer) {
   return std::u16string();
 }
 
+std::u16string CReg::DriverDataFile(const std::u16string& driver_name) {
+  try {
+    zel::spooler::DriverInfo driver;
+    if (zel::spooler::GetDriverByName(driver_name, 2, &driver)) return driver.data_file;
+  } catch (...) {
+  }
+  return std::u16string();
+}
+
 int CReg::InitWithDataFile(const char16_t* printer_name, const char16_t* model_name,
                            zel::spooler::PrinterHandle printer, const char16_t* data_file) {
   if (!printer_name || !model_name) return 0;

@@ -39,6 +39,8 @@ class CReg {
   // The data file of the printer's driver record; empty when it cannot be
   // read or names none.
   static std::u16string PrinterDataFile(zel::spooler::PrinterHandle printer);
+  // The same for the printer's driver by its name.
+  static std::u16string DriverDataFile(const std::u16string& driver_name);
 
   // First generation.
   virtual std::uint32_t ReadValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
