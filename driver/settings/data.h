@@ -1140,8 +1140,10 @@ class CData : public CDevMode, public CModelData {
   void ApplyIncomingIcmMethod(const CDevMode& incoming, std::uint32_t fields);
   // The record from the model data alone.
   int BuildBuiltInDefaults(const char16_t* model_name);
-  // Resets every private field that does not fit its range or the model.
-  int CheckPrivatePart();
+  // Resets every private field that does not fit its range or the model;
+  // preview_off, when given, tells whether the stored preview value it read
+  // was 1.
+  int CheckPrivatePart(bool* preview_off = nullptr);
   // The width word at 972: dmPaperWidth, or a "UserDefineWidth" width
   // within one tenth of a millimetre of it for a user size.
   void UpdatePaperWidthWord();
