@@ -29,19 +29,30 @@ CData::CData(void* record, zel::spooler::PrinterHandle printer, const char16_t* 
   }
   printer_ = printer;
 
+  // One read of the printer for its names, its driver's data file and its
+  // stored record.
+  zel::spooler::PrinterInfo info;
+  bool read = false;
+  try {
+    read = zel::spooler::GetPrinter(printer_, 2, &info);
+  } catch (...) {
+    read = false;
+  }
   char16_t queried_printer[260] = {}, queried_driver[260] = {};
   if (printer_name == nullptr || model_name == nullptr) {
-    if (!QueryPrinterNames(queried_printer, 260, queried_driver, 260)) return;
+    if (!read) return;
+    zel::drv::SafeCopyW(queried_driver, 260, info.driver_name.c_str());
+    zel::drv::SafeCopyW(queried_printer, 260, info.name.c_str());
   }
   zel::drv::SafeCopyW(printer_name_, 260, printer_name != nullptr ? printer_name : queried_printer);
   SetDmModelName(model_name != nullptr ? model_name : queried_driver);
 
   // One read of the printer's driver record for both.
-  const std::u16string data_file = CReg::PrinterDataFile(printer_);
+  const std::u16string data_file = read ? CReg::DriverDataFile(info.driver_name) : std::u16string();
   Reg().InitWithDataFile(printer_name_, GetDmModelName(), printer_, data_file.c_str());
   Flnx().InitWithDataFile(printer_name_, GetDmModelName(), printer_, data_file.c_str());
 
-  if (owns_record_ && !LoadPrinterDevmode()) {
+  if (owns_record_ && !LoadPrinterDevmode(read ? &info : nullptr)) {
     FreeDevmodeBuffer();
     owns_record_ = 0;
     return;

@@ -944,6 +944,8 @@ class CData : public CDevMode, public CModelData {
   void ApplyModelFeatureFlags(zel::spooler::PrinterHandle printer);
 
  private:
+  // LoadPrinterDevmode from the printer's record as read (null: not read).
+  int LoadPrinterDevmode(const zel::spooler::PrinterInfo* info);
   int GetRecordProfile(int k, char16_t* name260) { return GetProfileOf(*this, k, name260); }
   int SetRecordProfile(int k, const char16_t* name) { return SetProfileOf(*this, k, name); }
   int GetProfileOf(CDevMode& record, int k, char16_t* name260);
@@ -1138,8 +1140,10 @@ class CData : public CDevMode, public CModelData {
   void ApplyIncomingIcmMethod(const CDevMode& incoming, std::uint32_t fields);
   // The record from the model data alone.
   int BuildBuiltInDefaults(const char16_t* model_name);
-  // Resets every private field that does not fit its range or the model.
-  int CheckPrivatePart();
+  // Resets every private field that does not fit its range or the model;
+  // preview_off, when given, tells whether the stored preview value it read
+  // was 1.
+  int CheckPrivatePart(bool* preview_off = nullptr);
   // The width word at 972: dmPaperWidth, or a "UserDefineWidth" width
   // within one tenth of a millimetre of it for a user size.
   void UpdatePaperWidthWord();

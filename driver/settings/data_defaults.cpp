@@ -66,17 +66,27 @@ int CData::IsCompatibleRecord(const CDevMode& other) {
 }
 
 int CData::LoadPrinterDevmode() {
-  bool taken = false;
   zel::spooler::PrinterInfo info;
+  bool read = false;
   try {
-    if (zel::spooler::GetPrinter(printer_, 2, &info)) {
-      const std::vector<std::uint8_t>& r = info.devmode;
+    read = zel::spooler::GetPrinter(printer_, 2, &info);
+  } catch (const std::bad_alloc&) {
+    read = false;
+  }
+  return LoadPrinterDevmode(read ? &info : nullptr);
+}
+
+int CData::LoadPrinterDevmode(const zel::spooler::PrinterInfo* info) {
+  bool taken = false;
+  try {
+    if (info != nullptr) {
+      const std::vector<std::uint8_t>& r = info->devmode;
       if (r.size() >= kDevModeSize) {
         CDevMode stored(const_cast<std::uint8_t*>(r.data()));
         if (stored.GetDmSpecVersion() == kDevModeSpecVersion &&
             stored.GetDmDriverVersion() == kDevModeDriverVersion && stored.GetDmSize() == kDevModePublicSize &&
             stored.GetDmDriverExtra() == kDevModePrivateSize &&
-            SameName(stored.GetDmModelName(), info.driver_name.c_str())) {
+            SameName(stored.GetDmModelName(), info->driver_name.c_str())) {
           ReplaceRecord(r.data());
           AdjustIcmMethod(CDevMode::GetRecord());
           taken = true;

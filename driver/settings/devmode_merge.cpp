@@ -131,6 +131,10 @@ int CData::MergeIncoming(CDevMode& in, bool core) {
   std::uint32_t fields = in.GetDmFields() & mask;
 
   const int compatible = IsCompatibleRecord(in);
+  // The stored preview value as the check of the private part read it,
+  // while nothing was written through the object since.
+  const std::uint64_t changes = Reg().Changes();
+  bool preview_off = false;
   if (compatible) {
 #if ZEL_DRIVER_QUEUE
     // At most the queue's 796 private bytes; a shorter part up to its size.
@@ -140,7 +144,7 @@ int CData::MergeIncoming(CDevMode& in, bool core) {
     std::memcpy(GetPrivateRecord() + kDevModePublicSize, in.GetPrivateRecord() + kDevModePublicSize,
                 kDevModePrivateSize);
 #endif
-    CheckPrivatePart();
+    CheckPrivatePart(&preview_off);
     std::uint32_t x = 0, y = 0;
     GetDmResolution(&x, &y);
     SetDmPrintQuality(static_cast<std::int32_t>(x));
@@ -155,8 +159,11 @@ int CData::MergeIncoming(CDevMode& in, bool core) {
   std::uint32_t kind_before = 0;
   GetPaperKindDword0(GetCurrentPaperKindIndex(), &kind_before);
 
-  std::uint32_t preview_off = 0;
-  if (ReadStoredWord(*this, kPreviewOff, &preview_off) && preview_off == 1) fields &= ~0x1000u;
+  if (!compatible || Reg().Changes() != changes) {
+    std::uint32_t value = 0;
+    preview_off = ReadStoredWord(*this, kPreviewOff, &value) && value == 1;
+  }
+  if (preview_off) fields &= ~0x1000u;
 
   if (Get452() == 2) {
     char16_t name[257] = {};

@@ -17,7 +17,7 @@ std::int32_t Limit(std::int32_t v, std::int32_t low, std::int32_t high) { return
 
 }  // namespace
 
-int CData::CheckPrivatePart() {
+int CData::CheckPrivatePart(bool* preview_off_read) {
   // Layout and its page order, pages and options.
   const std::int32_t layout = GetDmLayout();
   if (layout < -4 || layout == 0 || layout > 3) {
@@ -38,7 +38,9 @@ int CData::CheckPrivatePart() {
   }
 
   std::uint32_t preview_off = 0, size = sizeof preview_off;
-  if (ReadStoredValue(kPreviewOff, &preview_off, &size, 0) == 0 && preview_off == 1) SetBits460(0x80, 0);
+  const bool off = ReadStoredValue(kPreviewOff, &preview_off, &size, 0) == 0 && preview_off == 1;
+  if (preview_off_read) *preview_off_read = off;
+  if (off) SetBits460(0x80, 0);
   Set464(0);
 
   const std::uint32_t scaling = GetDmScalingFlags();

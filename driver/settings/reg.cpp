@@ -236,6 +236,15 @@ std::u16string CReg::PrinterDataFile(zel::spooler::PrinterHandle printer) {
   return std::u16string();
 }
 
+std::u16string CReg::DriverDataFile(const std::u16string& driver_name) {
+  try {
+    zel::spooler::DriverInfo driver;
+    if (zel::spooler::GetDriverByName(driver_name, 2, &driver)) return driver.data_file;
+  } catch (...) {
+  }
+  return std::u16string();
+}
+
 int CReg::InitWithDataFile(const char16_t* printer_name, const char16_t* model_name,
                            zel::spooler::PrinterHandle printer, const char16_t* data_file) {
   if (!printer_name || !model_name) return 0;
@@ -363,12 +372,14 @@ std::int32_t CReg::QueryAny(HKey key, const char16_t* name, std::uint32_t* type,
 std::int32_t CReg::SetAny(HKey key, const char16_t* name, std::uint32_t type, const void* data, std::uint32_t size,
                           bool module) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
+  ++changes_;
   if (!module) return reg::RegSetValueEx(key, name, 0, type, bytes, size);
   if (!access_.set_value) return kNoFunction;
   return access_.set_value(key, name, 0, type, bytes, size);
 }
 
 std::int32_t CReg::DeleteValueAny(HKey key, const char16_t* name, bool module) {
+  ++changes_;
   if (!module) return reg::RegDeleteValue(key, name);
   if (!access_.delete_value) return kNoFunction;
   return access_.delete_value(key, name);
@@ -377,6 +388,7 @@ std::int32_t CReg::DeleteValueAny(HKey key, const char16_t* name, bool module) {
 std::int32_t CReg::DeleteKeyAny(HKey root, const std::u16string& path, std::uint32_t view_bits, bool module) {
   // The access module's delete knows no view: a key of the 32-bit view goes
   // with the platform's function for that view.
+  ++changes_;
   if (!module || (view_bits & reg::kKeyWow64_32) != 0) return reg::RegDeleteKeyEx(root, path.c_str(), view_bits, 0);
   if (!access_.delete_key) return kNoFunction;
   return access_.delete_key(root, path.c_str());
@@ -644,6 +656,7 @@ std::uint32_t CReg::WriteSystemValue(const char16_t* key_part, const char16_t* v
     const std::int32_t open =
         reg::RegOpenKeyEx(RootOf(row->root), path.c_str(), 0, kReadWriteAccess | ReadViewBits(view), &key);
     if (open != 0) return static_cast<std::uint32_t>(open);
+    ++changes_;
     const std::int32_t rc = reg::RegSetValueEx(key, name, 0, row->write_type == kCaller ? type : row->write_type,
                                                static_cast<const std::uint8_t*>(data),
                                                row->write_size == kCaller ? size : row->write_size);
@@ -941,6 +954,7 @@ int CReg::RemoveElevationPolicy(const char16_t* model_name, int program) {
     HKey handle = 0;
     if (reg::RegOpenKeyEx(reg::kLocalMachine, key.c_str(), 0, kFullAccess, &handle) != 0) return 0;
     reg::RegCloseKey(handle);
+    ++changes_;
     if (reg::RegDeleteKeyEx(reg::kLocalMachine, key.c_str(), 0, 0) != 0) return 0;
     DeleteValue(nullptr, name, 278, 0);
     return 1;

@@ -39,6 +39,8 @@ class CReg {
   // The data file of the printer's driver record; empty when it cannot be
   // read or names none.
   static std::u16string PrinterDataFile(zel::spooler::PrinterHandle printer);
+  // The same for the printer's driver by its name.
+  static std::u16string DriverDataFile(const std::u16string& driver_name);
 
   // First generation.
   virtual std::uint32_t ReadValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
@@ -115,6 +117,8 @@ class CReg {
   const char16_t* PrinterKey() const { return printer_key_; }
   const char16_t* ModelKey() const { return model_key_; }
   bool Initialised() const { return initialised_ != 0; }
+  // How many writes and deletions went through the object so far.
+  std::uint64_t Changes() const { return changes_; }
 
  private:
   struct Place;
@@ -162,6 +166,7 @@ class CReg {
   char16_t spooler_key_[2 * kKeyCapacity] = {};
   char16_t user_key_[kKeyCapacity] = {};
   std::uint16_t initialised_ = 0;
+  std::uint64_t changes_ = 0;
   char16_t printer_name_[kKeyCapacity] = {};
   char16_t model_name_[kKeyCapacity] = {};
   zel::spooler::PrinterHandle printer_ = 0;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -422,6 +423,42 @@ TEST_F(RegTest, KeyTreesAndEmptyKeysAreDeletedAsAsked) {
   ASSERT_EQ(zel::RegCreateKey(RegHive::LocalMachine, base), zel::RegResult::Ok);
   EXPECT_EQ(reg_.DeleteEmptyKeyPlain(base.c_str(), 0), 0u);
   EXPECT_FALSE(zel::RegKeyExists(RegHive::LocalMachine, base));
+}
+
+TEST_F(RegTest, WritesAndDeletionsAreCountedAndReadsAreNot) {
+  const std::u16string tree = u"SOFTWARE\\NORVO\\Counted";
+  const char16_t path[] = u"/files/";
+  const struct {
+    const char* name;
+    std::function<void()> run;
+    bool counted;
+  } cases[] = {
+      {"read",
+       [&] {
+         char16_t out[32] = {};
+         std::uint32_t size = sizeof out;
+         reg_.ReadStoredValue(105, out, &size, 0);
+       },
+       false},
+      {"missing read",
+       [&] {
+         std::uint32_t v = 0, size = sizeof v;
+         reg_.ReadStoredValue(266, &v, &size, 0);
+       },
+       false},
+      {"write", [&] { ASSERT_EQ(reg_.WriteStoredValue(105, path, sizeof path, 0), 0u); }, true},
+      {"key tree deletion",
+       [&] {
+         ASSERT_EQ(zel::RegCreateKey(RegHive::LocalMachine, tree + u"\\a"), zel::RegResult::Ok);
+         ASSERT_EQ(reg_.DeleteKeyTree(zel::reg::kLocalMachine, tree.c_str(), 0, false), 0u);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t before = reg_.Changes();
+    c.run();
+    EXPECT_EQ(reg_.Changes() != before, c.counted) << c.name;
+  }
 }
 
 TEST_F(RegTest, ApplicationDataValuesGoThroughTheDataFiles) {
