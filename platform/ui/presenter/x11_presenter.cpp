@@ -161,11 +161,13 @@ void Sync(Presenter& p, bool all = false) {
     if (std::find(now.begin(), now.end(), h) == now.end()) Destroy(p, h);
   }
   const int screen = DefaultScreen(p.display);
-  // Windows new to the screen are made, placed and titled unmapped, stacked
-  // with the others, and mapped only then: each comes up at its place in
-  // the order, with its size and caption.
+  // Windows new to the screen are made from the bottom up (each on top of
+  // those before), placed and titled unmapped, stacked with the others and
+  // mapped only then, from the bottom: each comes up at its place in the
+  // order, with its size and caption.
   std::vector<Window> made;
-  for (HWND h : now) {
+  for (auto top = now.rbegin(); top != now.rend(); ++top) {
+    HWND h = *top;
     const RECT c = ClientOnScreen(h);
     const int w = std::max(1, static_cast<int>(c.right - c.left)), ht = std::max(1, static_cast<int>(c.bottom - c.top));
     auto it = p.shown.find(h);
