@@ -6,8 +6,9 @@
 // place and size) the X screen shows the layer's new picture without being
 // asked to. An idle window's count stays, so it costs nothing; a change
 // series at spacings below, at and above the presenter's period ends with
-// the last state on screen; and a wait for the screen answers once the
-// latest state is there, or says that an X window is not the layer's.
+// the last state on screen; a wait for the screen answers once the
+// latest state is there, or says that an X window is not the layer's; and
+// windows shown together come up in the layer's order with their captions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
