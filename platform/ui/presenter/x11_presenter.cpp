@@ -161,8 +161,13 @@ void Sync(Presenter& p, bool all = false) {
     if (std::find(now.begin(), now.end(), h) == now.end()) Destroy(p, h);
   }
   const int screen = DefaultScreen(p.display);
-  std::vector<HWND> composed;
-  for (HWND h : now) {
+  // Windows new to the screen are made from the bottom up (each on top of
+  // those before), placed and titled unmapped, stacked with the others and
+  // mapped only then, from the bottom: each comes up at its place in the
+  // order, with its size and caption.
+  std::vector<Window> made;
+  for (auto top = now.rbegin(); top != now.rend(); ++top) {
+    HWND h = *top;
     const RECT c = ClientOnScreen(h);
     const int w = std::max(1, static_cast<int>(c.right - c.left)), ht = std::max(1, static_cast<int>(c.bottom - c.top));
     auto it = p.shown.find(h);
@@ -187,7 +192,7 @@ void Sync(Presenter& p, bool all = false) {
       hints.width = w;
       hints.height = ht;
       XSetWMNormalHints(p.display, x, &hints);
-      XMapRaised(p.display, x);
+      made.push_back(x);
       Shown s;
       s.x = x;
       s.client = c;
@@ -211,6 +216,19 @@ void Sync(Presenter& p, bool all = false) {
       XChangeProperty(p.display, s.x, net_name, utf8_type, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
     }
+  }
+  // Stacked as the layer has them (a window made later is not simply on top).
+  std::vector<Window> order;
+  for (HWND h : now)
+    if (auto it = p.shown.find(h); it != p.shown.end()) order.push_back(it->second.x);
+  if (order != p.stacked && !order.empty()) XRestackWindows(p.display, order.data(), static_cast<int>(order.size()));
+  p.stacked = std::move(order);
+  for (Window x : made) XMapWindow(p.display, x);
+  std::vector<HWND> composed;
+  for (HWND h : now) {
+    Shown& s = p.shown[h];
+    const RECT c = s.client;
+    const int w = std::max(1, static_cast<int>(c.right - c.left)), ht = std::max(1, static_cast<int>(c.bottom - c.top));
     // The client area's pixels, put when they changed.
     Surface whole;
     std::uint64_t count = 0;
@@ -253,12 +271,6 @@ void Sync(Presenter& p, bool all = false) {
     }
     XPutImage(p.display, s.x, DefaultGC(p.display, screen), s.image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(ht));
   }
-  // Stacked as the layer has them (a window made later is not simply on top).
-  std::vector<Window> order;
-  for (HWND h : now)
-    if (auto it = p.shown.find(h); it != p.shown.end()) order.push_back(it->second.x);
-  if (order != p.stacked && !order.empty()) XRestackWindows(p.display, order.data(), static_cast<int>(order.size()));
-  p.stacked = std::move(order);
   // The server has done all of it before others learn the windows' ids
   // and counts.
   XSync(p.display, False);

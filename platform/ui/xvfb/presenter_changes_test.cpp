@@ -6,10 +6,12 @@
 // place and size) the X screen shows the layer's new picture without being
 // asked to. An idle window's count stays, so it costs nothing; a change
 // series at spacings below, at and above the presenter's period ends with
-// the last state on screen; and a wait for the screen answers once the
-// latest state is there, or says that an X window is not the layer's.
+// the last state on screen; a wait for the screen answers once the
+// latest state is there, or says that an X window is not the layer's; and
+// windows shown together come up in the layer's order with their captions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -513,6 +515,91 @@ TEST_F(PresenterChanges, AWaitForTheScreenSaysWhenAnXWindowIsNotTheLayers) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     XDestroyWindow(d, other);
     XSync(d, False);
+  });
+}
+
+// Windows the layer shows at once come up on the screen as it has them:
+// none shows without its caption, nor above one the layer has over it. A
+// second client's looks (the server held still for each) find the new
+// windows, from the bottom, as a first part of the layer's order; the
+// looks run while the windows are made, round after round.
+std::vector<std::string> NewWindowsFromTheBottom(Display* d, Window known, Atom ours) {
+  std::vector<std::string> seen;
+  XGrabServer(d);
+  Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(d, root, &root, &parent, &kids, &n)) {
+    for (unsigned i = 0; i < n; ++i) {
+      XWindowAttributes a;
+      if (kids[i] == known || !XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable) continue;
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(d, kids[i], ours, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data) !=
+          Success)
+        continue;
+      if (data != nullptr) XFree(data);
+      if (type == None) continue;
+      char* name = nullptr;
+      seen.emplace_back(XFetchName(d, kids[i], &name) && name != nullptr ? name : "(no caption)");
+      if (name != nullptr) XFree(name);
+    }
+  }
+  if (kids != nullptr) XFree(kids);
+  XUngrabServer(d);
+  XSync(d, False);
+  return seen;
+}
+
+TEST_F(PresenterChanges, WindowsShownTogetherComeUpInTheLayersOrderWithTheirCaptions) {
+  AsUser([&](Display* d) {
+    const Window main_x = PresentedWindow(main_);
+    const Atom ours = XInternAtom(d, "ZEL_PRESENTED", False);
+    const std::vector<std::vector<std::string>> allowed = {{}, {"lower"}, {"lower", "upper"}};
+    for (int round = 0; round < 10; ++round) {
+      SCOPED_TRACE(round);
+      std::atomic<bool> looking{false}, stop{false};
+      std::vector<std::string> wrong, last;
+      bool wrong_seen = false;
+      std::thread look([&] {
+        Display* o = OpenDisplayWithin();
+        if (o == nullptr) {
+          looking = true;
+          return;
+        }
+        while (!stop) {
+          last = NewWindowsFromTheBottom(o, main_x, ours);
+          looking = true;
+          if (!wrong_seen && std::find(allowed.begin(), allowed.end(), last) == allowed.end()) {
+            wrong_seen = true;
+            wrong = last;
+          }
+        }
+        XCloseDisplay(o);
+      });
+      ASSERT_TRUE(WaitFor([&] { return looking.load(); }, std::chrono::seconds(30)));
+      HWND lower = nullptr, upper = nullptr;
+      OnWindowThread(main_, [&] {
+        lower = CreateWindowExW(0, u"ChangeFill", u"lower", WS_POPUP | WS_VISIBLE, 150, 150, 200, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+        upper = CreateWindowExW(0, u"ChangeFill", u"upper", WS_POPUP | WS_VISIBLE, 200, 200, 200, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+      });
+      EXPECT_TRUE(WaitFor([&] { return PresentedWindow(lower) != 0 && PresentedWindow(upper) != 0; },
+                          std::chrono::seconds(20)));
+      stop = true;
+      look.join();
+      std::string told;
+      for (const std::string& name : wrong) told += " [" + name + "]";
+      EXPECT_FALSE(wrong_seen) << "a look saw, from the bottom:" << told;
+      EXPECT_EQ(NewWindowsFromTheBottom(d, main_x, ours), (std::vector<std::string>{"lower", "upper"}));
+      OnWindowThread(main_, [&] {
+        DestroyWindow(upper);
+        DestroyWindow(lower);
+      });
+      EXPECT_TRUE(WaitFor([&] { return NewWindowsFromTheBottom(d, main_x, ours).empty(); }, std::chrono::seconds(20)));
+    }
   });
 }
 

@@ -3,6 +3,8 @@
 // language; the window manager's close ends the program and the caller
 // learns the failure. Screenshots go to DRIVERWIZARD_DUMP_DIR when set.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,6 +48,26 @@ ui::LRESULT CallerProc(ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
   }
   return ui::DefWindowProcW(h, m, w, l);
 }
+
+// A spawned run still going when its test leaves (a failed assertion) is
+// killed and reaped, so that its windows do not stay for the next tests.
+// One the test has waited for is not this process's child any more.
+class EndsRun {
+ public:
+  explicit EndsRun(pid_t pid) : pid_(pid) {}
+  ~EndsRun() {
+    int st = 0;
+    if (pid_ > 0 && waitpid(pid_, &st, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      zel::WaitProcess(pid_);
+    }
+  }
+  EndsRun(const EndsRun&) = delete;
+  EndsRun& operator=(const EndsRun&) = delete;
+
+ private:
+  pid_t pid_;
+};
 
 // The root goes with the test: the driver's copies are not forced to disk.
 void UnforcedDriverCopies() {
@@ -98,6 +120,7 @@ TEST(DriverWizardXvfb, StartFailureShowsTheBoxOfTheLanguage) {
     if (cs.script) zel::test::WriteFile(media / "nvsetup.eif", "[setup]\r\neifversion=7.60\r\n");
     const pid_t pid = zel::SpawnProcess(
         {(media / "DriverWizard").string(), cs.language, "/W32:" + std::to_string(ui::IdOfHandle(caller))});
+    const EndsRun ends_run(pid);
     ASSERT_GT(pid, 0);
     std::string title;
     Window box = 0;
@@ -146,12 +169,10 @@ bool NoWindowTitled(Display* d, const std::string& caption) {
 
 // The main window of a run that shows a sheet or the agreement after it:
 // the lowest window of the caption on the screen, looked for again once
-// the presenter has answered. Windows that first show in the same round of
-// the presenter are made top first, each raised as it is made, and stacked
-// as the layer has them only at the round's end: until then the window
-// shown after the main one may lie below it. The presenter answers after a
-// round (once the run's threads are done: not while a step's information
-// dialog is to be seen).
+// the presenter has answered, when the windows of the run's first rounds
+// are all on the screen. The presenter answers after a round (once the
+// run's threads are done: not while a step's information dialog is to be
+// seen).
 Window MainTitled(Display* d, const std::string& caption) {
   const Window first = ui::FindViewableTitled(d, caption);
   if (first == 0) return 0;
@@ -200,6 +221,7 @@ TEST(DriverWizardXvfb, InstallationShowsTheWindowAndTheCompletion) {
   ASSERT_TRUE(NoWindowTitled(display, caption));
   // Not in choice mode: the pages are not needed, the package route runs.
   const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/P:NORVO QM-8200", "/NOLA"});
+  const EndsRun ends_run(pid);
   ASSERT_GT(pid, 0);
   Window main = 0;
   ASSERT_TRUE(ui::WaitFor([&] { return (main = ui::FindViewableTitled(display, caption)) != 0; }, 60s));
@@ -356,6 +378,7 @@ TEST(DriverWizardXvfb, AgreementDeclineKeepsOrCancelsAndAcceptGoesOn) {
     SCOPED_TRACE(accept ? "accept" : "decline");
     ASSERT_TRUE(NoWindowTitled(display, caption));
     const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/P:NORVO QM-8200"});
+    const EndsRun ends_run(pid);
     ASSERT_GT(pid, 0);
     CaptionWindows wins{display, caption};
     ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = MainTitled(display, caption)) != 0; }, 60s));
@@ -459,6 +482,7 @@ TEST(DriverWizardXvfb, SheetChoosesTheModelOrCancels) {
     SCOPED_TRACE(ok ? "ok" : "cancel");
     ASSERT_TRUE(NoWindowTitled(display, caption));
     const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/NOLA"});
+    const EndsRun ends_run(pid);
     ASSERT_GT(pid, 0);
     CaptionWindows wins{display, caption};
     ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = MainTitled(display, caption)) != 0; }, 60s));
@@ -580,6 +604,7 @@ TEST(DriverWizardXvfb, CustomizePageShowsThePortsAndNamesAndEscapeCancels) {
   const std::string caption = "NORVO QM-8200 Setup";
   ASSERT_TRUE(NoWindowTitled(display, caption));
   const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/NOLA", "/LOG:4"});
+  const EndsRun ends_run(pid);
   ASSERT_GT(pid, 0);
   CaptionWindows wins{display, caption};
   ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = MainTitled(display, caption)) != 0; }, 60s));
@@ -653,6 +678,7 @@ TEST(DriverWizardXvfb, FullRunWithoutPInstallsTheCustomisedPrinter) {
   const std::string caption = "NORVO QM-8200 Setup";
   ASSERT_TRUE(NoWindowTitled(display, caption));
   const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/LOG:4"});
+  const EndsRun ends_run(pid);
   ASSERT_GT(pid, 0);
   CaptionWindows wins{display, caption};
   ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = MainTitled(display, caption)) != 0; }, 60s));
@@ -811,6 +837,7 @@ TEST(DriverWizardXvfb, TheNetworkRadioDuringASlowSearchShowsTheWait) {
   const std::string caption = "NORVO QM-8200 Setup";
   ASSERT_TRUE(NoWindowTitled(display, caption));
   const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/LID:0x0409", "/LOG:4"});
+  const EndsRun ends_run(pid);
   ASSERT_GT(pid, 0);
   CaptionWindows wins{display, caption};
   ASSERT_TRUE(ui::WaitFor([&] { return (wins.main = MainTitled(display, caption)) != 0; }, 60s));
@@ -912,6 +939,7 @@ fs::path InstallForRemoval(zel::test::StagedRoot& root, const std::vector<std::s
     EXPECT_TRUE(zel::spooler::AddPort(name, u"/dev/null"));
     const pid_t pid = zel::SpawnProcess({program, "/P:NORVO QM-8200", "/NODISP", "/APD", "/APC:" + queue,
                                          "/PPN:" + zel::ToUtf8(name), "/NOLA"});
+    const EndsRun ends_run(pid);
     EXPECT_GT(pid, 0);
     EXPECT_EQ(zel::WaitProcess(pid, 120s).value_or(-1), 0);
   }
@@ -1027,6 +1055,7 @@ TEST(DriverWizardXvfb, RemovingTheDefaultPrinterTellsTheNewDefault) {
   Display* display = ui::OpenDisplayWithin();
   ASSERT_NE(display, nullptr);
   const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/R", "/P:QM-8200 Photos"});
+  const EndsRun ends_run(pid);
   ASSERT_GT(pid, 0);
   const int status = AnswerBoxes(display, pid, "NORVO QM-8200 Uninstall",
                                  {{"driverwizard-remove-1006.png", {}, kYesX, kNoY},
@@ -1062,6 +1091,7 @@ TEST(DriverWizardXvfb, NoForEveryPrinterCancels) {
   ASSERT_NE(display, nullptr);
   const pid_t pid = zel::SpawnProcess(
       {(setup / "DriverWizard").string(), "/R", "/P:QM-8200 Photos", "/P:QM-8200 Proofs"});
+  const EndsRun ends_run(pid);
   ASSERT_GT(pid, 0);
   const int status = AnswerBoxes(display, pid, "NORVO QM-8200 Uninstall",
                                  {{"driverwizard-remove-no-1.png", {}, kNoX, kNoY},
@@ -1127,6 +1157,7 @@ TEST(DriverWizardXvfb, KickModuleErrorShowsItsMessageAndHoldsTheSteps) {
   ASSERT_TRUE(NoWindowTitled(display, caption));
   // Outside choice mode the module runs after the driver went in.
   const pid_t pid = zel::SpawnProcess({(setup / "DriverWizard").string(), "/P:NORVO QM-8200", "/NOLA", "/LOG:4"});
+  const EndsRun ends_run(pid);
   setenv("PATH", old_path.c_str(), 1);
   ASSERT_GT(pid, 0);
   Window main = 0;
