@@ -288,7 +288,9 @@ bool ProcessRunning(pid_t pid) {
   // The state follows the name in parentheses, which may itself hold any byte.
   const std::string stat = ReadProcFile(pid, "stat");
   const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size()) return true;
+  // An unreadable state is a process reaped since the first look, unless
+  // the process is still there.
+  if (close == std::string::npos || close + 2 >= stat.size()) return ProcessAlive(pid);
   const char state = stat[close + 2];
   return state != 'Z' && state != 'X';
 }

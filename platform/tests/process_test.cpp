@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,6 +125,30 @@ TEST(Process, QuestionsAboutAProcessReapedMeanwhileAreAnswered) {
     EXPECT_TRUE(ProcessCommandLine(pid).empty());
     EXPECT_EQ(ProcessEnvironmentValue(pid, "PATH"), std::nullopt);
   }
+}
+
+// A process that has ended is not running, however its reaping falls
+// between the looks at it: each question asked once it has ended, while
+// another thread reaps it, answers false.
+TEST(Process, AnEndedProcessReapedWhileItIsAskedAboutIsNotRunning) {
+  int wrong = 0;
+  for (int round = 0; round < 200; ++round) {
+    const pid_t pid = SpawnProcess({"true"});
+    ASSERT_GT(pid, 0);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);  // ended, not yet reaped
+    std::atomic<bool> go{false}, reaped{false};
+    std::thread reaper([&] {
+      while (!go) std::this_thread::yield();
+      WaitProcess(pid);
+      reaped = true;
+    });
+    go = true;
+    for (int look = 0; look < 2 || !reaped; ++look)
+      if (ProcessRunning(pid)) ++wrong;
+    reaper.join();
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(ProcessWait, RunGivesTheExitCodeOfAProgramThatEndsByItself) {
