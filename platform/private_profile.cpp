@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -32,23 +31,6 @@ struct Document {
   Encoding enc = Encoding::Narrow;
   std::vector<std::u16string> lines;
 };
-
-// Position of the ASCII character c in s from pos on, or npos: the bytes
-// are searched at once rather than the characters one by one.
-static_assert(std::endian::native == std::endian::little);
-std::size_t FindAscii(std::u16string_view s, char16_t c, std::size_t pos = 0) {
-  const char* base = reinterpret_cast<const char*>(s.data());
-  const std::size_t bytes = s.size() * 2;
-  std::size_t at = pos * 2;
-  while (at < bytes) {
-    const void* hit = std::memchr(base + at, static_cast<int>(c), bytes - at);
-    if (!hit) break;
-    const auto off = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-    if (off % 2 == 0 && base[off + 1] == 0) return off / 2;
-    at = off + 1;
-  }
-  return std::u16string_view::npos;
-}
 
 // A file's bytes as text, and the encoding they came in.
 std::u16string Decode(std::string_view raw, Encoding* enc) {

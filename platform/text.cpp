@@ -232,4 +232,19 @@ unsigned CharWidthType(char16_t c) {
   return flags;
 }
 
+std::size_t FindAscii(std::u16string_view s, char16_t c, std::size_t pos) {
+  static_assert(std::endian::native == std::endian::little);
+  const char* base = reinterpret_cast<const char*>(s.data());
+  const std::size_t bytes = s.size() * 2;
+  std::size_t at = pos * 2;
+  while (at < bytes) {
+    const void* hit = std::memchr(base + at, static_cast<int>(c), bytes - at);
+    if (!hit) break;
+    const auto off = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+    if (off % 2 == 0 && base[off + 1] == 0) return off / 2;
+    at = off + 1;
+  }
+  return std::u16string_view::npos;
+}
+
 }  // namespace zel

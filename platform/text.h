@@ -24,6 +24,10 @@ bool StrCopy(char* dst, std::size_t cap, std::string_view src);
 // Reads a fixed UTF-16 field up to its first NUL.
 std::u16string U16Field(const char16_t* field, std::size_t cap);
 
+// Position of the ASCII character c in s from pos on, or npos: the bytes
+// are searched at once rather than the characters one by one.
+std::size_t FindAscii(std::u16string_view s, char16_t c, std::size_t pos = 0);
+
 // Case-insensitive compare of ASCII letters (names of keys and sections).
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);

@@ -7,6 +7,21 @@
 namespace zel {
 namespace {
 
+// A character is found at even byte offsets only: a unit whose other byte
+// holds it (U+0A3D holds 0x0A, U+223D holds 0x3D) is no hit.
+TEST(Text, FindAsciiFindsWholeUnitsFromThePosition) {
+  const std::u16string s = u"\u0A3Dab=\u223Dc\n=";
+  const struct {
+    char16_t c;
+    std::size_t pos, want;
+  } cases[] = {
+      {u'=', 0, 3},  {u'=', 3, 3},  {u'=', 4, 7},  {u'\n', 0, 6}, {u'a', 0, 1},
+      {u'=', 8, std::u16string::npos}, {u'z', 0, std::u16string::npos}, {u'=', 99, std::u16string::npos},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindAscii(s, c.c, c.pos), c.want) << static_cast<int>(c.c) << " from " << c.pos;
+  EXPECT_EQ(FindAscii(u"", u'='), std::u16string::npos);
+}
+
 TEST(Text, RoundTripsNonAscii) {
   const std::string cases[] = {"", "plain", "Grüße", "写真プリント", "emoji \xF0\x9F\x93\xB7"};
   for (const auto& s : cases) EXPECT_EQ(ToUtf8(ToUtf16(s)), s) << s;
