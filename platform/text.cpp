@@ -32,8 +32,12 @@ std::u16string ToUtf16(std::string_view s) {
     // byte only, so that text of other characters does not pay for it.
     std::uint64_t w = 0x80;
     std::size_t run = 8;
-    if (b[i] < 0x80) {
-      if (size - i < 8) run = size - i;
+    if (b[i] >= 0x80) {
+      // no run: decoded below
+    } else if (size - i >= 8) {
+      std::memcpy(&w, b + i, 8);
+    } else {
+      run = size - i;
       std::memcpy(&w, b + i, run);
     }
     if ((w & 0x8080808080808080ull) == 0) {
@@ -109,7 +113,13 @@ std::string ToUtf8(std::u16string_view s) {
     // unit only, so that text of other characters does not pay for it.
     std::uint64_t w[2] = {0x80, 0};
     const std::size_t run = size - i >= 8 ? 8 : size - i;
-    if (u[i] < 0x80) std::memcpy(w, u + i, run * sizeof(char16_t));
+    if (u[i] >= 0x80) {
+      // no run: encoded below
+    } else if (run == 8) {
+      std::memcpy(w, u + i, 8 * sizeof(char16_t));
+    } else {
+      std::memcpy(w, u + i, run * sizeof(char16_t));
+    }
     if (((w[0] | w[1]) & 0xFF80FF80FF80FF80ull) == 0) {
       if constexpr (std::endian::native == std::endian::little) {
         // Each unit's low byte taken into four bytes of the word.
