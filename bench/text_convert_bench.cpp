@@ -4,11 +4,14 @@
 // characters of undecodable bytes).
 // One core, -O2: the ASCII run looked for from an ASCII character only took
 // ToUtf8 from 2.3 / 8.7 / 19.8 us to 1.4 / 4.4 / 11.1 us and ToUtf16's mixed
-// text from 4.8 to 3.9 us (its others unchanged at 1.5 and 23.4 us).
+// text from 4.8 to 3.9 us (its others unchanged at 1.5 and 23.4 us). The
+// converters kept per thread instead of opened per text took a line to
+// the ANSI page from 0.82 to 0.43 us, and one from it from 0.70 to 0.32 us.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "platform/code_page.h"
 #include "platform/text.h"
 
 namespace {
@@ -36,6 +39,22 @@ void BM_ToUtf16(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ToUtf16)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2);
+
+// A line of a setup script or settings file with one accented letter, to
+// and from the Western European ANSI page.
+void BM_WideToAnsiLine(benchmark::State& state) {
+  const std::u16string line = u"Caption=\"Impression photo QM-8200 \u00E9tendue\"";
+  std::string out;
+  for (auto _ : state) benchmark::DoNotOptimize(zel::WideToAnsi(line, 1252, &out));
+}
+BENCHMARK(BM_WideToAnsiLine);
+
+void BM_AnsiToWideLine(benchmark::State& state) {
+  const std::string line = "Caption=\"Impression photo QM-8200 \xE9tendue\"";
+  std::u16string out;
+  for (auto _ : state) benchmark::DoNotOptimize(zel::AnsiToWide(line, 1252, &out));
+}
+BENCHMARK(BM_AnsiToWideLine);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -56,6 +57,7 @@ class Converter {
   // is no character, writes `bad` and skips `skip(position)` input bytes.
   template <typename Skip>
   std::string Run(const char* in, std::size_t in_left, std::string_view bad, Skip skip) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // the initial shift state
     std::string out;
     std::vector<char> buf(256);
     while (in_left > 0) {
@@ -86,6 +88,24 @@ class Converter {
   iconv_t cd_;
 };
 
+// The converter of one direction and code page, opened at its first use
+// on the thread and kept for the thread's later texts (opening one loads
+// the code page's tables).
+Converter& ConverterOf(bool to_wide, std::uint32_t code_page) {
+  struct Kept {
+    bool to_wide;
+    std::uint32_t code_page;
+    std::unique_ptr<Converter> converter;
+  };
+  thread_local std::vector<Kept> kept;
+  for (Kept& k : kept)
+    if (k.to_wide == to_wide && k.code_page == code_page) return *k.converter;
+  auto c = to_wide ? std::make_unique<Converter>("UTF-16LE", IconvName(code_page))
+                   : std::make_unique<Converter>(IconvName(code_page), "UTF-16LE");
+  kept.push_back({to_wide, code_page, std::move(c)});
+  return *kept.back().converter;
+}
+
 }  // namespace
 
 std::uint32_t SystemCodePage() {
@@ -103,7 +123,7 @@ bool WideToAnsi(std::u16string_view text, std::uint32_t code_page, std::string* 
     out->assign(text.begin(), text.end());
     return true;
   }
-  Converter c(IconvName(code_page), "UTF-16LE");
+  Converter& c = ConverterOf(false, code_page);
   if (!c.Ok()) return false;
   std::string le;
   le.reserve(text.size() * 2);
@@ -128,7 +148,7 @@ bool AnsiToWide(std::string_view text, std::uint32_t code_page, std::u16string* 
     out->assign(text.begin(), text.end());
     return true;
   }
-  Converter c("UTF-16LE", IconvName(code_page));
+  Converter& c = ConverterOf(true, code_page);
   if (!c.Ok()) return false;
   std::string le = c.Run(text.data(), text.size(), std::string_view("\xFD\xFF", 2),
                          [](const char*, std::size_t) -> std::size_t { return 1; });
