@@ -293,10 +293,6 @@ void CInfWalk::Close() {
   count_line_ = kNoLine;
 }
 
-bool CInfWalk::IsEnd(std::size_t i) const { return i == kNoLine || i >= lines_.size() || i == EndMarkIndex(); }
-
-bool CInfWalk::IsLineAt(std::size_t i) const { return !IsEnd(i) && !lines_[i].empty(); }
-
 std::u16string_view CInfWalk::CurrentLine() const {
   const std::size_t i = CurrentIndex();
   if (!IsLineAt(i)) return {};

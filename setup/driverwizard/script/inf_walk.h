@@ -116,8 +116,9 @@ class CInfWalk {
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
   // The field count of a line's text.
   static int FieldCount(std::u16string_view line);
-  bool IsEnd(std::size_t i) const;
-  bool IsLineAt(std::size_t i) const;
+  // kNoLine + 1 is 0: no index is before the end mark without lines.
+  bool IsEnd(std::size_t i) const { return i + 1 >= lines_.size(); }
+  bool IsLineAt(std::size_t i) const { return i + 1 < lines_.size() && !lines_[i].empty(); }
   std::size_t EndMarkIndex() const { return lines_.empty() ? kNoLine : lines_.size() - 1; }
   // Index of each header line of the section, in file order.
   std::vector<std::size_t> HeadersOf(std::u16string_view section) const;
