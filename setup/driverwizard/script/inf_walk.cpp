@@ -427,6 +427,20 @@ bool CInfWalk::SectionHasLines(const char16_t* section) const {
   return any;
 }
 
+bool CInfWalk::HasSection(std::u16string_view section) const {
+  if (!IsOpen()) return false;
+  bool any = false;
+  ForEachHeader(section, [&](std::size_t) {
+    any = true;
+    return false;
+  });
+  return any;
+}
+
+void CInfWalk::MoveToEnd() {
+  if (IsOpen()) Current() = EndMarkIndex();
+}
+
 bool CInfWalk::GetLineStringField(std::u16string_view line, int index, std::u16string* out) {
   if (out) out->clear();
   if (index < 0 || line.empty()) return false;

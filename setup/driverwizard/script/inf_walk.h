@@ -72,6 +72,11 @@ class CInfWalk {
   int GetSectionLineCount(const char16_t* section) const { return GetSectionLineCountW(section); }
   // Whether that count is above 0, without counting.
   bool SectionHasLines(const char16_t* section) const;
+  // Whether the file has a header of the section, lines or not.
+  bool HasSection(std::u16string_view section) const;
+  // To the end mark, where a lookup of a section the file lacks leaves the
+  // walker (nothing without a file).
+  void MoveToEnd();
 
   // Buffer forms: size 0 only reports the length; otherwise at most size
   // characters are copied (NUL included) and the answer is true only for a
