@@ -232,12 +232,13 @@ bool CScriptFileIF::FindBestSection(CInfWalk* walk, std::u16string* section, con
 }
 
 const CScriptFileIF::SectionVariants& CScriptFileIF::VariantsOf(CInfWalk* walk, const std::u16string& section) {
-  std::u16string memo_key;
-  for (const std::uint64_t v : {static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(walk)), walk->Generation()})
-    for (int k = 0; k < 4; ++k) memo_key.push_back(static_cast<char16_t>(v >> (16 * k)));
-  memo_key.append(section);
-  const auto memo = variant_memo_.find(memo_key);
-  if (memo != variant_memo_.end()) return memo->second;
+  WalkVariants& known = variant_memo_[walk];
+  if (known.generation != walk->Generation()) {
+    known.sections.clear();
+    known.generation = walk->Generation();
+  }
+  const auto memo = known.sections.find(section);
+  if (memo != known.sections.end()) return memo->second;
   const std::vector<std::u16string>* table = nullptr;
   if (IsLanguageSection(section)) {
     table = &lang_table_;
@@ -252,7 +253,7 @@ const CScriptFileIF::SectionVariants& CScriptFileIF::VariantsOf(CInfWalk* walk, 
     variants.last_missing = !walk->HasSection(candidate);
     if (!variants.last_missing) variants.present.push_back(std::move(candidate));
   }
-  return variant_memo_.emplace(std::move(memo_key), std::move(variants)).first->second;
+  return known.sections.emplace(section, std::move(variants)).first->second;
 }
 
 bool CScriptFileIF::BestSectionKey(CInfWalk* walk, std::u16string* section, std::u16string* key,
