@@ -152,6 +152,10 @@ class CInfWalk {
   // The field count of one line (readers ask for it field after field).
   mutable std::size_t count_line_ = kNoLine;
   mutable int count_ = 0;
+  // Substitute's values by section and name ('\0' between them; the value
+  // after a '\1' first, nothing when the name is in no line): an expansion
+  // meets the same names again and again.
+  std::unordered_map<std::u16string, std::u16string> substitutions_;
 };
 
 // Whether a script line matches a key (see the walker's key rule).
