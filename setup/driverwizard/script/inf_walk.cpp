@@ -609,12 +609,14 @@ bool CInfWalk::Substitute(std::u16string_view text, const char16_t* section, std
   std::u16string memo_key, value;
   std::size_t i = 0;
   while (i < text.size()) {
-    const char16_t c = text[i];
-    if (c != u'%') {
-      result.push_back(c);
-      ++i;
-      continue;
+    // The text up to the next '%' as it is.
+    const std::size_t percent = text.find(u'%', i);
+    if (percent == npos) {
+      result.append(text.substr(i));
+      break;
     }
+    result.append(text.substr(i, percent - i));
+    i = percent;
     const std::size_t j = text.find(u'%', i + 1);
     if (j == npos) {
       result.append(text.substr(i));
