@@ -291,11 +291,8 @@ void CInfWalk::Close() {
   fields_line_ = kNoLine;
   field_ends_.clear();
   count_line_ = kNoLine;
+  substitutions_.clear();
 }
-
-bool CInfWalk::IsEnd(std::size_t i) const { return i == kNoLine || i >= lines_.size() || i == EndMarkIndex(); }
-
-bool CInfWalk::IsLineAt(std::size_t i) const { return !IsEnd(i) && !lines_[i].empty(); }
 
 std::u16string_view CInfWalk::CurrentLine() const {
   const std::size_t i = CurrentIndex();
@@ -429,6 +426,20 @@ bool CInfWalk::SectionHasLines(const char16_t* section) const {
     return false;
   });
   return any;
+}
+
+bool CInfWalk::HasSection(std::u16string_view section) const {
+  if (!IsOpen()) return false;
+  bool any = false;
+  ForEachHeader(section, [&](std::size_t) {
+    any = true;
+    return false;
+  });
+  return any;
+}
+
+void CInfWalk::MoveToEnd() {
+  if (IsOpen()) Current() = EndMarkIndex();
 }
 
 bool CInfWalk::GetLineStringField(std::u16string_view line, int index, std::u16string* out) {
@@ -595,14 +606,17 @@ bool CInfWalk::SavePosition(bool push) {
 bool CInfWalk::Substitute(std::u16string_view text, const char16_t* section, std::u16string* out) {
   std::u16string result;
   result.reserve(text.size());
+  std::u16string memo_key, value;
   std::size_t i = 0;
   while (i < text.size()) {
-    const char16_t c = text[i];
-    if (c != u'%') {
-      result.push_back(c);
-      ++i;
-      continue;
+    // The text up to the next '%' as it is.
+    const std::size_t percent = text.find(u'%', i);
+    if (percent == npos) {
+      result.append(text.substr(i));
+      break;
     }
+    result.append(text.substr(i, percent - i));
+    i = percent;
     const std::size_t j = text.find(u'%', i + 1);
     if (j == npos) {
       result.append(text.substr(i));
@@ -613,14 +627,28 @@ bool CInfWalk::Substitute(std::u16string_view text, const char16_t* section, std
       i = j + 1;
       continue;
     }
-    const std::u16string name(text.substr(i + 1, j - i - 1));
-    SavePosition(true);
-    std::u16string value;
-    const bool found = FindFirstLineW(section, name.c_str());
-    if (found) GetStringField(1, &value);
-    SavePosition(false);
-    if (found) {
-      result += value;
+    const std::u16string_view name = text.substr(i + 1, j - i - 1);
+    if (section == nullptr) {  // no section has the name
+      result.append(text.substr(i, j - i + 1));
+      i = j + 1;
+      continue;
+    }
+    memo_key.assign(section).push_back(u'\0');
+    memo_key.append(name);
+    auto memo = substitutions_.find(memo_key);
+    if (memo == substitutions_.end()) {
+      const std::u16string name_text(name);
+      SavePosition(true);
+      std::u16string found;
+      if (FindFirstLineW(section, name_text.c_str())) {
+        GetStringField(1, &value);
+        found.assign(1, u'\1').append(value);
+      }
+      SavePosition(false);
+      memo = substitutions_.emplace(memo_key, std::move(found)).first;
+    }
+    if (!memo->second.empty()) {
+      result.append(memo->second, 1);
     } else {
       result.append(text.substr(i, j - i + 1));
     }

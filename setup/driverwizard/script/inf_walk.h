@@ -72,6 +72,11 @@ class CInfWalk {
   int GetSectionLineCount(const char16_t* section) const { return GetSectionLineCountW(section); }
   // Whether that count is above 0, without counting.
   bool SectionHasLines(const char16_t* section) const;
+  // Whether the file has a header of the section, lines or not.
+  bool HasSection(std::u16string_view section) const;
+  // To the end mark, where a lookup of a section the file lacks leaves the
+  // walker (nothing without a file).
+  void MoveToEnd();
 
   // Buffer forms: size 0 only reports the length; otherwise at most size
   // characters are copied (NUL included) and the answer is true only for a
@@ -116,8 +121,9 @@ class CInfWalk {
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
   // The field count of a line's text.
   static int FieldCount(std::u16string_view line);
-  bool IsEnd(std::size_t i) const;
-  bool IsLineAt(std::size_t i) const;
+  // kNoLine + 1 is 0: no index is before the end mark without lines.
+  bool IsEnd(std::size_t i) const { return i + 1 >= lines_.size(); }
+  bool IsLineAt(std::size_t i) const { return i + 1 < lines_.size() && !lines_[i].empty(); }
   std::size_t EndMarkIndex() const { return lines_.empty() ? kNoLine : lines_.size() - 1; }
   // Index of each header line of the section, in file order.
   std::vector<std::size_t> HeadersOf(std::u16string_view section) const;
@@ -146,6 +152,10 @@ class CInfWalk {
   // The field count of one line (readers ask for it field after field).
   mutable std::size_t count_line_ = kNoLine;
   mutable int count_ = 0;
+  // Substitute's values by section and name ('\0' between them; the value
+  // after a '\1' first, nothing when the name is in no line): an expansion
+  // meets the same names again and again.
+  std::unordered_map<std::u16string, std::u16string> substitutions_;
 };
 
 // Whether a script line matches a key (see the walker's key rule).

@@ -154,6 +154,7 @@ bool CScriptFileIF::OpenEifFile() {
   }
   scripts_.clear();
   macro_memo_.clear();
+  variant_memo_.clear();
   bool any = false;
   for (const std::u16string& path : script_list_) {
     auto walk = std::make_unique<CInfWalk>();
@@ -181,6 +182,7 @@ void CScriptFileIF::MakeLangOptTbl(std::uint16_t language) {
   if (language == 0) language = zel::UserLanguageId();
   lang_table_ = {u"." + Hex4(language), u"." + Hex4(language & 0x3FF), u""};
   macro_memo_.clear();
+  variant_memo_.clear();
 }
 
 std::uint32_t CScriptFileIF::ScriptVersion() {
@@ -216,6 +218,7 @@ void CScriptFileIF::MakeOsOptTbl(const OsRecord* given) {
   os_table_ = {u"." + prefix + Decimal(major) + Decimal(minor), u"." + prefix + Decimal(major) + u"x", u"." + prefix,
                u""};
   macro_memo_.clear();
+  variant_memo_.clear();
 }
 
 bool CScriptFileIF::FindBestSection(CInfWalk* walk, std::u16string* section, const char16_t* key, bool save,
@@ -228,25 +231,40 @@ bool CScriptFileIF::FindBestSection(CInfWalk* walk, std::u16string* section, con
   return found;
 }
 
-bool CScriptFileIF::BestSectionKey(CInfWalk* walk, std::u16string* section, std::u16string* key,
-                                   const char16_t* string_section) {
-  if (walk == nullptr || section == nullptr) return false;
+const CScriptFileIF::SectionVariants& CScriptFileIF::VariantsOf(CInfWalk* walk, const std::u16string& section) {
+  WalkVariants& known = variant_memo_[walk];
+  if (known.generation != walk->Generation()) {
+    known.sections.clear();
+    known.generation = walk->Generation();
+  }
+  const auto memo = known.sections.find(section);
+  if (memo != known.sections.end()) return memo->second;
   const std::vector<std::u16string>* table = nullptr;
-  if (IsLanguageSection(*section)) {
+  if (IsLanguageSection(section)) {
     table = &lang_table_;
-  } else if (!HasNoVariants(*section)) {
+  } else if (!HasNoVariants(section)) {
     table = &os_table_;
   }
   static const std::vector<std::u16string> kNone{u""};
   if (table == nullptr || table->empty()) table = &kNone;
-  // The candidates and the key copies made in the same buffers.
-  std::u16string candidate, k;
-  std::size_t longest = 0;
-  for (const std::u16string& suffix : *table) longest = std::max(longest, suffix.size());
-  candidate.reserve(section->size() + longest);
-  MacroRefs refs;
+  SectionVariants variants;
   for (const std::u16string& suffix : *table) {
-    candidate.assign(*section).append(suffix);
+    std::u16string candidate = section + suffix;
+    variants.last_missing = !walk->HasSection(candidate);
+    if (!variants.last_missing) variants.present.push_back(std::move(candidate));
+  }
+  return known.sections.emplace(section, std::move(variants)).first->second;
+}
+
+bool CScriptFileIF::BestSectionKey(CInfWalk* walk, std::u16string* section, std::u16string* key,
+                                   const char16_t* string_section) {
+  if (walk == nullptr || section == nullptr) return false;
+  // Only the variants the file has are looked up: the others would find
+  // nothing, the last of them leaving the walker at its end.
+  const SectionVariants& variants = VariantsOf(walk, *section);
+  std::u16string k;
+  MacroRefs refs;
+  for (const std::u16string& candidate : variants.present) {
     bool found = false;
     if (key) {
       k.assign(*key);
@@ -260,6 +278,7 @@ bool CScriptFileIF::BestSectionKey(CInfWalk* walk, std::u16string* section, std:
       return true;
     }
   }
+  if (variants.last_missing) walk->MoveToEnd();
   return false;
 }
 

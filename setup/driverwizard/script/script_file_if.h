@@ -159,6 +159,20 @@ class CScriptFileIF {
     }
   };
   std::unordered_map<std::u16string, std::optional<std::u16string>, std::hash<std::u16string>, SameKey> macro_memo_;
+  // The variants of a section (its name with each suffix of its table) that
+  // a walker has a header for, in table order, by walker (for the lines of
+  // the generation kept) and section, for the tables as they are: a lookup
+  // skips the others.
+  struct SectionVariants {
+    std::vector<std::u16string> present;
+    bool last_missing = false;  // the table's last variant has no header
+  };
+  struct WalkVariants {
+    std::uint64_t generation = 0;
+    std::unordered_map<std::u16string, SectionVariants, std::hash<std::u16string>, SameKey> sections;
+  };
+  std::unordered_map<const CInfWalk*, WalkVariants> variant_memo_;
+  const SectionVariants& VariantsOf(CInfWalk* walk, const std::u16string& section);
 
   // Calls line() on every line of the best variant of base matching key (an
   // empty key: every line of the first variant with lines); false when none.

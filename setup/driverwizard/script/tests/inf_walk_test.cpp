@@ -328,6 +328,47 @@ TEST_F(InfWalkTest, Substitution) {
   EXPECT_EQ(len, 6u);
 }
 
+// Values met once are not kept past their file or their section: every
+// case reads the same names again.
+TEST_F(InfWalkTest, SubstitutionFollowsTheFileAndTheSection) {
+  struct Case {
+    const char* file;
+    const char16_t* section;
+    const char* out;
+  } cases[] = {
+      {"[Strings]\nname=Norvo\n[Other]\nname=Tal\n", u"Strings", "Norvo/%gone%"},
+      {"[Strings]\nname=Norvo\n[Other]\nname=Tal\n", u"other", "Tal/%gone%"},
+      {"[Strings]\nname=Norvo\n[Other]\nname=Tal\n", u"Strings", "Norvo/%gone%"},
+      {"[Strings]\nname=Eno\ngone=back\n", u"Strings", "Eno/back"},
+      {"[Strings]\nother=1\n", u"Strings", "%name%/%gone%"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(OpenText(c.file));
+    std::u16string out;
+    for (int again = 0; again < 2; ++again) {
+      walk_.Substitute(u"%name%/%gone%", c.section, &out);
+      EXPECT_EQ(ToUtf8(out), c.out) << c.file << " " << ToUtf8(c.section);
+    }
+  }
+  std::u16string out;
+  walk_.Substitute(u"%name%", nullptr, &out);
+  EXPECT_EQ(out, u"%name%");
+}
+
+TEST_F(InfWalkTest, SectionPresenceAndTheEnd) {
+  ASSERT_TRUE(OpenText("[a]\nk=v\n[empty]\n[b]c]\n"));
+  for (const char16_t* name : {u"a", u"A", u"empty", u"b", u"b]c"}) EXPECT_TRUE(walk_.HasSection(name));
+  for (const char16_t* name : {u"", u"c", u"a.winnt61", u"b]"}) EXPECT_FALSE(walk_.HasSection(name));
+  ASSERT_TRUE(walk_.FindFirstLineW(u"a", u"k"));
+  walk_.MoveToEnd();
+  EXPECT_FALSE(walk_.FindNextLine());
+  EXPECT_TRUE(walk_.CurrentLine().empty());
+  walk_.Close();
+  EXPECT_FALSE(walk_.HasSection(u"a"));
+  walk_.MoveToEnd();
+  EXPECT_TRUE(walk_.CurrentLine().empty());
+}
+
 TEST_F(InfWalkTest, PositionStack) {
   ASSERT_TRUE(OpenText("[s]\na=1\nb=2\n"));
   ASSERT_TRUE(walk_.FindFirstLineW(u"s", u"a"));
