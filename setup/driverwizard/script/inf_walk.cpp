@@ -1,7 +1,6 @@
 #include "setup/driverwizard/script/inf_walk.h"
 
 #include <atomic>
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -23,22 +22,7 @@ std::u16string_view Trim(std::u16string_view v) {
   return v;
 }
 
-// Position of the ASCII character c in s from pos on, or npos: the bytes
-// are searched at once rather than the characters one by one.
-static_assert(std::endian::native == std::endian::little);
-std::size_t FindAscii(std::u16string_view s, char16_t c, std::size_t pos) {
-  const char* base = reinterpret_cast<const char*>(s.data());
-  const std::size_t bytes = s.size() * 2;
-  std::size_t at = pos * 2;
-  while (at < bytes) {
-    const void* hit = std::memchr(base + at, static_cast<int>(c), bytes - at);
-    if (!hit) break;
-    const auto off = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-    if (off % 2 == 0 && base[off + 1] == 0) return off / 2;
-    at = off + 1;
-  }
-  return npos;
-}
+using zel::FindAscii;
 
 // The text without its double quotes, added to *out.
 void AppendWithoutQuotes(std::u16string_view v, std::u16string* out) {
