@@ -67,85 +67,84 @@ int Entries(const char* folder) {
   return n;
 }
 
+// Crowd peer i's own loopback address.
+std::uint32_t PeerAddress(int i) { return (127u << 24) | (20u << 16) | ((i / 200u) << 8) | (i % 200u + 1); }
+
+// A TCP transport listening on the first free port from `first` on, with
+// its receive folder; stopped and the folder removed at the end.
+struct Listening {
+  explicit Listening(int first)
+      : folder(fs::temp_directory_path() / ("zel_link_crowd_bench_" + std::to_string(::getpid()))) {
+    fs::create_directories(folder);
+    tcp.ZELComIFRegistNotify(&sink);
+    tcp.ZELComIFSetReceiveFolder((folder.u16string() + u"/").c_str());
+    for (int p = first; p < first + 100 && !port; ++p)
+      if (tcp.ZELComIFStartListen(p, &o) == 0) port = p;
+  }
+  ~Listening() {
+    if (port) tcp.ZELComIFStopListen(port);
+    fs::remove_all(folder);
+  }
+  // One request and its reply; false when the exchange failed.
+  bool Exchange(const std::vector<std::uint8_t>& message) {
+    std::uint8_t* reply = nullptr;
+    std::uint32_t size = 0;
+    const bool ok = tcp.ZELComIFSendReceive(To(0), To(port), kText.c_str(), message.data(), kMessage, &reply,
+                                            &size, &o) == 0 &&
+                    size == kMessage;
+    tcp.ZELComIFFree(reply);
+    return ok;
+  }
+  const fs::path folder;
+  CTCPCommunication tcp;
+  ReplySink sink;
+  const ZELComSocketOption o = ZELComDefaultSocketOption(6);
+  int port = 0;
+};
+
 void BM_LinkTcpRequestBesideCrowd(benchmark::State& state) {
   const int peers = static_cast<int>(state.range(0));
   const auto kind = static_cast<linktest::PeerCrowd::Kind>(state.range(1));
-  const fs::path folder = fs::temp_directory_path() / ("zel_link_crowd_bench_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  CTCPCommunication tcp;
-  ReplySink sink;
-  tcp.ZELComIFRegistNotify(&sink);
-  tcp.ZELComIFSetReceiveFolder((folder.u16string() + u"/").c_str());
-  const ZELComSocketOption o = ZELComDefaultSocketOption(6);
-  int port = 0;
-  for (int p = 41100; p < 41200 && !port; ++p)
-    if (tcp.ZELComIFStartListen(p, &o) == 0) port = p;
-  if (!port) {
+  Listening l(41100);
+  if (!l.port) {
     state.SkipWithError("no port to listen on");
     return;
   }
   std::unique_ptr<linktest::PeerCrowd> crowd;
   if (peers > 0) {
-    crowd = std::make_unique<linktest::PeerCrowd>(0x7F000001, port, peers, kind, [](int i) {
-      return (127u << 24) | (20u << 16) | ((i / 200u) << 8) | (i % 200u + 1);
-    });
+    crowd = std::make_unique<linktest::PeerCrowd>(0x7F000001, l.port, peers, kind, PeerAddress);
     if (crowd->Connected() != static_cast<std::size_t>(peers)) state.SkipWithError("crowd not connected");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // accepted, most sent away
   }
   const std::vector<std::uint8_t> message(kMessage, 'm');
-  for (auto _ : state) {
-    std::uint8_t* reply = nullptr;
-    std::uint32_t size = 0;
-    if (tcp.ZELComIFSendReceive(To(0), To(port), kText.c_str(), message.data(), kMessage, &reply, &size, &o) ||
-        size != kMessage)
-      state.SkipWithError("exchange failed");
-    tcp.ZELComIFFree(reply);
-  }
+  for (auto _ : state)
+    if (!l.Exchange(message)) state.SkipWithError("exchange failed");
   state.counters["threads"] = Entries("/proc/self/task");
   state.counters["fds"] = Entries("/proc/self/fd");
   state.SetItemsProcessed(state.iterations());
   crowd.reset();
-  tcp.ZELComIFStopListen(port);
-  fs::remove_all(folder);
 }
 
 void BM_LinkTcpFirstRequestAfterCrowd(benchmark::State& state) {
   const int peers = static_cast<int>(state.range(0));
-  const fs::path folder = fs::temp_directory_path() / ("zel_link_crowd_bench_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  CTCPCommunication tcp;
-  ReplySink sink;
-  tcp.ZELComIFRegistNotify(&sink);
-  tcp.ZELComIFSetReceiveFolder((folder.u16string() + u"/").c_str());
-  const ZELComSocketOption o = ZELComDefaultSocketOption(6);
-  int port = 0;
-  for (int p = 41200; p < 41300 && !port; ++p)
-    if (tcp.ZELComIFStartListen(p, &o) == 0) port = p;
-  if (!port) {
+  Listening l(41200);
+  if (!l.port) {
     state.SkipWithError("no port to listen on");
     return;
   }
   const std::vector<std::uint8_t> message(kMessage, 'm');
   for (auto _ : state) {
     state.PauseTiming();
-    auto crowd = std::make_unique<linktest::PeerCrowd>(0x7F000001, port, peers, linktest::PeerCrowd::kIdle, [](int i) {
-      return (127u << 24) | (20u << 16) | ((i / 200u) << 8) | (i % 200u + 1);
-    });
+    auto crowd = std::make_unique<linktest::PeerCrowd>(0x7F000001, l.port, peers, linktest::PeerCrowd::kIdle,
+                                                       PeerAddress);
     if (crowd->Connected() != static_cast<std::size_t>(peers)) state.SkipWithError("crowd not connected");
     state.ResumeTiming();
-    std::uint8_t* reply = nullptr;
-    std::uint32_t size = 0;
-    if (tcp.ZELComIFSendReceive(To(0), To(port), kText.c_str(), message.data(), kMessage, &reply, &size, &o) ||
-        size != kMessage)
-      state.SkipWithError("exchange failed");
-    tcp.ZELComIFFree(reply);
+    if (!l.Exchange(message)) state.SkipWithError("exchange failed");
     state.PauseTiming();
     crowd.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the crowd's ends seen
     state.ResumeTiming();
   }
-  tcp.ZELComIFStopListen(port);
-  fs::remove_all(folder);
 }
 
 }  // namespace
