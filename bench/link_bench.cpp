@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/link_bench_peer.h"
 #include "link/common/zel_com_module.h"
 #include "link/tcp/frame_header.h"
 #include "link/tcp/tcp_communication.h"
@@ -35,36 +36,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kMessage = 64;
-constexpr std::size_t kImage = 20u << 20;
-const std::string kText = "GET /wwwroot/NORVO/Heron/GetPrinterStatus.aspx HTTP/1.0";
+using linkbench::kMessage;
+using linkbench::kText;
+using linkbench::ReplySink;
+using linkbench::To;
 
-ZELComEndpoint To(int port) {
-  ZELComEndpoint e{};
-  e.nAddress = 0x7F000001;
-  e.nProtocol = 6;
-  e.nPort = static_cast<std::uint32_t>(port);
-  return e;
-}
+constexpr std::size_t kImage = 20u << 20;
 
 fs::path Folder(const char* name) {
   fs::path p = fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
   fs::create_directories(p);
   return p;
 }
-
-class ReplySink : public IZELComNotify {
- public:
-  int ZELComNotifyReceive(IZELCommunicationModuleIF* t, ZELComEndpoint, ZELComEndpoint, const char*,
-                          const std::uint8_t*, std::uint32_t, std::uint8_t** reply,
-                          std::uint32_t* reply_size) override {
-    *reply = t->ZELComIFAllocate(kMessage);
-    std::memset(*reply, 'r', kMessage);
-    *reply_size = kMessage;
-    return 0;
-  }
-  int ZELComNotifyCommunicationError(const std::uint32_t*) override { return 0; }
-};
 
 struct LinkTcpFixture {
   CTCPCommunication tcp;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "link/common/tests/peer_crowd.h"
+#include "bench/link_bench_peer.h"
 #include "link/common/zel_com_module.h"
 #include "link/tcp/tcp_communication.h"
 
@@ -33,29 +34,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kMessage = 64;
-const std::string kText = "GET /wwwroot/NORVO/Heron/GetPrinterStatus.aspx HTTP/1.0";
-
-ZELComEndpoint To(int port) {
-  ZELComEndpoint e{};
-  e.nAddress = 0x7F000001;
-  e.nProtocol = 6;
-  e.nPort = static_cast<std::uint32_t>(port);
-  return e;
-}
-
-class ReplySink : public IZELComNotify {
- public:
-  int ZELComNotifyReceive(IZELCommunicationModuleIF* t, ZELComEndpoint, ZELComEndpoint, const char*,
-                          const std::uint8_t*, std::uint32_t, std::uint8_t** reply,
-                          std::uint32_t* reply_size) override {
-    *reply = t->ZELComIFAllocate(kMessage);
-    std::memset(*reply, 'r', kMessage);
-    *reply_size = kMessage;
-    return 0;
-  }
-  int ZELComNotifyCommunicationError(const std::uint32_t*) override { return 0; }
-};
+using linkbench::kMessage;
+using linkbench::kText;
+using linkbench::ReplySink;
+using linkbench::To;
 
 int Entries(const char* folder) {
   int n = 0;
