@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "calibration/chartmaker/pixel_writer.h"
+#include "platform/file_stamp.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/gdi/device_context.h"
 #include "platform/ui/gdi/dib_format.h"
+#include "platform/ui/gdi/font_face.h"
 #include "platform/ui/gdi/gdi_objects.h"
 #include "platform/ui/gdi/shapes.h"
 #include "platform/ui/gdi/text_draw.h"
@@ -43,6 +47,7 @@ class TextDc {
     log.lfWeight = ui::FW_NORMAL;
     log.lfQuality = ui::ANTIALIASED_QUALITY;
     log.lfOutPrecision = ui::OUT_TT_ONLY_PRECIS;
+    log_ = log;
     font_ = ui::CreateFontIndirectW(&log);
     if (font_ == nullptr) return kNoFont;
     old_font_ = ui::SelectObject(dc_, font_);
@@ -69,8 +74,11 @@ class TextDc {
   }
 
   ui::HDC dc() const { return dc_; }
+  // The font asked for.
+  const ui::LOGFONTW& font() const { return log_; }
 
  private:
+  ui::LOGFONTW log_{};
   ui::HDC dc_ = nullptr;
   ui::HFONT font_ = nullptr;
   ui::HGDIOBJ old_font_ = nullptr;
@@ -179,6 +187,43 @@ int Rasterize(ui::HDC dc, const std::u16string& text, int width, int height, ui:
   }
   if (bitmap != nullptr && ui::DeleteObject(bitmap) == 0 && code == kRenderOk) code = kDrawingFailed;
   return code;
+}
+
+// A mask is made of the text, the font, the box's size and the format
+// alone: a chart and its gray chart draw the same text in the same box.
+struct MaskKey {
+  std::u16string text;
+  ui::LOGFONTW font{};
+  int width = 0, height = 0;
+  ui::UINT format = 0;
+  bool operator==(const MaskKey& o) const {
+    return width == o.width && height == o.height && format == o.format && text == o.text &&
+           std::memcmp(&font, &o.font, sizeof(font)) == 0;
+  }
+};
+
+// Masks of at most this many pixels are kept.
+constexpr size_t kMaxKeptMaskPixels = size_t{1} << 22;
+
+// The last masks made, under whether the fonts were the test face.
+zel::KeptByStamp<MaskKey, bool, std::shared_ptr<const TextMask>, 2>& KeptMasks() {
+  static auto* kept = new zel::KeptByStamp<MaskKey, bool, std::shared_ptr<const TextMask>, 2>;
+  return *kept;
+}
+
+// The mask of Rasterize, made once for the same key.
+int KeptRasterize(const TextDc& dc, const std::u16string& text, int width, int height, ui::UINT format,
+                  std::shared_ptr<const TextMask>* out) {
+  MaskKey key{text, dc.font(), width, height, format};
+  const bool test_font = ui::UsingTestFont();
+  if (KeptMasks().Find(key, test_font, out) && *out) return kRenderOk;
+  auto mask = std::make_shared<TextMask>();
+  const int code = Rasterize(dc.dc(), text, width, height, format, mask.get());
+  if (code != kRenderOk) return code;
+  *out = mask;
+  if (static_cast<size_t>(width) * static_cast<size_t>(height) <= kMaxKeptMaskPixels)
+    KeptMasks().Keep(std::move(key), test_font, mask);
+  return kRenderOk;
 }
 
 // The automatic box: missing places and sizes from the measured text.
@@ -314,24 +359,24 @@ int DrawTextItem(CInfoText& text, CMakeTiffFile& file) {
                               box.height > kMaxCoordinate ||
                               uint64_t(box.width) * uint64_t(box.height) > image_pixels))
       code = kBadArgument;
-    TextMask mask;
+    std::shared_ptr<const TextMask> mask;
     if (code == kRenderOk) {
       ui::UINT format = ui::DT_WORDBREAK;
       const bool upright = text.rotation == 0 || text.rotation == 1;
       if (upright == right_aligned) format |= ui::DT_RIGHT;
-      code = Rasterize(dc.dc(), text.text, static_cast<int>(box.width), static_cast<int>(box.height), format,
-                       &mask);
+      code = KeptRasterize(dc, text.text, static_cast<int>(box.width), static_cast<int>(box.height), format, &mask);
     }
     const int released = dc.Close();
     if (code == kRenderOk) code = released;
     if (code != kRenderOk) return code;
 
-    mask = RotateMask(mask, text.rotation);
+    if (text.rotation == 0) return DrawMask(*mask, box, text, file);
+    const TextMask turned = RotateMask(*mask, text.rotation);
     if (text.rotation == 1 || text.rotation == 3) {
       std::swap(box.x, box.y);
       std::swap(box.width, box.height);
     }
-    return DrawMask(mask, box, text, file);
+    return DrawMask(turned, box, text, file);
   } catch (...) {
     return kNoMemory;
   }

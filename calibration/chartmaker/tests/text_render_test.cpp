@@ -212,6 +212,43 @@ TEST_F(TextRenderTest, EmptyTextLeavesTheChartAsItIs) {
   EXPECT_EQ(DrawTextItem(empty, file), 25);
 }
 
+// A text drawn again takes the same pixels, wherever its box lies; the
+// other face draws it with that face, and the first face again as before.
+TEST_F(TextRenderTest, TextsDrawnAgainTakeTheirFacesPixels) {
+  const auto draw = [&](bool test_face, double x, double y) {
+    ui::UseTestFont(test_face);
+    EXPECT_EQ(RenderOne(Text(u"AB", 8, 0, 0, x, y, 200, 100, 6)), 0);
+    return ReadBack(out_);
+  };
+  // Whether (x, y) of o is text; the text pixels of a 200 x 100 box.
+  const auto text_at = [&](const Output& o, int x, int y) { return IsText(o, x, y, 6); };
+  const auto box_text = [&](const Output& o, int x0, int y0) {
+    int n = 0;
+    for (int y = y0; y < y0 + 100; ++y)
+      for (int x = x0; x < x0 + 200; ++x) n += text_at(o, x, y) ? 1 : 0;
+    return n;
+  };
+  const Output first = draw(true, 10, 20);
+  ASSERT_EQ(first.image.size(), size_t{600} * 500 * 6);
+  // The test face: two glyphs of 38 x 78 pixels.
+  ASSERT_EQ(box_text(first, 10, 20), 2 * 38 * 78);
+  EXPECT_TRUE(draw(true, 10, 20).image == first.image);
+  const Output moved = draw(true, 300, 250);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      ASSERT_EQ(text_at(moved, 300 + x, 250 + y), text_at(first, 10 + x, 20 + y)) << x << ", " << y;
+  ui::LOGFONTW log;
+  log.lfHeight = TextFontHeight(8, 720.0f);
+  log.lfQuality = ui::ANTIALIASED_QUALITY;
+  log.lfOutPrecision = ui::OUT_TT_ONLY_PRECIS;
+  if (ui::MakeFreeTypeFace(log) != nullptr) {
+    const Output other = draw(false, 10, 20);
+    EXPECT_TRUE(other.image != first.image);
+    EXPECT_GT(box_text(other, 10, 20), 0);
+  }
+  EXPECT_TRUE(draw(true, 10, 20).image == first.image);
+}
+
 TEST_F(TextRenderTest, DefaultFaceStaysInsideItsBoxes) {
   ui::UseTestFont(false);
   struct Box {
