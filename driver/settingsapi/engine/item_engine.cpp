@@ -464,7 +464,11 @@ std::int32_t PicInstance::RebuildItemRange(std::int32_t item, RangeAnswers* answ
 
 std::int32_t PicInstance::RebuildRanges() {
   RangeAnswers answers;
-  for (std::int32_t item : ListBindOrder(0)) ThrowIf(RebuildItemRange(item, &answers));
+  return RebuildRanges(&answers);
+}
+
+std::int32_t PicInstance::RebuildRanges(RangeAnswers* answers) {
+  for (std::int32_t item : ListBindOrder(0)) ThrowIf(RebuildItemRange(item, answers));
   return 0;
 }
 
@@ -577,9 +581,14 @@ std::int32_t PicInstance::ReadValues() {
 }
 
 std::int32_t PicInstance::Refresh() {
+  RangeAnswers answers;
+  return Refresh(&answers);
+}
+
+std::int32_t PicInstance::Refresh(RangeAnswers* answers) {
   if (!wrapper_) return 8;
   return zel::pic::Guard([&]() -> std::int32_t {
-    ThrowIf(RebuildRanges());
+    ThrowIf(RebuildRanges(answers));
     ThrowIf(ReadValues());
     for (std::int32_t item : {2, 9, 16}) {
       ItemCopy copy;
@@ -951,10 +960,27 @@ void PicInstance::ClearApplyFlags(SettingsRecordW* record) {
     for (auto& [item, slot] : value_map_) slot.apply = 0;
 }
 
-std::int32_t PicInstance::RebuildPaperSizeRange(int keep_user_size) {
-  if (!(interface_bits_ & kFlagUserSizes)) return 0;
+std::int32_t PicInstance::RefreshLoaded(int refresh, int keep) {
+  // Without a size kept nothing here changes the settings: the ranges
+  // read again take the paper sizes' answers.
   RangeAnswers answers;
-  ThrowIf(RebuildItemRange(2, &answers));
+  const std::int32_t p = RebuildPaperSizeRange(!refresh && keep, &answers);
+  if (p != 0) return p;
+  if (!refresh) return 0;
+  devmode_load_ = 1;
+  const std::int32_t refreshed = Guard([&] { return Refresh(&answers); });
+  devmode_load_ = 0;
+  return refreshed;
+}
+
+std::int32_t PicInstance::RebuildPaperSizeRange(int keep_user_size) {
+  RangeAnswers answers;
+  return RebuildPaperSizeRange(keep_user_size, &answers);
+}
+
+std::int32_t PicInstance::RebuildPaperSizeRange(int keep_user_size, RangeAnswers* answers) {
+  if (!(interface_bits_ & kFlagUserSizes)) return 0;
+  ThrowIf(RebuildItemRange(2, answers));
   // A fresh list, so that papers saved or deleted meanwhile come and go.
   ItemCopy copy;
   ThrowIf(LocateItem(2, &settings_record_, range_.data(), &copy));
@@ -963,7 +989,7 @@ std::int32_t PicInstance::RebuildPaperSizeRange(int keep_user_size) {
   const ListAnswer all = AskList(2, 1);
   ThrowIf(FillStep(2, all));
   if (InMaps(2)) ThrowIf(MapStep(2, all));
-  ThrowIf(RebuildItemRange(2, &answers));
+  ThrowIf(RebuildItemRange(2, answers));
   bool changed = old_header.changed != 0;
   if (!changed && !second_write_) {
     changed = old_header.count != copy.header->count;
