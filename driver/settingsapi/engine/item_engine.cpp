@@ -308,7 +308,7 @@ std::int32_t PicInstance::BuildItemTables() {
 
 namespace {
 
-// The custom size limits, asked for once per list.
+// The custom size limits, asked for once per pass over the ranges.
 struct CustomLimits {
   bool asked = false;
   std::int32_t result = 0;
