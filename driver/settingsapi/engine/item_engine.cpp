@@ -212,14 +212,26 @@ void PicInstance::AddAliases(std::int32_t item, IntList* list, bool set_flags) {
   if (added) std::sort(list->begin(), list->end());
 }
 
+PicInstance::ListAnswer PicInstance::AskList(std::int32_t item, int all) {
+  ListAnswer answer;
+  const std::int32_t asked = item == 2 && (interface_bits_ & kFlagUserSizes) ? 20 : item;
+  answer.result = wrapper_->GetValueList(asked, &answer.values, &answer.mask, all);
+  return answer;
+}
+
 std::int32_t PicInstance::FillStep(std::int32_t item) {
   ItemCopy copy;
   ThrowIf(LocateItem(item, &settings_record_, range_.data(), &copy));
   if (!copy.header) return 0;
-  IntList list;
-  std::int32_t mask = 0;
-  const std::int32_t asked = item == 2 && (interface_bits_ & kFlagUserSizes) ? 20 : item;
-  const std::int32_t r = wrapper_->GetValueList(asked, &list, &mask, 1);
+  return FillStep(item, AskList(item, 1));
+}
+
+std::int32_t PicInstance::FillStep(std::int32_t item, const ListAnswer& all) {
+  ItemCopy copy;
+  ThrowIf(LocateItem(item, &settings_record_, range_.data(), &copy));
+  if (!copy.header) return 0;
+  IntList list = all.values;
+  const std::int32_t r = all.result;
   if (r == 11) list.clear();
   else if (r != 0) return WrapperCode(r);
   FilterList(item, &list);
@@ -244,11 +256,11 @@ std::int32_t PicInstance::FillStep(std::int32_t item) {
   return 0;
 }
 
-std::int32_t PicInstance::MapStep(std::int32_t item) {
-  IntList list;
-  std::int32_t mask = 0;
-  const std::int32_t asked = item == 2 && (interface_bits_ & kFlagUserSizes) ? 20 : item;
-  const std::int32_t r = wrapper_->GetValueList(asked, &list, &mask, 1);
+std::int32_t PicInstance::MapStep(std::int32_t item) { return MapStep(item, AskList(item, 1)); }
+
+std::int32_t PicInstance::MapStep(std::int32_t item, const ListAnswer& all) {
+  IntList list = all.values;
+  const std::int32_t r = all.result;
   if (r == 11) list.clear();
   else if (r != 0) return WrapperCode(r);
   if (list.empty() && ((item >= 22 && item <= 27) || item == 90)) return 0;
@@ -277,11 +289,15 @@ std::int32_t PicInstance::BuildItemTables() {
     if (IsMapOnly(item)) {
       map_copy_switch_ = 1;
       r = MapStep(item);
-    } else {
+    } else if (zel::pic::RangeListOf(item) == nullptr) {
       r = FillStep(item);
-      if (r == 0 && zel::pic::RangeListOf(item) != nullptr) {
+    } else {
+      // Both copies from one list of all values.
+      const ListAnswer all = AskList(item, 1);
+      r = FillStep(item, all);
+      if (r == 0) {
         map_copy_switch_ = 1;
-        r = MapStep(item);
+        r = MapStep(item, all);
       }
     }
     map_copy_switch_ = saved;
@@ -292,7 +308,7 @@ std::int32_t PicInstance::BuildItemTables() {
 
 namespace {
 
-// The custom size limits, asked for once per list.
+// The custom size limits, asked for once per pass over the ranges.
 struct CustomLimits {
   bool asked = false;
   std::int32_t result = 0;
@@ -326,18 +342,38 @@ std::int32_t UserSizeFields(CDataWrapperForPic* wrapper, PicInstance::RangeEntry
 
 }  // namespace
 
+struct PicInstance::RangeAnswers {
+  // The allowed values by item.
+  std::map<std::int32_t, ListAnswer> lists;
+  bool fixed_asked = false;
+  ListAnswer fixed;
+  CustomLimits limits;
+};
+
 std::int32_t PicInstance::RebuildCopyRange(std::int32_t item, const ItemCopy& copy) {
+  RangeAnswers answers;
+  return RebuildCopyRange(item, copy, &answers);
+}
+
+std::int32_t PicInstance::RebuildCopyRange(std::int32_t item, const ItemCopy& copy, RangeAnswers* answers) {
   if (!copy.header && item != 3) return 0;
   IntList list;
   std::int32_t mask = 0;
   std::int32_t r = 0;
   if (item == 3) {
-    std::int32_t minimum[2] = {}, maximum[2] = {};
-    r = wrapper_->GetCustomPaperLimits(minimum, maximum);
-    if (r == 0) list = {minimum[0], maximum[0]};
+    CustomLimits& limits = answers->limits;
+    if (!limits.asked) {
+      limits.result = wrapper_->GetCustomPaperLimits(limits.minimum, limits.maximum);
+      limits.asked = true;
+    }
+    r = limits.result;
+    if (r == 0) list = {limits.minimum[0], limits.maximum[0]};
   } else {
-    const std::int32_t asked = item == 2 && (interface_bits_ & kFlagUserSizes) ? 20 : item;
-    r = wrapper_->GetValueList(asked, &list, &mask, 0);
+    auto found = answers->lists.find(item);
+    if (found == answers->lists.end()) found = answers->lists.emplace(item, AskList(item, 0)).first;
+    r = found->second.result;
+    list = found->second.values;
+    mask = found->second.mask;
     if (r == 0 && item == 12 && settings_ && settings_->IsFeature256Enabled()) {
       for (auto& v : list) {
         if (v == 4 && alias8_) v = 8;
@@ -369,8 +405,12 @@ std::int32_t PicInstance::RebuildCopyRange(std::int32_t item, const ItemCopy& co
     for (std::size_t i = 0; i < n; ++i) now.entries[i] = RangeEntryW{list[i], 1, 0, 0, 0, 0, {}};
     now.header->count = static_cast<std::int32_t>(n);
     if (!copy.map) {
-      IntList fixed;
-      const std::int32_t f = wrapper_->GetFixedQualityLevels(&fixed);
+      if (!answers->fixed_asked) {
+        answers->fixed.result = wrapper_->GetFixedQualityLevels(&answers->fixed.values);
+        answers->fixed_asked = true;
+      }
+      const IntList& fixed = answers->fixed.values;
+      const std::int32_t f = answers->fixed.result;
       if (f != 0 && f != 11) return WrapperCode(f);
       std::int32_t found = 0;
       for (std::int32_t v : list)
@@ -386,14 +426,13 @@ std::int32_t PicInstance::RebuildCopyRange(std::int32_t item, const ItemCopy& co
       if (wrapper_->GetItem(7, &orientation, nullptr, 0, 0) != 0 || orientation != 2) list.clear();
     }
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(copy.header->count, 0)), copy.capacity);
-    CustomLimits limits;
     for (std::size_t i = 0; i < n; ++i) {
       const std::int32_t enabled = Contains(list, copy.entries[i].value) ? 1 : 0;
       if (enabled != copy.entries[i].enabled) copy.header->changed = 1;
       copy.entries[i].enabled = enabled;
       if (item == 2 && (interface_bits_ & kFlagUserSizes)) {
         bool moved = false;
-        ThrowIf(UserSizeFields(wrapper_.get(), &copy.entries[i], &limits, &moved));
+        ThrowIf(UserSizeFields(wrapper_.get(), &copy.entries[i], &answers->limits, &moved));
         if (moved) copy.header->changed = 1;
       }
     }
@@ -403,23 +442,33 @@ std::int32_t PicInstance::RebuildCopyRange(std::int32_t item, const ItemCopy& co
 }
 
 std::int32_t PicInstance::RebuildItemRange(std::int32_t item) {
+  RangeAnswers answers;
+  return RebuildItemRange(item, &answers);
+}
+
+std::int32_t PicInstance::RebuildItemRange(std::int32_t item, RangeAnswers* answers) {
   ItemCopy copy;
   if (HasSecondCopy(item)) {
     const std::int32_t saved = map_copy_switch_;
     map_copy_switch_ = 1;
     std::int32_t r = LocateMapItem(item, &copy);
-    if (r == 0) r = RebuildCopyRange(item, copy);
+    if (r == 0) r = RebuildCopyRange(item, copy, answers);
     map_copy_switch_ = saved;
     if (r != 0) return r;
     ThrowIf(LocateItem(item, &settings_record_, range_.data(), &copy));
-    return RebuildCopyRange(item, copy);
+    return RebuildCopyRange(item, copy, answers);
   }
   if (ChosenCopy(item, &copy) != 0) return 0;
-  return RebuildCopyRange(item, copy);
+  return RebuildCopyRange(item, copy, answers);
 }
 
 std::int32_t PicInstance::RebuildRanges() {
-  for (std::int32_t item : ListBindOrder(0)) ThrowIf(RebuildItemRange(item));
+  RangeAnswers answers;
+  return RebuildRanges(&answers);
+}
+
+std::int32_t PicInstance::RebuildRanges(RangeAnswers* answers) {
+  for (std::int32_t item : ListBindOrder(0)) ThrowIf(RebuildItemRange(item, answers));
   return 0;
 }
 
@@ -532,9 +581,14 @@ std::int32_t PicInstance::ReadValues() {
 }
 
 std::int32_t PicInstance::Refresh() {
+  RangeAnswers answers;
+  return Refresh(&answers);
+}
+
+std::int32_t PicInstance::Refresh(RangeAnswers* answers) {
   if (!wrapper_) return 8;
   return zel::pic::Guard([&]() -> std::int32_t {
-    ThrowIf(RebuildRanges());
+    ThrowIf(RebuildRanges(answers));
     ThrowIf(ReadValues());
     for (std::int32_t item : {2, 9, 16}) {
       ItemCopy copy;
@@ -906,17 +960,36 @@ void PicInstance::ClearApplyFlags(SettingsRecordW* record) {
     for (auto& [item, slot] : value_map_) slot.apply = 0;
 }
 
+std::int32_t PicInstance::RefreshLoaded(int refresh, int keep) {
+  // Without a size kept nothing here changes the settings: the ranges
+  // read again take the paper sizes' answers.
+  RangeAnswers answers;
+  const std::int32_t p = RebuildPaperSizeRange(!refresh && keep, &answers);
+  if (p != 0) return p;
+  if (!refresh) return 0;
+  devmode_load_ = 1;
+  const std::int32_t refreshed = Guard([&] { return Refresh(&answers); });
+  devmode_load_ = 0;
+  return refreshed;
+}
+
 std::int32_t PicInstance::RebuildPaperSizeRange(int keep_user_size) {
+  RangeAnswers answers;
+  return RebuildPaperSizeRange(keep_user_size, &answers);
+}
+
+std::int32_t PicInstance::RebuildPaperSizeRange(int keep_user_size, RangeAnswers* answers) {
   if (!(interface_bits_ & kFlagUserSizes)) return 0;
-  ThrowIf(RebuildItemRange(2));
+  ThrowIf(RebuildItemRange(2, answers));
   // A fresh list, so that papers saved or deleted meanwhile come and go.
   ItemCopy copy;
   ThrowIf(LocateItem(2, &settings_record_, range_.data(), &copy));
   const RangeHeaderW old_header = *copy.header;
   const std::vector<RangeEntryW> old(copy.entries, copy.entries + copy.capacity);
-  ThrowIf(FillStep(2));
-  if (InMaps(2)) ThrowIf(MapStep(2));
-  ThrowIf(RebuildItemRange(2));
+  const ListAnswer all = AskList(2, 1);
+  ThrowIf(FillStep(2, all));
+  if (InMaps(2)) ThrowIf(MapStep(2, all));
+  ThrowIf(RebuildItemRange(2, answers));
   bool changed = old_header.changed != 0;
   if (!changed && !second_write_) {
     changed = old_header.count != copy.header->count;

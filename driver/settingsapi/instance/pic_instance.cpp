@@ -312,13 +312,7 @@ std::int32_t PicInstance::SetDevMode(const void* devmode, bool ansi, int refresh
   const std::int32_t r = ansi ? wrapper_->ImportDevModeA(devmode, check_name) : wrapper_->ImportDevModeW(devmode, check_name);
   if (r != 0) return zel::pic::WrapperCode(r);
   settings_ = wrapper_->Settings();
-  const std::int32_t p = RebuildPaperSizeRange(!refresh && keep);
-  if (p != 0) return p;
-  if (!refresh) return 0;
-  devmode_load_ = 1;
-  const std::int32_t refreshed = zel::pic::Guard([&] { return Refresh(); });
-  devmode_load_ = 0;
-  return refreshed;
+  return RefreshLoaded(refresh, keep);
 }
 
 std::int32_t PicInstance::SnapshotDevMode(std::vector<std::uint8_t>* out) {

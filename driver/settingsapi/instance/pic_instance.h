@@ -240,9 +240,29 @@ class PicInstance {
   std::int32_t map_copy_switch_ = 0;
 
  private:
+  // A value list as the wrapper gave it.
+  struct ListAnswer {
+    std::int32_t result = 0;
+    std::vector<std::int32_t> values;
+    std::int32_t mask = 0;
+  };
+  // The wrapper's answers of one pass over the ranges, asked once each:
+  // nothing in the pass changes the settings they come from.
+  struct RangeAnswers;
   std::int32_t Bind(const std::u16string& name);
+  ListAnswer AskList(std::int32_t item, int all);
   std::int32_t FillStep(std::int32_t item);
+  std::int32_t FillStep(std::int32_t item, const ListAnswer& all);
   std::int32_t MapStep(std::int32_t item);
+  std::int32_t MapStep(std::int32_t item, const ListAnswer& all);
+  std::int32_t RebuildItemRange(std::int32_t item, RangeAnswers* answers);
+  std::int32_t RebuildCopyRange(std::int32_t item, const ItemCopy& copy, RangeAnswers* answers);
+  std::int32_t RebuildRanges(RangeAnswers* answers);
+  std::int32_t RebuildPaperSizeRange(int keep_user_size, RangeAnswers* answers);
+  std::int32_t Refresh(RangeAnswers* answers);
+  // The ranges after a loaded record: the paper sizes' and, when asked,
+  // all of them with the values read again.
+  std::int32_t RefreshLoaded(int refresh, int keep);
   std::int32_t FilterList(std::int32_t item, std::vector<std::int32_t>* list);
   void AddAliases(std::int32_t item, std::vector<std::int32_t>* list, bool set_flags);
   std::int32_t ApplyOne(std::int32_t item, const ItemCopy& copy, const ItemSlotW& caller);
