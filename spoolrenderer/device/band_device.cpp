@@ -2,6 +2,7 @@
 // page start and the band loop of a printed page.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "spoolrenderer/device/draw_internal.h"
@@ -31,9 +32,8 @@ F Slot(const RasterTable& t) {
   return reinterpret_cast<F>(t.fn[static_cast<std::size_t>(at)]);
 }
 
-}  // namespace
-
-bool BindRasterModule(ModuleHandle module, RasterTable& t) {
+// Binds the 65 ordinals by look-ups in the module.
+bool BindTable(ModuleHandle module, RasterTable& t) {
   t = RasterTable{};
   if (module == nullptr) return false;
   for (std::size_t i = 0; i < kRasterOrdinals.size(); ++i) {
@@ -87,6 +87,30 @@ bool BindRasterModule(ModuleHandle module, RasterTable& t) {
   t.image = Slot<RasterImage, 1700>(t);
   t.glyph = Slot<RasterGlyph, 1701>(t);
   t.palette = Slot<RasterPalette, 1702>(t);
+  return true;
+}
+
+// A loaded module stays resident until the process ends (LoadModule), so
+// its handle binds to the same functions every time: the last module bound
+// keeps its table.
+std::mutex g_bound_lock;
+ModuleHandle g_bound_module = nullptr;
+RasterTable g_bound_table;
+
+}  // namespace
+
+bool BindRasterModule(ModuleHandle module, RasterTable& t) {
+  if (module != nullptr) {
+    std::lock_guard<std::mutex> lock(g_bound_lock);
+    if (module == g_bound_module) {
+      t = g_bound_table;
+      return true;
+    }
+  }
+  if (!BindTable(module, t)) return false;
+  std::lock_guard<std::mutex> lock(g_bound_lock);
+  g_bound_module = module;
+  g_bound_table = t;
   return true;
 }
 

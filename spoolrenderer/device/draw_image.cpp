@@ -3,6 +3,7 @@
 // raster code.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -65,13 +66,14 @@ bool Parse(const std::uint8_t* data, Picture& p) {
   return p.stride >= need && static_cast<std::uint64_t>(p.stride) * static_cast<std::uint64_t>(p.rows) <= p.pixel_bytes;
 }
 
-// The rows in memory order, decoded when the data are run-length encoded.
-const std::uint8_t* Rows(const Picture& p, std::vector<std::uint8_t>& decoded) {
-  if (p.compression == 0) return p.pixels;
-  decoded.resize(static_cast<std::size_t>(p.stride) * static_cast<std::size_t>(p.rows));
-  DecodeRle(p.compression == 1 ? 8 : 4, p.pixels, p.pixel_bytes, p.width, static_cast<std::int32_t>(p.rows),
-            p.bottom_up(), decoded.data(), p.stride);
-  return decoded.data();
+// Memory rows [m0, m0 + h) of the picture, row m0 first; run-length
+// encoded data decoded into decoded, those rows only.
+const std::uint8_t* Rows(const Picture& p, std::int64_t m0, std::int64_t h, std::unique_ptr<std::uint8_t[]>& decoded) {
+  if (p.compression == 0) return p.pixels + static_cast<std::size_t>(m0) * p.stride;
+  decoded.reset(new std::uint8_t[static_cast<std::size_t>(p.stride) * static_cast<std::size_t>(h)]);
+  DecodeRleRows(p.compression == 1 ? 8 : 4, p.pixels, p.pixel_bytes, p.width, static_cast<std::int32_t>(p.rows),
+                p.bottom_up(), static_cast<std::int32_t>(m0), static_cast<std::int32_t>(h), decoded.get(), p.stride);
+  return decoded.get();
 }
 
 std::uint32_t Entry(const Picture& p, std::size_t i) {
@@ -79,10 +81,10 @@ std::uint32_t Entry(const Picture& p, std::size_t i) {
   return Field<std::uint32_t>(p.palette, i * 4);
 }
 
-// Source columns [x0, x0 + w) of memory rows [m0, m0 + h) into rows of
-// the module's form.
-void CopyRows(const Picture& p, const std::uint8_t* rows, std::int64_t x0, std::int64_t w, std::int64_t m0,
-              std::int64_t h, std::vector<std::uint8_t>& out, std::int32_t& row_bytes) {
+// Source columns [x0, x0 + w) of the h rows from rows on into rows of the
+// module's form.
+void CopyRows(const Picture& p, const std::uint8_t* rows, std::int64_t x0, std::int64_t w, std::int64_t h,
+              std::vector<std::uint8_t>& out, std::int32_t& row_bytes) {
   switch (p.kind) {
     case 0: row_bytes = static_cast<std::int32_t>((w + 7) / 8); break;
     case 1: row_bytes = static_cast<std::int32_t>((w + 1) / 2); break;
@@ -92,7 +94,7 @@ void CopyRows(const Picture& p, const std::uint8_t* rows, std::int64_t x0, std::
   }
   out.assign(static_cast<std::size_t>(row_bytes) * static_cast<std::size_t>(h) + (p.kind == 3 ? 4 : 0), 0);
   for (std::int64_t y = 0; y < h; ++y) {
-    const std::uint8_t* s = rows + static_cast<std::size_t>(m0 + y) * p.stride;
+    const std::uint8_t* s = rows + static_cast<std::size_t>(y) * p.stride;
     std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * row_bytes;
     switch (p.kind) {
       case 0:
@@ -176,11 +178,12 @@ int Image(DsplDevice& d, const std::uint8_t* rec, bool wide, const std::uint8_t*
   std::int64_t dest[4] = {r[0], r[1], r[0] + dw, r[1] + dh};
   if (!CutToBand(d, s, dest)) return 1;
   const std::int64_t sw = s[2] - s[0], sh = s[3] - s[1];
-  std::vector<std::uint8_t> decoded, buffer;
-  const std::uint8_t* rows = Rows(p, decoded);
   const std::int64_t first = p.bottom_up() ? p.rows - s[3] : s[1];
+  std::unique_ptr<std::uint8_t[]> decoded;
+  const std::uint8_t* rows = Rows(p, first, sh, decoded);
+  std::vector<std::uint8_t> buffer;
   std::int32_t row_bytes = 0;
-  CopyRows(p, rows, s[0], sw, first, sh, buffer, row_bytes);
+  CopyRows(p, rows, s[0], sw, sh, buffer, row_bytes);
   int bits = BitsOf(p.kind);
   if (p.kind <= 2) {
     const std::size_t n = p.kind == 0 ? 2 : p.kind == 1 ? 16 : 256;
@@ -233,8 +236,8 @@ bool PictureToWords(const std::uint8_t* data, std::size_t size, std::vector<std:
   // (as the device refuses such 8-bit patterns): such a picture is refused
   // before its pixels are made (RLE data of a few bytes may claim it).
   if (p.width > kMaxPatternSide || p.rows > kMaxPatternSide) return false;
-  std::vector<std::uint8_t> decoded;
-  const std::uint8_t* rows = Rows(p, decoded);
+  std::unique_ptr<std::uint8_t[]> decoded;
+  const std::uint8_t* rows = Rows(p, 0, p.rows, decoded);
   out.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.rows) * 4, 0);
   // Red, green, blue and the zero byte of a colour in memory order.
   auto word = [](std::uint32_t bgr) {

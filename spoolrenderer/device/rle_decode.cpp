@@ -8,8 +8,16 @@ namespace zel::dspl {
 
 void DecodeRle(int bits, const std::uint8_t* data, std::size_t size, std::int32_t width, std::int32_t rows,
                bool bottom_up, std::uint8_t* out, std::size_t stride) {
+  DecodeRleRows(bits, data, size, width, rows, bottom_up, 0, rows, out, stride);
+}
+
+void DecodeRleRows(int bits, const std::uint8_t* data, std::size_t size, std::int32_t width, std::int32_t rows,
+                   bool bottom_up, std::int32_t first, std::int32_t count, std::uint8_t* out, std::size_t stride) {
   if (out == nullptr || rows <= 0 || width <= 0) return;
-  std::memset(out, 0, stride * static_cast<std::size_t>(rows));
+  first = std::clamp(first, 0, rows);
+  count = std::clamp(count, 0, rows - first);
+  if (count == 0) return;
+  std::memset(out, 0, stride * static_cast<std::size_t>(count));
   if (data == nullptr || (bits != 4 && bits != 8)) return;
   // Pixels of a row that fit in the stride.
   const std::int64_t row_pixels =
@@ -17,7 +25,13 @@ void DecodeRle(int bits, const std::uint8_t* data, std::size_t size, std::int32_
                 : std::min<std::int64_t>(width, static_cast<std::int64_t>(stride) * 2);
   std::int64_t x = 0, line = 0;
   std::size_t at = 0;
-  auto row = [&]() { return out + stride * static_cast<std::size_t>(bottom_up ? line : rows - 1 - line); };
+  // The row of the current line; null when it lies outside the kept rows.
+  auto row = [&]() -> std::uint8_t* {
+    const std::int64_t m = bottom_up ? line : rows - 1 - line;
+    return m >= first && m < first + count ? out + stride * static_cast<std::size_t>(m - first) : nullptr;
+  };
+  // The lines from here on all lie past the kept rows.
+  auto passed = [&]() { return bottom_up ? line >= first + count : rows - 1 - line < first; };
   // One four-bit pixel at column c, the other half of its byte kept.
   auto put4 = [](std::uint8_t* r, std::int64_t c, std::uint8_t v) {
     std::uint8_t& b = r[c / 2];
@@ -36,15 +50,17 @@ void DecodeRle(int bits, const std::uint8_t* data, std::size_t size, std::int32_
     c += 2 * pairs, i += 2 * pairs;
     if (i < n) put4(r, c, hi);
   };
-  while (at + 2 <= size && line < rows) {
-    const std::uint8_t count = data[at], value = data[at + 1];
+  while (at + 2 <= size && line < rows && !passed()) {
+    const std::uint8_t run = data[at], value = data[at + 1];
     at += 2;
-    if (count > 0) {
+    if (run > 0) {
       // Encoded run; pixels past the row's end are dropped.
-      const std::int64_t n = std::min<std::int64_t>(count, std::max<std::int64_t>(row_pixels - x, 0));
-      if (n > 0 && bits == 8) std::memset(row() + x, value, static_cast<std::size_t>(n));
-      if (n > 0 && bits == 4) run4(row(), n, value >> 4, value & 0x0F);
-      x += count;
+      const std::int64_t n = std::min<std::int64_t>(run, std::max<std::int64_t>(row_pixels - x, 0));
+      if (std::uint8_t* r = row(); r != nullptr && n > 0) {
+        if (bits == 8) std::memset(r + x, value, static_cast<std::size_t>(n));
+        else run4(r, n, value >> 4, value & 0x0F);
+      }
+      x += run;
       continue;
     }
     switch (value) {
@@ -71,7 +87,9 @@ void DecodeRle(int bits, const std::uint8_t* data, std::size_t size, std::int32_
                                                       std::max<std::int64_t>(row_pixels - x, 0));
         std::uint8_t* r = row();
         const std::uint8_t* src = data + at;
-        if (n > 0 && bits == 8) {
+        if (r == nullptr) {
+          // Outside the kept rows: only the position moves.
+        } else if (n > 0 && bits == 8) {
           std::memcpy(r + x, src, static_cast<std::size_t>(n));
         } else if (n > 0 && x % 2 == 0) {
           std::memcpy(r + x / 2, src, static_cast<std::size_t>(n / 2));

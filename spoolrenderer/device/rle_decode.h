@@ -14,5 +14,10 @@ namespace zel::dspl {
 // stops at the end of the data. Nothing outside the rows is written.
 void DecodeRle(int bits, const std::uint8_t* data, std::size_t size, std::int32_t width, std::int32_t rows,
                bool bottom_up, std::uint8_t* out, std::size_t stride);
+// The same decoding kept to the rows [first, first + count) of the bitmap:
+// out holds those rows only (row first at out), the others are not written,
+// and decoding stops once it has passed them.
+void DecodeRleRows(int bits, const std::uint8_t* data, std::size_t size, std::int32_t width, std::int32_t rows,
+                   bool bottom_up, std::int32_t first, std::int32_t count, std::uint8_t* out, std::size_t stride);
 
 }  // namespace zel::dspl

@@ -2,8 +2,10 @@
 
 #include <sys/sysinfo.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/job_status.h"
@@ -68,7 +70,9 @@ bool PageIsBlank(JobConContext& job, SpoolPage& page) {
 
 }  // namespace
 
-std::uint64_t AvailablePhysicalMemory() {
+namespace {
+
+std::uint64_t ReadAvailablePhysicalMemory() {
   if (FILE* f = std::fopen("/proc/meminfo", "r")) {
     char line[128];
     unsigned long long kib = 0;
@@ -84,6 +88,23 @@ std::uint64_t AvailablePhysicalMemory() {
   struct sysinfo info {};
   if (sysinfo(&info) == 0) return std::uint64_t{info.freeram} * info.mem_unit;
   return 0;
+}
+
+}  // namespace
+
+std::uint64_t AvailablePhysicalMemory() {
+  // Sheets and previews come faster than the figure changes: a reading
+  // serves for a second.
+  static std::mutex lock;
+  static std::uint64_t available = 0;
+  static std::chrono::steady_clock::time_point read_at;
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard<std::mutex> hold(lock);
+  if (available == 0 || now - read_at >= std::chrono::seconds(1)) {
+    available = ReadAvailablePhysicalMemory();
+    read_at = now;
+  }
+  return available;
 }
 
 std::size_t SheetHeapSize(unsigned images, std::uint64_t available) {

@@ -13,7 +13,7 @@ inline constexpr std::uint32_t kJoCorrectionWhole = 0x20, kJoCorrectionSuspended
 inline constexpr std::uint32_t kErrBlankScan = 0x100;
 inline constexpr std::uint32_t kRedEyeNoFallback = 0x4;
 
-// Free physical memory in bytes.
+// Free physical memory in bytes, as read at most a second ago.
 std::uint64_t AvailablePhysicalMemory();
 // Initial size of a sheet heap: (images + 1) MiB, less 4 MiB at a time while
 // more than the free memory; 1 MiB once below 4 MiB.

@@ -53,6 +53,24 @@ TEST(BandDevice, BindingNeedsAllSixtyFiveOrdinals) {
   EXPECT_FALSE(BindRasterModule(nullptr, t));
 }
 
+// Bindings of one module, between failed bindings of others, are the same
+// table as the module's own look-ups.
+TEST(BandDevice, AModuleBoundAgainBindsTheSameFunctions) {
+  const ModuleHandle module = Recorder::Get().Handle();
+  LoadedModule other(zel::test::LibDir() / "libSpoolRenderer64.so");
+  for (int round = 0; round < 3; ++round) {
+    RasterTable t;
+    ASSERT_TRUE(BindRasterModule(module, t)) << round;
+    for (std::size_t i = 0; i < kRasterOrdinals.size(); ++i)
+      EXPECT_EQ(t.fn[i], GetModuleSymbolByOrdinal(module, kRasterOrdinals[i])) << kRasterOrdinals[i];
+    EXPECT_EQ(reinterpret_cast<void*>(t.create), GetModuleSymbolByOrdinal(module, 1000));
+    EXPECT_EQ(reinterpret_cast<void*>(t.palette), GetModuleSymbolByOrdinal(module, 1702));
+    if (other.Loaded()) EXPECT_FALSE(BindRasterModule(other.Handle(), t));
+    EXPECT_FALSE(BindRasterModule(nullptr, t));
+    EXPECT_EQ(t.create, nullptr);
+  }
+}
+
 TEST(BandDevice, TheRasterisingModuleComesFromTheDriversModuleTable) {
   zel::test::MemoryRoot root(zel::test::kTestRootRoom);
   const std::filesystem::path dir = root.path() / "Driver";

@@ -85,6 +85,46 @@ TEST(RleDecode, RunsDeltasAndDataAreCut) {
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bits, c.data, c.width, c.height), c.rows) << c.name;
 }
 
+// Every window of rows, of both heights and depths and of data with deltas
+// and runs cut at the end, holds the rows the whole bitmap's decoding gives
+// there, and nothing is written beside it.
+TEST(RleDecode, AWindowOfRowsHoldsThoseRowsOfTheWholeBitmap) {
+  struct Case {
+    const char* name;
+    int bits;
+    Bytes data;
+    std::int32_t width, rows;
+  };
+  const std::vector<Case> cases = {
+      {"eight bits", 8, kRle8, 20, 4},
+      {"four bits", 4, kRle4, 32, 4},
+      {"a delta over rows", 8, {0x02, 0x07, 0x00, 0x02, 0x01, 0x03, 0x03, 0x09, 0x00, 0x00, 0x00, 0x03, 1, 2, 3, 0x00},
+       6, 7},
+      {"an absolute run cut by the data", 4, {0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x12, 0x34}, 8, 5},
+      {"no end of bitmap", 8, {0x01, 0x01, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00, 0x01, 0x03}, 2, 6},
+  };
+  for (const Case& c : cases) {
+    const std::size_t stride = (static_cast<std::size_t>(c.width) * c.bits + 31) / 32 * 4;
+    for (const bool bottom_up : {true, false}) {
+      const Rows whole = Decode(c.bits, c.data, c.width, bottom_up ? c.rows : -c.rows);
+      for (std::int32_t first = 0; first <= c.rows; ++first)
+        for (std::int32_t count = 0; first + count <= c.rows; ++count) {
+          SCOPED_TRACE(testing::Message() << c.name << (bottom_up ? " bottom up" : " top down") << " rows " << first
+                                          << "+" << count);
+          Bytes out(stride * count + 32, 0xEE);
+          DecodeRleRows(c.bits, c.data.data(), c.data.size(), c.width, c.rows, bottom_up, first, count, out.data() + 16,
+                        stride);
+          for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(out[i], 0xEE);
+            EXPECT_EQ(out[out.size() - 1 - i], 0xEE);
+          }
+          for (std::int32_t y = 0; y < count; ++y)
+            EXPECT_EQ(Bytes(out.begin() + 16 + y * stride, out.begin() + 16 + (y + 1) * stride), whole[first + y]);
+        }
+    }
+  }
+}
+
 TEST(RleDecode, ImagesDrawTheDecodedRows) {
   RecordedPage p = StartRecordedPage(JobShape{});
   Draw d = DrawOn(*p.job);

@@ -1,6 +1,8 @@
 #include "spoolrenderer/jobcontrol/records/colour_routines.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -55,28 +57,38 @@ int ConvertPicture(std::uint8_t* picture, std::uint64_t size, const Translator& 
   return 1;
 }
 
+namespace {
+// Slots of a list's first block (when its blocks may be larger).
+constexpr std::uint32_t kFirstBlockSlots = 64;
+}  // namespace
+
 ChunkedList::ChunkedList(std::uint32_t block_size, Destroy destroy)
     : block_size_(block_size < 2 ? 2 : block_size), destroy_(destroy) {}
 
 ChunkedList::~ChunkedList() { Free(); }
 
-void** ChunkedList::BlockOf(std::uint32_t index) const {
-  const std::uint32_t block = index / (block_size_ - 1);
-  return block < blocks_.size() ? blocks_[block] : nullptr;
+void** ChunkedList::SlotOf(std::uint32_t index) const {
+  const auto block = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), index) - starts_.begin()) - 1;
+  return blocks_[block] + (index - starts_[block]) + 1;
 }
 
 bool ChunkedList::Append(void* element) {
-  const std::uint32_t slot = count_ % (block_size_ - 1) + 1;
-  if (slot == 1 && count_ / (block_size_ - 1) >= blocks_.size()) {
+  if (count_ == capacity_) {
+    const std::uint32_t slots =
+        blocks_.empty() ? std::min(block_size_, kFirstBlockSlots) : std::min(block_size_, last_slots_ * 2);
+    if (slots - 1 > UINT32_MAX - capacity_) return false;
     // Only the link is cleared: a slot is read once it holds an element.
-    auto** block = new (std::nothrow) void*[block_size_];
+    auto** block = new (std::nothrow) void*[slots];
     if (!block) return false;
     block[0] = nullptr;
     if (blocks_.empty()) first_ = block;
     else blocks_.back()[0] = block;
     blocks_.push_back(block);
+    starts_.push_back(capacity_);
+    capacity_ += slots - 1;
+    last_slots_ = slots;
   }
-  BlockOf(count_)[slot] = element;
+  blocks_.back()[count_ - starts_.back() + 1] = element;
   ++count_;
   return true;
 }
@@ -84,7 +96,7 @@ bool ChunkedList::Append(void* element) {
 void* ChunkedList::Get(std::uint32_t index) {
   if (index >= count_) return nullptr;
   position_ = index;
-  return BlockOf(index)[index % (block_size_ - 1) + 1];
+  return *SlotOf(index);
 }
 
 void* ChunkedList::Next() {
@@ -94,16 +106,20 @@ void* ChunkedList::Next() {
 }
 
 void ChunkedList::Free() {
-  for (std::uint32_t i = 0; i < count_; ++i)
-    if (void* e = BlockOf(i)[i % (block_size_ - 1) + 1]; e && destroy_) destroy_(e);
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    const std::uint32_t end = b + 1 < blocks_.size() ? starts_[b + 1] : count_;
+    for (std::uint32_t i = starts_[b]; i < end; ++i)
+      if (void* e = blocks_[b][i - starts_[b] + 1]; e && destroy_) destroy_(e);
+  }
   for (void** block = first_; block;) {
     void** next = static_cast<void**>(block[0]);
     delete[] block;
     block = next;
   }
   blocks_.clear();
+  starts_.clear();
   first_ = nullptr;
-  count_ = position_ = 0;
+  count_ = position_ = capacity_ = last_slots_ = 0;
 }
 
 std::int32_t FormatWideV(char16_t* dst, std::size_t capacity, const char16_t* format, std::va_list args) {

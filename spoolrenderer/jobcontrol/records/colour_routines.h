@@ -52,9 +52,11 @@ int ConvertRecordColour(std::uint8_t* rgb, const Translator& t);
 // triplet pixels. 1 on success, 0 on failure (nothing changed).
 int ConvertPicture(std::uint8_t* picture, std::uint64_t size, const Translator& t);
 
-// Pointers in blocks of b slots: slot 0 of a block links to the next block,
-// slots 1..b-1 hold elements. Elements are destroyed through the destroy
-// function given at construction.
+// Pointers in blocks of at most b slots: slot 0 of a block links to the
+// next block, the other slots hold elements. The first block is small and
+// each next one twice the size of the last, up to b, so a short list takes
+// little memory. Elements are destroyed through the destroy function given
+// at construction.
 class ChunkedList {
  public:
   using Destroy = void (*)(void*);
@@ -73,13 +75,17 @@ class ChunkedList {
   void Free();
 
  private:
-  void** BlockOf(std::uint32_t index) const;
+  // The slot of element index (index < count_).
+  void** SlotOf(std::uint32_t index) const;
   std::uint32_t block_size_;
   Destroy destroy_;
   std::uint32_t count_ = 0;
   std::uint32_t position_ = 0;
+  std::uint32_t capacity_ = 0;    // elements the blocks hold
+  std::uint32_t last_slots_ = 0;  // slots of the last block
   void** first_ = nullptr;
-  std::vector<void**> blocks_;  // the same blocks, for direct access
+  std::vector<void**> blocks_;        // the same blocks, for direct access
+  std::vector<std::uint32_t> starts_;  // index of each block's first element
 };
 
 // printf into UTF-16 within capacity units (terminated always). %s takes

@@ -246,5 +246,36 @@ TEST(ColourRoutines, ChunkedList) {
   EXPECT_EQ(list.Count(), 0u);
 }
 
+// Lists of more elements than their first blocks hold, and refilled after a
+// free: every element is found by index and by the read position.
+TEST(ColourRoutines, ChunkedListAcrossBlocks) {
+  struct Case {
+    std::uint32_t block_size, count;
+  };
+  static int destroyed = 0;
+  for (const Case c : {Case{0, 5}, Case{2, 7}, Case{63, 200}, Case{64, 63}, Case{64, 64}, Case{100, 1000},
+                       Case{4096, 10000}, Case{0x20000, 70000}}) {
+    ChunkedList list(c.block_size, [](void* p) {
+      ++destroyed;
+      delete static_cast<std::uint32_t*>(p);
+    });
+    for (int round = 0; round < 2; ++round) {
+      destroyed = 0;
+      for (std::uint32_t i = 0; i < c.count; ++i) ASSERT_TRUE(list.Append(new std::uint32_t(i)));
+      ASSERT_EQ(list.Count(), c.count);
+      for (std::uint32_t i = 0; i < c.count; ++i)
+        ASSERT_EQ(*static_cast<std::uint32_t*>(list.Get(i)), i) << c.block_size << " " << i;
+      EXPECT_EQ(list.Get(c.count), nullptr);
+      list.Rewind();
+      for (std::uint32_t i = 0; i < c.count; ++i) ASSERT_EQ(*static_cast<std::uint32_t*>(list.Next()), i);
+      EXPECT_EQ(list.Next(), nullptr);
+      list.Free();
+      EXPECT_EQ(destroyed, static_cast<int>(c.count)) << c.block_size;
+      EXPECT_EQ(list.Count(), 0u);
+      EXPECT_EQ(list.Get(0), nullptr);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zel::jc
