@@ -594,14 +594,14 @@ bool CInfWalk::Substitute(std::u16string_view text, const char16_t* section, std
   std::size_t i = 0;
   while (i < text.size()) {
     // The text up to the next '%' as it is.
-    const std::size_t percent = text.find(u'%', i);
+    const std::size_t percent = FindAscii(text, u'%', i);
     if (percent == npos) {
       result.append(text.substr(i));
       break;
     }
     result.append(text.substr(i, percent - i));
     i = percent;
-    const std::size_t j = text.find(u'%', i + 1);
+    const std::size_t j = FindAscii(text, u'%', i + 1);
     if (j == npos) {
       result.append(text.substr(i));
       break;
@@ -638,8 +638,9 @@ bool CInfWalk::Substitute(std::u16string_view text, const char16_t* section, std
     }
     i = j + 1;
   }
-  if (out) *out = result;
-  return !result.empty();
+  const bool any = !result.empty();
+  if (out) *out = std::move(result);
+  return any;
 }
 
 bool CInfWalk::SubstituteW(const char16_t* text, const char16_t* section, char16_t* buffer, std::uint32_t size,

@@ -6,6 +6,7 @@
 // writes a file.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,14 @@ enum ScriptEncoding : int {
   kEncodingUtf8 = 2,
   kEncodingUtf16Le = 3,
   kEncodingUtf16Be = 4,
+};
+
+// Equality of texts as their bytes, for the keys of memo tables (one
+// comparison of the units rather than one per unit).
+struct SameUnits {
+  bool operator()(const std::u16string& a, const std::u16string& b) const {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+  }
 };
 
 // Flag of OpenW: keep blanks (no compaction).
@@ -155,7 +164,7 @@ class CInfWalk {
   // Substitute's values by section and name ('\0' between them; the value
   // after a '\1' first, nothing when the name is in no line): an expansion
   // meets the same names again and again.
-  std::unordered_map<std::u16string, std::u16string> substitutions_;
+  std::unordered_map<std::u16string, std::u16string, std::hash<std::u16string>, SameUnits> substitutions_;
 };
 
 // Whether a script line matches a key (see the walker's key rule).
