@@ -456,7 +456,8 @@ bool CScriptFileIF::FindMacro(CInfWalk* walk, const std::u16string& value, std::
   if (walk == nullptr || name == nullptr || string_section == nullptr) return false;
   // The same search on the same lines and tables gives the same name:
   // readers ask for one key in many sections.
-  std::u16string memo_key;
+  std::u16string& memo_key = macro_key_;
+  memo_key.clear();
   {
     const auto number = [&](std::uint64_t v) {
       for (int k = 0; k < 4; ++k) memo_key.push_back(static_cast<char16_t>(v >> (16 * k)));
@@ -498,7 +499,7 @@ bool CScriptFileIF::FindMacro(CInfWalk* walk, const std::u16string& value, std::
     }
   }
   walk->SavePosition(false);
-  macro_memo_.emplace(std::move(memo_key), found ? std::optional<std::u16string>(*name) : std::nullopt);
+  macro_memo_.emplace(memo_key, found ? std::optional<std::u16string>(*name) : std::nullopt);
   return found;
 }
 

@@ -153,6 +153,7 @@ class CScriptFileIF {
   // and the name searched from, for the tables as they are; no answer when
   // nothing was found. The keys are compared as their bytes.
   std::unordered_map<std::u16string, std::optional<std::u16string>, std::hash<std::u16string>, SameUnits> macro_memo_;
+  std::u16string macro_key_;  // the key looked up, its buffer kept
   // The variants of a section (its name with each suffix of its table) that
   // a walker has a header for, in table order, by walker (for the lines of
   // the generation kept) and section, for the tables as they are: a lookup
