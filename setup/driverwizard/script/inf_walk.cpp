@@ -230,12 +230,15 @@ CInfWalk::LineBuffer CInfWalk::ParseBytes(const std::uint8_t* data, std::size_t 
       const unsigned lo = p[2 * i], hi = p[2 * i + 1];
       units[i] = static_cast<char16_t>(encoding == kEncodingUtf16Le ? (lo | hi << 8) : (hi | lo << 8));
     }
-    for (const auto& [start, length] : SplitLines(units.data(), units.size()))
-      keep(std::u16string(units.data() + start, length));
+    const auto split = SplitLines(units.data(), units.size());
+    out.reserve(2 * split.size() + 3);  // a separator per line at most, the end lines
+    for (const auto& [start, length] : split) keep(std::u16string(units.data() + start, length));
   } else {
     const std::uint32_t cp = code_page == 0 ? zel::SystemCodePage() : code_page;
     const char* text = reinterpret_cast<const char*>(p);
-    for (const auto& [start, length] : SplitLines(text, n)) {
+    const auto split = SplitLines(text, n);
+    out.reserve(2 * split.size() + 3);
+    for (const auto& [start, length] : split) {
       const std::string_view raw(text + start, length);
       std::u16string wide;
       if (encoding == kEncodingUtf8 || cp == zel::kCodePageUtf8) {
