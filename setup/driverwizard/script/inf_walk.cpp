@@ -567,7 +567,7 @@ bool CInfWalk::GetLineKeyAndText(std::u16string* key, std::u16string* text) cons
   if (text) text->clear();
   std::u16string line;
   if (!GetLineText(&line)) return false;
-  const std::size_t eq = line.find(u'=');
+  const std::size_t eq = FindAscii(line, u'=');
   if (eq == npos) {
     if (text) *text = std::move(line);
   } else {
@@ -681,7 +681,7 @@ std::vector<std::u16string> CInfWalk::SectionHeaders() const {
   std::vector<std::u16string> out;
   for (const std::u16string& l : lines_) {
     if (l.empty() || l[0] != u'[') continue;
-    const std::size_t close = l.find(u']');
+    const std::size_t close = FindAscii(l, u']');
     out.push_back(l.substr(1, close == npos ? npos : close - 1));
   }
   return out;
