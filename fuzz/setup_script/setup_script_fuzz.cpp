@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool got = walk.GetStringField(i, &field);
         FUZZ_CHECK(!got || !field.empty());
         CInfWalk::GetLineStringField(walk.CurrentLine(), i, &again);
-        FUZZ_CHECK(again == field);
+        FUZZ_CHECK(driverwizard::SameUnits()(again, field));
       }
       walk.SavePosition(true);
       walk.Substitute(text, first_section.c_str(), &out);

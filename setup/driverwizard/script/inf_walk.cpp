@@ -24,6 +24,17 @@ std::u16string_view Trim(std::u16string_view v) {
 
 using zel::FindAscii;
 
+// A digest of a name as EqualsNoCase compares it (ASCII letters folded),
+// one character added at a time: equal names have equal digests.
+constexpr std::uint64_t kDigestStart = 14695981039346656037ull;
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+std::uint64_t AddToDigest(std::uint64_t digest, char16_t c) { return (digest ^ FoldAscii(c)) * 1099511628211ull; }
+std::uint64_t NameDigest(std::u16string_view name) {
+  std::uint64_t digest = kDigestStart;
+  for (char16_t c : name) digest = AddToDigest(digest, c);
+  return digest;
+}
+
 // The text without its double quotes, added to *out.
 void AppendWithoutQuotes(std::u16string_view v, std::u16string* out) {
   const char16_t* p = v.data();
@@ -164,7 +175,10 @@ bool LineMatchesKey(std::u16string_view line, std::u16string_view key) {
     quoted = true;
     ++i;
   }
-  if (line.size() - i < key.size() || !zel::EqualsNoCase(line.substr(i, key.size()), key)) return false;
+  // Most lines differ at the first character: tried before the rest.
+  if (line.size() - i < key.size() || FoldAscii(line[i]) != FoldAscii(key[0]) ||
+      !zel::EqualsNoCase(line.substr(i, key.size()), key))
+    return false;
   i += key.size();
   if (quoted) {
     if (i >= line.size() || line[i] != u'"') return false;
@@ -216,12 +230,15 @@ CInfWalk::LineBuffer CInfWalk::ParseBytes(const std::uint8_t* data, std::size_t 
       const unsigned lo = p[2 * i], hi = p[2 * i + 1];
       units[i] = static_cast<char16_t>(encoding == kEncodingUtf16Le ? (lo | hi << 8) : (hi | lo << 8));
     }
-    for (const auto& [start, length] : SplitLines(units.data(), units.size()))
-      keep(std::u16string(units.data() + start, length));
+    const auto split = SplitLines(units.data(), units.size());
+    out.reserve(2 * split.size() + 3);  // a separator per line at most, the end lines
+    for (const auto& [start, length] : split) keep(std::u16string(units.data() + start, length));
   } else {
     const std::uint32_t cp = code_page == 0 ? zel::SystemCodePage() : code_page;
     const char* text = reinterpret_cast<const char*>(p);
-    for (const auto& [start, length] : SplitLines(text, n)) {
+    const auto split = SplitLines(text, n);
+    out.reserve(2 * split.size() + 3);
+    for (const auto& [start, length] : split) {
       const std::string_view raw(text + start, length);
       std::u16string wide;
       if (encoding == kEncodingUtf8 || cp == zel::kCodePageUtf8) {
@@ -259,8 +276,11 @@ bool CInfWalk::OpenLines(LineBuffer lines, std::uint32_t code_page) {
     const std::u16string& l = lines_[i];
     if (l.empty() || l[0] != u'[') continue;
     header_lines_.push_back(i);
-    for (std::size_t j = 1; j < l.size(); ++j)
-      if (l[j] == u']') headers_by_length_[j - 1].push_back(i);
+    std::uint64_t digest = kDigestStart;
+    for (std::size_t j = 1; j < l.size(); ++j) {
+      if (l[j] == u']') headers_by_length_[j - 1].push_back({digest, i});
+      digest = AddToDigest(digest, l[j]);
+    }
   }
   return IsOpen();
 }
@@ -297,9 +317,11 @@ template <class Visit>
 void CInfWalk::ForEachHeader(std::u16string_view section, Visit visit) const {
   const auto candidates = headers_by_length_.find(section.size());
   if (candidates == headers_by_length_.end()) return;
-  for (std::size_t i : candidates->second) {
-    const std::u16string& l = lines_[i];
-    if (zel::EqualsNoCase(std::u16string_view(l).substr(1, section.size()), section) && !visit(i)) return;
+  const std::uint64_t digest = NameDigest(section);
+  for (const HeaderName& h : candidates->second) {
+    if (h.digest != digest) continue;
+    const std::u16string& l = lines_[h.line];
+    if (zel::EqualsNoCase(std::u16string_view(l).substr(1, section.size()), section) && !visit(h.line)) return;
   }
 }
 
@@ -366,7 +388,7 @@ int CInfWalk::GetFieldCount() const {
   if (count_line_ == CurrentIndex()) return count_;
   // As the line's text up to a NUL.
   const std::u16string_view line = CurrentLine();
-  count_ = FieldCount(line.substr(0, line.find(u'\0')));
+  count_ = FieldCount(line.substr(0, FindAscii(line, u'\0')));
   count_line_ = CurrentIndex();
   return count_;
 }
@@ -545,7 +567,7 @@ bool CInfWalk::GetLineKeyAndText(std::u16string* key, std::u16string* text) cons
   if (text) text->clear();
   std::u16string line;
   if (!GetLineText(&line)) return false;
-  const std::size_t eq = line.find(u'=');
+  const std::size_t eq = FindAscii(line, u'=');
   if (eq == npos) {
     if (text) *text = std::move(line);
   } else {
@@ -590,18 +612,19 @@ bool CInfWalk::SavePosition(bool push) {
 bool CInfWalk::Substitute(std::u16string_view text, const char16_t* section, std::u16string* out) {
   std::u16string result;
   result.reserve(text.size());
-  std::u16string memo_key, value;
+  std::u16string& memo_key = substitution_key_;
+  std::u16string value;
   std::size_t i = 0;
   while (i < text.size()) {
     // The text up to the next '%' as it is.
-    const std::size_t percent = text.find(u'%', i);
+    const std::size_t percent = FindAscii(text, u'%', i);
     if (percent == npos) {
       result.append(text.substr(i));
       break;
     }
     result.append(text.substr(i, percent - i));
     i = percent;
-    const std::size_t j = text.find(u'%', i + 1);
+    const std::size_t j = FindAscii(text, u'%', i + 1);
     if (j == npos) {
       result.append(text.substr(i));
       break;
@@ -638,8 +661,9 @@ bool CInfWalk::Substitute(std::u16string_view text, const char16_t* section, std
     }
     i = j + 1;
   }
-  if (out) *out = result;
-  return !result.empty();
+  const bool any = !result.empty();
+  if (out) *out = std::move(result);
+  return any;
 }
 
 bool CInfWalk::SubstituteW(const char16_t* text, const char16_t* section, char16_t* buffer, std::uint32_t size,
@@ -657,7 +681,7 @@ std::vector<std::u16string> CInfWalk::SectionHeaders() const {
   std::vector<std::u16string> out;
   for (const std::u16string& l : lines_) {
     if (l.empty() || l[0] != u'[') continue;
-    const std::size_t close = l.find(u']');
+    const std::size_t close = FindAscii(l, u']');
     out.push_back(l.substr(1, close == npos ? npos : close - 1));
   }
   return out;

@@ -6,6 +6,7 @@
 // writes a file.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,14 @@ enum ScriptEncoding : int {
   kEncodingUtf8 = 2,
   kEncodingUtf16Le = 3,
   kEncodingUtf16Be = 4,
+};
+
+// Equality of texts as their bytes, for the keys of memo tables (one
+// comparison of the units rather than one per unit).
+struct SameUnits {
+  bool operator()(const std::u16string& a, const std::u16string& b) const {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+  }
 };
 
 // Flag of OpenW: keep blanks (no compaction).
@@ -140,8 +149,13 @@ class CInfWalk {
   LineBuffer lines_;
   std::vector<std::size_t> header_lines_;  // every line starting with '['
   // The lines that can head a section of each name length n (a '[' first
-  // and a ']' at n + 1), in file order: a lookup compares only those.
-  std::unordered_map<std::size_t, std::vector<std::size_t>> headers_by_length_;
+  // and a ']' at n + 1), in file order, each with the digest of that name
+  // as NameDigest makes it: a lookup compares only those with its digest.
+  struct HeaderName {
+    std::uint64_t digest;
+    std::size_t line;
+  };
+  std::unordered_map<std::size_t, std::vector<HeaderName>> headers_by_length_;
   std::uint32_t code_page_ = 0;
   std::vector<std::size_t> positions_;
   std::uint64_t generation_ = 0;
@@ -155,7 +169,8 @@ class CInfWalk {
   // Substitute's values by section and name ('\0' between them; the value
   // after a '\1' first, nothing when the name is in no line): an expansion
   // meets the same names again and again.
-  std::unordered_map<std::u16string, std::u16string> substitutions_;
+  std::unordered_map<std::u16string, std::u16string, std::hash<std::u16string>, SameUnits> substitutions_;
+  std::u16string substitution_key_;  // the key looked up, its buffer kept
 };
 
 // Whether a script line matches a key (see the walker's key rule).

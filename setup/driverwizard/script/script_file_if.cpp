@@ -253,6 +253,10 @@ const CScriptFileIF::SectionVariants& CScriptFileIF::VariantsOf(CInfWalk* walk, 
     variants.last_missing = !walk->HasSection(candidate);
     if (!variants.last_missing) variants.present.push_back(std::move(candidate));
   }
+  variants.first_with_lines = 0;
+  while (variants.first_with_lines < variants.present.size() &&
+         !walk->SectionHasLines(variants.present[variants.first_with_lines].c_str()))
+    ++variants.first_with_lines;
   return known.sections.emplace(section, std::move(variants)).first->second;
 }
 
@@ -452,7 +456,8 @@ bool CScriptFileIF::FindMacro(CInfWalk* walk, const std::u16string& value, std::
   if (walk == nullptr || name == nullptr || string_section == nullptr) return false;
   // The same search on the same lines and tables gives the same name:
   // readers ask for one key in many sections.
-  std::u16string memo_key;
+  std::u16string& memo_key = macro_key_;
+  memo_key.clear();
   {
     const auto number = [&](std::uint64_t v) {
       for (int k = 0; k < 4; ++k) memo_key.push_back(static_cast<char16_t>(v >> (16 * k)));
@@ -486,7 +491,7 @@ bool CScriptFileIF::FindMacro(CInfWalk* walk, const std::u16string& value, std::
     std::u16string v, n;
     for (; more; more = walk->FindNextLine()) {
       walk->GetStringField(1, &v);
-      if (v == value && walk->GetStringField(0, &n)) {
+      if (SameUnits()(v, value) && walk->GetStringField(0, &n)) {
         *name = n;
         found = true;
         break;
@@ -494,22 +499,26 @@ bool CScriptFileIF::FindMacro(CInfWalk* walk, const std::u16string& value, std::
     }
   }
   walk->SavePosition(false);
-  macro_memo_.emplace(std::move(memo_key), found ? std::optional<std::u16string>(*name) : std::nullopt);
+  macro_memo_.emplace(memo_key, found ? std::optional<std::u16string>(*name) : std::nullopt);
   return found;
 }
 
 bool CScriptFileIF::IsMacro(std::u16string_view text) {
-  const std::size_t first = text.find(u'%');
-  return first != std::u16string_view::npos && text.find(u'%', first + 1) != std::u16string_view::npos;
+  const std::size_t first = zel::FindAscii(text, u'%');
+  return first != std::u16string_view::npos && zel::FindAscii(text, u'%', first + 1) != std::u16string_view::npos;
 }
 
 bool CScriptFileIF::GetMacroVal(CInfWalk* walk, std::u16string* text, const char16_t* string_section) {
   if (walk == nullptr || text == nullptr || string_section == nullptr) return false;
-  std::u16string section = string_section;
-  if (!FindBestSection(walk, &section, nullptr, true, nullptr)) return false;
+  // The best section without a key, as FindBestSection finds it (the
+  // walker stays where it is).
+  const SectionVariants& variants = VariantsOf(walk, string_section);
+  if (variants.first_with_lines == variants.present.size()) return false;
+  const std::u16string& section = variants.present[variants.first_with_lines];
   std::u16string out;
-  if (!walk->Substitute(*text, section.c_str(), &out) || out == *text || out.size() > kMaxExpandedLength) return false;
-  *text = out;
+  if (!walk->Substitute(*text, section.c_str(), &out) || SameUnits()(out, *text) || out.size() > kMaxExpandedLength)
+    return false;
+  *text = std::move(out);
   return true;
 }
 

@@ -3,7 +3,6 @@
 // scripts: the script set, the section variant for the system and the
 // language, macro expansion and the message texts.
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -153,12 +152,8 @@ class CScriptFileIF {
   // FindMacro's answers by walker (and its lines), strings section, value
   // and the name searched from, for the tables as they are; no answer when
   // nothing was found. The keys are compared as their bytes.
-  struct SameKey {
-    bool operator()(const std::u16string& a, const std::u16string& b) const {
-      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-    }
-  };
-  std::unordered_map<std::u16string, std::optional<std::u16string>, std::hash<std::u16string>, SameKey> macro_memo_;
+  std::unordered_map<std::u16string, std::optional<std::u16string>, std::hash<std::u16string>, SameUnits> macro_memo_;
+  std::u16string macro_key_;  // the key looked up, its buffer kept
   // The variants of a section (its name with each suffix of its table) that
   // a walker has a header for, in table order, by walker (for the lines of
   // the generation kept) and section, for the tables as they are: a lookup
@@ -166,10 +161,13 @@ class CScriptFileIF {
   struct SectionVariants {
     std::vector<std::u16string> present;
     bool last_missing = false;  // the table's last variant has no header
+    // The first of them whose first header has a line (what a lookup
+    // without a key finds); present.size() when none has.
+    std::size_t first_with_lines = 0;
   };
   struct WalkVariants {
     std::uint64_t generation = 0;
-    std::unordered_map<std::u16string, SectionVariants, std::hash<std::u16string>, SameKey> sections;
+    std::unordered_map<std::u16string, SectionVariants, std::hash<std::u16string>, SameUnits> sections;
   };
   std::unordered_map<const CInfWalk*, WalkVariants> variant_memo_;
   const SectionVariants& VariantsOf(CInfWalk* walk, const std::u16string& section);

@@ -1,5 +1,6 @@
 // The readers of the setup script's sections: [setup], the application
 // sections, the printer sections and the registry and uninstall sections.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/registry.h"
@@ -506,6 +507,14 @@ bool CScriptFileIF::GetProgman(const std::u16string& name, std::uint16_t index,
                                std::vector<ShortcutGroupRecord>* list, int type) {
   if (list == nullptr || type < 0 || type > 2) return false;
   static const char16_t* const kSections[] = {u"progman", u"progman.final", u"progman.url"};
+  // The folders asked for so far (lines mostly name the same few): each
+  // looked up once per call.
+  struct Folder {
+    int csidl;
+    bool found;
+    std::u16string path;
+  };
+  std::vector<Folder> folders;
   return ForEachLine(GetEifWalk(index), kSections[type], name, [&](CInfWalk* w) {
     ShortcutGroupRecord r;
     std::u16string f1;
@@ -513,7 +522,13 @@ bool CScriptFileIF::GetProgman(const std::u16string& name, std::uint16_t index,
     const auto e = Elements(f1);
     if (!e.empty()) r.group = e[0];
     const int csidl = e.size() > 1 && !e[1].empty() ? ParseNumberText(e[1]) : 23;
-    GetSpecialFolderPath(&r.base_folder, csidl);
+    auto folder = std::find_if(folders.begin(), folders.end(), [&](const Folder& f) { return f.csidl == csidl; });
+    if (folder == folders.end()) {
+      Folder f{csidl, false, {}};
+      f.found = GetSpecialFolderPath(&f.path, csidl) != 0;
+      folder = folders.insert(folders.end(), std::move(f));
+    }
+    if (folder->found) r.base_folder = folder->path;
     std::u16string second;
     if (GetStringFieldEx(w, &second, 2, u"strings")) r.second = second;
     const int count = w->GetFieldCount();

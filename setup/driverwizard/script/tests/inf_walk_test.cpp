@@ -191,6 +191,29 @@ TEST_F(InfWalkTest, HeadersByNumber) {
   EXPECT_EQ(Line(), "n=3");
 }
 
+// Names of one length told apart by each character, letters without case
+// and other characters as they are (those one case bit apart too), for
+// sections and keys alike.
+TEST_F(InfWalkTest, NamesOfOneLengthFoldOnlyLetters) {
+  ASSERT_TRUE(OpenText("[k@]\na=1\n[k`]\na=2\n[KX]\na=3\n[kx]\na=4\n[k]]\na=5\n[ky]\n@k=6\n`k=7\nXk=8\n"));
+  struct Case {
+    const char16_t* section;
+    const char16_t* key;
+    const char* value;  // nullptr: not found
+  } cases[] = {
+      {u"k@", u"a", "1"},  {u"K@", u"a", "1"},  {u"k`", u"a", "2"},  {u"kx", u"a", "3"},  {u"Kx", u"a", "3"},
+      {u"k]", u"a", "5"},  {u"k}", u"a", nullptr}, {u"k[", u"a", nullptr}, {u"kz", u"a", nullptr},
+      {u"ky", u"@k", "6"}, {u"ky", u"`k", "7"}, {u"KY", u"xK", "8"}, {u"ky", u"@K", "6"}, {u"ky", u"Yk", nullptr},
+  };
+  for (const Case& c : cases) {
+    const bool found = walk_.FindFirstLineW(c.section, c.key);
+    EXPECT_EQ(found, c.value != nullptr) << ToUtf8(c.section) << " " << ToUtf8(c.key);
+    if (found && c.value) EXPECT_EQ(Field(1), c.value) << ToUtf8(c.section) << " " << ToUtf8(c.key);
+  }
+  EXPECT_TRUE(walk_.HasSection(u"K`"));
+  EXPECT_FALSE(walk_.HasSection(u"k{"));
+}
+
 TEST_F(InfWalkTest, KeysAndFields) {
   struct Case {
     const char* line;
