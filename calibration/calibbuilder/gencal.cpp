@@ -135,21 +135,29 @@ namespace {
 // so none lies nearer a colour than its distance to the chord less dev.
 // Measured curves are smooth: a short run hugs its chord, and the bound
 // leaves out every run but the few beside the nearest point.
+// Coordinates are named fields rather than arrays, and the loops below copy
+// a point or bound into a local before reading it: no index arithmetic and
+// one checked read per copy rather than per field.
+struct Xyz {
+  double x, y, z;
+};
+
 struct ChordBound {
-  double a[3];     // first point
-  double d[3];     // last point minus first
+  Xyz a;           // first point
+  Xyz d;           // last point minus first
   double dd;       // squared length of d
   double dev;      // largest distance of a point from the chord, rounded up
   double scale;    // largest magnitude of a coordinate, for the rounding
 };
 
-double Abs3(const double* v) { return std::max(std::fabs(v[0]), std::max(std::fabs(v[1]), std::fabs(v[2]))); }
+double Abs3(const Xyz& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
 
 // Distance of (p0, p1, p2) from the chord (not a number when the sums
 // overflow). Every operand is read once into a local.
-double ChordDistance(const ChordBound& b, double p0, double p1, double p2) {
-  const double a0 = b.a[0], a1 = b.a[1], a2 = b.a[2];
-  const double d0 = b.d[0], d1 = b.d[1], d2 = b.d[2];
+double ChordDistance(const ChordBound& bound, double p0, double p1, double p2) {
+  const ChordBound b = bound;
+  const double a0 = b.a.x, a1 = b.a.y, a2 = b.a.z;
+  const double d0 = b.d.x, d1 = b.d.y, d2 = b.d.z;
   const double dd = b.dd;
   const double w0 = p0 - a0, w1 = p1 - a1, w2 = p2 - a2;
   double u = 0;
@@ -158,7 +166,7 @@ double ChordDistance(const ChordBound& b, double p0, double p1, double p2) {
   return std::sqrt(e0 * e0 + e1 * e1 + e2 * e2);
 }
 
-double ChordDistance(const ChordBound& b, const double* p) { return ChordDistance(b, p[0], p[1], p[2]); }
+double ChordDistance(const ChordBound& b, const Xyz& p) { return ChordDistance(b, p.x, p.y, p.z); }
 
 }  // namespace
 
@@ -173,7 +181,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   // that is not a finite number is at no distance from anything and never
   // chosen; so is every position for such a target.
   struct Point {
-    double c[3];
+    Xyz c;
     int index;
   };
   std::vector<Point> points;
@@ -185,7 +193,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   // the curve) only the lowest can be chosen.
   points.erase(std::unique(points.begin(), points.end(),
                            [](const Point& x, const Point& y) {
-                             return x.c[0] == y.c[0] && x.c[1] == y.c[1] && x.c[2] == y.c[2];
+                             return x.c.x == y.c.x && x.c.y == y.c.y && x.c.z == y.c.z;
                            }),
                points.end());
   // Node k of the run [lo, hi) has the children 2k+1 and 2k+2 of its
@@ -209,19 +217,18 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       self(self, 2 * node + 1, lo, mid);
       self(self, 2 * node + 2, mid, hi);
     }
-    ChordBound& b = bounds[node];
-    const double* first = points[lo].c;
-    const double* last = points[hi - 1].c;
-    for (int k = 0; k < 3; ++k) {
-      b.a[k] = first[k];
-      b.d[k] = last[k] - first[k];
-    }
-    b.dd = b.d[0] * b.d[0] + b.d[1] * b.d[1] + b.d[2] * b.d[2];
+    ChordBound b;
+    const Xyz first = points[lo].c;
+    const Xyz last = points[hi - 1].c;
+    b.a = first;
+    b.d = {last.x - first.x, last.y - first.y, last.z - first.z};
+    b.dd = b.d.x * b.d.x + b.d.y * b.d.y + b.d.z * b.d.z;
     double dev = 0, scale = 0;
     auto measure = [&](std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to; ++i) {
-        dev = farther(dev, ChordDistance(b, points[i].c));
-        scale = std::max(scale, Abs3(points[i].c));
+        const Xyz p = points[i].c;
+        dev = farther(dev, ChordDistance(b, p));
+        scale = std::max(scale, Abs3(p));
       }
     };
     if (whole) {
@@ -229,11 +236,13 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     } else {
       const std::size_t halves[2][3] = {{2 * node + 1, lo, mid}, {2 * node + 2, mid, hi}};
       for (const auto& [child, from, to] : halves) {
+        const ChordBound h = bounds[child];
         if (to - from <= kLeaf) {
-          measure(from, to);
+          // Read whole; its scale is the half's.
+          for (std::size_t i = from; i < to; ++i) dev = farther(dev, ChordDistance(b, points[i].c));
+          scale = std::max(scale, h.scale);
           continue;
         }
-        const ChordBound& h = bounds[child];
         const double ends = farther(ChordDistance(b, points[from].c), ChordDistance(b, points[to - 1].c));
         dev = farther(dev, h.dev + ends);
         scale = std::max(scale, h.scale);
@@ -241,6 +250,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     }
     b.scale = scale;
     b.dev = dev * (1 + kRounding) + kRounding * scale;
+    bounds[node] = b;
   };
   if (!points.empty()) build(build, 0, 0, points.size());
 
@@ -273,7 +283,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     const double t[3] = {target[c], target[P + c], target[2 * P + c]};
     curve[c] = 1;
     if (!std::isfinite(t[0]) || !std::isfinite(t[1]) || !std::isfinite(t[2])) continue;
-    const double t_scale = Abs3(t);
+    const double t_scale = Abs3({t[0], t[1], t[2]});
     if (have_last) {
       const double step[3] = {t[0] - last[0], t[1] - last[1], t[2] - last[2]};
       const double way = std::sqrt(step[0] * step[0] + step[1] * step[1] + step[2] * step[2]);
@@ -303,8 +313,8 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       int at = pos;
       std::size_t where = found;
       for (std::size_t i = lo; i < hi; ++i) {
-        const Point& q = pts[i];
-        const double dL = q.c[0] - t0, da = q.c[1] - t1, db = q.c[2] - t2;
+        const Point q = pts[i];
+        const double dL = q.c.x - t0, da = q.c.y - t1, db = q.c.z - t2;
         const double squared = dL * dL + da * da + db * db;
         least_square = std::min(least_square, squared);
         if (squared > within) continue;
@@ -326,7 +336,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     // The nearest a run's colours can be: its chord's distance less dev,
     // less the rounding; 0 when that is not a number.
     auto lower = [&](std::size_t node) {
-      const ChordBound& b = nodes[node];
+      const ChordBound b = nodes[node];
       const double g = ChordDistance(b, t0, t1, t2) - b.dev - kRounding * (t_scale + b.scale);
       return g > 0 ? g : 0.0;
     };
@@ -376,13 +386,13 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       scan(leaf_lo, leaf_hi);
       int steps = way;
       while (steps-- > 0) {
-        const Step& up = path[steps];
-        Seen& before = seen[up.other];
+        const Step up = path[steps];
+        const Seen before = seen[up.other];
         const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
         if (kept > 0 && kept * kept > reach) continue;
         double g = lower(up.other);
         if (g * g <= reach) g = std::max(g, search(search, up.other, up.other_lo, up.other_hi));
-        before = Seen{std::min(g, kBoundCap), drift};
+        seen[up.other] = Seen{std::min(g, kBoundCap), drift};
       }
     }
     if (pos >= 0) {
