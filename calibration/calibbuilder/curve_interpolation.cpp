@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace calib {
 
@@ -107,12 +108,18 @@ bool CheckMonotony(const double* curve, const double* x, int n, std::vector<char
       const double step = curve[p + 1] - curve[p];
       trend = step > 0 ? 1 : step < 0 ? -1 : 0;
     }
-    // A step of more than 1 against the trend flags the segment.
+    // A step of more than 1 against the trend flags the segment (each value
+    // read once, its step taken from the one before).
     bool against = false;
-    if (trend > 0) {
-      for (; p < end && !against; ++p) against = curve[p + 1] - curve[p] < -1.0;
-    } else if (trend < 0) {
-      for (; p < end && !against; ++p) against = curve[p + 1] - curve[p] > 1.0;
+    if (trend != 0 && p < end) {
+      const double* q = curve + p;
+      const double* const stop = curve + end;
+      double before = *q;
+      while (q != stop && !against) {
+        const double value = *++q;
+        against = trend > 0 ? value - before < -1.0 : value - before > 1.0;
+        before = value;
+      }
     }
     if (against) {
       flags[i] = 1;
@@ -165,9 +172,12 @@ void InterpolateCurve(const double* x, const double* y_in, int n, double* curve,
   double coef[8];
   FitPolynomial7(x, y_in, n, coef);
   const Poly7 poly(coef);
-  for (int l = 0; l < 256; ++l)
-    for (int m = 0; m < kOversampling; ++m)
-      curve[kOversampling * l + m] = poly.At(l + static_cast<double>(m) / kOversampling);
+  // A level's positions summed into a local, copied out at once.
+  for (int l = 0; l < 256; ++l) {
+    double level[kOversampling];
+    for (int m = 0; m < kOversampling; ++m) level[m] = poly.At(l + static_cast<double>(m) / kOversampling);
+    std::memcpy(curve + kOversampling * l, level, sizeof level);
+  }
   std::vector<char> poly_flags;
   if (CheckMonotony(curve, x, n, poly_flags)) return;
 

@@ -278,6 +278,13 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   };
   Step path[64];
   int way = 0;  // steps of path in use
+  // For the steps 0 .. k of the way, the least bound plus drift of their
+  // halves: when that, less the drift since and the rounding, keeps every
+  // half out (kSlack covers the sums' own rounding, far below 1e-9 for
+  // values up to 1e4), the walk up ends there. Valid below least_valid.
+  double least[64];
+  int least_valid = 0;
+  constexpr double kSlack = 1e-9;
   std::size_t leaf_lo = 1, leaf_hi = 0;  // no way down yet
   for (int c = 2; c < P; ++c) {
     const double t[3] = {target[c], target[P + c], target[2 * P + c]};
@@ -291,6 +298,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         drift += way;
       } else {
         std::fill(seen.begin(), seen.end(), Seen{0, 0});
+        least_valid = 0;
         drift = 0;
       }
     }
@@ -367,6 +375,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       // in one of them. The way down stays while the answer stays in its run.
       if (previous < leaf_lo || previous >= leaf_hi) {
         way = 0;
+        least_valid = 0;
         std::size_t node = 0, lo = 0, hi = points.size();
         while (hi - lo > kLeaf) {
           const std::size_t mid = lo + (hi - lo) / 2;
@@ -384,8 +393,17 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         leaf_hi = hi;
       }
       scan(leaf_lo, leaf_hi);
+      for (int k = least_valid; k < way; ++k) {
+        const Seen half = seen[path[k].other];
+        const double v = half.bound + half.drift;
+        least[k] = k > 0 ? std::min(least[k - 1], v) : v;
+      }
+      least_valid = way;
+      const double margin = drift + kRounding * (drift + kBoundCap) + kSlack;
       int steps = way;
       while (steps-- > 0) {
+        const double all = least[steps] - margin;
+        if (all > 0 && all * all > reach) break;
         const Step up = path[steps];
         const Seen before = seen[up.other];
         const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
@@ -393,6 +411,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         double g = lower(up.other);
         if (g * g <= reach) g = std::max(g, search(search, up.other, up.other_lo, up.other_hi));
         seen[up.other] = Seen{std::min(g, kBoundCap), drift};
+        least_valid = std::min(least_valid, steps);
       }
     }
     if (pos >= 0) {
