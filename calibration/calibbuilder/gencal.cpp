@@ -262,13 +262,20 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   // A half's bound of an earlier target (its chord's, or what reading the
   // half showed), less the way the targets have gone since, still bounds
   // it: on the way up most halves are kept out without a new bound. The
-  // way is summed up to kDriftLimit, then every bound is made anew.
+  // way is summed up to kDriftLimit, then every bound is made anew: the
+  // bounds of an earlier era count as none.
   struct Seen {
     double bound;  // at most kBoundCap
     double drift;  // the way at that target
+    std::uint32_t era;
   };
   constexpr double kDriftLimit = 1e4, kBoundCap = 1e4;
-  std::vector<Seen> seen(bounds.size(), Seen{0, 0});
+  std::vector<Seen> seen(bounds.size(), Seen{0, 0, 0});
+  std::uint32_t era = 0;
+  auto seen_of = [&](std::size_t node) {
+    const Seen s = seen[node];
+    return s.era == era ? s : Seen{0, 0, era};
+  };
   double drift = 0;
   double last[3] = {};
   bool have_last = false;
@@ -297,7 +304,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       if (way <= kDriftLimit && drift + way <= kDriftLimit) {
         drift += way;
       } else {
-        std::fill(seen.begin(), seen.end(), Seen{0, 0});
+        ++era;
         least_valid = 0;
         drift = 0;
       }
@@ -394,7 +401,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       }
       scan(leaf_lo, leaf_hi);
       for (int k = least_valid; k < way; ++k) {
-        const Seen half = seen[path[k].other];
+        const Seen half = seen_of(path[k].other);
         const double v = half.bound + half.drift;
         least[k] = k > 0 ? std::min(least[k - 1], v) : v;
       }
@@ -405,12 +412,12 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         const double all = least[steps] - margin;
         if (all > 0 && all * all > reach) break;
         const Step up = path[steps];
-        const Seen before = seen[up.other];
+        const Seen before = seen_of(up.other);
         const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
         if (kept > 0 && kept * kept > reach) continue;
         double g = lower(up.other);
         if (g * g <= reach) g = std::max(g, search(search, up.other, up.other_lo, up.other_hi));
-        seen[up.other] = Seen{std::min(g, kBoundCap), drift};
+        seen[up.other] = Seen{std::min(g, kBoundCap), drift, era};
         least_valid = std::min(least_valid, steps);
       }
     }
