@@ -168,9 +168,34 @@ double ChordDistance(const ChordBound& bound, double p0, double p1, double p2) {
 
 double ChordDistance(const ChordBound& b, const Xyz& p) { return ChordDistance(b, p.x, p.y, p.z); }
 
+// A measured colour and its position.
+struct Point {
+  Xyz c;
+  int index;
+};
+
+// A half's bound as an earlier target left it (see SearchCurve).
+struct Seen {
+  double bound;  // at most the search's cap
+  double drift;  // the way at that target
+  std::uint32_t era;
+};
+
 }  // namespace
 
+struct CGencal::SearchScratch {
+  std::vector<Point> points;
+  std::vector<ChordBound> bounds;
+  std::vector<Seen> seen;
+};
+
 void CGencal::SearchCurve(const double* target, const double* measured, std::int32_t* curve) {
+  SearchScratch scratch;
+  SearchCurve(target, measured, curve, scratch);
+}
+
+void CGencal::SearchCurve(const double* target, const double* measured, std::int32_t* curve,
+                          SearchScratch& scratch) {
   constexpr int P = calib::kCurvePositions;
   const double* m[3] = {measured, measured + P, measured + 2 * P};
   // The positions 1 .. P-1 in their order, in a tree of runs halved down to
@@ -180,11 +205,8 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   // those at the smallest distance below 1000. A colour with a component
   // that is not a finite number is at no distance from anything and never
   // chosen; so is every position for such a target.
-  struct Point {
-    Xyz c;
-    int index;
-  };
-  std::vector<Point> points;
+  auto& points = scratch.points;
+  points.clear();
   points.reserve(P - 1);
   for (int i = 1; i < P; ++i)
     if (std::isfinite(m[0][i]) && std::isfinite(m[1][i]) && std::isfinite(m[2][i]))
@@ -203,7 +225,9 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   constexpr double kRounding = 1e-9;
   std::size_t depth = 0;
   for (std::size_t n = points.size(); n > kLeaf; n = (n + 1) / 2) ++depth;
-  std::vector<ChordBound> bounds((std::size_t{2} << depth) - 1);
+  // Every node of the tree is written before it is read.
+  auto& bounds = scratch.bounds;
+  bounds.resize((std::size_t{2} << depth) - 1);
   // A distance that is not a number makes the run unbounded.
   auto farther = [](double dev, double e) { return e > dev || std::isnan(e) ? e : dev; };
   // Bounds from the halves up: a half's points lie within its dev of its
@@ -264,13 +288,9 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   // it: on the way up most halves are kept out without a new bound. The
   // way is summed up to kDriftLimit, then every bound is made anew: the
   // bounds of an earlier era count as none.
-  struct Seen {
-    double bound;  // at most kBoundCap
-    double drift;  // the way at that target
-    std::uint32_t era;
-  };
   constexpr double kDriftLimit = 1e4, kBoundCap = 1e4;
-  std::vector<Seen> seen(bounds.size(), Seen{0, 0, 0});
+  auto& seen = scratch.seen;
+  seen.assign(bounds.size(), Seen{0, 0, 0});
   std::uint32_t era = 0;
   auto seen_of = [&](std::size_t node) {
     const Seen s = seen[node];
@@ -446,6 +466,7 @@ int CGencal::Run(const CBWorkRecord& w) {
     constexpr int P = calib::kCurvePositions;
     std::vector<double> target(3 * P), measured(3 * P);
     calib::SplineScratch scratch;
+    SearchScratch search;
     for (int ink = 0; ink < n; ++ink) {
       const auto& ts = target_samples_[ink];
       const auto& ms = measured_samples_[ink];
@@ -458,7 +479,7 @@ int CGencal::Run(const CBWorkRecord& w) {
         for (int i = 0; i < count; ++i) y[i] = ms[i].lab[c];
         calib::InterpolateCurve(x.data(), y.data(), count, measured.data() + c * P, scratch);
       }
-      SearchCurve(target.data(), measured.data(), curves_[ink].data());
+      SearchCurve(target.data(), measured.data(), curves_[ink].data(), search);
     }
     return GENCAL_OK;
   } catch (const std::bad_alloc&) {
