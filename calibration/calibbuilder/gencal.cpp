@@ -299,17 +299,17 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   double drift = 0;
   double last[3] = {};
   bool have_last = false;
-  // A step of the way down and the other half it leaves.
-  struct Step {
-    std::size_t other, other_lo, other_hi;
-  };
-  Step path[64];
-  int way = 0;  // steps of path in use
-  // For the steps 0 .. k of the way, the least bound plus drift of their
+  // A step of the way down and the other half it leaves. Its least is,
+  // for the steps 0 .. k of the way, the least bound plus drift of their
   // halves: when that, less the drift since and the rounding, keeps every
   // half out (kSlack covers the sums' own rounding, far below 1e-9 for
   // values up to 1e4), the walk up ends there. Valid below least_valid.
-  double least[64];
+  struct Step {
+    std::size_t other, other_lo, other_hi;
+    double least;
+  };
+  Step path[64];
+  int way = 0;  // steps of path in use
   int least_valid = 0;
   constexpr double kSlack = 1e-9;
   std::size_t leaf_lo = 1, leaf_hi = 0;  // no way down yet
@@ -407,11 +407,11 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         while (hi - lo > kLeaf) {
           const std::size_t mid = lo + (hi - lo) / 2;
           if (previous < mid) {
-            path[way++] = {2 * node + 2, mid, hi};
+            path[way++] = {2 * node + 2, mid, hi, 0};
             node = 2 * node + 1;
             hi = mid;
           } else {
-            path[way++] = {2 * node + 1, lo, mid};
+            path[way++] = {2 * node + 1, lo, mid, 0};
             node = 2 * node + 2;
             lo = mid;
           }
@@ -420,18 +420,19 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         leaf_hi = hi;
       }
       scan(leaf_lo, leaf_hi);
-      for (int k = least_valid; k < way; ++k) {
-        const Seen half = seen_of(path[k].other);
-        const double v = half.bound + half.drift;
-        least[k] = k > 0 ? std::min(least[k - 1], v) : v;
+      double least = least_valid > 0 ? path[least_valid - 1].least : HUGE_VAL;
+      for (Step* step = path + least_valid; step != path + way; ++step) {
+        const Seen half = seen_of(step->other);
+        least = std::min(least, half.bound + half.drift);
+        step->least = least;
       }
       least_valid = way;
       const double margin = drift + kRounding * (drift + kBoundCap) + kSlack;
       int steps = way;
       while (steps-- > 0) {
-        const double all = least[steps] - margin;
-        if (all > 0 && all * all > reach) break;
         const Step up = path[steps];
+        const double all = up.least - margin;
+        if (all > 0 && all * all > reach) break;
         const Seen before = seen_of(up.other);
         const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
         if (kept > 0 && kept * kept > reach) continue;
