@@ -29,6 +29,16 @@ class Poly7 {
   double c0_, c1_, c2_, c3_, c4_, c5_, c6_, c7_;
 };
 
+// The spline's value at v in the interval ending at the knot khi (1 .. n-1).
+double SplineAt(const double* x, const double* y, const SplineScratch& scratch, int khi, double v) {
+  const int klo = khi - 1;
+  const double h = x[khi] - x[klo];
+  const double a = (x[khi] - v) / h;
+  const double b = (v - x[klo]) / h;
+  const auto& y2 = scratch.second;
+  return a * y[klo] + b * y[khi] + ((a * a * a - a) * y2[klo] + (b * b * b - b) * y2[khi]) * (h * h) / 6.0;
+}
+
 // Knots of a spline: equal consecutive levels are taken once (a spline has
 // no interval of length 0).
 void UniqueKnots(const double* x, const double* y, int n, std::vector<double>& ux, std::vector<double>& uy) {
@@ -50,10 +60,14 @@ void WriteSpline(const double* x, const double* y, int lo, int hi, int first, in
   const int n = static_cast<int>(ux.size());
   if (n < 2) return;
   BuildSpline(ux.data(), uy.data(), n, scratch);
+  // The levels rise: the knot of EvalSpline's search only moves up.
+  int knot = 0;
   for (int l = std::max(first, 0); l <= last && l < 256; ++l)
-    for (int m = 0; m < kOversampling; ++m)
-      curve[kOversampling * l + m] =
-          EvalSpline(ux.data(), uy.data(), n, scratch, l + static_cast<double>(m) / kOversampling);
+    for (int m = 0; m < kOversampling; ++m) {
+      const double v = l + static_cast<double>(m) / kOversampling;
+      while (knot < n - 1 && ux[knot] < v) ++knot;
+      curve[kOversampling * l + m] = SplineAt(ux.data(), uy.data(), scratch, std::max(knot, 1), v);
+    }
 }
 
 int Pos(double x) { return static_cast<int>(kOversampling * x); }
@@ -147,20 +161,15 @@ void BuildSpline(const double* x, const double* y, int n, SplineScratch& scratch
 }
 
 double EvalSpline(const double* x, const double* y, int n, const SplineScratch& scratch, double v) {
-  // The first knot at or above v, and the interval ending there.
+  // The first knot at or above v (the last when none is), and the interval
+  // ending there.
   int lo = 0, hi = n - 1;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
     if (x[mid] >= v) hi = mid;
     else lo = mid + 1;
   }
-  const int khi = std::clamp(lo, 1, n - 1);
-  const int klo = khi - 1;
-  const double h = x[khi] - x[klo];
-  const double a = (x[khi] - v) / h;
-  const double b = (v - x[klo]) / h;
-  const auto& y2 = scratch.second;
-  return a * y[klo] + b * y[khi] + ((a * a * a - a) * y2[klo] + (b * b * b - b) * y2[khi]) * (h * h) / 6.0;
+  return SplineAt(x, y, scratch, std::clamp(lo, 1, n - 1), v);
 }
 
 void InterpolateCurve(const double* x, const double* y_in, int n, double* curve, SplineScratch& scratch) {
