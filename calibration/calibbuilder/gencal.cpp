@@ -178,7 +178,6 @@ struct Point {
 struct Seen {
   double bound;  // at most the search's cap
   double drift;  // the way at that target
-  std::uint32_t era;
 };
 
 }  // namespace
@@ -286,16 +285,10 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   // A half's bound of an earlier target (its chord's, or what reading the
   // half showed), less the way the targets have gone since, still bounds
   // it: on the way up most halves are kept out without a new bound. The
-  // way is summed up to kDriftLimit, then every bound is made anew: the
-  // bounds of an earlier era count as none.
+  // way is summed up to kDriftLimit, then every bound is made anew.
   constexpr double kDriftLimit = 1e4, kBoundCap = 1e4;
   auto& seen = scratch.seen;
-  seen.assign(bounds.size(), Seen{0, 0, 0});
-  std::uint32_t era = 0;
-  auto seen_of = [&](std::size_t node) {
-    const Seen s = seen[node];
-    return s.era == era ? s : Seen{0, 0, era};
-  };
+  seen.assign(bounds.size(), Seen{0, 0});
   double drift = 0;
   double last[3] = {};
   bool have_last = false;
@@ -324,7 +317,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       if (way <= kDriftLimit && drift + way <= kDriftLimit) {
         drift += way;
       } else {
-        ++era;
+        std::fill(seen.begin(), seen.end(), Seen{0, 0});
         least_valid = 0;
         drift = 0;
       }
@@ -422,7 +415,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       scan(leaf_lo, leaf_hi);
       double least = least_valid > 0 ? path[least_valid - 1].least : HUGE_VAL;
       for (Step* step = path + least_valid; step != path + way; ++step) {
-        const Seen half = seen_of(step->other);
+        const Seen half = seen[step->other];
         least = std::min(least, half.bound + half.drift);
         step->least = least;
       }
@@ -433,12 +426,12 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         const Step up = path[steps];
         const double all = up.least - margin;
         if (all > 0 && all * all > reach) break;
-        const Seen before = seen_of(up.other);
+        const Seen before = seen[up.other];
         const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
         if (kept > 0 && kept * kept > reach) continue;
         double g = lower(up.other);
         if (g * g <= reach) g = std::max(g, search(search, up.other, up.other_lo, up.other_hi));
-        seen[up.other] = Seen{std::min(g, kBoundCap), drift, era};
+        seen[up.other] = Seen{std::min(g, kBoundCap), drift};
         least_valid = std::min(least_valid, steps);
       }
     }
