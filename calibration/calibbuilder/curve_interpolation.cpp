@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace calib {
 
@@ -28,6 +29,16 @@ class Poly7 {
   double c0_, c1_, c2_, c3_, c4_, c5_, c6_, c7_;
 };
 
+// The spline's value at v in the interval ending at the knot khi (1 .. n-1).
+double SplineAt(const double* x, const double* y, const SplineScratch& scratch, int khi, double v) {
+  const int klo = khi - 1;
+  const double h = x[khi] - x[klo];
+  const double a = (x[khi] - v) / h;
+  const double b = (v - x[klo]) / h;
+  const auto& y2 = scratch.second;
+  return a * y[klo] + b * y[khi] + ((a * a * a - a) * y2[klo] + (b * b * b - b) * y2[khi]) * (h * h) / 6.0;
+}
+
 // Knots of a spline: equal consecutive levels are taken once (a spline has
 // no interval of length 0).
 void UniqueKnots(const double* x, const double* y, int n, std::vector<double>& ux, std::vector<double>& uy) {
@@ -49,10 +60,14 @@ void WriteSpline(const double* x, const double* y, int lo, int hi, int first, in
   const int n = static_cast<int>(ux.size());
   if (n < 2) return;
   BuildSpline(ux.data(), uy.data(), n, scratch);
+  // The levels rise: the knot of EvalSpline's search only moves up.
+  int knot = 0;
   for (int l = std::max(first, 0); l <= last && l < 256; ++l)
-    for (int m = 0; m < kOversampling; ++m)
-      curve[kOversampling * l + m] =
-          EvalSpline(ux.data(), uy.data(), n, scratch, l + static_cast<double>(m) / kOversampling);
+    for (int m = 0; m < kOversampling; ++m) {
+      const double v = l + static_cast<double>(m) / kOversampling;
+      while (knot < n - 1 && ux[knot] < v) ++knot;
+      curve[kOversampling * l + m] = SplineAt(ux.data(), uy.data(), scratch, std::max(knot, 1), v);
+    }
 }
 
 int Pos(double x) { return static_cast<int>(kOversampling * x); }
@@ -107,12 +122,18 @@ bool CheckMonotony(const double* curve, const double* x, int n, std::vector<char
       const double step = curve[p + 1] - curve[p];
       trend = step > 0 ? 1 : step < 0 ? -1 : 0;
     }
-    // A step of more than 1 against the trend flags the segment.
+    // A step of more than 1 against the trend flags the segment (each value
+    // read once, its step taken from the one before).
     bool against = false;
-    if (trend > 0) {
-      for (; p < end && !against; ++p) against = curve[p + 1] - curve[p] < -1.0;
-    } else if (trend < 0) {
-      for (; p < end && !against; ++p) against = curve[p + 1] - curve[p] > 1.0;
+    if (trend != 0 && p < end) {
+      const double* q = curve + p;
+      const double* const stop = curve + end;
+      double before = *q;
+      while (q != stop && !against) {
+        const double value = *++q;
+        against = trend > 0 ? value - before < -1.0 : value - before > 1.0;
+        before = value;
+      }
     }
     if (against) {
       flags[i] = 1;
@@ -140,20 +161,15 @@ void BuildSpline(const double* x, const double* y, int n, SplineScratch& scratch
 }
 
 double EvalSpline(const double* x, const double* y, int n, const SplineScratch& scratch, double v) {
-  // The first knot at or above v, and the interval ending there.
+  // The first knot at or above v (the last when none is), and the interval
+  // ending there.
   int lo = 0, hi = n - 1;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
     if (x[mid] >= v) hi = mid;
     else lo = mid + 1;
   }
-  const int khi = std::clamp(lo, 1, n - 1);
-  const int klo = khi - 1;
-  const double h = x[khi] - x[klo];
-  const double a = (x[khi] - v) / h;
-  const double b = (v - x[klo]) / h;
-  const auto& y2 = scratch.second;
-  return a * y[klo] + b * y[khi] + ((a * a * a - a) * y2[klo] + (b * b * b - b) * y2[khi]) * (h * h) / 6.0;
+  return SplineAt(x, y, scratch, std::clamp(lo, 1, n - 1), v);
 }
 
 void InterpolateCurve(const double* x, const double* y_in, int n, double* curve, SplineScratch& scratch) {
@@ -165,9 +181,12 @@ void InterpolateCurve(const double* x, const double* y_in, int n, double* curve,
   double coef[8];
   FitPolynomial7(x, y_in, n, coef);
   const Poly7 poly(coef);
-  for (int l = 0; l < 256; ++l)
-    for (int m = 0; m < kOversampling; ++m)
-      curve[kOversampling * l + m] = poly.At(l + static_cast<double>(m) / kOversampling);
+  // A level's positions summed into a local, copied out at once.
+  for (int l = 0; l < 256; ++l) {
+    double level[kOversampling];
+    for (int m = 0; m < kOversampling; ++m) level[m] = poly.At(l + static_cast<double>(m) / kOversampling);
+    std::memcpy(curve + kOversampling * l, level, sizeof level);
+  }
   std::vector<char> poly_flags;
   if (CheckMonotony(curve, x, n, poly_flags)) return;
 

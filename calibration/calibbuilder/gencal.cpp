@@ -135,21 +135,29 @@ namespace {
 // so none lies nearer a colour than its distance to the chord less dev.
 // Measured curves are smooth: a short run hugs its chord, and the bound
 // leaves out every run but the few beside the nearest point.
+// Coordinates are named fields rather than arrays, and the loops below copy
+// a point or bound into a local before reading it: no index arithmetic and
+// one checked read per copy rather than per field.
+struct Xyz {
+  double x, y, z;
+};
+
 struct ChordBound {
-  double a[3];     // first point
-  double d[3];     // last point minus first
+  Xyz a;           // first point
+  Xyz d;           // last point minus first
   double dd;       // squared length of d
   double dev;      // largest distance of a point from the chord, rounded up
   double scale;    // largest magnitude of a coordinate, for the rounding
 };
 
-double Abs3(const double* v) { return std::max(std::fabs(v[0]), std::max(std::fabs(v[1]), std::fabs(v[2]))); }
+double Abs3(const Xyz& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
 
 // Distance of (p0, p1, p2) from the chord (not a number when the sums
 // overflow). Every operand is read once into a local.
-double ChordDistance(const ChordBound& b, double p0, double p1, double p2) {
-  const double a0 = b.a[0], a1 = b.a[1], a2 = b.a[2];
-  const double d0 = b.d[0], d1 = b.d[1], d2 = b.d[2];
+double ChordDistance(const ChordBound& bound, double p0, double p1, double p2) {
+  const ChordBound b = bound;
+  const double a0 = b.a.x, a1 = b.a.y, a2 = b.a.z;
+  const double d0 = b.d.x, d1 = b.d.y, d2 = b.d.z;
   const double dd = b.dd;
   const double w0 = p0 - a0, w1 = p1 - a1, w2 = p2 - a2;
   double u = 0;
@@ -158,11 +166,35 @@ double ChordDistance(const ChordBound& b, double p0, double p1, double p2) {
   return std::sqrt(e0 * e0 + e1 * e1 + e2 * e2);
 }
 
-double ChordDistance(const ChordBound& b, const double* p) { return ChordDistance(b, p[0], p[1], p[2]); }
+double ChordDistance(const ChordBound& b, const Xyz& p) { return ChordDistance(b, p.x, p.y, p.z); }
+
+// A measured colour and its position.
+struct Point {
+  Xyz c;
+  int index;
+};
+
+// A half's bound as an earlier target left it (see SearchCurve).
+struct Seen {
+  double bound;  // at most the search's cap
+  double drift;  // the way at that target
+};
 
 }  // namespace
 
+struct CGencal::SearchScratch {
+  std::vector<Point> points;
+  std::vector<ChordBound> bounds;
+  std::vector<Seen> seen;
+};
+
 void CGencal::SearchCurve(const double* target, const double* measured, std::int32_t* curve) {
+  SearchScratch scratch;
+  SearchCurve(target, measured, curve, scratch);
+}
+
+void CGencal::SearchCurve(const double* target, const double* measured, std::int32_t* curve,
+                          SearchScratch& scratch) {
   constexpr int P = calib::kCurvePositions;
   const double* m[3] = {measured, measured + P, measured + 2 * P};
   // The positions 1 .. P-1 in their order, in a tree of runs halved down to
@@ -172,11 +204,8 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   // those at the smallest distance below 1000. A colour with a component
   // that is not a finite number is at no distance from anything and never
   // chosen; so is every position for such a target.
-  struct Point {
-    double c[3];
-    int index;
-  };
-  std::vector<Point> points;
+  auto& points = scratch.points;
+  points.clear();
   points.reserve(P - 1);
   for (int i = 1; i < P; ++i)
     if (std::isfinite(m[0][i]) && std::isfinite(m[1][i]) && std::isfinite(m[2][i]))
@@ -185,7 +214,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   // the curve) only the lowest can be chosen.
   points.erase(std::unique(points.begin(), points.end(),
                            [](const Point& x, const Point& y) {
-                             return x.c[0] == y.c[0] && x.c[1] == y.c[1] && x.c[2] == y.c[2];
+                             return x.c.x == y.c.x && x.c.y == y.c.y && x.c.z == y.c.z;
                            }),
                points.end());
   // Node k of the run [lo, hi) has the children 2k+1 and 2k+2 of its
@@ -195,7 +224,9 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   constexpr double kRounding = 1e-9;
   std::size_t depth = 0;
   for (std::size_t n = points.size(); n > kLeaf; n = (n + 1) / 2) ++depth;
-  std::vector<ChordBound> bounds((std::size_t{2} << depth) - 1);
+  // Every node of the tree is written before it is read.
+  auto& bounds = scratch.bounds;
+  bounds.resize((std::size_t{2} << depth) - 1);
   // A distance that is not a number makes the run unbounded.
   auto farther = [](double dev, double e) { return e > dev || std::isnan(e) ? e : dev; };
   // Bounds from the halves up: a half's points lie within its dev of its
@@ -209,19 +240,18 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       self(self, 2 * node + 1, lo, mid);
       self(self, 2 * node + 2, mid, hi);
     }
-    ChordBound& b = bounds[node];
-    const double* first = points[lo].c;
-    const double* last = points[hi - 1].c;
-    for (int k = 0; k < 3; ++k) {
-      b.a[k] = first[k];
-      b.d[k] = last[k] - first[k];
-    }
-    b.dd = b.d[0] * b.d[0] + b.d[1] * b.d[1] + b.d[2] * b.d[2];
+    ChordBound b;
+    const Xyz first = points[lo].c;
+    const Xyz last = points[hi - 1].c;
+    b.a = first;
+    b.d = {last.x - first.x, last.y - first.y, last.z - first.z};
+    b.dd = b.d.x * b.d.x + b.d.y * b.d.y + b.d.z * b.d.z;
     double dev = 0, scale = 0;
     auto measure = [&](std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to; ++i) {
-        dev = farther(dev, ChordDistance(b, points[i].c));
-        scale = std::max(scale, Abs3(points[i].c));
+        const Xyz p = points[i].c;
+        dev = farther(dev, ChordDistance(b, p));
+        scale = std::max(scale, Abs3(p));
       }
     };
     if (whole) {
@@ -229,11 +259,13 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     } else {
       const std::size_t halves[2][3] = {{2 * node + 1, lo, mid}, {2 * node + 2, mid, hi}};
       for (const auto& [child, from, to] : halves) {
+        const ChordBound h = bounds[child];
         if (to - from <= kLeaf) {
-          measure(from, to);
+          // Read whole; its scale is the half's.
+          for (std::size_t i = from; i < to; ++i) dev = farther(dev, ChordDistance(b, points[i].c));
+          scale = std::max(scale, h.scale);
           continue;
         }
-        const ChordBound& h = bounds[child];
         const double ends = farther(ChordDistance(b, points[from].c), ChordDistance(b, points[to - 1].c));
         dev = farther(dev, h.dev + ends);
         scale = std::max(scale, h.scale);
@@ -241,6 +273,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     }
     b.scale = scale;
     b.dev = dev * (1 + kRounding) + kRounding * scale;
+    bounds[node] = b;
   };
   if (!points.empty()) build(build, 0, 0, points.size());
 
@@ -253,27 +286,31 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
   // half showed), less the way the targets have gone since, still bounds
   // it: on the way up most halves are kept out without a new bound. The
   // way is summed up to kDriftLimit, then every bound is made anew.
-  struct Seen {
-    double bound;  // at most kBoundCap
-    double drift;  // the way at that target
-  };
   constexpr double kDriftLimit = 1e4, kBoundCap = 1e4;
-  std::vector<Seen> seen(bounds.size(), Seen{0, 0});
+  auto& seen = scratch.seen;
+  seen.assign(bounds.size(), Seen{0, 0});
   double drift = 0;
   double last[3] = {};
   bool have_last = false;
-  // A step of the way down and the other half it leaves.
+  // A step of the way down and the other half it leaves. Its least is,
+  // for the steps 0 .. k of the way, the least bound plus drift of their
+  // halves: when that, less the drift since and the rounding, keeps every
+  // half out (kSlack covers the sums' own rounding, far below 1e-9 for
+  // values up to 1e4), the walk up ends there. Valid below least_valid.
   struct Step {
     std::size_t other, other_lo, other_hi;
+    double least;
   };
   Step path[64];
   int way = 0;  // steps of path in use
+  int least_valid = 0;
+  constexpr double kSlack = 1e-9;
   std::size_t leaf_lo = 1, leaf_hi = 0;  // no way down yet
   for (int c = 2; c < P; ++c) {
     const double t[3] = {target[c], target[P + c], target[2 * P + c]};
     curve[c] = 1;
     if (!std::isfinite(t[0]) || !std::isfinite(t[1]) || !std::isfinite(t[2])) continue;
-    const double t_scale = Abs3(t);
+    const double t_scale = Abs3({t[0], t[1], t[2]});
     if (have_last) {
       const double step[3] = {t[0] - last[0], t[1] - last[1], t[2] - last[2]};
       const double way = std::sqrt(step[0] * step[0] + step[1] * step[1] + step[2] * step[2]);
@@ -281,6 +318,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         drift += way;
       } else {
         std::fill(seen.begin(), seen.end(), Seen{0, 0});
+        least_valid = 0;
         drift = 0;
       }
     }
@@ -303,8 +341,8 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       int at = pos;
       std::size_t where = found;
       for (std::size_t i = lo; i < hi; ++i) {
-        const Point& q = pts[i];
-        const double dL = q.c[0] - t0, da = q.c[1] - t1, db = q.c[2] - t2;
+        const Point q = pts[i];
+        const double dL = q.c.x - t0, da = q.c.y - t1, db = q.c.z - t2;
         const double squared = dL * dL + da * da + db * db;
         least_square = std::min(least_square, squared);
         if (squared > within) continue;
@@ -326,7 +364,7 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     // The nearest a run's colours can be: its chord's distance less dev,
     // less the rounding; 0 when that is not a number.
     auto lower = [&](std::size_t node) {
-      const ChordBound& b = nodes[node];
+      const ChordBound b = nodes[node];
       const double g = ChordDistance(b, t0, t1, t2) - b.dev - kRounding * (t_scale + b.scale);
       return g > 0 ? g : 0.0;
     };
@@ -357,15 +395,16 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
       // in one of them. The way down stays while the answer stays in its run.
       if (previous < leaf_lo || previous >= leaf_hi) {
         way = 0;
+        least_valid = 0;
         std::size_t node = 0, lo = 0, hi = points.size();
         while (hi - lo > kLeaf) {
           const std::size_t mid = lo + (hi - lo) / 2;
           if (previous < mid) {
-            path[way++] = {2 * node + 2, mid, hi};
+            path[way++] = {2 * node + 2, mid, hi, 0};
             node = 2 * node + 1;
             hi = mid;
           } else {
-            path[way++] = {2 * node + 1, lo, mid};
+            path[way++] = {2 * node + 1, lo, mid, 0};
             node = 2 * node + 2;
             lo = mid;
           }
@@ -374,15 +413,26 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
         leaf_hi = hi;
       }
       scan(leaf_lo, leaf_hi);
+      double least = least_valid > 0 ? path[least_valid - 1].least : HUGE_VAL;
+      for (Step* step = path + least_valid; step != path + way; ++step) {
+        const Seen half = seen[step->other];
+        least = std::min(least, half.bound + half.drift);
+        step->least = least;
+      }
+      least_valid = way;
+      const double margin = drift + kRounding * (drift + kBoundCap) + kSlack;
       int steps = way;
       while (steps-- > 0) {
-        const Step& up = path[steps];
-        Seen& before = seen[up.other];
+        const Step up = path[steps];
+        const double all = up.least - margin;
+        if (all > 0 && all * all > reach) break;
+        const Seen before = seen[up.other];
         const double kept = before.bound - (drift - before.drift) - kRounding * (drift + before.bound);
         if (kept > 0 && kept * kept > reach) continue;
         double g = lower(up.other);
         if (g * g <= reach) g = std::max(g, search(search, up.other, up.other_lo, up.other_hi));
-        before = Seen{std::min(g, kBoundCap), drift};
+        seen[up.other] = Seen{std::min(g, kBoundCap), drift};
+        least_valid = std::min(least_valid, steps);
       }
     }
     if (pos >= 0) {
@@ -410,6 +460,7 @@ int CGencal::Run(const CBWorkRecord& w) {
     constexpr int P = calib::kCurvePositions;
     std::vector<double> target(3 * P), measured(3 * P);
     calib::SplineScratch scratch;
+    SearchScratch search;
     for (int ink = 0; ink < n; ++ink) {
       const auto& ts = target_samples_[ink];
       const auto& ms = measured_samples_[ink];
@@ -422,7 +473,7 @@ int CGencal::Run(const CBWorkRecord& w) {
         for (int i = 0; i < count; ++i) y[i] = ms[i].lab[c];
         calib::InterpolateCurve(x.data(), y.data(), count, measured.data() + c * P, scratch);
       }
-      SearchCurve(target.data(), measured.data(), curves_[ink].data());
+      SearchCurve(target.data(), measured.data(), curves_[ink].data(), search);
     }
     return GENCAL_OK;
   } catch (const std::bad_alloc&) {

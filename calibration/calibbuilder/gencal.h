@@ -49,6 +49,10 @@ class CGencal {
   // Position of the nearest measured colour to each target colour.
   static void SearchCurve(const double* target /* 3 x positions, planar */,
                           const double* measured /* 3 x positions, planar */, std::int32_t* curve);
+  // The same with the search's arrays kept between calls.
+  struct SearchScratch;
+  static void SearchCurve(const double* target, const double* measured, std::int32_t* curve,
+                          SearchScratch& scratch);
   // The same by comparing every pair: the reference, and the way where the
   // colours cannot be ordered.
   static void ScanCurve(const double* target, const double* measured, std::int32_t* curve);
